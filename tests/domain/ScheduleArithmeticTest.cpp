@@ -1,0 +1,254 @@
+#include "domain/Exceptions.h"
+#include "domain/ScheduleArithmetic.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvan;
+
+namespace {
+
+Currency money(const char *text)
+{
+    return *Currency::fromStoredText(QString::fromLatin1(text));
+}
+
+struct Fixture {
+    TCredit credit;
+    TPaymentSchedule schedule;
+
+    Fixture(const char *size, int percent, int period, int day = 15, QDate contract = QDate(2026, 1, 10))
+    {
+        credit.CreditSize = money(size);
+        credit.YearPercent = percent;
+        credit.CreditPeriod = period;
+        credit.PaymentDay = day;
+        credit.ContractDate = DateToDateTime(contract);
+        BuildSchedule(&schedule, &credit, credit.ContractDate);
+        // As if stored: the database gives every row its key.
+        int id = 100;
+        for (const auto &row : schedule) {
+            row->ID = ++id;
+        }
+    }
+    const TPaymentScheduleItem *row(int oneBased) const { return schedule.GetItem(oneBased - 1); }
+};
+
+// Rows of a re-planned schedule that are still live, in order.
+std::vector<const TPaymentScheduleItem *> liveRows(const TPaymentSchedule &s)
+{
+    std::vector<const TPaymentScheduleItem *> rows;
+    for (const auto &row : s) {
+        if (!row->Deleted) {
+            rows.push_back(row.get());
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(ScheduleArithmeticTest, WorkedExampleToTheRawUnit)
+{
+    Fixture f("10000", 12, 12);
+    EXPECT_EQ(MonthRate(12), 0.01);
+    ASSERT_EQ(f.schedule.Count(), 12);
+
+    // Every row carries the same annuity and continues the cumulative total.
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_EQ(f.row(i)->Annua, money("888.4879")) << i;
+        EXPECT_EQ(f.row(i)->MustBePaymentSum.raw(), money("888.4879").raw() * i) << i;
+        EXPECT_EQ(f.row(i)->PayingOff, f.row(i)->Annua - f.row(i)->CreditPercents) << i;
+        EXPECT_EQ(f.row(i)->ID, 100 + i);
+    }
+
+    const struct {
+        const char *what;
+        Currency actual;
+        const char *expected;
+    } figures[] = {
+        {"row 1 percents", f.row(1)->CreditPercents, "100"},
+        {"row 1 paying off", f.row(1)->PayingOff, "788.4879"},
+        {"row 1 balance", f.row(1)->Balance, "9211.5121"},
+        {"row 1 must be paid", f.row(1)->MustBePaymentSum, "888.4879"},
+        {"row 2 percents", f.row(2)->CreditPercents, "92.1151"},
+        {"row 2 paying off", f.row(2)->PayingOff, "796.3728"},
+        {"row 2 balance", f.row(2)->Balance, "8415.1393"},
+        {"row 3 balance", f.row(3)->Balance, "7610.8028"},
+        {"row 3 must be paid", f.row(3)->MustBePaymentSum, "2665.4637"},
+        {"row 4 paying off", f.row(4)->PayingOff, "812.3799"},
+        {"row 12 percents", f.row(12)->CreditPercents, "8.7969"},
+        {"row 12 paying off", f.row(12)->PayingOff, "879.691"},
+        {"row 12 balance", f.row(12)->Balance, "-0.0003"},
+        {"row 12 must be paid", f.row(12)->MustBePaymentSum, "10661.8548"},
+        {"full sum", f.credit.FullMustBePaymentSum, "10661.8548"},
+    };
+    for (const auto &fig : figures) {
+        EXPECT_EQ(fig.actual, money(fig.expected)) << fig.what;
+    }
+    EXPECT_EQ(DateTimeToDate(f.row(1)->PaymentDate), QDate(2026, 2, 15));
+    EXPECT_EQ(DateTimeToDate(f.row(12)->PaymentDate), QDate(2027, 1, 15));
+
+    // Ahead of 1 000 at row 3.
+    TPaymentSchedule ahead;
+    MakeAheadSchedule(&f.credit, f.row(3), &f.schedule, money("1000"), &ahead);
+    ASSERT_EQ(ahead.Count(), 21);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(ahead.GetItem(i)->Deleted, i >= 3) << i;
+    }
+    const auto aheadLive = liveRows(ahead);
+    ASSERT_EQ(aheadLive.size(), 12u);
+    EXPECT_EQ(aheadLive[2]->MustBePaymentSum, money("2665.4637"));
+    EXPECT_EQ(aheadLive[3]->Annua, money("771.7475"));
+    EXPECT_EQ(aheadLive[3]->CreditPercents, money("66.108"));
+    EXPECT_EQ(aheadLive[3]->Balance, money("5905.1633"));
+    EXPECT_EQ(aheadLive[3]->MustBePaymentSum, money("3437.2112"));
+    EXPECT_EQ(aheadLive[3]->ID, -1);
+    EXPECT_EQ(DateTimeToDate(aheadLive[3]->PaymentDate), QDate(2026, 5, 15));
+    EXPECT_EQ(aheadLive[11]->Balance, money("0.0001"));
+    EXPECT_EQ(ahead.GetAnnuaSum(), money("9611.1912"));
+    EXPECT_EQ(f.credit.FullMustBePaymentSum, money("10661.8548")) << "the credit is not changed";
+
+    // Respite at row 4 instead.
+    TPaymentSchedule respite;
+    MakeRespiteSchedule(&f.credit, f.row(4), &f.schedule, &respite);
+    const auto respiteLive = liveRows(respite);
+    ASSERT_EQ(respiteLive.size(), 12u);
+    const TPaymentScheduleItem *r4 = respiteLive[3];
+    EXPECT_EQ(r4->Annua, money("76.108"));
+    EXPECT_EQ(r4->PayingOff, Currency());
+    EXPECT_EQ(r4->Balance, money("7610.8028"));
+    EXPECT_EQ(r4->MustBePaymentSum, money("2741.5717"));
+    EXPECT_TRUE(r4->Changed);
+    EXPECT_EQ(r4->ID, 104);
+    EXPECT_EQ(respiteLive[4]->Annua, money("994.658"));
+    EXPECT_EQ(respiteLive[11]->Balance, money("0.0002"));
+    EXPECT_EQ(respite.GetAnnuaSum(), money("10698.8357"));
+}
+
+TEST(ScheduleArithmeticTest, DegenerateTerms)
+{
+    Fixture zeroRate("10000", 0, 6);
+    for (const auto &row : zeroRate.schedule) {
+        EXPECT_EQ(row->Annua, Currency());
+        EXPECT_EQ(row->PayingOff, Currency());
+        EXPECT_EQ(row->Balance, money("10000"));
+    }
+    EXPECT_EQ(zeroRate.credit.FullMustBePaymentSum, Currency());
+
+    Fixture oneMonth("10000", 12, 1);
+    ASSERT_EQ(oneMonth.schedule.Count(), 1);
+    EXPECT_EQ(oneMonth.row(1)->Annua, money("10100"));
+    EXPECT_LE(std::abs(oneMonth.row(1)->Balance.raw()), 1);
+
+    for (int period : {0, -3}) {
+        Fixture none("10000", 12, period);
+        EXPECT_EQ(none.schedule.Count(), 0);
+        EXPECT_EQ(none.credit.FullMustBePaymentSum, Currency());
+    }
+}
+
+TEST(ScheduleArithmeticTest, DueDatesFollowPaymentDay)
+{
+    Fixture f("1000", 10, 4, 15, QDate(2026, 1, 31));
+    const QDate expected[] = {QDate(2026, 2, 15), QDate(2026, 3, 15), QDate(2026, 4, 15), QDate(2026, 5, 15)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(DateTimeToDate(f.schedule.GetItem(i)->PaymentDate), expected[i]);
+    }
+    EXPECT_EQ(DateTimeToDate(FirstPaymentDate(28, DateToDateTime(QDate(2026, 1, 5)))), QDate(2026, 2, 28));
+    EXPECT_THROW(FirstPaymentDate(31, DateToDateTime(QDate(2026, 2, 5))), Exception);
+}
+
+TEST(ScheduleArithmeticTest, ReplanErrorsAndNullArguments)
+{
+    Fixture f("10000", 12, 12);
+    TPaymentSchedule target;
+    TPaymentScheduleItem stranger;
+    stranger.ID = 5;
+    try {
+        MakeAheadSchedule(&f.credit, &stranger, &f.schedule, money("1"), &target);
+        FAIL() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Строка не найдена в графике выплат."));
+    }
+    for (bool respite : {false, true}) {
+        try {
+            if (respite) {
+                MakeRespiteSchedule(&f.credit, f.row(12), &f.schedule, &target);
+            } else {
+                MakeAheadSchedule(&f.credit, f.row(12), &f.schedule, money("1"), &target);
+            }
+            FAIL() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Нельзя делать опережение для последнего платежа."));
+        }
+    }
+    EXPECT_THROW(MakeRespiteSchedule(&f.credit, &stranger, &f.schedule, &target), Exception);
+
+    TPaymentSchedule untouched;
+    MakeAheadSchedule(nullptr, f.row(1), &f.schedule, money("1"), &untouched);
+    MakeRespiteSchedule(&f.credit, nullptr, &f.schedule, &untouched);
+    BuildSchedule(nullptr, &f.credit, 0);
+    FillScheduleRow(nullptr, &f.credit, money("1"));
+    EXPECT_EQ(untouched.Count(), 0);
+    EXPECT_EQ(RecalcMustBePaymentSums(nullptr, true), Currency());
+}
+
+TEST(ScheduleArithmeticTest, ReplanToZeroPrincipalPaysOffAtOnce)
+{
+    Fixture f("10000", 12, 12);
+    TPaymentSchedule target;
+    MakeAheadSchedule(&f.credit, f.row(3), &f.schedule, f.row(3)->Balance, &target);
+    const auto live = liveRows(target);
+    for (size_t i = 3; i < live.size(); ++i) {
+        EXPECT_EQ(live[i]->Annua, Currency());
+    }
+    EXPECT_EQ(target.GetAnnuaSum(), f.row(3)->MustBePaymentSum);
+}
+
+TEST(ScheduleArithmeticTest, ReplanIsRepeatableAndLeavesSourceAlone)
+{
+    Fixture f("250000", 17, 24);
+    TPaymentSchedule first;
+    TPaymentSchedule second;
+    MakeAheadSchedule(&f.credit, f.row(5), &f.schedule, money("12345.67"), &first);
+    second.AssignFrom(&first); // a stale target must not leak into the next run
+    MakeAheadSchedule(&f.credit, f.row(5), &f.schedule, money("12345.67"), &second);
+    ASSERT_EQ(first.Count(), second.Count());
+    for (int i = 0; i < first.Count(); ++i) {
+        EXPECT_EQ(first.GetItem(i)->Annua, second.GetItem(i)->Annua);
+        EXPECT_EQ(first.GetItem(i)->MustBePaymentSum, second.GetItem(i)->MustBePaymentSum);
+    }
+    EXPECT_EQ(f.schedule.Count(), 24);
+    for (const auto &row : f.schedule) {
+        EXPECT_FALSE(row->Deleted);
+    }
+}
+
+TEST(ScheduleArithmeticTest, RespiteOnSecondToLastRowAddsOneRow)
+{
+    Fixture f("10000", 12, 12);
+    TPaymentSchedule target;
+    MakeRespiteSchedule(&f.credit, f.row(11), &f.schedule, &target);
+    const auto live = liveRows(target);
+    ASSERT_EQ(live.size(), 12u);
+    const Currency deferred = f.row(11)->PayingOff;
+    const Currency principal = f.row(10)->Balance; // the balance before the respite month
+    EXPECT_EQ(live[10]->Annua, live[10]->CreditPercents);
+    EXPECT_EQ(live[10]->Balance, principal);
+    EXPECT_EQ(live[11]->Annua, CalcAnnua(12, 1, principal));
+    EXPECT_EQ(live[11]->CreditPercents, CalcCreditPercents(12, principal));
+    EXPECT_GT(live[11]->Annua, deferred + f.row(12)->PayingOff);
+}
+
+TEST(ScheduleArithmeticTest, MustBeSumsSkipDeletedRowsInTheMiddle)
+{
+    Fixture f("10000", 12, 4);
+    const Currency oldSecond = f.row(2)->MustBePaymentSum;
+    f.schedule.GetItem(1)->Deleted = true;
+    f.schedule.GetItem(1)->MustBePaymentSum = Currency::fromRaw(42);
+    const Currency total = RecalcMustBePaymentSums(&f.schedule, false);
+    EXPECT_EQ(f.row(2)->MustBePaymentSum.raw(), 42);
+    EXPECT_EQ(f.row(3)->MustBePaymentSum, oldSecond);
+    EXPECT_EQ(total.raw(), f.row(1)->Annua.raw() * 3);
+    EXPECT_NE(oldSecond.raw(), 42);
+}
