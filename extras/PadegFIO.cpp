@@ -1,0 +1,145 @@
+#include "extras/PadegFIO.h"
+
+#include "domain/Exceptions.h"
+#include "extras/padeg/Windows1251.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvan {
+
+namespace {
+
+#if defined(Q_OS_WIN)
+#  define PADEG_CALL __stdcall
+const char kLibraryFile[] = "PADEG.DLL";
+#else
+#  define PADEG_CALL
+const char kLibraryFile[] = "libpadeg.so";
+#endif
+
+using GetSexFunction = std::int32_t(PADEG_CALL *)(const char *);
+using GetFIOPadegFSASFunction = std::int32_t(PADEG_CALL *)(const char *, std::int32_t, char *, std::int32_t *);
+
+// The library speaks Windows-1251; names come from the database, which holds nothing else,
+// so a character outside it means the caller built the name from somewhere unexpected.
+QByteArray toWindows1251(const QString &text)
+{
+    const std::u32string codePoints = text.toStdU32String();
+    std::string bytes;
+    if (!padeg::Windows1251::encode(codePoints, bytes)) {
+        for (char32_t ch : codePoints) {
+            unsigned char byte = 0;
+            if (!padeg::Windows1251::fromUnicode(ch, byte))
+                throw Exception(QStringLiteral("ФИО «%1» содержит символ «%2», которого нет в кодировке Windows-1251")
+                                    .arg(text, QString::fromUcs4(&ch, 1)));
+        }
+    }
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString fromWindows1251(const char *bytes, qsizetype length)
+{
+    const std::u32string codePoints =
+        padeg::Windows1251::decode(std::string_view(bytes, static_cast<std::size_t>(length)));
+    return QString::fromStdU32String(codePoints);
+}
+
+QString messageForCode(int code)
+{
+    switch (code) {
+    case -1:
+        return QStringLiteral("Недопустимое значение падежа");
+    case -2:
+        return QStringLiteral("Недопустимое значение рода");
+    case -3:
+        return QStringLiteral("Размер буфера недостаточен для размещения результата преобразования ФИО");
+    default:
+        return QStringLiteral("Неизвестный код ошибки: %1").arg(code);
+    }
+}
+
+std::unique_ptr<PadegFIO> &instance()
+{
+    static std::unique_ptr<PadegFIO> padeg;
+    return padeg;
+}
+
+} // namespace
+
+QString PadegFIO::defaultLibraryName()
+{
+    if (QCoreApplication::instance()) {
+        const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kLibraryFile));
+        if (QFileInfo::exists(besideProgram))
+            return besideProgram;
+    }
+    return QLatin1String(kLibraryFile);
+}
+
+PadegFIO::PadegFIO(QString libraryFileName) : m_fileName(std::move(libraryFileName)) {}
+
+PadegFIO::~PadegFIO()
+{
+    if (m_library.isLoaded())
+        m_library.unload();
+}
+
+QFunctionPointer PadegFIO::bind(const char *exportName)
+{
+    if (!m_library.isLoaded()) {
+        // QLibrary would otherwise try name variants ("lib" prefix, other suffixes): the file name
+        // given is the one to load.
+        m_library.setFileName(m_fileName);
+        if (!m_library.load())
+            throw EAbort();
+    }
+    const QFunctionPointer function = m_library.resolve(exportName);
+    if (!function)
+        throw Exception(QStringLiteral("Функция '%1' в библиотеке PADEG.DLL не найдена").arg(QLatin1String(exportName)));
+    return function;
+}
+
+int PadegFIO::GetSex(const QString &name)
+{
+    const QByteArray bytes = toWindows1251(name);
+    const auto getSex = reinterpret_cast<GetSexFunction>(bind("GetSex"));
+    return getSex(bytes.constData());
+}
+
+QString PadegFIO::GetFIOPadegFSAS(const QString &fullName, int grammaticalCase)
+{
+    const QByteArray bytes = toWindows1251(fullName);
+    const auto decline = reinterpret_cast<GetFIOPadegFSASFunction>(bind("GetFIOPadegFSAS"));
+
+    std::int32_t length = static_cast<std::int32_t>(bytes.size()) + 10;
+    std::vector<char> buffer(static_cast<std::size_t>(length), '\0');
+    m_lastResultCode = decline(bytes.constData(), grammaticalCase, buffer.data(), &length);
+    if (m_lastResultCode != 0)
+        throw Exception(messageForCode(m_lastResultCode));
+    // The length is the library's word; a faulty one must not make us read outside the buffer.
+    if (length < 0 || static_cast<std::size_t>(length) > buffer.size())
+        throw Exception(QStringLiteral("Библиотека PADEG.DLL вернула недопустимую длину результата: %1").arg(length));
+    return fromWindows1251(buffer.data(), length);
+}
+
+PadegFIO &padegFIO()
+{
+    std::unique_ptr<PadegFIO> &padeg = instance();
+    if (!padeg)
+        padeg = std::make_unique<PadegFIO>();
+    return *padeg;
+}
+
+void releasePadegFIO()
+{
+    instance().reset();
+}
+
+} // namespace quorvan

@@ -1,0 +1,17 @@
+# Fails unless LIBRARY defines exactly the dynamic symbols GetSex and GetFIOPadegFSAS.
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" lines "${listing}")
+set(symbols "")
+foreach(line ${lines})
+  string(STRIP "${line}" symbol)
+  list(APPEND symbols ${symbol})
+endforeach()
+list(SORT symbols)
+if(NOT symbols STREQUAL "GetFIOPadegFSAS;GetSex")
+  message(FATAL_ERROR "${LIBRARY} exports [${symbols}] instead of [GetFIOPadegFSAS;GetSex]")
+endif()

@@ -1,0 +1,164 @@
+#include "extras/PadegFIO.h"
+
+#include "domain/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <gtest/gtest.h>
+
+using namespace quorvan;
+
+namespace {
+
+const QString kReal = QStringLiteral(PADEG_LIBRARY);
+const QString kFake = QStringLiteral(FAKE_FULL_LIBRARY);
+
+// What a fake library reports about the calls it served, read through a handle of our own.
+int fakeReport(const char *function)
+{
+    QLibrary library(kFake);
+    const auto report = reinterpret_cast<int (*)()>(library.resolve(function));
+    EXPECT_NE(report, nullptr) << function;
+    const int value = report ? report() : -1;
+    library.unload(); // a handle left open would keep the fake loaded between tests
+    return value;
+}
+
+template <typename Call>
+QString messageOf(Call call)
+{
+    try {
+        call();
+    } catch (const EAbort &) {
+        return QStringLiteral("<silent cancel>");
+    } catch (const Exception &error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+TEST(PadegFIOTest, DeclinesThroughTheRealLibrary)
+{
+    PadegFIO padeg(kReal);
+    EXPECT_EQ(padeg.GetFIOPadegFSAS(QStringLiteral("Иванов Иван Иванович"), 2),
+              QStringLiteral("Иванова Ивана Ивановича"));
+    EXPECT_EQ(padeg.GetFIOPadegFSAS(QStringLiteral("Чайковская Анна Петровна"), 3),
+              QStringLiteral("Чайковской Анне Петровне"));
+    EXPECT_EQ(padeg.GetFIOPadegFSAS(QString(), 3), QString()) << "an empty boss name must stay empty";
+    EXPECT_EQ(padeg.GetSex(QStringLiteral("Кузьмич")), 1);
+    EXPECT_NE(padeg.GetSex(QStringLiteral("Ильинична")), 1);
+}
+
+TEST(PadegFIOTest, RealLibraryCodesBecomeMessages)
+{
+    PadegFIO padeg(kReal);
+    EXPECT_EQ(messageOf([&] { padeg.GetFIOPadegFSAS(QStringLiteral("Иванов"), 7); }),
+              QStringLiteral("Недопустимое значение падежа"));
+    EXPECT_EQ(padeg.lastResultCode(), -1);
+}
+
+// The program finds the library beside its own file, where the build puts both.
+TEST(PadegFIOTest, DefaultNameFindsTheLibraryBesideTheProgram)
+{
+    EXPECT_EQ(PadegFIO::defaultLibraryName(), kReal);
+    EXPECT_EQ(padegFIO().GetFIOPadegFSAS(QStringLiteral("Петров П. П."), 3), QStringLiteral("Петрову П. П."));
+    releasePadegFIO();
+}
+
+TEST(PadegFIOTest, MissingLibraryCancelsSilently)
+{
+    PadegFIO padeg(QStringLiteral("/nonexistent/libpadeg.so"));
+    EXPECT_EQ(messageOf([&] { padeg.GetSex(QStringLiteral("Иванович")); }), QStringLiteral("<silent cancel>"));
+    EXPECT_EQ(messageOf([&] { padeg.GetFIOPadegFSAS(QStringLiteral("Иванов"), 2); }),
+              QStringLiteral("<silent cancel>"));
+    EXPECT_FALSE(padeg.isLoaded());
+}
+
+TEST(PadegFIOTest, MissingExportIsNamedInTheMessage)
+{
+    PadegFIO onlySex(QStringLiteral(FAKE_ONLYSEX_LIBRARY));
+    EXPECT_EQ(onlySex.GetSex(QStringLiteral("1")), 1);
+    EXPECT_EQ(messageOf([&] { onlySex.GetFIOPadegFSAS(QStringLiteral("Иванов"), 2); }),
+              QStringLiteral("Функция 'GetFIOPadegFSAS' в библиотеке PADEG.DLL не найдена"));
+
+    PadegFIO onlyFsas(QStringLiteral(FAKE_ONLYFSAS_LIBRARY));
+    EXPECT_EQ(messageOf([&] { onlyFsas.GetSex(QStringLiteral("Иванович")); }),
+              QStringLiteral("Функция 'GetSex' в библиотеке PADEG.DLL не найдена"));
+}
+
+TEST(PadegFIOTest, ResultCodesBecomeTheirMessages)
+{
+    const struct {
+        const char *name;
+        int code;
+        QString message;
+    } cases[] = {
+        {"code=-1", -1, QStringLiteral("Недопустимое значение падежа")},
+        {"code=-2", -2, QStringLiteral("Недопустимое значение рода")},
+        {"code=-3", -3, QStringLiteral("Размер буфера недостаточен для размещения результата преобразования ФИО")},
+        {"code=7", 7, QStringLiteral("Неизвестный код ошибки: 7")},
+        {"code=-42", -42, QStringLiteral("Неизвестный код ошибки: -42")},
+    };
+    PadegFIO padeg(kFake);
+    for (const auto &c : cases) {
+        EXPECT_EQ(messageOf([&] { padeg.GetFIOPadegFSAS(QLatin1String(c.name), 2); }), c.message) << c.name;
+        EXPECT_EQ(padeg.lastResultCode(), c.code);
+    }
+}
+
+TEST(PadegFIOTest, GetSexPassesTheValueThrough)
+{
+    PadegFIO padeg(kFake);
+    for (int value : {1, 0, 2, -1})
+        EXPECT_EQ(padeg.GetSex(QString::number(value)), value);
+}
+
+TEST(PadegFIOTest, BufferIsTheNameLengthInBytesPlusTen)
+{
+    PadegFIO padeg(kFake);
+    // Cyrillic letters are one byte each in Windows-1251: "Иванов Иван" is 11 bytes.
+    EXPECT_EQ(padeg.GetFIOPadegFSAS(QStringLiteral("Иванов Иван"), 3), QStringLiteral("Иванов Иван|3"));
+    EXPECT_EQ(fakeReport("FakeCapacity"), 21);
+    EXPECT_EQ(padeg.GetFIOPadegFSAS(QString(), 2), QStringLiteral("|2"));
+    EXPECT_EQ(fakeReport("FakeCapacity"), 10);
+}
+
+TEST(PadegFIOTest, ResultIsAsLongAsTheLibraryReports)
+{
+    PadegFIO padeg(kFake);
+    EXPECT_EQ(padeg.GetFIOPadegFSAS(QStringLiteral("short"), 2), QStringLiteral("abc"));
+}
+
+TEST(PadegFIOTest, LoadsOnceForManyCallsAndUnloadsAtTheEnd)
+{
+    {
+        PadegFIO padeg(kFake);
+        EXPECT_FALSE(padeg.isLoaded()) << "nothing is loaded before the first call";
+        for (int i = 0; i < 5; ++i) {
+            padeg.GetSex(QStringLiteral("1"));
+            padeg.GetFIOPadegFSAS(QStringLiteral("Иванов"), 2);
+        }
+        EXPECT_TRUE(padeg.isLoaded());
+        // A reload would have started the fake's counter afresh.
+        EXPECT_EQ(fakeReport("FakeCalls"), 10);
+    }
+    // Released with its owner: a fresh load starts counting anew.
+    EXPECT_EQ(fakeReport("FakeCalls"), 0);
+}
+
+TEST(PadegFIOTest, RefusesANameTheEncodingCannotCarry)
+{
+    PadegFIO padeg(kReal);
+    EXPECT_EQ(messageOf([&] { padeg.GetFIOPadegFSAS(QStringLiteral("Ли 李"), 2); }),
+              QStringLiteral("ФИО «Ли 李» содержит символ «李», которого нет в кодировке Windows-1251"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The program's folder is where the library is looked for first.
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
