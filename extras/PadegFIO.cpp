@@ -83,7 +83,7 @@ QString PadegFIO::defaultLibraryName()
     return QLatin1String(kLibraryFile);
 }
 
-PadegFIO::PadegFIO(QString libraryFileName) : m_fileName(std::move(libraryFileName)) {}
+PadegFIO::PadegFIO(QString libraryFileName) : m_library(libraryFileName) {}
 
 PadegFIO::~PadegFIO()
 {
@@ -93,13 +93,10 @@ PadegFIO::~PadegFIO()
 
 QFunctionPointer PadegFIO::bind(const char *exportName)
 {
-    if (!m_library.isLoaded()) {
-        // QLibrary would otherwise try name variants ("lib" prefix, other suffixes): the file name
-        // given is the one to load.
-        m_library.setFileName(m_fileName);
-        if (!m_library.load())
-            throw EAbort();
-    }
+    // Without the library the document or game round that needed it simply does not happen;
+    // the next call tries to load it again.
+    if (!m_library.isLoaded() && !m_library.load())
+        throw EAbort();
     const QFunctionPointer function = m_library.resolve(exportName);
     if (!function)
         throw Exception(QStringLiteral("Функция '%1' в библиотеке PADEG.DLL не найдена").arg(QLatin1String(exportName)));

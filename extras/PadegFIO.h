@@ -33,7 +33,6 @@ public:
 private:
     QFunctionPointer bind(const char *exportName);
 
-    QString m_fileName;
     QLibrary m_library;
     int m_lastResultCode = 0;
 };

@@ -3,8 +3,11 @@
 #include "domain/Exceptions.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <optional>
 
 using namespace quorvan;
 
@@ -13,14 +16,18 @@ namespace {
 const QString kReal = QStringLiteral(PADEG_LIBRARY);
 const QString kFake = QStringLiteral(FAKE_FULL_LIBRARY);
 
-// What a fake library reports about the calls it served, read through a handle of our own.
-int fakeReport(const char *function)
+// What the fake library reports about the calls it served, or nothing when it is not loaded.
+// Read with the dynamic loader directly: any QLibrary::unload() here would unload the binding's
+// copy too, since QLibrary shares one handle per file.
+std::optional<int> fakeReport(const char *function)
 {
-    QLibrary library(kFake);
-    const auto report = reinterpret_cast<int (*)()>(library.resolve(function));
+    void *handle = dlopen(FAKE_FULL_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return std::nullopt;
+    const auto report = reinterpret_cast<int (*)()>(dlsym(handle, function));
     EXPECT_NE(report, nullptr) << function;
-    const int value = report ? report() : -1;
-    library.unload(); // a handle left open would keep the fake loaded between tests
+    const std::optional<int> value = report ? std::optional<int>(report()) : std::nullopt;
+    dlclose(handle);
     return value;
 }
 
@@ -133,7 +140,7 @@ TEST(PadegFIOTest, LoadsOnceForManyCallsAndUnloadsAtTheEnd)
 {
     {
         PadegFIO padeg(kFake);
-        EXPECT_FALSE(padeg.isLoaded()) << "nothing is loaded before the first call";
+        EXPECT_EQ(fakeReport("FakeCalls"), std::nullopt) << "nothing is loaded before the first call";
         for (int i = 0; i < 5; ++i) {
             padeg.GetSex(QStringLiteral("1"));
             padeg.GetFIOPadegFSAS(QStringLiteral("Иванов"), 2);
@@ -142,8 +149,7 @@ TEST(PadegFIOTest, LoadsOnceForManyCallsAndUnloadsAtTheEnd)
         // A reload would have started the fake's counter afresh.
         EXPECT_EQ(fakeReport("FakeCalls"), 10);
     }
-    // Released with its owner: a fresh load starts counting anew.
-    EXPECT_EQ(fakeReport("FakeCalls"), 0);
+    EXPECT_EQ(fakeReport("FakeCalls"), std::nullopt) << "released with its owner";
 }
 
 TEST(PadegFIOTest, RefusesANameTheEncodingCannotCarry)
