@@ -1,0 +1,108 @@
+#include "TDisplayFormat.h"
+
+#include "EReportError.h"
+
+#include <QLocale>
+
+namespace report {
+
+namespace {
+
+const QLocale &russian()
+{
+    static const QLocale ru(QLocale::Russian, QLocale::Russia);
+    return ru;
+}
+
+QString groupedNumber(double v, int decimals)
+{
+    // Russian printed documents group thousands with a plain space; a no-break space would be
+    // invisible in the designer and surprise whoever edits the template.
+    QString s = russian().toString(v, 'f', decimals);
+    s.replace(russian().groupSeparator(), QStringLiteral(" "));
+    return s;
+}
+
+const char *const monthsGenitive[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                      "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+
+} // namespace
+
+TDisplayFormat TDisplayFormat::parse(const QString &spec)
+{
+    TDisplayFormat f;
+    const QString s = spec.trimmed();
+    if (s.isEmpty())
+        return f;
+    const QString word = s.section(QLatin1Char(':'), 0, 0).trimmed();
+    const QString digits = s.section(QLatin1Char(':'), 1).trimmed();
+    bool hasDigits = s.contains(QLatin1Char(':'));
+    bool ok = true;
+    int decimals = hasDigits ? digits.toInt(&ok) : -1;
+    if (!ok || (hasDigits && (decimals < 0 || decimals > 10)))
+        throw EReportError(QStringLiteral("Неверное число знаков в формате «%1».").arg(spec));
+    if (word == QLatin1String("number")) {
+        f.m_kind = Kind::Number;
+        f.m_decimals = decimals < 0 ? 0 : decimals;
+    } else if (word == QLatin1String("money")) {
+        f.m_kind = Kind::Money;
+        f.m_decimals = decimals < 0 ? 2 : decimals;
+    } else if (word == QLatin1String("percent")) {
+        f.m_kind = Kind::Percent;
+        f.m_decimals = decimals < 0 ? 0 : decimals;
+    } else if (word == QLatin1String("date") && !hasDigits) {
+        f.m_kind = Kind::Date;
+    } else if (word == QLatin1String("dateLong") && !hasDigits) {
+        f.m_kind = Kind::DateLong;
+    } else if (word == QLatin1String("general") && !hasDigits) {
+        f.m_kind = Kind::General;
+    } else {
+        throw EReportError(QStringLiteral("Неизвестный формат «%1»: допустимы number, money, date, dateLong, "
+                                          "percent.")
+                               .arg(spec));
+    }
+    return f;
+}
+
+bool TDisplayFormat::isValid(const QString &spec)
+{
+    try {
+        parse(spec);
+        return true;
+    } catch (const EReportError &) {
+        return false;
+    }
+}
+
+QString TDisplayFormat::format(const TValue &value, bool hideZeros, const QString &nullText) const
+{
+    if (value.isNull())
+        return nullText;
+    if (hideZeros && value.isNumeric() && value.asDouble() == 0.0)
+        return QString();
+    switch (m_kind) {
+    case Kind::General: return value.toText();
+    case Kind::Number:
+    case Kind::Money:
+        if (!value.isNumeric() && value.kind() != TValue::Kind::Text)
+            return value.toText();
+        return groupedNumber(value.asDouble(), m_decimals);
+    case Kind::Percent: return groupedNumber(value.asDouble(), m_decimals) + QStringLiteral(" %");
+    case Kind::Date: {
+        const QDateTime d = value.asDateTime();
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : value.toText();
+    }
+    case Kind::DateLong: {
+        const QDateTime d = value.asDateTime();
+        if (!d.isValid())
+            return value.toText();
+        return QStringLiteral("%1 %2 %3 г.")
+            .arg(d.date().day())
+            .arg(QString::fromUtf8(monthsGenitive[d.date().month() - 1]))
+            .arg(d.date().year());
+    }
+    }
+    return value.toText();
+}
+
+} // namespace report

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "TValue.h"
+
+#include <QString>
+
+namespace report {
+
+// How a value turns into the text printed on a page. Written in templates as a short word with an
+// optional number of decimals ("number:2", "money", "date", "dateLong", "percent:1").
+class TDisplayFormat {
+public:
+    enum class Kind { General, Number, Money, Date, DateLong, Percent };
+
+    TDisplayFormat() = default;
+    // Throws EReportError with a Russian message on an unknown format word.
+    static TDisplayFormat parse(const QString &spec);
+    static bool isValid(const QString &spec);
+
+    Kind kind() const { return m_kind; }
+    int decimals() const { return m_decimals; }
+
+    QString format(const TValue &value, bool hideZeros = false, const QString &nullText = QString()) const;
+
+private:
+    Kind m_kind = Kind::General;
+    int m_decimals = 0;
+};
+
+} // namespace report

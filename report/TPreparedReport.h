@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace report {
+
+// One thing to draw on a prepared page. Every coordinate is in millimetres from the page's
+// top-left corner, so the same list paints a screen, a printer, a PDF or an image.
+struct TDrawItem {
+    enum class Type { Text, Line, Rect, Image };
+    Type type = Type::Text;
+    QRectF bounds;     // extent on the page; for text the line box, for a line its bounding box
+    QPointF baseline;  // text: start of the baseline
+    QLineF line;       // line: its end points
+    QString text;
+    int font = -1;     // text: index into TPreparedReport::fonts
+    QColor color;      // text colour or pen colour
+    QColor fill;       // rect: fill, invalid for none
+    double penWidth = 0; // millimetres; 0 for no outline
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    QImage image;
+};
+
+struct TPreparedPage {
+    QSizeF size; // millimetres
+    std::vector<TDrawItem> items;
+};
+
+// The laid-out report: what every output paints.
+class TPreparedReport {
+public:
+    QList<TPreparedPage> pages;
+    // Fonts sized in pixels of the reference device (see TTextMeasurer).
+    QList<QFont> fonts;
+    // Names no one could resolve, each once, in the order met.
+    QStringList unresolvedNames;
+    // Substitutions the layout made on its own, such as a font that is not installed.
+    QStringList warnings;
+    int passes = 0;
+
+    int pageCount() const { return static_cast<int>(pages.size()); }
+};
+
+} // namespace report

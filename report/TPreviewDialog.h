@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TPreparedReport.h"
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class QScrollArea;
+
+namespace report {
+
+class TPageView;
+
+// The modal preview of a prepared report: page navigation, zoom, printing and PDF export.
+class TPreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Zoom { FitWidth, FitPage, Actual };
+
+    TPreviewDialog(const TPreparedReport &report, const QString &title, QWidget *parent = nullptr);
+
+    int currentPage() const; // 0-based
+    void setCurrentPage(int page);
+    Zoom zoom() const { return m_zoom; }
+    void setZoom(Zoom zoom);
+    double pixelsPerMm() const;
+    QString pageCaption() const;
+
+    // Throws EReportError when the file cannot be written.
+    void savePdf(const QString &path);
+
+    QAction *FirstPageAction = nullptr;
+    QAction *PriorPageAction = nullptr;
+    QAction *NextPageAction = nullptr;
+    QAction *LastPageAction = nullptr;
+    QAction *FitWidthAction = nullptr;
+    QAction *FitPageAction = nullptr;
+    QAction *ActualSizeAction = nullptr;
+    QAction *PrintAction = nullptr;
+    QAction *SavePdfAction = nullptr;
+    QAction *CloseAction = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void PrintActionExecute();
+    void SavePdfActionExecute();
+    void applyZoom();
+    void updateActions();
+
+    const TPreparedReport &m_report;
+    QString m_title;
+    Zoom m_zoom = Zoom::FitWidth;
+    QScrollArea *m_scroll = nullptr;
+    TPageView *m_view = nullptr;
+    QLabel *m_pageLabel = nullptr;
+};
+
+} // namespace report

@@ -1,0 +1,114 @@
+#include "TTextMeasurer.h"
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QTextLayout>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+QImage &device()
+{
+    static QImage image = [] {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        const int dpm = static_cast<int>(std::lround(TTextMeasurer::ReferenceDpi / 0.0254));
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return image;
+}
+
+QFontMetricsF metrics(const QFont &font) { return QFontMetricsF(font, &device()); }
+
+} // namespace
+
+QPaintDevice *TTextMeasurer::referenceDevice()
+{
+    return &device();
+}
+
+bool TTextMeasurer::isFontAvailable(const QString &family)
+{
+    static const QStringList families = QFontDatabase::families();
+    return families.contains(family, Qt::CaseInsensitive);
+}
+
+QFont TTextMeasurer::makeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline, bool *substituted)
+{
+    const bool known = isFontAvailable(family);
+    if (substituted)
+        *substituted = !known;
+    QFont f(known ? family : QString::fromLatin1(FallbackFamily));
+    // Pixel size, not point size: the painter's scale, not the target's dpi, must decide the size.
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * ReferenceDpi / 72.0))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return f;
+}
+
+double TTextMeasurer::textWidth(const QFont &font, const QString &text)
+{
+    return metrics(font).horizontalAdvance(text) / PixelsPerMm;
+}
+
+double TTextMeasurer::lineSpacing(const QFont &font)
+{
+    return metrics(font).lineSpacing() / PixelsPerMm;
+}
+
+double TTextMeasurer::ascent(const QFont &font)
+{
+    return metrics(font).ascent() / PixelsPerMm;
+}
+
+QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QString &text, double width, double indent, bool wrap)
+{
+    QList<Line> lines;
+    const QFontMetricsF fm = metrics(font);
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
+    const double widthPx = std::max(0.0, width) * PixelsPerMm;
+    const double indentPx = std::max(0.0, indent) * PixelsPerMm;
+    for (const QString &para : paragraphs) {
+        // Most fields are one short line: skip the full text layout for them.
+        const double natural = fm.horizontalAdvance(para);
+        if (!wrap || natural + indentPx <= widthPx) {
+            lines.append(Line{para, indent, natural / PixelsPerMm, true});
+            continue;
+        }
+        QTextLayout layout(para, font, referenceDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        bool first = true;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(1.0, first ? widthPx - indentPx : widthPx));
+            Line l;
+            l.text = para.mid(line.textStart(), line.textLength());
+            while (l.text.endsWith(QLatin1Char(' ')))
+                l.text.chop(1);
+            l.x = first ? indent : 0;
+            l.width = fm.horizontalAdvance(l.text) / PixelsPerMm;
+            lines.append(l);
+            first = false;
+        }
+        layout.endLayout();
+        if (!lines.isEmpty())
+            lines.last().lastOfParagraph = true;
+    }
+    return lines;
+}
+
+} // namespace report

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <QStringList>
+
+class QPaintDevice;
+
+namespace report {
+
+// All text is measured against one fixed, high-resolution reference device so that the layout in
+// millimetres is the same whatever it is later painted on. At 7200 dpi one point is exactly 100
+// reference pixels.
+class TTextMeasurer {
+public:
+    static constexpr double ReferenceDpi = 7200.0;
+    static constexpr double PixelsPerMm = ReferenceDpi / 25.4;
+    static constexpr const char *FallbackFamily = "Liberation Sans";
+
+    struct Line {
+        QString text;
+        double x = 0;     // mm from the paragraph's left edge
+        double width = 0; // mm
+        bool lastOfParagraph = false;
+    };
+
+    static QPaintDevice *referenceDevice();
+
+    // A font for the layout; an unknown family becomes the fallback and substituted is set.
+    static QFont makeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline,
+                          bool *substituted = nullptr);
+    static bool isFontAvailable(const QString &family);
+
+    static double textWidth(const QFont &font, const QString &text); // mm
+    static double lineSpacing(const QFont &font);                    // mm
+    static double ascent(const QFont &font);                         // mm
+
+    // Breaks text into lines of at most width mm; the first line of each paragraph is indented.
+    static QList<Line> breakLines(const QFont &font, const QString &text, double width, double indent, bool wrap);
+};
+
+} // namespace report

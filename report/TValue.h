@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace report {
+
+// A typed value as a report sees it: what a data source column, the host callback, a total or an
+// expression yields. Money is kept exact as ten-thousandths of a ruble so that totals never drift.
+class TValue {
+public:
+    enum class Kind { Null, Integer, Money, Real, DateTime, Flag, Text };
+
+    TValue() = default;
+    static TValue integer(qint64 v);
+    static TValue money(qint64 tenThousandths);
+    static TValue moneyFromDouble(double rubles);
+    static TValue real(double v);
+    static TValue dateTime(const QDateTime &v);
+    static TValue flag(bool v);
+    static TValue text(const QString &v);
+
+    Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Kind::Null; }
+    bool isNumeric() const { return m_kind == Kind::Integer || m_kind == Kind::Money || m_kind == Kind::Real; }
+
+    qint64 asInteger() const;
+    // Raw ten-thousandths for money; other numbers are converted.
+    qint64 asMoneyRaw() const;
+    double asDouble() const;
+    bool asBool() const;
+    QDateTime asDateTime() const;
+    // The plain text form used where no display format is given.
+    QString toText() const;
+
+    bool operator==(const TValue &other) const;
+    bool operator!=(const TValue &other) const { return !(*this == other); }
+
+private:
+    Kind m_kind = Kind::Null;
+    qint64 m_int = 0;
+    double m_real = 0;
+    QDateTime m_date;
+    QString m_text;
+};
+
+} // namespace report
