@@ -1,6 +1,7 @@
 #include "extras/PadegFIO.h"
 
 #include "domain/Exceptions.h"
+#include "extras/padeg/Padeg.h"
 #include "extras/padeg/Windows1251.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace quorvan {
@@ -17,31 +17,28 @@ namespace quorvan {
 namespace {
 
 #if defined(Q_OS_WIN)
-#  define PADEG_CALL __stdcall
 const char kLibraryFile[] = "PADEG.DLL";
 #else
-#  define PADEG_CALL
 const char kLibraryFile[] = "libpadeg.so";
 #endif
 
-using GetSexFunction = std::int32_t(PADEG_CALL *)(const char *);
-using GetFIOPadegFSASFunction = std::int32_t(PADEG_CALL *)(const char *, std::int32_t, char *, std::int32_t *);
+// The library's own declarations give the signatures; the functions are bound, never linked.
+using GetSexFunction = decltype(&::GetSex);
+using GetFIOPadegFSASFunction = decltype(&::GetFIOPadegFSAS);
 
 // The library speaks Windows-1251; names come from the database, which holds nothing else,
 // so a character outside it means the caller built the name from somewhere unexpected.
 QByteArray toWindows1251(const QString &text)
 {
-    const std::u32string codePoints = text.toStdU32String();
-    std::string bytes;
-    if (!padeg::Windows1251::encode(codePoints, bytes)) {
-        for (char32_t ch : codePoints) {
-            unsigned char byte = 0;
-            if (!padeg::Windows1251::fromUnicode(ch, byte))
-                throw Exception(QStringLiteral("ФИО «%1» содержит символ «%2», которого нет в кодировке Windows-1251")
-                                    .arg(text, QString::fromUcs4(&ch, 1)));
-        }
+    QByteArray bytes;
+    for (char32_t ch : text.toStdU32String()) {
+        unsigned char byte = 0;
+        if (!padeg::Windows1251::fromUnicode(ch, byte))
+            throw Exception(QStringLiteral("ФИО «%1» содержит символ «%2», которого нет в кодировке Windows-1251")
+                                .arg(text, QString::fromUcs4(&ch, 1)));
+        bytes.append(static_cast<char>(byte));
     }
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return bytes;
 }
 
 QString fromWindows1251(const char *bytes, qsizetype length)

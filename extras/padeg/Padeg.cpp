@@ -3,7 +3,7 @@
 #include "Declension.h"
 #include "Windows1251.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
