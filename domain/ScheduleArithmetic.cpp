@@ -137,7 +137,14 @@ void MakeAheadSchedule(const TCredit *credit, const TPaymentScheduleItem *row, c
     tail.PaymentDay = credit->PaymentDay;
     tail.ContractDate = credit->ContractDate;
     tail.YearPercent = credit->YearPercent;
-    tail.CreditPeriod = target->Count() - b - 1;
+    // Only live rows after b are re-planned: rows a previous re-plan superseded still stand in the
+    // list and must not lengthen the term.
+    tail.CreditPeriod = 0;
+    for (int i = b + 1; i < target->Count(); ++i) {
+        if (!target->GetItem(i)->Deleted) {
+            ++tail.CreditPeriod;
+        }
+    }
     tail.CreditSize = rowB->Balance - aheadSum;
 
     TPaymentSchedule tailSchedule;

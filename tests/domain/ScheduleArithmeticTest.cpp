@@ -252,3 +252,18 @@ TEST(ScheduleArithmeticTest, MustBeSumsSkipDeletedRowsInTheMiddle)
     EXPECT_EQ(total.raw(), f.row(1)->Annua.raw() * 3);
     EXPECT_NE(oldSecond.raw(), 42);
 }
+
+TEST(ScheduleArithmeticTest, SecondReplanKeepsTheTerm)
+{
+    // A respite, then another one on an earlier row of the same in-memory schedule: the rows the
+    // first one superseded must not count as months still to plan.
+    Fixture f("10000", 12, 12);
+    TPaymentSchedule first;
+    MakeRespiteSchedule(&f.credit, f.row(5), &f.schedule, &first);
+    TPaymentSchedule second;
+    MakeRespiteSchedule(&f.credit, first.GetItem(2), &first, &second);
+    const auto live = liveRows(second);
+    ASSERT_EQ(live.size(), 12u);
+    EXPECT_EQ(DateTimeToDate(live[11]->PaymentDate), QDate(2027, 1, 15));
+    EXPECT_LE(std::abs(live[11]->Balance.raw()), 5);
+}

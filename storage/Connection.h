@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
+
+namespace quorvan {
+
+// The one connection of the facade. It has no file until Open; switching databases closes the
+// old file first. Another workstation's writer makes us wait (busy timeout) rather than fail.
+class TSQLiteConnection {
+public:
+    static constexpr int BusyTimeoutMs = 10000;
+
+    TSQLiteConnection();
+    ~TSQLiteConnection();
+    TSQLiteConnection(const TSQLiteConnection &) = delete;
+    TSQLiteConnection &operator=(const TSQLiteConnection &) = delete;
+
+    // Opens an existing file for reading and writing; never creates one.
+    void Open(const QString &fileName);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+    QString FileName() const { return m_fileName; }
+    // Throws a Russian error when no database is open.
+    SQLite::Database &db();
+    void Exec(const char *sql);
+    qint64 LastInsertRowId();
+
+    int transactionDepth() const { return m_depth; }
+
+private:
+    friend class TTransaction;
+    std::unique_ptr<SQLite::Database> m_db;
+    QString m_fileName;
+    int m_depth = 0;
+};
+
+// All-or-nothing scope: begins an immediate transaction unless one is already open on the
+// connection (then it joins it), commits on commit(), rolls back when left without commit().
+class TTransaction {
+public:
+    explicit TTransaction(TSQLiteConnection &connection);
+    ~TTransaction();
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
+    void commit();
+
+private:
+    TSQLiteConnection &m_connection;
+    bool m_owner = false;
+    bool m_done = false;
+};
+
+} // namespace quorvan

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace quorvan {
+
+class IDBVersion {
+public:
+    virtual ~IDBVersion() = default;
+    virtual int GetDBType() const = 0;
+    virtual int GetMajorVersion() const = 0;
+    virtual int GetMinorVersion() const = 0;
+    virtual int GetReleaseVersion() const = 0;
+    virtual int GetBuildVersion() const = 0;
+};
+using IDBVersionPtr = std::shared_ptr<const IDBVersion>;
+
+class TDBVersionObject : public IDBVersion {
+public:
+    TDBVersionObject(int dbType, int major, int minor, int release, int build)
+        : m_dbType(dbType), m_major(major), m_minor(minor), m_release(release), m_build(build)
+    {
+    }
+    int GetDBType() const override { return m_dbType; }
+    int GetMajorVersion() const override { return m_major; }
+    int GetMinorVersion() const override { return m_minor; }
+    int GetReleaseVersion() const override { return m_release; }
+    int GetBuildVersion() const override { return m_build; }
+
+private:
+    int m_dbType, m_major, m_minor, m_release, m_build;
+};
+
+struct TCustomDBVersionFieldNames {
+    QString TableName;
+    QString DBTypeField;
+    QString MajorVersionField;
+    QString MinorVersionField;
+    QString ReleaseVersionField;
+    QString BuildVersionField;
+};
+
+// The number that decides: the four parts' decimal texts run together (1.2.0.15 → 12015).
+qint64 GetVersionNumber(const IDBVersionPtr &version);
+bool CompareDBVersions(const IDBVersionPtr &expected, const IDBVersionPtr &found);
+// "2.0.0.0.3" style text for messages.
+QString VersionText(const IDBVersionPtr &version);
+
+class IDBVersionCheckInterface {
+public:
+    virtual ~IDBVersionCheckInterface() = default;
+    virtual bool VerifyDBVersion(const IDBVersionPtr &expected, IDBVersionPtr &found) = 0;
+};
+
+} // namespace quorvan

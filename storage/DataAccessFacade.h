@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Connection.h"
+#include "DBVersion.h"
+#include "DataSet.h"
+#include "StorageErrors.h"
+#include "domain/DomainObjects.h"
+
+#include <QStringList>
+#include <memory>
+#include <variant>
+
+namespace quorvan {
+
+class TQuery;
+
+class IUpdateSchedulesDelayInterface {
+public:
+    virtual ~IUpdateSchedulesDelayInterface() = default;
+    virtual void UpdateSchedulesDelay() = 0;
+};
+
+// A value for SetParamValue: the kind decides the text the parameter takes.
+struct TDateParam {
+    TDateTime value;
+};
+using TParamValue = std::variant<qint64, double, Currency, QString, TDateParam>;
+
+QString DateToSQLText(bool dateOnly, TDateTime date);
+QString JoinFieldNames(const QStringList &names, const QString &prefix, const QString &separator,
+                       const QString &suffix);
+QString BuildSelectSQL(const QString &tableName, const QStringList &fields);
+QString BuildInsertSQL(const QString &tableName, const QStringList &fields);
+void SetParamValue(TQuery *query, const char *paramName, const TParamValue &value);
+// First and last day of a month, both at midnight.
+void GetMonthBounds(int month, int year, TDateTime &first, TDateTime &last);
+
+// The generic SQLite layer: the connection and the version reader.
+class TCustomSQLiteDataAccessFacade : public IDBVersionCheckInterface {
+public:
+    TSQLiteConnection Connection;
+
+    bool ReadDBVersion(const TCustomDBVersionFieldNames &names, const IDBVersionPtr &expected,
+                       IDBVersionPtr &reallyFound);
+};
+
+// This program's version table.
+class TCustomTarnwickSQLiteDataAccessFacade : public TCustomSQLiteDataAccessFacade {
+public:
+    bool VerifyDBVersion(const IDBVersionPtr &expected, IDBVersionPtr &found) override;
+};
+
+// Every statement the program runs. Writing operations are all-or-nothing: they run inside a
+// TTransaction, which joins a caller's transaction when one is open.
+class TDataAccessFacade : public TCustomTarnwickSQLiteDataAccessFacade, public IUpdateSchedulesDelayInterface {
+public:
+    // Debtors, credits, company.
+    bool DebtorExists(int debtorId);
+    bool CreditExists(int creditId);
+    void InsertDebtor(TDebtor *debtor);
+    void UpdateDebtor(TDebtor *debtor);
+    bool LoadDebtor(TDebtor *debtor);
+    void DeleteDebtorByID(int debtorId);
+    int GetMaxDebtorID();
+    void InsertCredit(int debtorId, TCredit *credit);
+    void UpdateCredit(TCredit *credit);
+    void LoadDebtorCredits(int debtorId, TCreditsList *list);
+    void DeleteCreditByID(int creditId);
+    void DeleteCreditsOfDebtor(int debtorId);
+    bool CompanyExists();
+    void LoadCompany(TCompany *company);
+    void InsertCompany(TCompany *company);
+    void UpdateCompany(TCompany *company);
+    void SaveCompany(TCompany *company);
+    int GetLastInsertRowID();
+
+    // Schedules, payments, delays.
+    bool LoadSchedule(int creditId, TPaymentSchedule *schedule);
+    bool LoadScheduleRowForDate(int creditId, TPaymentScheduleItem *row, TDateTime moment);
+    void InsertSchedule(int creditId, TPaymentSchedule *schedule);
+    void InsertScheduleRow(int creditId, TPaymentScheduleItem *row);
+    void UpdateScheduleRow(TPaymentScheduleItem *row);
+    bool ScheduleRowExists(int scheduleId);
+    void DeleteScheduleRow(int scheduleId);
+    void DeleteScheduleOfCredit(int creditId);
+    void SaveScheduleChanges(int creditId, TPaymentSchedule *schedule);
+    void InsertPayment(int creditId, TPaymentHistoryItem *payment);
+    bool LoadLastPayment(int creditId, TPaymentHistoryItem *payment);
+    void DeletePaymentsOfCredit(int creditId);
+    bool DataBaseStateExists();
+    TDateTime GetLastSchedulesDelayUpdate();
+    void InsertDataBaseState(TDateTime moment);
+    void UpdateDataBaseState(TDateTime moment);
+    void UpdateSchedulesDelay() override;
+
+    // Reports and lists; the data sets come back open and belong to the caller.
+    std::unique_ptr<TDataSet> SelectDebtorWithCompany(int debtorId);
+    std::unique_ptr<TDataSet> SelectStatistics();
+    static void AppendScheduleRowsSelect(QStringList *lines);
+    static void AppendPaymentRowsSelect(QStringList *lines);
+    std::unique_ptr<TDataSet> SelectCreditStatement(int creditId);
+    std::unique_ptr<TDataSet> SelectDebtorsList();
+    std::unique_ptr<TDataSet> SelectScheduleRowsForDate(TDateTime date);
+    std::unique_ptr<TDataSet> SelectActiveDelayRowsForMonth(TDateTime date);
+    Currency GetMonthPaymentForecast(int month, int year);
+    Currency GetMonthPaymentReality(int month, int year);
+    std::unique_ptr<TDataSet> SelectPaymentOrderData(int paymentId);
+    std::unique_ptr<TDataSet> SelectCreditPayments(int creditId);
+    std::unique_ptr<TDataSet> SelectPaymentsForDate(TDateTime date);
+
+private:
+    void requireDebtor(int debtorId);
+    void requireCredit(int creditId);
+    bool exists(const QStringList &lines, const char *param, int key);
+    std::unique_ptr<TDataSet> open(const QStringList &lines, std::unique_ptr<TDataSet> dataSet = nullptr);
+};
+
+// The program's single facade, created on first use.
+TDataAccessFacade &DataAccessFacade();
+void FreeDataAccessFacade();
+
+} // namespace quorvan

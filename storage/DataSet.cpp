@@ -1,0 +1,357 @@
+#include "DataSet.h"
+
+#include "Query.h"
+
+#include <algorithm>
+
+namespace quorvan {
+
+TDataSet::TDataSet(TSQLiteConnection &connection, QStringList lines, int filterAnchor)
+    : m_connection(connection), m_lines(std::move(lines)), m_filterAnchor(filterAnchor)
+{
+}
+
+void TDataSet::BindInteger(const char *name, qint64 value)
+{
+    m_params.emplace_back(QByteArray(name), Param(value));
+}
+
+void TDataSet::BindString(const char *name, const QString &value)
+{
+    m_params.emplace_back(QByteArray(name), Param(value));
+}
+
+void TDataSet::BindRawText(const char *name, const QString &value)
+{
+    // Stored-form texts are plain ASCII, so binding them as text changes nothing.
+    BindString(name, value);
+}
+
+QString TDataSet::SQLText() const
+{
+    QStringList lines = m_lines;
+    if (!m_filter.isEmpty()) {
+        const QString where = QStringLiteral("WHERE (%1)").arg(m_filter);
+        if (m_filterAnchor < 0 || m_filterAnchor > lines.size()) {
+            lines.append(where);
+        } else {
+            lines.insert(m_filterAnchor, where);
+        }
+    }
+    return TQuery::JoinLines(lines);
+}
+
+void TDataSet::load()
+{
+    TQuery query(m_connection, QStringList{SQLText()});
+    auto bind = [&query](const std::pair<QByteArray, Param> &p) {
+        if (const auto *i = std::get_if<qint64>(&p.second)) {
+            query.BindInteger(p.first.constData(), *i);
+        } else {
+            query.BindString(p.first.constData(), std::get<QString>(p.second));
+        }
+    };
+    for (const auto &p : m_params) {
+        bind(p);
+    }
+    for (const auto &p : m_filterParams) {
+        bind(p);
+    }
+
+    std::vector<std::vector<TFieldValue>> rows;
+    std::vector<TDataSetColumn> columns;
+    const int count = query.ColumnCount();
+    columns.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TDataSetColumn column;
+        column.Name = query.ColumnName(i);
+        column.Kind = query.ColumnKind(i);
+        columns.push_back(column);
+    }
+    for (auto &column : columns) {
+        const auto found = std::find_if(m_settings.begin(), m_settings.end(),
+                                        [&column](const TDataSetColumn &s) { return s.Name == column.Name; });
+        if (found != m_settings.end()) {
+            column = *found;
+        }
+    }
+    while (query.Next()) {
+        std::vector<TFieldValue> row;
+        row.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            TFieldValue v = query.Value(i);
+            // An overridden kind (expressions have none) converts what the engine gave.
+            if (!v.IsNull()) {
+                switch (columns[static_cast<size_t>(i)].Kind) {
+                case FieldKind::Money:
+                    v = TFieldValue(v.AsCurrency());
+                    break;
+                case FieldKind::DateTime:
+                    v = TFieldValue(v.AsDateTime());
+                    break;
+                case FieldKind::Integer:
+                    v = TFieldValue(v.AsInteger());
+                    break;
+                case FieldKind::Boolean:
+                    v = TFieldValue(v.AsBoolean());
+                    break;
+                case FieldKind::String:
+                    break;
+                }
+            }
+            row.push_back(std::move(v));
+        }
+        rows.push_back(std::move(row));
+    }
+    m_columns = std::move(columns);
+    m_rows = std::move(rows);
+}
+
+void TDataSet::Open()
+{
+    if (m_active) {
+        return;
+    }
+    load();
+    m_active = true;
+    m_cursor = 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    notifyReset();
+    if (!m_rows.empty()) {
+        scrolled();
+    }
+}
+
+void TDataSet::Close()
+{
+    m_active = false;
+    m_rows.clear();
+    m_cursor = 0;
+    m_eof = m_bof = true;
+    notifyReset();
+}
+
+void TDataSet::Reopen()
+{
+    Close();
+    Open();
+}
+
+int TDataSet::FieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+namespace {
+template <typename F>
+void changeSetting(std::vector<TDataSetColumn> &settings, std::vector<TDataSetColumn> &columns, const QString &name,
+                   F change)
+{
+    for (auto &column : columns) {
+        if (column.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            change(column);
+        }
+    }
+    auto found = std::find_if(settings.begin(), settings.end(), [&name](const TDataSetColumn &s) {
+        return s.Name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (found == settings.end()) {
+        TDataSetColumn fresh;
+        fresh.Name = name;
+        for (const auto &column : columns) {
+            if (column.Name.compare(name, Qt::CaseInsensitive) == 0) {
+                fresh = column;
+            }
+        }
+        settings.push_back(fresh);
+        found = settings.end() - 1;
+    }
+    change(*found);
+}
+} // namespace
+
+void TDataSet::SetFieldKind(const QString &name, FieldKind kind)
+{
+    changeSetting(m_settings, m_columns, name, [kind](TDataSetColumn &c) { c.Kind = kind; });
+}
+
+void TDataSet::SetColumnDisplay(const QString &name, bool visible, const QString &caption, int width)
+{
+    changeSetting(m_settings, m_columns, name, [&](TDataSetColumn &c) {
+        c.Visible = visible;
+        if (!caption.isEmpty()) {
+            c.Caption = caption;
+        }
+        if (width > 0) {
+            c.DisplayWidth = width;
+        }
+    });
+    notifyReset();
+}
+
+void TDataSet::SetCurrencyDisplay(const QString &name, bool currency)
+{
+    changeSetting(m_settings, m_columns, name, [currency](TDataSetColumn &c) { c.Currency = currency; });
+}
+
+void TDataSet::HideAllColumns()
+{
+    for (const auto &column : m_columns) {
+        changeSetting(m_settings, m_columns, column.Name, [](TDataSetColumn &c) { c.Visible = false; });
+    }
+    notifyReset();
+}
+
+void TDataSet::First()
+{
+    MoveTo(0);
+    m_bof = true;
+}
+
+void TDataSet::Last()
+{
+    MoveTo(RecordCount() - 1);
+    m_eof = true;
+}
+
+void TDataSet::Next()
+{
+    if (m_cursor + 1 < RecordCount()) {
+        MoveTo(m_cursor + 1);
+    } else {
+        m_eof = true;
+    }
+}
+
+void TDataSet::Prior()
+{
+    if (m_cursor > 0) {
+        MoveTo(m_cursor - 1);
+    } else {
+        m_bof = true;
+    }
+}
+
+void TDataSet::MoveTo(int row)
+{
+    if (row < 0 || row >= RecordCount()) {
+        return;
+    }
+    m_cursor = row;
+    m_eof = false;
+    m_bof = false;
+    scrolled();
+}
+
+bool TDataSet::Locate(const QString &field, const TFieldValue &value)
+{
+    const int column = FieldIndex(field);
+    if (column < 0) {
+        return false;
+    }
+    for (int row = 0; row < RecordCount(); ++row) {
+        if (m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)] == value) {
+            MoveTo(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+TFieldValue TDataSet::FieldByName(const QString &name) const
+{
+    const int column = FieldIndex(name);
+    if (column < 0 || m_rows.empty()) {
+        return TFieldValue();
+    }
+    return m_rows[static_cast<size_t>(m_cursor)][static_cast<size_t>(column)];
+}
+
+TFieldValue TDataSet::Value(int row, int column) const
+{
+    if (row < 0 || row >= RecordCount() || column < 0 || column >= FieldCount()) {
+        return TFieldValue();
+    }
+    return m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
+}
+
+void TDataSet::SetFilter(const QString &condition, std::vector<std::pair<QByteArray, Param>> params)
+{
+    m_filter = condition;
+    m_filterParams = std::move(params);
+}
+
+void TDataSet::ClearFilter()
+{
+    m_filter.clear();
+    m_filterParams.clear();
+}
+
+TDataSet::Bookmark TDataSet::GetBookmark() const
+{
+    if (!m_active || m_rows.empty() || m_columns.empty()) {
+        return std::nullopt;
+    }
+    return m_rows[static_cast<size_t>(m_cursor)][0];
+}
+
+bool TDataSet::GotoBookmark(const Bookmark &bookmark)
+{
+    if (!bookmark || m_columns.empty()) {
+        return false;
+    }
+    return Locate(m_columns[0].Name, *bookmark);
+}
+
+void TDataSet::AddObserver(IDataSetObserver *observer)
+{
+    m_observers.push_back(observer);
+}
+
+void TDataSet::RemoveObserver(IDataSetObserver *observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void TDataSet::EnableControls()
+{
+    if (m_disabled > 0 && --m_disabled == 0 && m_pendingReset) {
+        m_pendingReset = false;
+        for (auto *o : m_observers) {
+            o->DataSetReset();
+        }
+    }
+}
+
+void TDataSet::notifyReset()
+{
+    if (m_disabled > 0) {
+        m_pendingReset = true;
+        return;
+    }
+    for (auto *o : m_observers) {
+        o->DataSetReset();
+    }
+}
+
+void TDataSet::scrolled()
+{
+    if (m_disabled == 0) {
+        for (auto *o : m_observers) {
+            o->DataSetScrolled();
+        }
+    } else {
+        m_pendingReset = true;
+    }
+    if (AfterScroll) {
+        AfterScroll(*this);
+    }
+}
+
+} // namespace quorvan

@@ -1,0 +1,139 @@
+#include "FieldValue.h"
+
+#include <QByteArray>
+#include <cmath>
+
+namespace quorvan {
+
+FieldKind FieldKindForDeclaredType(const char *declaredType)
+{
+    if (!declaredType) {
+        return FieldKind::String;
+    }
+    const QByteArray type = QByteArray(declaredType).trimmed().toUpper();
+    if (type == "INTEGER" || type == "INT") {
+        return FieldKind::Integer;
+    }
+    if (type == "CURRENCY" || type == "FINANCIAL" || type == "MONEY") {
+        return FieldKind::Money;
+    }
+    if (type == "DATETIME") {
+        return FieldKind::DateTime;
+    }
+    if (type == "BOOLEAN" || type == "LOGICAL") {
+        return FieldKind::Boolean;
+    }
+    return FieldKind::String;
+}
+
+qint64 TFieldValue::AsInteger() const
+{
+    struct V {
+        qint64 operator()(std::monostate) const { return 0; }
+        qint64 operator()(qint64 v) const { return v; }
+        qint64 operator()(Currency v) const { return v.raw() / Currency::Scale; }
+        qint64 operator()(TDateTime v) const { return static_cast<qint64>(v); }
+        qint64 operator()(bool v) const { return v ? 1 : 0; }
+        qint64 operator()(const QString &v) const { return v.trimmed().toLongLong(); }
+    };
+    return std::visit(V{}, m_value);
+}
+
+Currency TFieldValue::AsCurrency() const
+{
+    struct V {
+        Currency operator()(std::monostate) const { return Currency(); }
+        Currency operator()(qint64 v) const { return Currency::fromRubles(v); }
+        Currency operator()(Currency v) const { return v; }
+        Currency operator()(TDateTime v) const { return Currency::fromDouble(v); }
+        Currency operator()(bool v) const { return Currency::fromRubles(v ? 1 : 0); }
+        Currency operator()(const QString &v) const { return Currency::fromStoredText(v).value_or(Currency()); }
+    };
+    return std::visit(V{}, m_value);
+}
+
+TDateTime TFieldValue::AsDateTime() const
+{
+    struct V {
+        TDateTime operator()(std::monostate) const { return 0; }
+        TDateTime operator()(qint64 v) const { return static_cast<TDateTime>(v); }
+        TDateTime operator()(Currency v) const { return v.toDouble(); }
+        TDateTime operator()(TDateTime v) const { return v; }
+        TDateTime operator()(bool) const { return 0; }
+        TDateTime operator()(const QString &v) const { return StoredTextToDateTime(v); }
+    };
+    return std::visit(V{}, m_value);
+}
+
+bool TFieldValue::AsBoolean() const
+{
+    struct V {
+        bool operator()(std::monostate) const { return false; }
+        bool operator()(qint64 v) const { return v != 0; }
+        bool operator()(Currency v) const { return v.raw() != 0; }
+        bool operator()(TDateTime v) const { return v != 0; }
+        bool operator()(bool v) const { return v; }
+        bool operator()(const QString &v) const { return v.trimmed() != QLatin1String("0") && !v.isEmpty(); }
+    };
+    return std::visit(V{}, m_value);
+}
+
+QString TFieldValue::AsString() const
+{
+    struct V {
+        QString operator()(std::monostate) const { return QString(); }
+        QString operator()(qint64 v) const { return QString::number(v); }
+        QString operator()(Currency v) const { return v.toStoredText(); }
+        QString operator()(TDateTime v) const { return DateTimeToStoredText(v); }
+        QString operator()(bool v) const { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+        QString operator()(const QString &v) const { return v; }
+    };
+    return std::visit(V{}, m_value);
+}
+
+QString DateTimeToStoredText(TDateTime value)
+{
+    return DateTimeToQDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+TDateTime StoredTextToDateTime(const QString &text)
+{
+    // Fixed positions: year 1–4, month 6–7, day 9–10, hour 12–13, minute 15–16, second 18–19, ms 21–23.
+    auto number = [&text](int from, int count, bool *ok) {
+        return text.mid(from, count).toInt(ok);
+    };
+    if (text.size() <= 9) {
+        return 0;
+    }
+    bool ok = true;
+    bool all = true;
+    const int year = number(0, 4, &ok);
+    all &= ok;
+    const int month = number(5, 2, &ok);
+    all &= ok;
+    const int day = number(8, 2, &ok);
+    all &= ok;
+    int hour = 0, minute = 0, second = 0, ms = 0;
+    if (text.size() > 10) {
+        hour = number(11, 2, &ok);
+        all &= ok;
+        minute = number(14, 2, &ok);
+        all &= ok;
+    }
+    if (text.size() > 16) {
+        second = number(17, 2, &ok);
+        all &= ok;
+    }
+    if (text.size() >= 20) {
+        ms = number(20, 3, &ok);
+        all &= ok;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, ms);
+    if (!all || !date.isValid() || !time.isValid()) {
+        return 0;
+    }
+    return QDateTimeToDateTime(QDateTime(date, time));
+}
+
+} // namespace quorvan

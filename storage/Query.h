@@ -1,0 +1,67 @@
+#pragma once
+
+#include "FieldValue.h"
+
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SQLite {
+class Statement;
+}
+
+namespace quorvan {
+
+class TSQLiteConnection;
+
+// One statement on the connection: text from lines, parameters bound by name (a name the
+// statement lacks is skipped), columns read by name according to their declared type.
+// Engine errors come out as EDatabaseError with the engine's message.
+class TQuery {
+public:
+    TQuery(TSQLiteConnection &connection, const QStringList &lines);
+    ~TQuery();
+    TQuery(const TQuery &) = delete;
+    TQuery &operator=(const TQuery &) = delete;
+
+    static QString JoinLines(const QStringList &lines);
+
+    void BindInteger(const char *name, qint64 value);
+    // Refuses, naming the field, a text the code page cannot hold or that is longer than a
+    // column may be read back, so nothing is written that would come back different.
+    void BindString(const char *name, const QString &value);
+    void BindMoney(const char *name, Currency value);
+    void BindDateTime(const char *name, TDateTime value);
+    // A text that is already in its stored form (dates from DateToSQLText).
+    void BindRawText(const char *name, const QString &ascii);
+    void BindNull(const char *name);
+
+    // Runs a statement that returns no rows.
+    void Exec();
+    // Steps to the next row; false at the end.
+    bool Next();
+
+    int ColumnCount() const;
+    QString ColumnName(int index) const;
+    FieldKind ColumnKind(int index) const;
+    // The current row's value of a column, typed by the column's declared type.
+    TFieldValue Value(int index) const;
+    TFieldValue Value(const char *name) const;
+    int ColumnIndex(const char *name) const;
+
+private:
+    int index(const char *name) const;
+    const char *declaredType(int index) const;
+    SQLite::Statement &stmt() const { return *m_stmt; }
+
+    std::unique_ptr<SQLite::Statement> m_stmt;
+    QString m_sql;
+    mutable std::vector<std::optional<std::string>> m_declared;
+};
+
+// Russian caption of a stored column, for messages about what the user typed.
+QString ColumnCaption(const char *columnName);
+
+} // namespace quorvan

@@ -1,0 +1,279 @@
+#include "DataAccessFacade.h"
+#include "Query.h"
+
+namespace quorvan {
+
+namespace {
+
+void readScheduleRow(const TQuery &q, TPaymentScheduleItem &row)
+{
+    row.SetID(q.Value("ScheduleID").AsInt());
+    row.PaymentDate = q.Value("PaymentDate").AsDateTime();
+    row.Balance = q.Value("Balance").AsCurrency();
+    row.MustBePaymentSum = q.Value("MustBePaymentSum").AsCurrency();
+    row.PayingOff = q.Value("PayingOff").AsCurrency();
+    row.CreditPercents = q.Value("CreditPercents").AsCurrency();
+    row.Annua = q.Value("Annua").AsCurrency();
+    row.WasDelay = q.Value("WasDelay").AsBoolean();
+    row.ActiveDelay = q.Value("ActiveDelay").AsBoolean();
+}
+
+void bindScheduleAmounts(TQuery &q, const TPaymentScheduleItem &row)
+{
+    q.BindDateTime("PaymentDate", row.PaymentDate);
+    q.BindMoney("Balance", row.Balance);
+    q.BindMoney("MustBePaymentSum", row.MustBePaymentSum);
+    q.BindMoney("PayingOff", row.PayingOff);
+    q.BindMoney("CreditPercents", row.CreditPercents);
+    q.BindMoney("Annua", row.Annua);
+}
+
+const QString kUnpaid = QStringLiteral(
+    "AND (MustBePaymentSum - IfNull((SELECT Credits.PaymentsSum FROM Credits WHERE Credits.CreditID = "
+    "PaymentSchedule.CreditID), 0) >= 0.01)");
+
+} // namespace
+
+bool TDataAccessFacade::LoadSchedule(int creditId, TPaymentSchedule *schedule)
+{
+    if (!schedule) {
+        return false;
+    }
+    requireCredit(creditId);
+    schedule->Clear();
+    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentSchedule"), QStringLiteral("WHERE CreditID = :CreditID")});
+    q.BindInteger("CreditID", creditId);
+    while (q.Next()) {
+        auto row = std::make_unique<TPaymentScheduleItem>();
+        readScheduleRow(q, *row);
+        schedule->Add(std::move(row));
+    }
+    return true;
+}
+
+bool TDataAccessFacade::LoadScheduleRowForDate(int creditId, TPaymentScheduleItem *row, TDateTime moment)
+{
+    if (!row) {
+        return false;
+    }
+    requireCredit(creditId);
+    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentSchedule"),
+                          QStringLiteral("WHERE (CreditID = :CreditID) AND (PaymentDate >= :PaymentDate)"),
+                          QStringLiteral("ORDER BY PaymentDate")});
+    q.BindInteger("CreditID", creditId);
+    q.BindRawText("PaymentDate", DateToSQLText(true, moment));
+    if (q.Next()) {
+        readScheduleRow(q, *row);
+    }
+    return true;
+}
+
+void TDataAccessFacade::InsertSchedule(int creditId, TPaymentSchedule *schedule)
+{
+    if (!schedule) {
+        return;
+    }
+    requireCredit(creditId);
+    TTransaction transaction(Connection);
+    for (const auto &row : *schedule) {
+        InsertScheduleRow(creditId, row.get());
+    }
+    transaction.commit();
+}
+
+void TDataAccessFacade::InsertScheduleRow(int creditId, TPaymentScheduleItem *row)
+{
+    if (!row) {
+        return;
+    }
+    requireCredit(creditId);
+    TQuery q(Connection, {QStringLiteral("INSERT INTO PaymentSchedule (CreditID, PaymentDate, Balance, "
+                                         "MustBePaymentSum, PayingOff, CreditPercents, Annua) "),
+                          QStringLiteral("VALUES (:CreditID, :PaymentDate, :Balance, :MustBePaymentSum, :PayingOff, "
+                                         ":CreditPercents, :Annua)")});
+    q.BindInteger("CreditID", creditId);
+    bindScheduleAmounts(q, *row);
+    q.Exec();
+}
+
+void TDataAccessFacade::UpdateScheduleRow(TPaymentScheduleItem *row)
+{
+    if (!row) {
+        return;
+    }
+    if (!ScheduleRowExists(row->GetID())) {
+        throw Exception(QStringLiteral("Записи %1 в графике выплат не существует.").arg(row->GetID()));
+    }
+    TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"),
+                          QStringLiteral("SET PaymentDate = :PaymentDate, Balance = :Balance, MustBePaymentSum = "
+                                         ":MustBePaymentSum, PayingOff = :PayingOff, CreditPercents = "
+                                         ":CreditPercents, Annua = :Annua"),
+                          QStringLiteral("WHERE ScheduleID = :ScheduleID")});
+    bindScheduleAmounts(q, *row);
+    q.BindInteger("ScheduleID", row->GetID());
+    q.Exec();
+}
+
+bool TDataAccessFacade::ScheduleRowExists(int scheduleId)
+{
+    return exists({QStringLiteral("SELECT ScheduleID FROM PaymentSchedule"),
+                   QStringLiteral("WHERE ScheduleID = :ScheduleID")},
+                  "ScheduleID", scheduleId);
+}
+
+void TDataAccessFacade::DeleteScheduleRow(int scheduleId)
+{
+    TQuery q(Connection, {QStringLiteral("DELETE FROM PaymentSchedule"), QStringLiteral("WHERE ScheduleID = :ScheduleID")});
+    q.BindInteger("ScheduleID", scheduleId);
+    q.Exec();
+}
+
+void TDataAccessFacade::DeleteScheduleOfCredit(int creditId)
+{
+    TTransaction transaction(Connection);
+    TQuery q(Connection, {QStringLiteral("DELETE FROM PaymentSchedule"), QStringLiteral("WHERE CreditID = :CreditID")});
+    q.BindInteger("CreditID", creditId);
+    q.Exec();
+    transaction.commit();
+}
+
+void TDataAccessFacade::SaveScheduleChanges(int creditId, TPaymentSchedule *schedule)
+{
+    if (!schedule) {
+        return;
+    }
+    requireCredit(creditId);
+    // A schedule re-planned twice before saving holds superseded new rows (ID −1, Deleted) and
+    // edited rows that a later re-plan superseded: neither may reach the file.
+    TTransaction transaction(Connection);
+    for (const auto &row : *schedule) {
+        if (row->Deleted && row->GetID() != -1) {
+            DeleteScheduleRow(row->GetID());
+        }
+    }
+    for (const auto &row : *schedule) {
+        if (row->GetID() == -1 && !row->Deleted) {
+            InsertScheduleRow(creditId, row.get());
+        }
+    }
+    for (const auto &row : *schedule) {
+        if (row->Changed && !row->Deleted && row->GetID() != -1) {
+            UpdateScheduleRow(row.get());
+        }
+    }
+    transaction.commit();
+}
+
+void TDataAccessFacade::InsertPayment(int creditId, TPaymentHistoryItem *payment)
+{
+    if (!payment) {
+        return;
+    }
+    requireCredit(creditId);
+    TTransaction transaction(Connection);
+    TQuery q(Connection, {QStringLiteral("INSERT INTO PaymentHistory (CreditID, PaymentDate, PaymentSum, AheadSum) "),
+                          QStringLiteral("VALUES (:CreditID, :PaymentDate, :PaymentSum, :AheadSum);")});
+    q.BindInteger("CreditID", creditId);
+    q.BindDateTime("PaymentDate", payment->PaymentDate);
+    q.BindMoney("PaymentSum", payment->PaymentSum);
+    q.BindMoney("AheadSum", payment->AheadSum);
+    q.Exec();
+    const int id = GetLastInsertRowID();
+    transaction.commit();
+    payment->SetID(id);
+}
+
+bool TDataAccessFacade::LoadLastPayment(int creditId, TPaymentHistoryItem *payment)
+{
+    if (!payment) {
+        return false;
+    }
+    requireCredit(creditId);
+    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentHistory"), QStringLiteral("WHERE CreditID = :CreditID"),
+                          QStringLiteral("ORDER BY PaymentDate DESC")});
+    q.BindInteger("CreditID", creditId);
+    if (!q.Next()) {
+        return false;
+    }
+    payment->PaymentDate = q.Value("PaymentDate").AsDateTime();
+    return true;
+}
+
+void TDataAccessFacade::DeletePaymentsOfCredit(int creditId)
+{
+    TTransaction transaction(Connection);
+    TQuery q(Connection, {QStringLiteral("DELETE FROM PaymentHistory"), QStringLiteral("WHERE CreditID = :CreditID")});
+    q.BindInteger("CreditID", creditId);
+    q.Exec();
+    transaction.commit();
+}
+
+bool TDataAccessFacade::DataBaseStateExists()
+{
+    TQuery q(Connection, {QStringLiteral("SELECT * FROM DataBaseState")});
+    return q.Next();
+}
+
+TDateTime TDataAccessFacade::GetLastSchedulesDelayUpdate()
+{
+    TQuery q(Connection, {QStringLiteral("SELECT * FROM DataBaseState")});
+    return q.Next() ? q.Value("LastSchedulesDelayUpdate").AsDateTime() : 0;
+}
+
+void TDataAccessFacade::InsertDataBaseState(TDateTime moment)
+{
+    TTransaction transaction(Connection);
+    TQuery q(Connection, {QStringLiteral("INSERT INTO DataBaseState(LastSchedulesDelayUpdate)"),
+                          QStringLiteral("VALUES (:TheDateTime)")});
+    q.BindDateTime("TheDateTime", moment);
+    q.Exec();
+    transaction.commit();
+}
+
+void TDataAccessFacade::UpdateDataBaseState(TDateTime moment)
+{
+    TTransaction transaction(Connection);
+    TQuery q(Connection, {QStringLiteral("UPDATE DataBaseState"), QStringLiteral("SET LastSchedulesDelayUpdate = :TheDateTime")});
+    q.BindDateTime("TheDateTime", moment);
+    q.Exec();
+    transaction.commit();
+}
+
+void TDataAccessFacade::UpdateSchedulesDelay()
+{
+    const TDateTime today = Clock::Today();
+    const TDateTime soon = today + 3;
+    // The three updates and the time stamp are one unit: an interrupted run leaves the flags as
+    // they were and the stamp unmoved, so the next run does the whole work again.
+    TTransaction transaction(Connection);
+    {
+        TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET WasDelay = 1"),
+                              QStringLiteral("WHERE"), QStringLiteral("(PaymentDate < :TheDate)"), kUnpaid});
+        q.BindRawText("TheDate", DateToSQLText(true, today));
+        q.Exec();
+    }
+    {
+        TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 1"),
+                              QStringLiteral("WHERE"), QStringLiteral("(PaymentDate <= :TheDate)"), kUnpaid});
+        q.BindRawText("TheDate", DateToSQLText(true, soon));
+        q.Exec();
+    }
+    {
+        TQuery q(Connection,
+                 {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 0"), QStringLiteral("WHERE"),
+                  QStringLiteral("    (ActiveDelay <> 0)"),
+                  QStringLiteral("AND ((MustBePaymentSum - IfNull((SELECT Credits.PaymentsSum FROM Credits WHERE "
+                                 "Credits.CreditID = PaymentSchedule.CreditID), 0) < 0.01) OR (PaymentDate > :TheDate))")});
+        q.BindRawText("TheDate", DateToSQLText(true, soon));
+        q.Exec();
+    }
+    const TDateTime now = Clock::Now();
+    if (DataBaseStateExists()) {
+        UpdateDataBaseState(now);
+    } else {
+        InsertDataBaseState(now);
+    }
+    transaction.commit();
+}
+
+} // namespace quorvan

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvan {
+
+// The script that makes an empty database of the current version.
+const char *SchemaScript();
+// Creates a new database file from the script; refuses to touch an existing file.
+void CreateEmptyDatabase(const QString &fileName);
+
+} // namespace quorvan
