@@ -1,0 +1,100 @@
+#include "DatabaseCheck.h"
+
+#include "storage/DataAccessFacade.h"
+
+#include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace quorvan {
+
+namespace {
+
+// Each query returns the rows that disagree: key, stored value, recomputed value.
+struct Rule {
+    const char *what;
+    const char *sql;
+};
+
+const Rule kRules[] = {
+    {"Credits.PaymentsSum",
+     "SELECT c.CreditID, IfNull(c.PaymentsSum, 0), IfNull(p.Total, 0) FROM Credits c "
+     "LEFT JOIN (SELECT CreditID, Sum(PaymentSum) AS Total FROM PaymentHistory GROUP BY CreditID) p "
+     "ON p.CreditID = c.CreditID WHERE abs(IfNull(c.PaymentsSum, 0) - IfNull(p.Total, 0)) >= 0.00005"},
+    {"Credits.DelayCount",
+     "SELECT c.CreditID, IfNull(c.DelayCount, 0), IfNull(s.N, 0) FROM Credits c "
+     "LEFT JOIN (SELECT CreditID, Count(*) AS N FROM PaymentSchedule WHERE IfNull(WasDelay, 0) <> 0 GROUP BY CreditID) s "
+     "ON s.CreditID = c.CreditID WHERE IfNull(c.DelayCount, 0) <> IfNull(s.N, 0)"},
+    {"Credits.ActiveDelayCount",
+     "SELECT c.CreditID, IfNull(c.ActiveDelayCount, 0), IfNull(s.N, 0) FROM Credits c "
+     "LEFT JOIN (SELECT CreditID, Count(*) AS N FROM PaymentSchedule WHERE IfNull(ActiveDelay, 0) <> 0 GROUP BY CreditID) s "
+     "ON s.CreditID = c.CreditID WHERE IfNull(c.ActiveDelayCount, 0) <> IfNull(s.N, 0)"},
+    {"Debtors.DelayCount",
+     "SELECT d.DebtorID, IfNull(d.DelayCount, 0), IfNull(c.N, 0) FROM Debtors d "
+     "LEFT JOIN (SELECT DebtorID, Sum(IfNull(DelayCount, 0)) AS N FROM Credits GROUP BY DebtorID) c "
+     "ON c.DebtorID = d.DebtorID WHERE IfNull(d.DelayCount, 0) <> IfNull(c.N, 0)"},
+    {"Debtors.ActiveDelayCount",
+     "SELECT d.DebtorID, IfNull(d.ActiveDelayCount, 0), IfNull(c.N, 0) FROM Debtors d "
+     "LEFT JOIN (SELECT DebtorID, Sum(IfNull(ActiveDelayCount, 0)) AS N FROM Credits GROUP BY DebtorID) c "
+     "ON c.DebtorID = d.DebtorID WHERE IfNull(d.ActiveDelayCount, 0) <> IfNull(c.N, 0)"},
+    {"PaymentHistory.OrderNumber (missing)",
+     "SELECT PaymentID, 'NULL', 'a number' FROM PaymentHistory WHERE OrderNumber IS NULL"},
+    {"PaymentHistory.OrderNumber (repeated)",
+     "SELECT OrderNumber, Count(*), 1 FROM PaymentHistory WHERE OrderNumber IS NOT NULL GROUP BY OrderNumber "
+     "HAVING Count(*) > 1"},
+};
+
+} // namespace
+
+QStringList CheckDatabase(const QString &fileName)
+{
+    QStringList problems;
+    if (!QFile::exists(fileName)) {
+        return {QStringLiteral("Файл \"%1\" не найден.").arg(fileName)};
+    }
+    TDataAccessFacade facade;
+    try {
+        facade.Connection.Open(fileName);
+    } catch (const Exception &e) {
+        return {e.message()};
+    }
+    IDBVersionPtr found;
+    if (!facade.VerifyDBVersion(std::make_shared<TDBVersionObject>(2, 0, 0, 0, 3), found)) {
+        problems << (found ? QStringLiteral("Версия базы данных %1 не подходит (нужна 2.0.0.0.3 или новее).").arg(VersionText(found))
+                           : QStringLiteral("Не найдена информация о типе и версии базы данных."));
+        return problems;
+    }
+    try {
+        SQLite::Database &db = facade.Connection.db();
+        SQLite::Statement integrity(db, "PRAGMA integrity_check");
+        while (integrity.executeStep()) {
+            const std::string line = integrity.getColumn(0).getString();
+            if (line != "ok") {
+                problems << QStringLiteral("Целостность: %1").arg(QString::fromStdString(line));
+            }
+        }
+        for (const Rule &rule : kRules) {
+            SQLite::Statement q(db, rule.sql);
+            int shown = 0;
+            int total = 0;
+            while (q.executeStep()) {
+                ++total;
+                if (++shown <= 10) {
+                    problems << QStringLiteral("%1: запись %2 хранит %3, а по данным должно быть %4")
+                                    .arg(QString::fromLatin1(rule.what), QString::fromStdString(q.getColumn(0).getString()),
+                                         QString::fromStdString(q.getColumn(1).getString()),
+                                         QString::fromStdString(q.getColumn(2).getString()));
+                }
+            }
+            if (total > shown) {
+                problems << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(rule.what)).arg(total - shown);
+            }
+        }
+    } catch (const SQLite::Exception &e) {
+        problems << QString::fromUtf8(e.what());
+    }
+    return problems;
+}
+
+} // namespace quorvan

@@ -1,0 +1,94 @@
+#include "DatabaseCheck.h"
+#include "DemoData.h"
+#include "domain/Exceptions.h"
+#include "storage/SchemaScript.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    std::fputs("Использование:\n"
+               "  quorvan-db create ФАЙЛ                 пустая база данных\n"
+               "  quorvan-db demo ФАЙЛ [--debtors N] [--today ГГГГ-ММ-ДД]\n"
+               "                                         демонстрационная база (200 должников)\n"
+               "  quorvan-db check ФАЙЛ                  проверка версии, целостности и расчётных полей\n",
+               stderr);
+    return 2;
+}
+
+void say(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputs("\n", stdout);
+}
+
+void complain(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fputs("\n", stderr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2) {
+        return usage();
+    }
+    const QString command = args.at(0);
+    const QString file = args.at(1);
+    try {
+        if (command == QLatin1String("create") && args.size() == 2) {
+            quorvan::CreateEmptyDatabase(file);
+            say(QStringLiteral("Создана пустая база данных %1").arg(file));
+            return 0;
+        }
+        if (command == QLatin1String("demo")) {
+            quorvan::DemoOptions options;
+            for (int i = 2; i < args.size(); ++i) {
+                if (args.at(i) == QLatin1String("--debtors") && i + 1 < args.size()) {
+                    bool ok = false;
+                    options.debtors = args.at(++i).toInt(&ok);
+                    if (!ok || options.debtors < 0) {
+                        return usage();
+                    }
+                } else if (args.at(i) == QLatin1String("--today") && i + 1 < args.size()) {
+                    options.today = QDate::fromString(args.at(++i), Qt::ISODate);
+                    if (!options.today.isValid()) {
+                        return usage();
+                    }
+                } else {
+                    return usage();
+                }
+            }
+            quorvan::CreateDemoDatabase(file, options);
+            say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)").arg(file).arg(options.debtors));
+            return 0;
+        }
+        if (command == QLatin1String("check") && args.size() == 2) {
+            const QStringList problems = quorvan::CheckDatabase(file);
+            if (problems.isEmpty()) {
+                say(QStringLiteral("%1: ошибок не найдено").arg(file));
+                return 0;
+            }
+            complain(QStringLiteral("%1: найдены ошибки (%2):").arg(file).arg(problems.size()));
+            for (const QString &p : problems) {
+                complain(QStringLiteral("  ") + p);
+            }
+            return 1;
+        }
+    } catch (const quorvan::Exception &e) {
+        complain(e.message());
+        return 1;
+    } catch (const std::exception &e) {
+        complain(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    return usage();
+}
