@@ -86,6 +86,8 @@ QString TDisplayFormat::format(const TValue &value, bool hideZeros, const QStrin
     case Kind::Money:
         if (!value.isNumeric() && value.kind() != TValue::Kind::Text)
             return value.toText();
+        if (value.kind() == TValue::Kind::Money)
+            return groupedNumber(TValue::roundedMoney(value.asMoneyRaw(), m_decimals), m_decimals);
         return groupedNumber(value.asDouble(), m_decimals);
     case Kind::Percent: return groupedNumber(value.asDouble(), m_decimals) + QStringLiteral(" %");
     case Kind::Date: {

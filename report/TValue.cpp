@@ -110,6 +110,18 @@ QDateTime TValue::asDateTime() const
     return m_kind == Kind::DateTime ? m_date : QDateTime();
 }
 
+double TValue::roundedMoney(qint64 raw, int decimals)
+{
+    if (decimals >= 4)
+        return static_cast<double>(raw) / 10000.0;
+    qint64 step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    const qint64 half = step / 2;
+    const qint64 rounded = (raw >= 0 ? (raw + half) / step : -((-raw + half) / step)) * step;
+    return static_cast<double>(rounded) / 10000.0;
+}
+
 QString TValue::toText() const
 {
     static const QLocale ru(QLocale::Russian, QLocale::Russia);
@@ -117,7 +129,7 @@ QString TValue::toText() const
     case Kind::Null: return QString();
     case Kind::Integer: return QString::number(m_int);
     case Kind::Money: {
-        QString s = ru.toString(static_cast<double>(m_int) / 10000.0, 'f', 2);
+        QString s = ru.toString(roundedMoney(m_int, 2), 'f', 2);
         return s.remove(ru.groupSeparator());
     }
     case Kind::Real: {

@@ -31,6 +31,10 @@ public:
     double asDouble() const;
     bool asBool() const;
     QDateTime asDateTime() const;
+    // A money amount rounded half away from zero to decimals (at most 4), computed on the exact
+    // raw value so that 2.345 becomes 2.35 and not the binary fraction's 2.34.
+    static double roundedMoney(qint64 raw, int decimals);
+
     // The plain text form used where no display format is given.
     QString toText() const;
 

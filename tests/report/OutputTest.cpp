@@ -1,0 +1,107 @@
+#include "EReportError.h"
+#include "ReportFixtures.h"
+#include "TListDataSource.h"
+#include "TPreviewDialog.h"
+#include "TReport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+TReport threePageReport(TListDataSource &data)
+{
+    for (int n = 1; n <= 7; ++n)
+        data.addRow({TValue::integer(n)});
+    TReport report;
+    report.setTemplate(templateFrom(smallPage(
+        QStringLiteral("<band type=\"masterData\" height=\"25\"><text width=\"60\" height=\"8\" frame=\"all\" fill=\"#ffeeaa\">Строка [N]</text>"
+                       "<line x1=\"0\" y1=\"20\" x2=\"80\" y2=\"20\" style=\"dash\"/></band>"))));
+    report.setDataSource(&data);
+    return report;
+}
+
+int countPdfPages(const QByteArray &pdf)
+{
+    int pages = 0;
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
+        if (pdf.mid(at + 11, 1) != "s")
+            ++pages;
+    return pages;
+}
+
+} // namespace
+
+TEST(Output, PdfHasOnePageOfTheRightSizePerPreparedPage)
+{
+    TListDataSource data({QStringLiteral("N")});
+    TReport report = threePageReport(data);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("отчёт.pdf"));
+    report.exportPdf(path);
+    ASSERT_EQ(report.prepared().pageCount(), 3);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(countPdfPages(pdf), 3);
+    const qsizetype box = pdf.indexOf("/MediaBox");
+    ASSERT_GE(box, 0);
+    // 100 mm is 283.46 points; PDF page sizes come in whole points.
+    EXPECT_EQ(pdf.mid(box, 19).toStdString(), "/MediaBox [0 0 283.");
+    EXPECT_THROW(report.exportPdf(dir.filePath(QStringLiteral("нет/папки.pdf"))), EReportError);
+}
+
+TEST(Output, RenderedImageScalesWithTheResolution)
+{
+    TListDataSource data({QStringLiteral("N")});
+    TReport report = threePageReport(data);
+    const QImage low = report.renderPage(0, 72);
+    const QImage high = report.renderPage(0, 144);
+    EXPECT_EQ(low.size(), QSize(283, 283));
+    EXPECT_EQ(high.size(), QSize(567, 567));
+    // The filled text box sits at 10 mm, 10 mm: inside it at both resolutions, not outside.
+    EXPECT_EQ(high.pixelColor(qRound(12 * 144 / 25.4), qRound(11 * 144 / 25.4)), QColor(0xff, 0xee, 0xaa));
+    EXPECT_EQ(low.pixelColor(qRound(5 * 72 / 25.4), qRound(5 * 72 / 25.4)), QColor(Qt::white));
+    EXPECT_TRUE(report.renderPage(7, 72).isNull());
+}
+
+TEST(Output, PreviewNavigatesAndZooms)
+{
+    TListDataSource data({QStringLiteral("N")});
+    TReport report = threePageReport(data);
+    report.prepare();
+    TPreviewDialog dialog(report.prepared(), QStringLiteral("Тест"));
+    dialog.resize(800, 600);
+    dialog.show();
+    EXPECT_TRUE(dialog.isModal());
+    EXPECT_EQ(dialog.pageCaption(), QStringLiteral("Страница 1 из 3"));
+    EXPECT_FALSE(dialog.PriorPageAction->isEnabled());
+    dialog.NextPageAction->trigger();
+    dialog.NextPageAction->trigger();
+    EXPECT_EQ(dialog.currentPage(), 2);
+    EXPECT_EQ(dialog.pageCaption(), QStringLiteral("Страница 3 из 3"));
+    EXPECT_FALSE(dialog.NextPageAction->isEnabled());
+    dialog.FirstPageAction->trigger();
+    EXPECT_EQ(dialog.currentPage(), 0);
+
+    dialog.ActualSizeAction->trigger();
+    EXPECT_DOUBLE_EQ(dialog.pixelsPerMm(), dialog.logicalDpiX() / 25.4);
+    dialog.FitWidthAction->trigger();
+    const double fitWidth = dialog.pixelsPerMm();
+    dialog.FitPageAction->trigger();
+    const double fitPage = dialog.pixelsPerMm();
+    EXPECT_EQ(dialog.zoom(), TPreviewDialog::Zoom::FitPage);
+    EXPECT_LT(fitPage, fitWidth); // a square page in a wide window: its height decides
+    dialog.resize(1200, 900);
+    EXPECT_GT(dialog.pixelsPerMm(), fitPage);
+
+    QTemporaryDir dir;
+    dialog.savePdf(dir.filePath(QStringLiteral("p.pdf")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("p.pdf"))));
+}
