@@ -121,6 +121,7 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
         o.y = item.real(QStringLiteral("y"));
         o.w = item.real(QStringLiteral("width"));
         o.h = item.real(QStringLiteral("height"));
+        o.stretch = item.flag(QStringLiteral("stretch"));
         if (o.kind == TReportItem::Kind::Rect) {
             o.lineWidth = item.real(QStringLiteral("lineWidth"));
             o.color = colorOf(item.text(QStringLiteral("color")));
@@ -258,6 +259,12 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
         r.height += extra;
     if (m_canShrink)
         r.height = std::min(r.height, contentBottom);
+    // Table cells of one row keep a common bottom when a neighbour grew.
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        Placed &p = placed[i];
+        if (p.visible && m_objects[i].stretch)
+            p.height = std::max(p.height, r.height - (m_height - (p.origTop + p.origHeight)) - p.top);
+    }
 
     for (size_t i = 0; i < m_objects.size(); ++i) {
         const Object &o = m_objects[i];

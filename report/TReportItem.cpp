@@ -44,6 +44,7 @@ QList<TPropertyInfo> makeText()
       << prop("padding", T::Real, 0.5, "Поля, мм") << prop("frame", T::Sides, QStringLiteral("none"), "Рамка")
       << prop("frameWidth", T::Real, 0.2, "Толщина рамки, мм") << prop("frameColor", T::Color, QStringLiteral("#000000"), "Цвет рамки")
       << prop("canGrow", T::Bool, false, "Растягивается") << prop("canShrink", T::Bool, false, "Сжимается")
+      << prop("stretch", T::Bool, false, "До низа полосы")
       << prop("format", T::Format, QString(), "Формат") << prop("hideZeros", T::Bool, false, "Скрывать нули")
       << prop("nullText", T::Text, QString(), "Текст пустого значения") << prop("visible", T::Text, QString(), "Условие видимости");
     TPropertyInfo content = prop("text", T::Text, QString(), "Текст");
@@ -65,7 +66,8 @@ QList<TPropertyInfo> makeRect()
 {
     QList<TPropertyInfo> l = geometry();
     l << prop("lineWidth", T::Real, 0.2, "Толщина, мм") << prop("color", T::Color, QStringLiteral("#000000"), "Цвет")
-      << prop("fill", T::Color, QString(), "Заливка") << prop("visible", T::Text, QString(), "Условие видимости");
+      << prop("fill", T::Color, QString(), "Заливка") << prop("stretch", T::Bool, false, "До низа полосы")
+      << prop("visible", T::Text, QString(), "Условие видимости");
     return l;
 }
 
