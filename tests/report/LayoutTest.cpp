@@ -209,3 +209,21 @@ TEST(Layout, UnknownFontFallsBackPredictablyAndIsReported)
     ASSERT_EQ(r.warnings.size(), 1);
     EXPECT_TRUE(r.warnings.first().contains(QStringLiteral("Нет Такого Шрифта")));
 }
+
+TEST(Layout, StretchedCellsShareTheGrownRowHeight)
+{
+    TListDataSource data = numbers(1);
+    const TPreparedReport r = prepare(QStringLiteral("<band type=\"masterData\" height=\"6\" canGrow=\"true\">"
+                                                     "<text width=\"20\" height=\"6\" canGrow=\"true\" frame=\"left\">а\nб\nв\nг</text>"
+                                                     "<text x=\"20\" width=\"20\" height=\"6\" stretch=\"true\" frame=\"left\">[N]</text>"
+                                                     "<text x=\"40\" width=\"20\" height=\"6\" frame=\"left\">[N]</text></band>"),
+                                      &data);
+    std::vector<double> frames; // heights of the left frame lines, one per cell
+    for (const TDrawItem &it : r.pages.at(0).items)
+        if (it.type == TDrawItem::Type::Line)
+            frames.push_back(it.bounds.height());
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_GT(frames[0], 6.0);
+    EXPECT_NEAR(frames[1], frames[0], Tol);
+    EXPECT_NEAR(frames[2], 6.0, Tol);
+}

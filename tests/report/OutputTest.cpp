@@ -5,6 +5,7 @@
 #include "TReport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -104,4 +105,35 @@ TEST(Output, PreviewNavigatesAndZooms)
     QTemporaryDir dir;
     dialog.savePdf(dir.filePath(QStringLiteral("p.pdf")));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("p.pdf"))));
+}
+
+TEST(Output, ImagesAreReadOnlyFromTheTemplatesFolder)
+{
+    QTemporaryDir dir;
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("logo.png"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Reports")));
+    struct Case {
+        const char *file;
+        bool shown;
+    };
+    for (const Case &c : {Case{"logo.png", true}, Case{"../logo.png", false}, Case{"/etc/hostname", false}, Case{"нет.png", false}}) {
+        SCOPED_TRACE(c.file);
+        const bool inReports = std::string(c.file) == "../logo.png";
+        const QString folder = inReports ? dir.filePath(QStringLiteral("Reports")) : dir.path();
+        QFile f(folder + QStringLiteral("/t.frf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(smallPage(QStringLiteral("<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" file=\"%1\"/></band>")
+                              .arg(QString::fromUtf8(c.file)))
+                    .toUtf8());
+        f.close();
+        TReport report;
+        report.load(f.fileName());
+        const TPreparedReport &r = report.prepare();
+        const auto &items = r.pages.at(0).items;
+        const bool hasImage = std::any_of(items.begin(), items.end(), [](const TDrawItem &i) { return i.type == TDrawItem::Type::Image; });
+        EXPECT_EQ(hasImage, c.shown);
+        EXPECT_EQ(r.warnings.size(), c.shown ? 0 : 1);
+    }
 }
