@@ -1,0 +1,111 @@
+#pragma once
+
+#include "domain/Exceptions.h"
+
+#include <QString>
+
+namespace quorvan {
+
+class IHistoryManagerInterface;
+class IStartUpUserInterface;
+class TSQLiteConnection;
+
+// The database connection as the connector sees it: a file name that can be set without opening,
+// and an open/close test.
+class IDBConnection {
+public:
+    virtual ~IDBConnection() = default;
+    virtual QString DatabaseFileName() const = 0;
+    virtual void SetDatabaseFileName(const QString &fileName) = 0;
+    // Throws quorvan::Exception when the file cannot be opened for reading and writing.
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+};
+
+// The facade's connection. It forgets its file when closed, so the chosen name is kept here.
+class TFacadeDBConnection : public IDBConnection {
+public:
+    explicit TFacadeDBConnection(TSQLiteConnection &connection);
+    QString DatabaseFileName() const override { return m_fileName; }
+    void SetDatabaseFileName(const QString &fileName) override { m_fileName = fileName; }
+    // A file the engine can only read is refused: the program writes on every payment.
+    void Open() override;
+    void Close() override;
+
+private:
+    TSQLiteConnection &m_connection;
+    QString m_fileName;
+};
+
+// Moves the stored database path in and out of the settings.
+class IStartupSettingsVisitor {
+public:
+    virtual ~IStartupSettingsVisitor() = default;
+    virtual void GetConnectionString(QString &value) = 0;
+    virtual void SetConnectionString(const QString &value) = 0;
+};
+
+class TCustomDBConnector {
+public:
+    virtual ~TCustomDBConnector() = default;
+    virtual void Reset() = 0;
+    virtual bool Connect() = 0;
+    virtual QString ClassName() const = 0;
+};
+
+class TSQLiteDBConnector : public TCustomDBConnector {
+public:
+    TSQLiteDBConnector(IDBConnection *dataBase, IHistoryManagerInterface *history, IStartUpUserInterface *ui);
+
+    void Reset() override { ConnectionString.clear(); }
+    // Uses the connection string when it is not blank, otherwise asks with the connection dialog;
+    // then tests the file. A file that passes goes into the recent-databases list.
+    bool Connect() override;
+    QString ClassName() const override { return QStringLiteral("TSQLiteDBConnector"); }
+
+    IDBConnection *DataBase() const { return m_dataBase; }
+    QString ConnectionString;
+
+    static bool TestConnection(IDBConnection *connection);
+
+private:
+    bool OpenDatabaseFile(const QString &connectionString, IDBConnection *connection);
+
+    IDBConnection *m_dataBase;
+    IHistoryManagerInterface *m_history;
+    IStartUpUserInterface *m_ui;
+};
+
+class EConnectorNotSuportedException : public Exception {
+public:
+    EConnectorNotSuportedException(const QString &connectorClass, const QString &configuratorClass)
+        : Exception(QStringLiteral("Data base connector «%1» is not supperted by configurator «%2».")
+                        .arg(connectorClass, configuratorClass))
+    {
+    }
+};
+
+class TCustomDBConnectorConfigurator {
+public:
+    explicit TCustomDBConnectorConfigurator(IStartupSettingsVisitor *visitor) : m_visitor(visitor) {}
+    virtual ~TCustomDBConnectorConfigurator() = default;
+    virtual void LoadSettings(TCustomDBConnector *connector) = 0;
+    virtual void SaveSettings(TCustomDBConnector *connector) = 0;
+    virtual QString ClassName() const = 0;
+
+protected:
+    IStartupSettingsVisitor *m_visitor;
+};
+
+class TSQLiteDBConnectorConfigurator : public TCustomDBConnectorConfigurator {
+public:
+    using TCustomDBConnectorConfigurator::TCustomDBConnectorConfigurator;
+    void LoadSettings(TCustomDBConnector *connector) override;
+    void SaveSettings(TCustomDBConnector *connector) override;
+    QString ClassName() const override { return QStringLiteral("TSQLiteDBConnectorConfigurator"); }
+
+private:
+    TSQLiteDBConnector *sqliteConnector(TCustomDBConnector *connector) const;
+};
+
+} // namespace quorvan

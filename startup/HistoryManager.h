@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace quorvan {
+
+// What the database connector needs of the recent-databases list.
+class IHistoryManagerInterface {
+public:
+    virtual ~IHistoryManagerInterface() = default;
+    virtual void Add(const QString &fileName) = 0;
+};
+
+// The recently used database files, oldest first, newest last; "DBHistory.txt" holds them one per
+// line in Windows-1251.
+class THistoryManager : public IHistoryManagerInterface {
+public:
+    static constexpr int MaxCount = 8;
+
+    // Moves a path already present (in any letter case) to the newest place with the new spelling.
+    void Add(const QString &fileName) override;
+    // Throws quorvan::Exception for an index outside the list.
+    QString GetItem(int index) const;
+    int Count() const { return int(m_items.size()); }
+    const QStringList &Items() const { return m_items; }
+
+    // Replaces the list by the file's lines when the file exists (no trimming to eight here);
+    // raises OnChange in both cases.
+    void LoadFromFile(const QString &path);
+    // Writes the whole list through a temporary file and a rename; creates missing folders.
+    // Throws quorvan::Exception with a Russian message when the file cannot be written.
+    void SaveToFile(const QString &path) const;
+
+    std::function<void(THistoryManager *, const QStringList &)> OnChange;
+
+private:
+    void changed();
+    QStringList m_items;
+};
+
+THistoryManager &HistoryManager();
+void FreeHistoryManager();
+
+} // namespace quorvan

@@ -1,0 +1,250 @@
+#include "StartUpController.h"
+
+#include "HistoryManager.h"
+#include "SettingsManager.h"
+#include "StartUpUserInterface.h"
+#include "storage/DataAccessFacade.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace quorvan {
+
+namespace {
+
+const QString ProblemCaption = QStringLiteral("Проблемы при подключении к базе данных.");
+const QString SettingsSection = QStringLiteral("DataSourceConnectionString");
+const QString SettingsName = QStringLiteral("ConnectionString");
+
+// The error's own class name, as the user may quote it to the maker.
+QString ClassNameOf(const std::exception &e)
+{
+    const char *mangled = typeid(e).name();
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    const qsizetype colon = name.lastIndexOf(QStringLiteral("::"));
+    return colon >= 0 ? name.mid(colon + 2) : name;
+}
+
+} // namespace
+
+void TSimpleStartupController::ShowConnectionError(const Exception &e)
+{
+    const QString text = QStringLiteral("Возникла ошибка: \r\n«") + e.message() + QStringLiteral("»")
+                         + QStringLiteral(" (") + ClassNameOf(e) + QStringLiteral(")");
+    if (m_ui) {
+        m_ui->ShowError(text, QStringLiteral("Ошибка"));
+    }
+}
+
+bool TSimpleStartupController::AskReconnectAfterError()
+{
+    return m_ui
+           && m_ui->AskQuestion(QStringLiteral("При подключении к базе данных возникла ошибка.\r\n"
+                                               "Настроить подключение снова?"),
+                                ProblemCaption);
+}
+
+bool TSimpleStartupController::AskReconnectAfterVersionMismatch(const IDBVersionPtr &required,
+                                                                const IDBVersionPtr &found)
+{
+    QString text;
+    if (found) {
+        text = QStringLiteral("Найдена база данных:\r\n  %1.\r\nА для корректной работы системы необходима база "
+                              "данных:\r\n  %2.")
+                   .arg(DescribeVersion(found), DescribeVersion(required));
+    } else {
+        text = QStringLiteral("Не найдена информация о типе и версии базы данных.");
+    }
+    text += QStringLiteral("\r\n\r\nНастроить подключение снова?");
+    return m_ui && m_ui->AskQuestion(text, ProblemCaption);
+}
+
+QString TSimpleStartupController::DescribeVersion(const IDBVersionPtr &version)
+{
+    if (!version) {
+        return QString();
+    }
+    return QStringLiteral("Тип: «%1» Версия: «%2.%3.%4.%5»")
+        .arg(VersionPartToText(version->GetDBType()), VersionPartToText(version->GetMajorVersion()),
+             VersionPartToText(version->GetMinorVersion()), VersionPartToText(version->GetReleaseVersion()),
+             VersionPartToText(version->GetBuildVersion()));
+}
+
+QString TSimpleStartupController::VersionPartToText(int number)
+{
+    return number == -1 ? QStringLiteral("-") : QString::number(number);
+}
+
+TCustomSQLiteStartupController::~TCustomSQLiteStartupController()
+{
+    if (m_settings && m_composer) {
+        m_settings->FileNameComposerRemoved(m_composer.get());
+    }
+}
+
+void TCustomSQLiteStartupController::GetConnectionString(QString &value)
+{
+    value.clear();
+    if (m_settings) {
+        value = m_settings->GetSetting(SettingsSection, SettingsName, QString())->GetValue();
+    }
+}
+
+void TCustomSQLiteStartupController::SetConnectionString(const QString &value)
+{
+    if (m_settings) {
+        m_settings->SetSettingValue(SettingsSection, SettingsName, value);
+    }
+}
+
+bool TCustomSQLiteStartupController::Connect(TConnectMode mode, IDBConnection *dataBase,
+                                             IDBVersionCheckInterface *versionChecker,
+                                             const IDBVersionPtr &requiredVersion, ISimpleSettingsManager *settings,
+                                             IHistoryManagerInterface *history)
+{
+    if (m_settings && m_settings != settings && m_composer) {
+        m_settings->FileNameComposerRemoved(m_composer.get());
+    }
+    m_settings = settings;
+    if (m_settings) {
+        m_settings->SetFileNameComposer(m_composer.get());
+    }
+    TSQLiteDBConnector connector(dataBase, history, UserInterface());
+    TSQLiteDBConnectorConfigurator configurator(this);
+    if (mode == cmFile && dataBase) {
+        connector.ConnectionString = dataBase->DatabaseFileName();
+    }
+    return TryConnect(this, mode, &connector, &configurator, versionChecker, requiredVersion);
+}
+
+bool TryConnect(TCustomStartupController *controller, TConnectMode mode, TCustomDBConnector *connector,
+                TCustomDBConnectorConfigurator *configurator, IDBVersionCheckInterface *versionChecker,
+                const IDBVersionPtr &requiredVersion)
+{
+    bool result = false;
+    if (!connector) {
+        return false;
+    }
+    if (mode != cmFile) {
+        connector->Reset();
+    }
+    if (mode == cmStart && configurator) {
+        configurator->LoadSettings(connector);
+    }
+    try {
+        if (connector->Connect()) {
+            bool ok = true;
+            IDBVersionPtr found;
+            if (versionChecker && requiredVersion) {
+                ok = versionChecker->VerifyDBVersion(requiredVersion, found);
+            }
+            if (ok) {
+                result = controller->AcceptConnection();
+                if (result && configurator) {
+                    configurator->SaveSettings(connector);
+                }
+            } else if (controller->AskReconnectAfterVersionMismatch(requiredVersion, found)) {
+                result = TryConnect(controller, cmAsk, connector, configurator, versionChecker, requiredVersion);
+            }
+        } else if (mode != cmFile) {
+            if (controller->AskReconnectAfterError()) {
+                result = TryConnect(controller, cmAsk, connector, configurator, versionChecker, requiredVersion);
+            }
+        }
+    } catch (const EAbort &) {
+        // A cancellation ends the attempt without a box.
+    } catch (const Exception &e) {
+        controller->ShowConnectionError(e);
+    }
+    return result;
+}
+
+TStartUpController::TStartUpController()
+{
+    InitFileNameComposer();
+}
+
+TStartUpController::~TStartUpController() = default;
+
+std::unique_ptr<TCustomFileNameComposer> TStartUpController::CreateFileNameComposer()
+{
+    auto composer = std::make_unique<TApplicationDataFileNameComposer>();
+    composer->CompanyName = QStringLiteral("Tarnwick");
+    composer->ProductName = QStringLiteral("Quorvan");
+    composer->Version = QStringLiteral("1.0");
+    composer->JustFileName = QStringLiteral("Settings.ini");
+    return composer;
+}
+
+void TStartUpController::SetHistoryMenuRebuilder(std::function<void(const QStringList &)> rebuilder)
+{
+    m_rebuildHistoryMenu = std::move(rebuilder);
+}
+
+void TStartUpController::BindHistoryToMainWindow()
+{
+    if (m_rebuildHistoryMenu) {
+        HistoryManager().OnChange = [rebuild = m_rebuildHistoryMenu](THistoryManager *, const QStringList &list) {
+            rebuild(list);
+        };
+    }
+}
+
+QString TStartUpController::CurrentFileName() const
+{
+    return m_connection ? m_connection->DatabaseFileName() : QString();
+}
+
+bool TStartUpController::ConnectToDataBase(TConnectMode mode, const QString &fileName)
+{
+    BindHistoryToMainWindow();
+    const IDBVersionPtr required = std::make_shared<TDBVersionObject>(2, 0, 0, 0, 3);
+    TDataAccessFacade &facade = DataAccessFacade();
+    if (!m_connection) {
+        m_connection = std::make_unique<TFacadeDBConnection>(facade.Connection);
+    }
+    const QString previous = m_connection->DatabaseFileName();
+    m_connection->SetDatabaseFileName(fileName);
+    const bool result = Connect(mode, m_connection.get(), &facade, required, &SettingsManager(), &HistoryManager());
+    if (!result && mode == cmFile) {
+        m_connection->SetDatabaseFileName(previous);
+        m_connection->Close();
+        if (!previous.isEmpty()) {
+            try {
+                m_connection->Open();
+            } catch (const Exception &e) {
+                // The old file went away meanwhile; say so, the caller carries on as the text demands.
+                ShowConnectionError(e);
+            }
+        }
+        return true;
+    }
+    return result;
+}
+
+namespace {
+std::unique_ptr<TStartUpController> &instance()
+{
+    static std::unique_ptr<TStartUpController> controller;
+    return controller;
+}
+} // namespace
+
+TStartUpController &StartUpController()
+{
+    if (!instance()) {
+        instance() = std::make_unique<TStartUpController>();
+    }
+    return *instance();
+}
+
+void FreeStartUpController()
+{
+    instance().reset();
+}
+
+} // namespace quorvan

@@ -1,0 +1,349 @@
+#include "ScriptedUserInterface.h"
+
+#include "domain/Win1251.h"
+#include "startup/HistoryManager.h"
+#include "startup/SettingsManager.h"
+#include "startup/StartUpController.h"
+#include "storage/DataAccessFacade.h"
+#include "storage/SchemaScript.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace quorvan::test {
+namespace {
+
+const QString RetryQuestion =
+    QStringLiteral("При подключении к базе данных возникла ошибка.\r\nНастроить подключение снова?");
+const QString NoVersionQuestion =
+    QStringLiteral("Не найдена информация о типе и версии базы данных.\r\n\r\nНастроить подключение снова?");
+
+QString mismatchQuestion(const QString &found)
+{
+    return QStringLiteral("Найдена база данных:\r\n  ") + found
+           + QStringLiteral(".\r\nА для корректной работы системы необходима база данных:\r\n"
+                            "  Тип: «2» Версия: «0.0.0.3».\r\n\r\nНастроить подключение снова?");
+}
+
+// The program's singletons on a temporary APPDATA, with the user played by a script.
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedAppData = qgetenv("APPDATA");
+        qputenv("APPDATA", QFile::encodeName(dir.filePath(QStringLiteral("appdata"))));
+        iniPath = dir.filePath(QStringLiteral("appdata/Tarnwick/Quorvan/1.0/Settings.ini"));
+        StartUpController().SetUserInterface(&user);
+        StartUpController().SetHistoryMenuRebuilder([this](const QStringList &list) { menu = list; });
+    }
+    void TearDown() override
+    {
+        user.verifyDone();
+        exitProgram();
+        qputenv("APPDATA", savedAppData);
+    }
+    void exitProgram()
+    {
+        FreeStartUpController();
+        FreeSettingsManager();
+        FreeHistoryManager();
+        FreeDataAccessFacade();
+    }
+
+    QString newDatabase(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        CreateEmptyDatabase(path);
+        return path;
+    }
+    void exec(const QString &path, const char *sql)
+    {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec(sql);
+    }
+    void storeSetting(const QString &path)
+    {
+        QDir().mkpath(QFileInfo(iniPath).absolutePath());
+        QFile f(iniPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[DataSourceConnectionString]\r\nConnectionString=" + Win1251::encode(path) + "\r\n");
+    }
+    QString storedSettingAfterExit()
+    {
+        exitProgram();
+        QFile f(iniPath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            return QStringLiteral("<no file>");
+        }
+        const QString text = Win1251::decode(f.readAll());
+        const qsizetype eq = text.indexOf(u'=');
+        return text.mid(eq + 1).trimmed();
+    }
+    // Which file the facade really works on now.
+    QString connectedFile()
+    {
+        TDataAccessFacade &facade = DataAccessFacade();
+        if (!facade.Connection.IsOpen()) {
+            return QStringLiteral("<closed>");
+        }
+        IDBVersionPtr found;
+        EXPECT_TRUE(facade.VerifyDBVersion(std::make_shared<TDBVersionObject>(2, 0, 0, 0, 3), found));
+        return facade.Connection.FileName();
+    }
+
+    QTemporaryDir dir;
+    QByteArray savedAppData;
+    QString iniPath;
+    ScriptedUserInterface user;
+    QStringList menu;
+};
+
+TEST_F(StartUpTest, StoredValidPathConnectsWithoutAnyWindow)
+{
+    const QString db = newDatabase(QStringLiteral("Офис.s3db"));
+    storeSetting(db);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_EQ(connectedFile(), db);
+    EXPECT_EQ(HistoryManager().Items(), QStringList{db});
+    EXPECT_EQ(menu, QStringList{db}) << "the history menu is rebuilt through OnChange";
+    EXPECT_EQ(SettingsManager().GetSettingsFolder(), dir.filePath(QStringLiteral("appdata/Tarnwick/Quorvan/1.0/")));
+    EXPECT_EQ(storedSettingAfterExit(), db);
+}
+
+TEST_F(StartUpTest, FirstStartShowsTheDialogAndStoresTheChosenFile)
+{
+    const QString db = newDatabase(QStringLiteral("office.s3db"));
+    user.expectDialog(true, db);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_EQ(connectedFile(), db);
+    EXPECT_EQ(storedSettingAfterExit(), db);
+}
+
+TEST_F(StartUpTest, FirstStartCancelledAndNoEndsWithFalse)
+{
+    user.expectDialog(false);
+    user.expectQuestion(RetryQuestion, false);
+    EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_EQ(connectedFile(), QStringLiteral("<closed>"));
+    EXPECT_TRUE(HistoryManager().Items().isEmpty());
+}
+
+TEST_F(StartUpTest, DeletedStoredFileAsksFirstThenTheDialogFindsAnother)
+{
+    storeSetting(dir.filePath(QStringLiteral("gone.s3db")));
+    const QString db = newDatabase(QStringLiteral("office.s3db"));
+    user.expectQuestion(RetryQuestion, true);
+    user.expectDialog(true, db);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_EQ(connectedFile(), db);
+    EXPECT_EQ(storedSettingAfterExit(), db);
+}
+
+TEST_F(StartUpTest, BlankStoredPathShowsTheDialogButATrailingBlankIsKept)
+{
+    const QString db = newDatabase(QStringLiteral("office.s3db"));
+    storeSetting(QStringLiteral("   "));
+    user.expectDialog(true, db);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_EQ(connectedFile(), db);
+
+    exitProgram();
+    StartUpController().SetUserInterface(&user);
+    // A blank after the path (written here with quotes, which the INI reader drops) names another file.
+    QDir().mkpath(QFileInfo(iniPath).absolutePath());
+    QFile f(iniPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[DataSourceConnectionString]\r\nConnectionString=\"" + QFile::encodeName(db) + " \"\r\n");
+    f.close();
+    user.expectQuestion(RetryQuestion, false);
+    EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+}
+
+TEST_F(StartUpTest, OlderVersionShowsBothVersionsAndNoEndsWithFalse)
+{
+    const QString db = newDatabase(QStringLiteral("old.s3db"));
+    exec(db, "UPDATE TarnwickVersion SET BuildVersion = 2");
+    storeSetting(db);
+    user.expectQuestion(mismatchQuestion(QStringLiteral("Тип: «2» Версия: «0.0.0.2»")), false);
+    EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_EQ(storedSettingAfterExit(), db) << "a refused file does not replace the stored one";
+}
+
+TEST_F(StartUpTest, WrongVersionYesOpensTheDialogForAnotherFile)
+{
+    const QString old = newDatabase(QStringLiteral("old.s3db"));
+    exec(old, "UPDATE TarnwickVersion SET DBType = 3, MajorVersion = 9");
+    const QString good = newDatabase(QStringLiteral("good.s3db"));
+    storeSetting(old);
+    user.expectQuestion(mismatchQuestion(QStringLiteral("Тип: «3» Версия: «9.0.0.3»")), true);
+    user.expectDialog(true, good);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_EQ(connectedFile(), good);
+    EXPECT_EQ(HistoryManager().Items(), (QStringList{old, good})) << "every file that opened is remembered";
+    EXPECT_EQ(storedSettingAfterExit(), good);
+}
+
+TEST_F(StartUpTest, FilesWithoutAVersionRecordAskTheNoVersionQuestion)
+{
+    struct Case {
+        const char *name;
+        std::function<QString()> make;
+    };
+    const std::vector<Case> cases{
+        {"junk text file",
+         [&] {
+             const QString p = dir.filePath(QStringLiteral("notes.s3db"));
+             QFile f(p);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+             return p;
+         }},
+        {"database without the table",
+         [&] {
+             const QString p = newDatabase(QStringLiteral("notable.s3db"));
+             exec(p, "DROP TABLE TarnwickVersion");
+             return p;
+         }},
+        {"empty version table",
+         [&] {
+             const QString p = newDatabase(QStringLiteral("norow.s3db"));
+             exec(p, "DELETE FROM TarnwickVersion");
+             return p;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.make();
+        storeSetting(file);
+        user.expectQuestion(NoVersionQuestion, false);
+        EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+        user.verifyDone();
+        exitProgram();
+        StartUpController().SetUserInterface(&user);
+    }
+}
+
+// A version checker that reports a record without a type, as a foreign database might have.
+class NoTypeChecker : public IDBVersionCheckInterface {
+public:
+    bool VerifyDBVersion(const IDBVersionPtr &, IDBVersionPtr &found) override
+    {
+        found = std::make_shared<TDBVersionObject>(-1, 0, 0, 0, 3);
+        return false;
+    }
+};
+
+TEST_F(StartUpTest, AVersionWithoutTypeShowsADash)
+{
+    const QString db = newDatabase(QStringLiteral("office.s3db"));
+    TFacadeDBConnection connection(DataAccessFacade().Connection);
+    connection.SetDatabaseFileName(db);
+    NoTypeChecker checker;
+    user.expectQuestion(mismatchQuestion(QStringLiteral("Тип: «-» Версия: «0.0.0.3»")), false);
+    EXPECT_FALSE(StartUpController().Connect(cmFile, &connection, &checker,
+                                             std::make_shared<TDBVersionObject>(2, 0, 0, 0, 3), nullptr, nullptr));
+}
+
+TEST_F(StartUpTest, VersionDescriptions)
+{
+    EXPECT_EQ(TSimpleStartupController::DescribeVersion(nullptr), QString());
+    EXPECT_EQ(TSimpleStartupController::DescribeVersion(std::make_shared<TDBVersionObject>(-1, 1, 10, -1, 0)),
+              QStringLiteral("Тип: «-» Версия: «1.10.-.0»"));
+}
+
+TEST_F(StartUpTest, AnErrorDuringTheAttemptIsShownWithItsClassName)
+{
+    user.expectDialog(false, QString(), [] { throw EDatabaseError(QStringLiteral("Диск недоступен")); });
+    user.expectError(QStringLiteral("Возникла ошибка: \r\n«Диск недоступен» (EDatabaseError)"));
+    EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+}
+
+class StartUpMenuTest : public StartUpTest {
+protected:
+    void SetUp() override
+    {
+        StartUpTest::SetUp();
+        previous = newDatabase(QStringLiteral("previous.s3db"));
+        storeSetting(previous);
+        ASSERT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    }
+    QString previous;
+};
+
+TEST_F(StartUpMenuTest, AMissingFileShowsNothingAndKeepsThePreviousDatabase)
+{
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmFile, dir.filePath(QStringLiteral("gone.s3db"))));
+    EXPECT_EQ(connectedFile(), previous);
+    EXPECT_EQ(HistoryManager().Items(), QStringList{previous});
+}
+
+TEST_F(StartUpMenuTest, CancelInTheDialogKeepsThePreviousDatabase)
+{
+    user.expectDialog(false);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmFile, QString()));
+    EXPECT_EQ(connectedFile(), previous);
+    EXPECT_EQ(storedSettingAfterExit(), previous);
+}
+
+TEST_F(StartUpMenuTest, AnotherGoodFileBecomesCurrentNewestAndStored)
+{
+    const QString other = newDatabase(QStringLiteral("other.s3db"));
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmFile, other));
+    EXPECT_EQ(connectedFile(), other);
+    EXPECT_EQ(HistoryManager().Items(), (QStringList{previous, other}));
+    EXPECT_EQ(menu, (QStringList{previous, other}));
+    EXPECT_EQ(storedSettingAfterExit(), other);
+}
+
+TEST_F(StartUpMenuTest, AWrongVersionAnsweredNoKeepsThePreviousDatabase)
+{
+    const QString old = newDatabase(QStringLiteral("old.s3db"));
+    exec(old, "UPDATE TarnwickVersion SET BuildVersion = 2");
+    user.expectQuestion(mismatchQuestion(QStringLiteral("Тип: «2» Версия: «0.0.0.2»")), false);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmFile, old));
+    EXPECT_EQ(connectedFile(), previous);
+    EXPECT_EQ(storedSettingAfterExit(), previous);
+}
+
+TEST(DBConnectorTest, ReadOnlyFileFailsTheTest)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write to any file; the read-only case cannot be made here";
+    }
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("ro.s3db"));
+    CreateEmptyDatabase(db);
+    QFile::setPermissions(db, QFileDevice::ReadOwner);
+    TSQLiteConnection raw;
+    TFacadeDBConnection connection(raw);
+    connection.SetDatabaseFileName(db);
+    EXPECT_FALSE(TSQLiteDBConnector::TestConnection(&connection));
+    EXPECT_FALSE(raw.IsOpen());
+}
+
+TEST(DBConnectorTest, AForeignConnectorIsRefusedByTheConfigurator)
+{
+    class TOtherConnector : public TCustomDBConnector {
+    public:
+        void Reset() override {}
+        bool Connect() override { return false; }
+        QString ClassName() const override { return QStringLiteral("TOtherConnector"); }
+    } other;
+    TSQLiteDBConnectorConfigurator configurator(nullptr);
+    try {
+        configurator.LoadSettings(&other);
+        FAIL() << "expected EConnectorNotSuportedException";
+    } catch (const EConnectorNotSuportedException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Data base connector «TOtherConnector» is not supperted by "
+                                              "configurator «TSQLiteDBConnectorConfigurator»."));
+    }
+    EXPECT_NO_THROW(configurator.LoadSettings(nullptr));
+}
+
+} // namespace
+} // namespace quorvan::test
