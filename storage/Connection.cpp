@@ -22,6 +22,12 @@ void TSQLiteConnection::Open(const QString &fileName)
                                  .arg(fileName, QString::fromUtf8(e.what())));
     }
     m_fileName = fileName;
+    try {
+        // Delay indexing walks a large index; a roomier page cache keeps it in memory.
+        m_db->exec("PRAGMA cache_size = -65536");
+    } catch (const SQLite::Exception &) {
+        // Not a database after all: the version check reports it.
+    }
 }
 
 void TSQLiteConnection::Close()

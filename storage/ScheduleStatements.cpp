@@ -243,18 +243,22 @@ void TDataAccessFacade::UpdateSchedulesDelay()
 {
     const TDateTime today = Clock::Today();
     const TDateTime soon = today + 3;
+    // Rows already carrying the mark are skipped: rewriting them changes nothing but costs a page
+    // write each, which on a large office file is most of the work.
     // The three updates and the time stamp are one unit: an interrupted run leaves the flags as
     // they were and the stamp unmoved, so the next run does the whole work again.
     TTransaction transaction(Connection);
     {
         TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET WasDelay = 1"),
-                              QStringLiteral("WHERE"), QStringLiteral("(PaymentDate < :TheDate)"), kUnpaid});
+                              QStringLiteral("WHERE"), QStringLiteral("(PaymentDate < :TheDate)"), kUnpaid,
+                              QStringLiteral("AND (IfNull(WasDelay, 0) = 0)")});
         q.BindRawText("TheDate", DateToSQLText(true, today));
         q.Exec();
     }
     {
         TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 1"),
-                              QStringLiteral("WHERE"), QStringLiteral("(PaymentDate <= :TheDate)"), kUnpaid});
+                              QStringLiteral("WHERE"), QStringLiteral("(PaymentDate <= :TheDate)"), kUnpaid,
+                              QStringLiteral("AND (IfNull(ActiveDelay, 0) = 0)")});
         q.BindRawText("TheDate", DateToSQLText(true, soon));
         q.Exec();
     }

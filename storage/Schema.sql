@@ -63,7 +63,8 @@ CREATE TABLE PaymentSchedule (
   ActiveDelay BOOLEAN DEFAULT 0
 );
 CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate);
-CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate);
+-- Covers everything delay indexing reads, so marking overdue rows walks this index, not the table.
+CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, CreditID, MustBePaymentSum, WasDelay, ActiveDelay);
 
 CREATE TABLE PaymentHistory (
   PaymentID INTEGER PRIMARY KEY,

@@ -1,0 +1,183 @@
+// Statement timings on a large office file: about 20 000 debtors, 45 000 credits, 1.3 M schedule
+// rows and 750 000 payments. Each figure is also printed as a multiple of a plain full scan of
+// PaymentSchedule measured in the same run ("x_scan").
+//
+//   storage_bench [--db FILE]   (default: bench-office.qdb beside the program, made on first run)
+
+#include "storage/DataAccessFacade.h"
+#include "storage/Query.h"
+#include "tools/DemoData.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+
+using namespace quorvan;
+
+namespace {
+
+QString g_file;
+double g_scanSeconds = 0;
+const QDate kToday(2026, 12, 15);
+
+TDataAccessFacade &facade()
+{
+    static TDataAccessFacade f;
+    if (!f.Connection.IsOpen()) {
+        f.Connection.Open(g_file);
+    }
+    return f;
+}
+
+double plainScan()
+{
+    TQuery q(facade().Connection, {QStringLiteral("SELECT count(*) FROM PaymentSchedule WHERE MustBePaymentSum >= 0")});
+    const auto start = std::chrono::steady_clock::now();
+    q.Next();
+    benchmark::DoNotOptimize(q.Value(0).AsInteger());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <typename F>
+void timed(benchmark::State &state, F work)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["x_scan"] = total / static_cast<double>(state.iterations()) / g_scanSeconds;
+}
+
+// A debtor in the middle of the list who has credits.
+int someDebtor()
+{
+    TQuery q(facade().Connection, {QStringLiteral("SELECT DebtorID FROM Credits WHERE CreditID = (SELECT Max(CreditID) / 2 FROM Credits)")});
+    q.Next();
+    return q.Value(0).AsInt();
+}
+
+void BM_PlainScan(benchmark::State &state)
+{
+    timed(state, [] { plainScan(); });
+}
+
+void BM_UpdateSchedulesDelay(benchmark::State &state)
+{
+    Clock::setNow(QDateTime(kToday, QTime(10, 0)));
+    timed(state, [] { facade().UpdateSchedulesDelay(); });
+}
+
+void BM_OpenDebtorsList(benchmark::State &state)
+{
+    timed(state, [] { benchmark::DoNotOptimize(facade().SelectDebtorsList()->RecordCount()); });
+}
+
+void BM_LoadDebtorCreditsAndSchedule(benchmark::State &state)
+{
+    const int debtor = someDebtor();
+    timed(state, [debtor] {
+        TCreditsList credits;
+        facade().LoadDebtorCredits(debtor, &credits);
+        TDebtor d;
+        d.SetID(debtor);
+        facade().LoadDebtor(&d);
+        TPaymentSchedule schedule;
+        facade().LoadSchedule(credits.GetItem(0)->GetID(), &schedule);
+    });
+}
+
+void BM_InsertPayment(benchmark::State &state)
+{
+    TCreditsList credits;
+    facade().LoadDebtorCredits(someDebtor(), &credits);
+    const int credit = credits.GetItem(0)->GetID();
+    timed(state, [credit] {
+        TPaymentHistoryItem p;
+        p.PaymentDate = QDateTimeToDateTime(QDateTime(kToday, QTime(11, 0)));
+        p.PaymentSum = Currency::fromRaw(1);
+        facade().InsertPayment(credit, &p);
+    });
+}
+
+void BM_Reports(benchmark::State &state)
+{
+    const TDateTime day = DateToDateTime(kToday.addDays(-3));
+    TCreditsList credits;
+    facade().LoadDebtorCredits(someDebtor(), &credits);
+    const int credit = credits.GetItem(0)->GetID();
+    switch (state.range(0)) {
+    case 0:
+        state.SetLabel("SelectScheduleRowsForDate");
+        timed(state, [day] { facade().SelectScheduleRowsForDate(day); });
+        break;
+    case 1:
+        state.SetLabel("SelectActiveDelayRowsForMonth");
+        timed(state, [day] { facade().SelectActiveDelayRowsForMonth(day); });
+        break;
+    case 2:
+        state.SetLabel("SelectPaymentsForDate");
+        timed(state, [day] { facade().SelectPaymentsForDate(day); });
+        break;
+    case 3:
+        state.SetLabel("GetMonthPaymentForecast+Reality");
+        timed(state, [] {
+            facade().GetMonthPaymentForecast(11, 2026);
+            facade().GetMonthPaymentReality(11, 2026);
+        });
+        break;
+    case 4:
+        state.SetLabel("SelectStatistics");
+        timed(state, [] { facade().SelectStatistics(); });
+        break;
+    case 5:
+        state.SetLabel("SelectCreditStatement+Payments");
+        timed(state, [credit] {
+            facade().SelectCreditStatement(credit);
+            facade().SelectCreditPayments(credit);
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateSchedulesDelay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDebtorsList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDebtorCreditsAndSchedule)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertPayment)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_Reports)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    g_file = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-office.qdb");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--db") == 0) {
+            g_file = QString::fromLocal8Bit(argv[i + 1]);
+        }
+    }
+    if (!QFileInfo::exists(g_file)) {
+        std::fprintf(stderr, "Making %s (20 000 debtors, a minute or two)...\n", g_file.toLocal8Bit().constData());
+        DemoOptions options;
+        options.debtors = 20000;
+        options.today = kToday;
+        CreateDemoDatabase(g_file, options);
+    }
+    plainScan(); // warm the cache the same way for every figure
+    g_scanSeconds = 0;
+    for (int i = 0; i < 5; ++i) {
+        g_scanSeconds += plainScan();
+    }
+    g_scanSeconds /= 5;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
