@@ -537,6 +537,9 @@ private:
             offset = cut;
             pending = std::move(rest);
             newPage();
+            // Headers that fill a whole page would make every new page as full as the last.
+            if (m_bottom - m_cursor < 1.0)
+                throw EReportError(QStringLiteral("Заголовки страницы не оставляют места для данных отчёта."));
         }
     }
 

@@ -1,3 +1,4 @@
+#include "EReportError.h"
 #include "ReportFixtures.h"
 #include "TLayoutEngine.h"
 #include "TListDataSource.h"
@@ -226,4 +227,19 @@ TEST(Layout, StretchedCellsShareTheGrownRowHeight)
     EXPECT_GT(frames[0], 6.0);
     EXPECT_NEAR(frames[1], frames[0], Tol);
     EXPECT_NEAR(frames[2], 6.0, Tol);
+}
+
+TEST(Layout, HeadersThatFillThePageStopTheReportWithAMessage)
+{
+    TListDataSource data = numbers(3);
+    const TReportTemplate tpl = templateFrom(smallPage(
+        QStringLiteral("<band type=\"dataHeader\" height=\"79.5\" repeat=\"true\"/>"
+                       "<band type=\"masterData\" height=\"10\" canGrow=\"true\"><text width=\"60\" height=\"5\" canGrow=\"true\">а\nб\nв\nг</text></band>")));
+    TLayoutEngine engine(tpl, &data, nullptr, QDateTime::currentDateTime());
+    try {
+        engine.run();
+        FAIL() << "a report whose headers leave no room must not run on";
+    } catch (const EReportError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("не оставляют места")));
+    }
 }
