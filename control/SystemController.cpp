@@ -1,0 +1,251 @@
+#include "SystemController.h"
+
+#include "domain/Win1251.h"
+#include "storage/DataAccessFacade.h"
+
+namespace quorvan {
+
+TSystemController::TSystemController(TDataAccessFacade &facade, IDebtorsViewInterface *debtorsView,
+                                     IDBInfoViewInterface *dbInfoView, IControllerDialogs *dialogs,
+                                     IDataBaseSwitcher *switcher)
+    : m_facade(facade), m_debtorsView(debtorsView), m_dbInfoView(dbInfoView), m_dialogs(dialogs), m_switcher(switcher)
+{
+    m_debtors = m_facade.SelectDebtorsList();
+    m_debtors->AfterScroll = [this](TDataSet &ds) {
+        if (!m_inReopen) {
+            DebtorsAfterScroll(&ds);
+        }
+    };
+    if (m_debtorsView) {
+        m_debtorsView->SetDebtorsDataSet(m_debtors.get());
+    }
+    ReopenDebtors();
+    RefreshDataBaseInfo();
+    m_delayTimer.setInterval(DelayTimerInterval);
+    connect(&m_delayTimer, &QTimer::timeout, this, &TSystemController::delayTimerTick);
+    m_delayTimer.start();
+}
+
+TSystemController::~TSystemController()
+{
+    m_delayTimer.stop();
+    if (m_debtorsView) {
+        m_debtorsView->SetDebtorsDataSet(nullptr);
+    }
+}
+
+void TSystemController::ReopenDebtors()
+{
+    if (!m_debtors) {
+        return;
+    }
+    // One refresh after the cursor has settled, not one for every row it passes on the way.
+    m_debtors->DisableControls();
+    m_inReopen = true;
+    try {
+        const TDataSet::Bookmark bookmark = m_debtors->GetBookmark();
+        m_debtors->Reopen();
+        if (!m_debtors->GotoBookmark(bookmark)) {
+            m_debtors->First();
+        }
+        m_debtors->SetColumnDisplay(QStringLiteral("DebtorID"), true, QStringLiteral("Код"));
+        m_debtors->SetColumnDisplay(QStringLiteral("Surname"), true, QStringLiteral("Фамилия"), 25);
+        m_debtors->SetColumnDisplay(QStringLiteral("Name"), true, QStringLiteral("Имя"), 25);
+        m_debtors->SetColumnDisplay(QStringLiteral("PatronymicName"), true, QStringLiteral("Отчество"), 25);
+        m_debtors->SetColumnDisplay(QStringLiteral("ActiveDelayCount"), true, QStringLiteral("Активных просрочек"), 20);
+        m_debtors->SetColumnDisplay(QStringLiteral("DelayCount"), true, QStringLiteral("Просрочек всего"), 20);
+    } catch (...) {
+        m_inReopen = false;
+        m_debtors->EnableControls();
+        throw;
+    }
+    m_inReopen = false;
+    m_debtors->EnableControls();
+    DebtorsAfterScroll(m_debtors.get());
+}
+
+void TSystemController::LocateDebtor(TDataSet *dataSet, int debtorId)
+{
+    if (!dataSet) {
+        return;
+    }
+    // Straight to the row; the one cursor move refreshes credits and details once.
+    if (!dataSet->Locate(QStringLiteral("DebtorID"), TFieldValue(static_cast<qint64>(debtorId)))) {
+        dataSet->First();
+    }
+}
+
+bool TSystemController::ReadCurrentDebtor(TDataSet *dataSet, TDebtor *debtor) const
+{
+    if (!dataSet || !debtor) {
+        return false;
+    }
+    debtor->SetID(dataSet->FieldByName(QStringLiteral("DebtorID")).AsInt());
+    debtor->SetName(dataSet->FieldByName(QStringLiteral("Name")).AsString());
+    debtor->Surname = dataSet->FieldByName(QStringLiteral("Surname")).AsString();
+    debtor->PatronymicName = dataSet->FieldByName(QStringLiteral("PatronymicName")).AsString();
+    return true;
+}
+
+int TSystemController::GetCurrentDebtorID(TDataSet *dataSet) const
+{
+    if (!dataSet) {
+        return -1;
+    }
+    return dataSet->FieldByName(QStringLiteral("DebtorID")).AsInt();
+}
+
+void TSystemController::LoadCurrentDebtorCredits(TDataSet *dataSet)
+{
+    if (!dataSet) {
+        return;
+    }
+    m_credits.Clear();
+    const int id = GetCurrentDebtorID(dataSet);
+    if (m_facade.DebtorExists(id)) {
+        m_facade.LoadDebtorCredits(id, &m_credits);
+    }
+    if (m_debtorsView) {
+        m_debtorsView->ShowCredits(&m_credits);
+    }
+}
+
+void TSystemController::ShowCurrentDebtor()
+{
+    TDebtor debtor;
+    if (!ReadCurrentDebtor(m_debtors.get(), &debtor)) {
+        return;
+    }
+    if (m_facade.DebtorExists(debtor.GetID())) {
+        m_facade.LoadDebtor(&debtor);
+    }
+    if (m_debtorsView) {
+        m_debtorsView->ShowDebtor(&debtor);
+    }
+}
+
+void TSystemController::RefreshDataBaseInfo()
+{
+    TCompany company;
+    m_facade.LoadCompany(&company);
+    if (m_dbInfoView) {
+        m_dbInfoView->ShowDataBaseInfo(m_facade.Connection.FileName(), &company);
+    }
+}
+
+void TSystemController::DebtorsAfterScroll(TDataSet *dataSet)
+{
+    LoadCurrentDebtorCredits(dataSet);
+    ShowCurrentDebtor();
+}
+
+void TSystemController::UpdateDebtors()
+{
+    ReopenDebtors();
+}
+
+void TSystemController::FilterDebtorsByName(const QString &text)
+{
+    if (!m_debtors) {
+        return;
+    }
+    if (text.isEmpty()) {
+        m_debtors->ClearFilter();
+    } else if (Win1251::firstUnencodable(text) >= 0) {
+        // No stored surname can hold such a character.
+        m_debtors->SetFilter(QStringLiteral("0"));
+    } else {
+        // The engine's upper() changes Latin letters only, the locale upper-cases Cyrillic too:
+        // the stored bytes are compared as they are, the typed text as the locale upper-cases it.
+        const QString upper = QLocale().toUpper(text);
+        m_debtors->SetFilter(QStringLiteral("upper(substr(CAST(Surname AS BLOB), 1, :NameLength)) = :NameText"),
+                             {{QByteArray("NameLength"), TDataSet::Param(static_cast<qint64>(upper.size()))},
+                              {QByteArray("NameText"), TDataSet::Param(upper)}});
+    }
+    ReopenDebtors();
+}
+
+void TSystemController::FilterDebtorsByKind(int index)
+{
+    if (!m_debtors) {
+        return;
+    }
+    if (index == 0) {
+        m_debtors->ClearFilter();
+    } else if (index == 1) {
+        m_debtors->SetFilter(QStringLiteral("ActiveDelayCount > 0"));
+    }
+    ReopenDebtors();
+}
+
+void TSystemController::ConnectToDataBase(const QString &fileName)
+{
+    if (m_switcher) {
+        m_switcher->ConnectToFile(fileName);
+        m_switcher->SaveHistory();
+    }
+    ReopenDebtors();
+    RefreshDataBaseInfo();
+}
+
+void TSystemController::ConnectToHistoryDataBase(int index)
+{
+    if (!m_switcher) {
+        return;
+    }
+    ConnectToDataBase(m_switcher->HistoryItem(index));
+}
+
+void TSystemController::UpdateSchedulesDelay()
+{
+    if (m_dialogs) {
+        m_dialogs->RunScheduleDelayUpdate(&m_facade);
+    } else {
+        m_facade.UpdateSchedulesDelay();
+    }
+    ReopenDebtors();
+}
+
+void TSystemController::UpdateSchedulesDelayIfStale()
+{
+    const TDateTime last = m_facade.GetLastSchedulesDelayUpdate();
+    const qint64 hours = qAbs(HoursBetween(Clock::Now(), last));
+    if (hours > 24) {
+        UpdateSchedulesDelay();
+    }
+}
+
+void TSystemController::delayTimerTick()
+{
+    if (m_busy > 0) {
+        m_tickPending = true;
+        return;
+    }
+    try {
+        UpdateSchedulesDelayIfStale();
+    } catch (const Exception &e) {
+        if (m_dialogs && !dynamic_cast<const EAbort *>(&e)) {
+            m_dialogs->ShowError(e.message());
+        }
+    } catch (const std::exception &e) {
+        if (m_dialogs) {
+            m_dialogs->ShowError(QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+TSystemController::TOperationGuard::TOperationGuard(TSystemController &controller) : m_controller(controller)
+{
+    ++m_controller.m_busy;
+}
+
+TSystemController::TOperationGuard::~TOperationGuard()
+{
+    if (--m_controller.m_busy == 0 && m_controller.m_tickPending) {
+        m_controller.m_tickPending = false;
+        // Run after the operation has fully unwound, from the event loop.
+        QTimer::singleShot(0, &m_controller, &TSystemController::delayTimerTick);
+    }
+}
+
+} // namespace quorvan

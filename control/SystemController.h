@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ViewInterfaces.h"
+#include "storage/DataSet.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+namespace quorvan {
+
+class TDataAccessFacade;
+
+// The one object between the main window and the data: owns the debtors data set, the credits of
+// the debtor under the grid cursor and the delay timer; pushes results through the two views.
+class TSystemController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DelayTimerInterval = 900000;
+
+    TSystemController(TDataAccessFacade &facade, IDebtorsViewInterface *debtorsView, IDBInfoViewInterface *dbInfoView,
+                      IControllerDialogs *dialogs, IDataBaseSwitcher *switcher);
+    ~TSystemController() override;
+
+    // Core operations of the main window.
+    void UpdateDebtors();
+    void UpdateSchedulesDelay();
+    void UpdateSchedulesDelayIfStale();
+    void FilterDebtorsByName(const QString &text);
+    void FilterDebtorsByKind(int index);
+    void ConnectToDataBase(const QString &fileName);
+    void ConnectToHistoryDataBase(int index);
+
+    // Inner operations.
+    void ReopenDebtors();
+    void LocateDebtor(TDataSet *dataSet, int debtorId);
+    bool ReadCurrentDebtor(TDataSet *dataSet, TDebtor *debtor) const;
+    int GetCurrentDebtorID(TDataSet *dataSet) const;
+    void LoadCurrentDebtorCredits(TDataSet *dataSet);
+    void ShowCurrentDebtor();
+    void RefreshDataBaseInfo();
+    void DebtorsAfterScroll(TDataSet *dataSet);
+
+    TDataSet *DebtorsDataSet() const { return m_debtors.get(); }
+    const TCreditsList &Credits() const { return m_credits; }
+    QTimer &DelayTimer() { return m_delayTimer; }
+
+    // While an operation has a modal dialog open, a delay-timer tick waits for it to end, so the
+    // credits a dialog works on are never reloaded under it.
+    class TOperationGuard {
+    public:
+        explicit TOperationGuard(TSystemController &controller);
+        ~TOperationGuard();
+        TOperationGuard(const TOperationGuard &) = delete;
+        TOperationGuard &operator=(const TOperationGuard &) = delete;
+
+    private:
+        TSystemController &m_controller;
+    };
+
+private:
+    void delayTimerTick();
+
+    TDataAccessFacade &m_facade;
+    IDebtorsViewInterface *m_debtorsView;
+    IDBInfoViewInterface *m_dbInfoView;
+    IControllerDialogs *m_dialogs;
+    IDataBaseSwitcher *m_switcher;
+    std::unique_ptr<TDataSet> m_debtors;
+    TCreditsList m_credits;
+    QTimer m_delayTimer;
+    int m_busy = 0;
+    bool m_tickPending = false;
+    bool m_inReopen = false;
+};
+
+} // namespace quorvan
