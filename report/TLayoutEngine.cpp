@@ -31,32 +31,6 @@ using FinalKey = QPair<int, int>; // total, instance (page number, group occurre
 using Finals = QHash<FinalKey, TValue>;
 using Inputs = std::vector<std::pair<int, std::optional<TValue>>>;
 
-void translate(TDrawItem &it, double dy)
-{
-    it.bounds.translate(0, dy);
-    it.baseline.ry() += dy;
-    it.line.translate(0, dy);
-}
-
-// Cuts a rectangle or a line at y: the part above is returned, the part below stays in it.
-TDrawItem cutAt(TDrawItem &it, double y)
-{
-    TDrawItem upper = it;
-    if (it.type == TDrawItem::Type::Line && !qFuzzyCompare(it.line.y1() + 1, it.line.y2() + 1)) {
-        const QPointF a = it.line.y1() < it.line.y2() ? it.line.p1() : it.line.p2();
-        const QPointF b = it.line.y1() < it.line.y2() ? it.line.p2() : it.line.p1();
-        const QPointF mid(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
-        upper.line = QLineF(a, mid);
-        it.line = QLineF(mid, b);
-        upper.bounds = QRectF(upper.line.p1(), upper.line.p2()).normalized();
-        it.bounds = QRectF(it.line.p1(), it.line.p2()).normalized();
-    } else {
-        upper.bounds.setBottom(y);
-        it.bounds.setTop(y);
-    }
-    return upper;
-}
-
 } // namespace
 
 class TLayoutEngine::Run : public IFieldEvaluator {
@@ -349,7 +323,7 @@ private:
     void placeAt(const TBandLayout::Result &r, double y)
     {
         for (TDrawItem it : r.items) {
-            translate(it, y);
+            translateItem(it, y);
             page().items.push_back(std::move(it));
         }
     }
@@ -453,7 +427,7 @@ private:
         const double dy = m_cursor - m_lastDataTop;
         m_lastDataItem = page().items.size();
         for (TDrawItem &it : moved) {
-            translate(it, dy);
+            translateItem(it, dy);
             page().items.push_back(std::move(it));
         }
         m_lastDataTop = m_cursor;
@@ -519,13 +493,13 @@ private:
                 if (below && !fits) {
                     rest.push_back(it);
                 } else if (fits || forced || it.type == TDrawItem::Type::Image) {
-                    translate(it, dy);
+                    translateItem(it, dy);
                     page().items.push_back(it);
                 } else if (it.type == TDrawItem::Type::Text) {
                     rest.push_back(it);
                 } else {
-                    TDrawItem upper = cutAt(it, cut);
-                    translate(upper, dy);
+                    TDrawItem upper = cutItemAt(it, cut);
+                    translateItem(upper, dy);
                     page().items.push_back(upper);
                     rest.push_back(it);
                 }

@@ -31,6 +31,11 @@ struct TDrawItem {
     QImage image;
 };
 
+// Moves an item down by dy millimetres.
+void translateItem(TDrawItem &item, double dy);
+// Cuts a rectangle or a line at y: the part above is returned, the part below stays in item.
+TDrawItem cutItemAt(TDrawItem &item, double y);
+
 struct TPreparedPage {
     QSizeF size; // millimetres
     std::vector<TDrawItem> items;
