@@ -1,0 +1,19 @@
+#pragma once
+
+#include "domain/DomainObjects.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quorvan {
+
+// The credits list shared by the main window and the credit selection: one row per credit, in
+// list order, each row pointing at its credit (owned by the list, never by the view).
+void SetUpCreditsListView(QTreeWidget *view);
+void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view);
+// Paid off: silver; an active delay: red; two or more delays: bold as well.
+void ColorCreditListItem(QTreeWidget *view, QTreeWidgetItem *item);
+// The credit a row points at, or null.
+TCredit *CreditOfItem(const QTreeWidgetItem *item);
+
+} // namespace quorvan

@@ -1,0 +1,115 @@
+#include "DebtorsTableModel.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace quorvan {
+
+TDebtorsTableModel::TDebtorsTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+TDebtorsTableModel::~TDebtorsTableModel()
+{
+    if (m_dataSet) {
+        m_dataSet->RemoveObserver(this);
+    }
+}
+
+void TDebtorsTableModel::SetDataSet(TDataSet *dataSet)
+{
+    beginResetModel();
+    if (m_dataSet) {
+        m_dataSet->RemoveObserver(this);
+    }
+    m_dataSet = dataSet;
+    if (m_dataSet) {
+        m_dataSet->AddObserver(this);
+    }
+    rebuildColumns();
+    endResetModel();
+}
+
+void TDebtorsTableModel::rebuildColumns()
+{
+    m_columns.clear();
+    m_delayColumn = m_activeColumn = -1;
+    if (!m_dataSet) {
+        return;
+    }
+    for (int i = 0; i < m_dataSet->FieldCount(); ++i) {
+        if (m_dataSet->Column(i).Visible) {
+            m_columns.push_back(i);
+        }
+    }
+    m_delayColumn = m_dataSet->FieldIndex(QStringLiteral("DelayCount"));
+    m_activeColumn = m_dataSet->FieldIndex(QStringLiteral("ActiveDelayCount"));
+}
+
+int TDebtorsTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_dataSet ? 0 : m_dataSet->RecordCount();
+}
+
+int TDebtorsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant TDebtorsTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_dataSet || !index.isValid()) {
+        return {};
+    }
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_dataSet->Value(row, m_columns.at(static_cast<size_t>(index.column()))).AsString();
+    case Qt::FontRole: {
+        QFont font;
+        font.setBold(m_delayColumn >= 0 && m_dataSet->Value(row, m_delayColumn).AsInteger() >= 2);
+        return font;
+    }
+    case Qt::ForegroundRole: {
+        const TFieldValue active = m_activeColumn >= 0 ? m_dataSet->Value(row, m_activeColumn) : TFieldValue();
+        return !active.IsNull() && active.AsInteger() > 0 ? QColor(Qt::red) : QColor(Qt::black);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant TDebtorsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || !m_dataSet || section < 0
+        || section >= columnCount()) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    const TDataSetColumn &column = m_dataSet->Column(m_columns.at(static_cast<size_t>(section)));
+    return column.Caption.isEmpty() ? column.Name : column.Caption;
+}
+
+int TDebtorsTableModel::DisplayWidth(int column) const
+{
+    if (!m_dataSet || column < 0 || column >= columnCount()) {
+        return 0;
+    }
+    return m_dataSet->Column(m_columns.at(static_cast<size_t>(column))).DisplayWidth;
+}
+
+void TDebtorsTableModel::DataSetReset()
+{
+    beginResetModel();
+    rebuildColumns();
+    endResetModel();
+    if (m_dataSet && !m_dataSet->IsEmpty()) {
+        emit CurrentRowChanged(m_dataSet->RecNo());
+    }
+}
+
+void TDebtorsTableModel::DataSetScrolled()
+{
+    if (m_dataSet) {
+        emit CurrentRowChanged(m_dataSet->RecNo());
+    }
+}
+
+} // namespace quorvan

@@ -1,0 +1,194 @@
+#include "SQLiteConnectionBuildDialog.h"
+
+#include "ConstraintedEdit.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "storage/SchemaScript.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace quorvan {
+
+namespace {
+QLabel *makeLabel(QWidget *parent, const QString &text, int x, int y)
+{
+    auto *label = new QLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+void setFontColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+} // namespace
+
+TSQLiteConnectionBuildDialog::TSQLiteConnectionBuildDialog(QWidget *parent) : THeadShakeForm(parent)
+{
+    setWindowTitle(QStringLiteral("Подключение к БД"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(425, 145);
+    QFont dialogFont(QStringLiteral("Tahoma"));
+    dialogFont.setPointSize(8);
+    setFont(dialogFont);
+
+    QLabel *label2 = makeLabel(this, QStringLiteral("Выберите файл БД"), 8, 8);
+    QFont bold = label2->font();
+    bold.setBold(true);
+    label2->setFont(bold);
+    label2->adjustSize();
+    QLabel *label3 = makeLabel(this, QStringLiteral("и нажмите «OK»."), 8, 24);
+    QFont small = label3->font();
+    small.setPointSize(7);
+    label3->setFont(small);
+    setFontColor(label3, Qt::gray);
+    makeLabel(this, QStringLiteral("Путь к файлу БД:"), 8, 48);
+
+    FileNameEdit = new TConstraintedEdit(this);
+    // Room for the extra button that makes a new database beside the browse button.
+    FileNameEdit->setGeometry(8, 64, 348, 21);
+    FileNameEdit->setReadOnly(true);
+    QPalette editPalette = FileNameEdit->palette();
+    editPalette.setColor(QPalette::Base, QColor(255, 255, 240));
+    FileNameEdit->setPalette(editPalette);
+
+    OpenFileAction = new QAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("Выбрать файл БД"), this);
+    CreateDatabaseAction = new QAction(style()->standardIcon(QStyle::SP_FileIcon),
+                                       QStringLiteral("Создать новую пустую базу данных"), this);
+    CreateDatabaseButton = new QToolButton(this);
+    CreateDatabaseButton->setDefaultAction(CreateDatabaseAction);
+    CreateDatabaseButton->setGeometry(363, 63, 23, 23);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setDefaultAction(OpenFileAction);
+    SpeedButton1->setGeometry(392, 63, 23, 23);
+
+    InfoLabel = makeLabel(this, QString(), 8, 87);
+    InfoLabel->setFont(small);
+    InfoLabel->setFixedWidth(400);
+    setFontColor(InfoLabel, Qt::red);
+
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(8, 104, 409, 2);
+
+    OkAction = new QAction(QStringLiteral("OK"), this);
+    OkAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    CancelAction = new QAction(QStringLiteral("Отмена"), this);
+    CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(OkAction);
+    addAction(CancelAction);
+    BitBtn2 = new QPushButton(OkAction->text(), this);
+    BitBtn2->setGeometry(263, 112, 75, 25);
+    BitBtn1 = new QPushButton(CancelAction->text(), this);
+    BitBtn1->setGeometry(344, 112, 75, 25);
+    for (QPushButton *button : {BitBtn1, BitBtn2}) {
+        button->setAutoDefault(false);
+    }
+
+    connect(BitBtn2, &QPushButton::clicked, OkAction, &QAction::trigger);
+    connect(BitBtn1, &QPushButton::clicked, CancelAction, &QAction::trigger);
+    connect(OkAction, &QAction::changed, BitBtn2, [this] { BitBtn2->setEnabled(OkAction->isEnabled()); });
+    connect(OkAction, &QAction::triggered, this, &TSQLiteConnectionBuildDialog::OkActionExecute);
+    connect(CancelAction, &QAction::triggered, this, &TSQLiteConnectionBuildDialog::CancelActionExecute);
+    connect(OpenFileAction, &QAction::triggered, this, &TSQLiteConnectionBuildDialog::OpenFileActionExecute);
+    connect(CreateDatabaseAction, &QAction::triggered, this,
+            &TSQLiteConnectionBuildDialog::CreateDatabaseActionExecute);
+    connect(FileNameEdit, &QLineEdit::textChanged, this, &TSQLiteConnectionBuildDialog::FileNameEditChange);
+}
+
+QString TSQLiteConnectionBuildDialog::OpenDialogFilter()
+{
+    return QStringLiteral("Базы данных SQLite (*.*db*)|*.s3db|Все файлы|*.*");
+}
+
+bool TSQLiteConnectionBuildDialog::Execute()
+{
+    return exec() == QDialog::Accepted;
+}
+
+QString TSQLiteConnectionBuildDialog::GetFileName() const
+{
+    return FileNameEdit->text();
+}
+
+void TSQLiteConnectionBuildDialog::showEvent(QShowEvent *event)
+{
+    THeadShakeForm::showEvent(event);
+    Validate();
+}
+
+bool TSQLiteConnectionBuildDialog::Validate()
+{
+    InfoLabel->clear();
+    const QString fileName = FileNameEdit->text();
+    if (fileName.isEmpty()) {
+        InfoLabel->setText(QStringLiteral("Файл БД не задан."));
+        return false;
+    }
+    if (!QFileInfo::exists(fileName)) {
+        InfoLabel->setText(QStringLiteral("Файл не существует."));
+        return false;
+    }
+    return true;
+}
+
+void TSQLiteConnectionBuildDialog::FileNameEditChange()
+{
+    Validate();
+}
+
+void TSQLiteConnectionBuildDialog::OkActionExecute()
+{
+    if (Validate()) {
+        accept();
+    } else {
+        ShakeWithActionDisabled(OkAction);
+    }
+}
+
+void TSQLiteConnectionBuildDialog::CancelActionExecute()
+{
+    reject();
+}
+
+void TSQLiteConnectionBuildDialog::OpenFileActionExecute()
+{
+    const QString chosen = FileDialog::GetOpenFileName(this, QStringLiteral("Открыть базу данных"),
+                                                       FileNameEdit->text(), OpenDialogFilter());
+    if (!chosen.isEmpty()) {
+        FileNameEdit->setText(chosen);
+    }
+}
+
+void TSQLiteConnectionBuildDialog::CreateDatabaseActionExecute()
+{
+    QString chosen = FileDialog::GetSaveFileName(this, QStringLiteral("Создать новую базу данных"),
+                                                 FileNameEdit->text(),
+                                                 QStringLiteral("Базы данных SQLite (*.s3db)|*.s3db"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    if (QFileInfo(chosen).suffix().isEmpty()) {
+        chosen += QStringLiteral(".s3db");
+    }
+    try {
+        CreateEmptyDatabase(chosen);
+    } catch (const Exception &e) {
+        MessageBox::Error(this, QStringLiteral("Кворван"), e.message());
+        return;
+    }
+    FileNameEdit->setText(chosen);
+}
+
+} // namespace quorvan

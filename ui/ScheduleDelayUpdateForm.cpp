@@ -1,0 +1,69 @@
+#include "ScheduleDelayUpdateForm.h"
+
+#include "domain/Exceptions.h"
+#include "storage/DataAccessFacade.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace quorvan {
+
+TScheduleDelayUpdateForm::TScheduleDelayUpdateForm(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Индексация просрочек"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(241, 89);
+    setModal(true);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    auto *label3 = new QLabel(QStringLiteral("Производится индексация просрочек,"), this);
+    label3->setObjectName(QStringLiteral("Label3"));
+    QFont bold = label3->font();
+    bold.setBold(true);
+    label3->setFont(bold);
+    label3->move(8, 8);
+    auto *label4 = new QLabel(QStringLiteral("пожалуйста, подождите."), this);
+    label4->setObjectName(QStringLiteral("Label4"));
+    QFont small = label4->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    label4->setFont(small);
+    label4->setStyleSheet(QStringLiteral("color: grey"));
+    label4->move(8, 24);
+    // An endless bar is the busy picture: it moves while the indexing holds the thread only as far
+    // as the platform repaints, which is all a busy sign needs.
+    auto *busy = new QProgressBar(this);
+    busy->setObjectName(QStringLiteral("Image1"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setGeometry(10, 51, 220, 19);
+}
+
+void TScheduleDelayUpdateForm::Execute(IUpdateSchedulesDelayInterface *visitor)
+{
+    if (!visitor) {
+        throw Exception(QStringLiteral("Посетитель для запуска обновления задержек не задан."));
+    }
+    m_visitor = visitor;
+    m_error = nullptr;
+    QTimer::singleShot(50, this, &TScheduleDelayUpdateForm::StartTimerTimer);
+    exec();
+    if (m_error) {
+        std::rethrow_exception(m_error);
+    }
+}
+
+void TScheduleDelayUpdateForm::StartTimerTimer()
+{
+    try {
+        m_visitor->UpdateSchedulesDelay();
+    } catch (...) {
+        m_error = std::current_exception();
+    }
+    accept();
+}
+
+} // namespace quorvan

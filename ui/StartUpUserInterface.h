@@ -1,0 +1,24 @@
+#pragma once
+
+#include "startup/StartUpUserInterface.h"
+
+class QWidget;
+
+namespace quorvan {
+
+// The start-up questions as application message boxes and the connection dialog.
+//   static TStartUpUserInterface startUpUi;
+//   StartUpController().SetUserInterface(&startUpUi);
+class TStartUpUserInterface : public IStartUpUserInterface {
+public:
+    explicit TStartUpUserInterface(QWidget *parent = nullptr) : m_parent(parent) {}
+
+    bool AskQuestion(const QString &text, const QString &caption) override;
+    void ShowError(const QString &text, const QString &caption) override;
+    bool ExecuteConnectionDialog(QString &fileName) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace quorvan
