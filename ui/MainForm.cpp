@@ -1,0 +1,592 @@
+#include "MainForm.h"
+
+#include "ConstraintedEdit.h"
+#include "CreditListRoutines.h"
+#include "DebtorsTableModel.h"
+#include "DynamicMainMenu.h"
+#include "ErrorBox.h"
+#include "NoHScrollTreeView.h"
+#include "ScheduleDelayUpdateForm.h"
+#include "StartUpUserInterface.h"
+#include "startup/HistoryManager.h"
+#include "startup/SettingsManager.h"
+#include "startup/StartUpController.h"
+#include "storage/DataAccessFacade.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quorvan {
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Кворван"));
+    resize(1016, 865);
+    createActions();
+    createMenus();
+    createToolBar();
+    createCentralArea();
+    StatusPanel0 = new QLabel(this);
+    StatusPanel0->setMinimumWidth(800);
+    StatusPanel1 = new QLabel(this);
+    StatusPanel1->setMinimumWidth(200);
+    statusBar()->addWidget(StatusPanel0);
+    statusBar()->addWidget(StatusPanel1);
+    setWindowState(Qt::WindowMaximized);
+    UpdateActions();
+}
+
+TMainForm::~TMainForm()
+{
+    FreeController();
+}
+
+void TMainForm::FreeController()
+{
+    m_controller.reset();
+}
+
+QAction *TMainForm::action(const char *name, const QString &caption, void (TMainForm::*handler)())
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (handler) {
+        connect(a, &QAction::triggered, this, handler);
+    } else {
+        // The workflow behind this command is not part of the program yet.
+        a->setEnabled(false);
+        a->setProperty("pending", true);
+    }
+    return a;
+}
+
+void TMainForm::createActions()
+{
+    MakeDebtorPaymentAction = action("MakeDebtorPaymentAction", QStringLiteral("Внести платёж"));
+    ExitAction = action("ExitAction", QStringLiteral("Выход"));
+    ExitAction->setEnabled(true);
+    ExitAction->setProperty("pending", QVariant());
+    connect(ExitAction, &QAction::triggered, this, &QWidget::close);
+    AddDebtorAction = action("AddDebtorAction", QStringLiteral("Добавить должника"));
+    AddCreditAction = action("AddCreditAction", QStringLiteral("Добавить кредит"));
+    ShowCreditPaymentsHistoryAction = action("ShowCreditPaymentsHistoryAction", QStringLiteral("История платежей"));
+    UpdateSchedulesDelayAction = action("UpdateSchedulesDelayAction", QStringLiteral("Проиндексировать просрочки"),
+                                        &TMainForm::UpdateSchedulesDelayActionExecute);
+    EditDebtorAction = action("EditDebtorAction", QStringLiteral("Редактировать"));
+    ShowCreditAction = action("ShowCreditAction", QStringLiteral("График выплат"));
+    EditCompanyInfoAction = action("EditCompanyInfoAction", QStringLiteral("Сведения о фирме"));
+    DeleteDebtorAction = action("DeleteDebtorAction", QStringLiteral("Удалить"));
+    DeleteCreditAction = action("DeleteCreditAction", QStringLiteral("Удалить"));
+    ShowAboutFormAction = action("ShowAboutFormAction", QStringLiteral("О программе"));
+    ConnectToDataBaseAction = action("ConnectToDataBaseAction", QStringLiteral("Подключиться к другой базе данных..."),
+                                     &TMainForm::ConnectToDataBaseActionExecute);
+    UpdateAction = action("UpdateAction", QStringLiteral("Обновить"), &TMainForm::UpdateActionExecute);
+    UpdateAction->setShortcut(QKeySequence(Qt::Key_F5));
+    UpdateAction->setShortcutContext(Qt::WindowShortcut);
+    UpdateAction->setToolTip(QStringLiteral("Обновить список должников (F5)"));
+    BuildDebtorsForDateReportAction = action("BuildDebtorsForDateReportAction", QStringLiteral("Должники заданному числу..."));
+    CopyNodeAction = action("CopyNodeAction", QStringLiteral("Копировать"), &TMainForm::CopyNodeActionExecute);
+    BuildAheadStatementReportAction = action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"));
+    BuildRespiteStatementReportAction = action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"));
+    MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"));
+    BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"));
+    BuildPaymentsForDateReport = action("BuildPaymentsForDateReport", QStringLiteral("Платежи..."));
+    BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"));
+    OpenMapAction = action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"));
+    PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"));
+    BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."));
+    for (QAction *a : findChildren<QAction *>()) {
+        addAction(a); // shortcuts work from anywhere in the window
+    }
+    const QStyle *s = style();
+    MakeDebtorPaymentAction->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
+    AddCreditAction->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    AddDebtorAction->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
+    UpdateAction->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+}
+
+void TMainForm::createMenus()
+{
+    MainMenu = new TDynamicMainMenu(this);
+    setMenuBar(MainMenu);
+    QMenu *file = MainMenu->addMenu(QStringLiteral("Файл"));
+    file->addAction(ConnectToDataBaseAction);
+    QMenu *history = file->addMenu(RecentDatabasesCaption);
+    history->setObjectName(QStringLiteral("HistoryMenuItem"));
+    file->addSeparator();
+    file->addAction(ExitAction);
+    MainMenu->OnDynamicItemClick = [this](TDynamicMenuItem *sender) {
+        if (sender) {
+            const int index = sender->Tag;
+            guarded([this, index] { m_controller->ConnectToHistoryDataBase(index); });
+        }
+    };
+
+    QMenu *reports = MainMenu->addMenu(QStringLiteral("Отчёты"));
+    reports->addAction(BuildDebtorsForDateReportAction);
+    reports->addAction(BuildAllInsolventReportAction);
+    reports->addAction(BuildPaymentsForDateReport);
+    reports->addAction(BuildStatisticsReportAction);
+    reports->addAction(BuildMonthForecastReportAction);
+    reports->addSeparator();
+    QMenu *statements = reports->addMenu(QStringLiteral("Заявления"));
+    statements->addAction(BuildAheadStatementReportAction);
+    statements->addAction(BuildRespiteStatementReportAction);
+
+    QMenu *actions = MainMenu->addMenu(QStringLiteral("Действия"));
+    actions->addAction(MakeDebtorPaymentAction);
+    actions->addAction(AddCreditAction);
+    actions->addAction(AddDebtorAction);
+    actions->addSeparator();
+    actions->addAction(UpdateSchedulesDelayAction);
+
+    MainMenu->addMenu(QStringLiteral("Настройки"))->addAction(EditCompanyInfoAction);
+    MainMenu->addMenu(QStringLiteral("Развлечения"))->addAction(PlayGameAction);
+    QMenu *help = MainMenu->addMenu(QStringLiteral("Помощь"));
+    help->addAction(QStringLiteral("Помощь"))->setEnabled(false);
+    help->addSeparator();
+    help->addAction(ShowAboutFormAction);
+
+    for (QMenu *menu : MainMenu->findChildren<QMenu *>()) {
+        connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
+    }
+}
+
+void TMainForm::createToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("ToolBar"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(48, 48));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addAction(MakeDebtorPaymentAction);
+    bar->addSeparator();
+    bar->addAction(AddCreditAction);
+    bar->addSeparator();
+    bar->addAction(AddDebtorAction);
+    bar->addSeparator();
+    bar->addAction(UpdateAction);
+}
+
+void TMainForm::createCentralArea()
+{
+    auto *outer = new QSplitter(Qt::Horizontal, this);
+    outer->setHandleWidth(5);
+    auto *main = new QSplitter(Qt::Vertical, outer);
+    main->setHandleWidth(5);
+
+    auto *debtorsBox = new QGroupBox(QStringLiteral("Должники:"), main);
+    auto *debtorsLayout = new QVBoxLayout(debtorsBox);
+    auto *filterRow = new QHBoxLayout;
+    auto *legend = new QLabel(QStringLiteral("<a href=\"#\">Легенда</a>"), debtorsBox);
+    legend->setObjectName(QStringLiteral("Label2"));
+    legend->setCursor(Qt::PointingHandCursor);
+    connect(legend, &QLabel::linkActivated, this, &TMainForm::Label2Click);
+    filterRow->addWidget(legend);
+    filterRow->addWidget(new QLabel(QStringLiteral("Фильтр по ФИО:"), debtorsBox));
+    NameFilterEdit = new TConstraintedEdit(debtorsBox);
+    NameFilterEdit->setObjectName(QStringLiteral("NameFilterEdit"));
+    NameFilterEdit->setFixedWidth(257);
+    NameFilterEdit->SetInsideHint(QStringLiteral("Начните набирать"));
+    NameFilterEdit->SetInsideHintColor(QColor(0xC0, 0xC0, 0xC0));
+    NameFilterEdit->SetTypeWaitTimeMs(500);
+    NameFilterEdit->OnTypoStop = [this](TConstraintedEdit *) { NameFilterEditTypoStop(); };
+    filterRow->addWidget(NameFilterEdit);
+    auto *note = new QLabel(QStringLiteral("Тестовый режим,\nтолько первая буква"), debtorsBox);
+    QFont small = note->font();
+    small.setPixelSize(8);
+    note->setFont(small);
+    note->setStyleSheet(QStringLiteral("color: grey"));
+    filterRow->addWidget(note);
+    filterRow->addStretch();
+    filterRow->addWidget(new QLabel(QStringLiteral("Фильтр:"), debtorsBox));
+    FilterComboBox = new QComboBox(debtorsBox);
+    FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
+    FilterComboBox->setEditable(true);
+    FilterComboBox->setInsertPolicy(QComboBox::NoInsert);
+    FilterComboBox->setFixedWidth(213);
+    FilterComboBox->addItems({QStringLiteral("Не задан"), QStringLiteral("Только вероятные задолжники")});
+    connect(FilterComboBox, qOverload<int>(&QComboBox::activated), this, &TMainForm::FilterComboBoxChange);
+    connect(FilterComboBox->lineEdit(), &QLineEdit::editingFinished, this, &TMainForm::FilterComboBoxChange);
+    filterRow->addWidget(FilterComboBox);
+    debtorsLayout->addLayout(filterRow);
+
+    DBGrid1 = new QTableView(debtorsBox);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGrid1->setWordWrap(false);
+    DebtorsModel = new TDebtorsTableModel(this);
+    DBGrid1->setModel(DebtorsModel);
+    connect(DebtorsModel, &TDebtorsTableModel::CurrentRowChanged, this, [this](int row) {
+        const QModelIndex index = DebtorsModel->index(row, 0);
+        if (DBGrid1->currentIndex().row() != row) {
+            DBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                TDataSet *ds = DebtorsModel->DataSet();
+                if (ds && current.isValid() && current.row() != ds->RecNo()) {
+                    guarded([ds, &current] { ds->MoveTo(current.row()); });
+                }
+            });
+    connect(DBGrid1, &QTableView::doubleClicked, EditDebtorAction, &QAction::trigger);
+    DBGrid1->viewport()->installEventFilter(this);
+    auto *editItem = new QAction(EditDebtorAction->text(), DBGrid1);
+    Q_UNUSED(editItem);
+    DBGrid1->addAction(EditDebtorAction);
+    auto *sep1 = new QAction(DBGrid1);
+    sep1->setSeparator(true);
+    DBGrid1->addAction(sep1);
+    DBGrid1->addAction(AddCreditAction);
+    DBGrid1->addAction(MakeDebtorPaymentAction);
+    auto *sep2 = new QAction(DBGrid1);
+    sep2->setSeparator(true);
+    DBGrid1->addAction(sep2);
+    DBGrid1->addAction(DeleteDebtorAction);
+    debtorsLayout->addWidget(DBGrid1);
+
+    LegendPanel = new QFrame(DBGrid1);
+    LegendPanel->setObjectName(QStringLiteral("LegendPanel"));
+    LegendPanel->setFrameShape(QFrame::Panel);
+    LegendPanel->setStyleSheet(QStringLiteral("QFrame#LegendPanel { background: white; }"));
+    LegendPanel->setGeometry(0, 0, 281, 96);
+    auto *legendLayout = new QVBoxLayout(LegendPanel);
+    legendLayout->addWidget(new QLabel(QStringLiteral("Обычные должники"), LegendPanel));
+    auto *red = new QLabel(QStringLiteral("Должники, у которых есть активные просрочки"), LegendPanel);
+    red->setStyleSheet(QStringLiteral("color: red"));
+    legendLayout->addWidget(red);
+    auto *redBold = new QLabel(QStringLiteral("Должники, у которых 2 и более просрочек"), LegendPanel);
+    redBold->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    legendLayout->addWidget(redBold);
+    LegendPanel->hide();
+
+    auto *creditsBox = new QGroupBox(QStringLiteral("Кредиты:"), main);
+    auto *creditsLayout = new QVBoxLayout(creditsBox);
+    CreditsListView = new QTreeWidget(creditsBox);
+    CreditsListView->setObjectName(QStringLiteral("CreditsListView"));
+    SetUpCreditsListView(CreditsListView);
+    CreditsListView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    CreditsListView->addAction(ShowCreditAction);
+    CreditsListView->addAction(ShowCreditPaymentsHistoryAction);
+    auto *sep3 = new QAction(CreditsListView);
+    sep3->setSeparator(true);
+    CreditsListView->addAction(sep3);
+    CreditsListView->addAction(MakeCreditPaymentAction);
+    auto *sep4 = new QAction(CreditsListView);
+    sep4->setSeparator(true);
+    CreditsListView->addAction(sep4);
+    CreditsListView->addAction(DeleteCreditAction);
+    connect(CreditsListView, &QTreeWidget::itemSelectionChanged, this, &TMainForm::UpdateActions);
+    connect(CreditsListView, &QTreeWidget::itemDoubleClicked, this, [this] {
+        UpdateActions();
+        if (ShowCreditAction->isEnabled()) {
+            ShowCreditAction->trigger();
+        }
+    });
+    creditsLayout->addWidget(CreditsListView);
+    main->addWidget(debtorsBox);
+    main->addWidget(creditsBox);
+    main->setSizes({600, 179});
+
+    auto *detailsBox = new QGroupBox(QStringLiteral("Сведения о должнике:"), outer);
+    auto *detailsLayout = new QVBoxLayout(detailsBox);
+    DebtorsTreeView = new TNoHScrollTreeView(detailsBox);
+    DebtorsTreeView->setObjectName(QStringLiteral("DebtorsTreeView"));
+    DebtorsTreeModel = new QStandardItemModel(this);
+    DebtorsTreeView->setModel(DebtorsTreeModel);
+    DebtorsTreeView->setHeaderHidden(true);
+    DebtorsTreeView->setRootIsDecorated(false);
+    DebtorsTreeView->setIndentation(19);
+    DebtorsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DebtorsTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DebtorsTreeView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DebtorsTreeView->addAction(CopyNodeAction);
+    auto *sep5 = new QAction(DebtorsTreeView);
+    sep5->setSeparator(true);
+    DebtorsTreeView->addAction(sep5);
+    DebtorsTreeView->addAction(OpenMapAction);
+    DebtorsTreeView->installEventFilter(this);
+    DebtorsTreeView->viewport()->installEventFilter(this);
+    connect(DebtorsTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &TMainForm::UpdateActions);
+    detailsLayout->addWidget(DebtorsTreeView);
+    outer->addWidget(main);
+    outer->addWidget(detailsBox);
+    outer->setStretchFactor(0, 1);
+    outer->setSizes({790, 223});
+    setCentralWidget(outer);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!DBGrid1 || !DebtorsTreeView) {
+        return QMainWindow::eventFilter(watched, event); // still being built
+    }
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
+            UpdateActions();
+            if (MakeDebtorPaymentAction->isEnabled()) {
+                MakeDebtorPaymentAction->trigger();
+            }
+        }
+    } else if (watched == DebtorsTreeView && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier) {
+            UpdateActions();
+            if (CopyNodeAction->isEnabled()) {
+                CopyNodeAction->trigger();
+            }
+            return true;
+        }
+    } else if (watched == DebtorsTreeView->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A right click selects the node it lands on before the menu opens.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const QModelIndex index = DebtorsTreeView->indexAt(mouse->position().toPoint());
+            if (index.isValid()) {
+                DebtorsTreeView->setCurrentIndex(index);
+            }
+            UpdateActions();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::guarded(const std::function<void()> &command)
+{
+    RunGuarded(this, command);
+}
+
+int TMainForm::SelectedCreditIndex() const
+{
+    const QList<QTreeWidgetItem *> selected = CreditsListView->selectedItems();
+    return selected.isEmpty() ? -1 : CreditsListView->indexOfTopLevelItem(selected.first());
+}
+
+void TMainForm::UpdateActions()
+{
+    const int creditIndex = SelectedCreditIndex();
+    const TCredit *credit = creditIndex >= 0 ? CreditOfItem(CreditsListView->topLevelItem(creditIndex)) : nullptr;
+    auto rule = [](QAction *a, bool enabled) {
+        if (!a->property("pending").toBool()) {
+            a->setEnabled(enabled);
+        }
+    };
+    // ConcreateCreditActionUpdate, MakeCreditPaymentActionUpdate, CopyNodeActionUpdate.
+    rule(ShowCreditPaymentsHistoryAction, creditIndex >= 0);
+    rule(ShowCreditAction, creditIndex >= 0);
+    rule(DeleteCreditAction, creditIndex >= 0);
+    rule(MakeCreditPaymentAction, creditIndex >= 0 && credit && !credit->IsPaidOff());
+    rule(CopyNodeAction, DebtorsTreeView->currentIndex().isValid());
+}
+
+bool TMainForm::StartUp()
+{
+    static TStartUpUserInterface startUpUi(this);
+    StartUpController().SetUserInterface(&startUpUi);
+    StartUpController().SetHistoryMenuRebuilder(
+        [this](const QStringList &entries) { RebuildHistoryMenu(MainMenu, entries); });
+    bool connected = false;
+    RunGuarded(this, [&connected] { connected = StartUpController().ConnectToDataBase(cmStart, QString()); });
+    if (!connected) {
+        return false;
+    }
+    showMaximized();
+    RunGuarded(this, [this] {
+        HistoryManager().LoadFromFile(SettingsManager().GetSettingsFolder() + QStringLiteral("DBHistory.txt"));
+        m_controller = std::make_unique<TSystemController>(DataAccessFacade(), this, this, this, this);
+        applyColumnWidths();
+        m_controller->UpdateSchedulesDelayIfStale();
+    });
+    return true;
+}
+
+void TMainForm::SetDebtorsDataSet(TDataSet *dataSet)
+{
+    if (dataSet) {
+        DebtorsModel->SetDataSet(dataSet);
+    }
+}
+
+void TMainForm::applyColumnWidths()
+{
+    const int charWidth = DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int i = 0; i < DebtorsModel->columnCount(); ++i) {
+        const int chars = DebtorsModel->DisplayWidth(i);
+        DBGrid1->setColumnWidth(i, chars > 0 ? chars * charWidth + 8 : 8 * charWidth);
+    }
+}
+
+void TMainForm::ShowCredits(const TCreditsList *credits)
+{
+    FillCreditsListView(credits, CreditsListView);
+    UpdateActions();
+}
+
+void TMainForm::ShowDebtor(const TDebtor *debtor)
+{
+    if (!debtor) {
+        return;
+    }
+    DebtorsTreeView->setUpdatesEnabled(false);
+    DebtorsTreeModel->clear();
+    auto addRoot = [this](const QString &caption, const QStringList &children) {
+        auto *root = new QStandardItem(caption);
+        bool anyText = false;
+        for (const QString &child : children) {
+            root->appendRow(new QStandardItem(child));
+            anyText = anyText || !child.isEmpty();
+        }
+        DebtorsTreeModel->appendRow(root);
+        if (anyText) {
+            DebtorsTreeView->expandRecursively(root->index());
+        }
+    };
+    auto field = [](const char *format, const QString &value) {
+        return value.isEmpty() ? QString() : QString::fromUtf8(format).arg(value);
+    };
+    auto present = [](QStringList list) {
+        list.removeAll(QString());
+        return list;
+    };
+    const QString fullName = debtor->Surname + QLatin1Char(' ') + debtor->GetName() + QLatin1Char(' ')
+        + debtor->PatronymicName;
+    addRoot(QStringLiteral("ФИО"), present({fullName.trimmed().isEmpty() ? QString() : fullName}));
+    addRoot(QStringLiteral("Паспорт"), present({field("Серия: %1", debtor->PassportSeries),
+                                                field("Номер: %1", debtor->PassportNumber),
+                                                field("Выдан: %1", debtor->PassportInfo)}));
+    addRoot(QStringLiteral("Адресс"),
+            present({field("Идекс: %1", debtor->PostCode), field("Область/край: %1", debtor->Region),
+                     field("Район: %1", debtor->District), field("Город: %1", debtor->City),
+                     field("Улица: %1", debtor->Street), field("Дом: %1", debtor->Building),
+                     field("Квартира: %1", debtor->Flat)}));
+    addRoot(QStringLiteral("Телефоны"), present({debtor->Telephone}));
+    DebtorsTreeView->setUpdatesEnabled(true);
+    UpdateActions();
+}
+
+void TMainForm::ShowDataBaseInfo(const QString &fileName, const TCompany *company)
+{
+    StatusPanel0->setText(QStringLiteral("База: %1").arg(fileName));
+    if (company) {
+        StatusPanel1->setText(QStringLiteral("Фирма: %1").arg(company->CompanyName));
+    }
+}
+
+void TMainForm::RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor)
+{
+    TScheduleDelayUpdateForm form(this);
+    form.Execute(visitor);
+}
+
+void TMainForm::ShowError(const QString &message)
+{
+    ShowErrorBox(this, message);
+}
+
+void TMainForm::ConnectToFile(const QString &fileName)
+{
+    StartUpController().ConnectToDataBase(cmFile, fileName);
+}
+
+QString TMainForm::HistoryItem(int index) const
+{
+    return HistoryManager().GetItem(index);
+}
+
+void TMainForm::SaveHistory()
+{
+    HistoryManager().SaveToFile(SettingsManager().GetSettingsFolder() + QStringLiteral("DBHistory.txt"));
+}
+
+void TMainForm::CopyTextToClipboard(const QString &text)
+{
+    // The clipboard holds Unicode text, so no keyboard layout needs switching for Russian.
+    QApplication::clipboard()->setText(text);
+}
+
+void TMainForm::UpdateActionExecute()
+{
+    guarded([this] {
+        if (m_controller) {
+            m_controller->UpdateDebtors();
+        }
+    });
+}
+
+void TMainForm::UpdateSchedulesDelayActionExecute()
+{
+    guarded([this] {
+        if (m_controller) {
+            m_controller->UpdateSchedulesDelay();
+        }
+    });
+}
+
+void TMainForm::ConnectToDataBaseActionExecute()
+{
+    guarded([this] {
+        if (m_controller) {
+            TSystemController::TOperationGuard busy(*m_controller);
+            m_controller->ConnectToDataBase(QString());
+        }
+    });
+}
+
+void TMainForm::CopyNodeActionExecute()
+{
+    const QModelIndex index = DebtorsTreeView->currentIndex();
+    if (index.isValid()) {
+        CopyTextToClipboard(index.data().toString());
+    }
+}
+
+void TMainForm::Label2Click()
+{
+    LegendPanel->setVisible(!LegendPanel->isVisible());
+    LegendPanel->raise();
+}
+
+void TMainForm::NameFilterEditTypoStop()
+{
+    const QString text = NameFilterEdit->IsInsideHintShown() ? QString() : NameFilterEdit->text();
+    guarded([this, text] {
+        if (m_controller) {
+            m_controller->FilterDebtorsByName(text);
+        }
+    });
+}
+
+void TMainForm::FilterComboBoxChange()
+{
+    const int index = FilterComboBox->findText(FilterComboBox->currentText(), Qt::MatchExactly);
+    guarded([this, index] {
+        if (m_controller) {
+            m_controller->FilterDebtorsByKind(index);
+        }
+    });
+}
+
+} // namespace quorvan

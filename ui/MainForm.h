@@ -1,0 +1,102 @@
+#pragma once
+
+#include "control/SystemController.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QStandardItemModel;
+class QTableView;
+class QTreeWidget;
+class QFrame;
+
+namespace quorvan {
+
+class TConstraintedEdit;
+class TDebtorsTableModel;
+class TDynamicMainMenu;
+class TNoHScrollTreeView;
+
+// The program's one main window. It holds no business logic: every command calls one operation of
+// the application controller, which pushes data back through the two view interfaces.
+class TMainForm : public QMainWindow, public IDebtorsViewInterface, public IDBInfoViewInterface,
+                  public IControllerDialogs, public IDataBaseSwitcher {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The first-show sequence: connect, then show and fill, or end the program.
+    // Returns false when the user gave up connecting.
+    bool StartUp();
+    TSystemController *Controller() const { return m_controller.get(); }
+    void FreeController();
+
+    // IDebtorsViewInterface
+    void SetDebtorsDataSet(TDataSet *dataSet) override;
+    void ShowCredits(const TCreditsList *credits) override;
+    void ShowDebtor(const TDebtor *debtor) override;
+    // IDBInfoViewInterface
+    void ShowDataBaseInfo(const QString &fileName, const TCompany *company) override;
+    // IControllerDialogs
+    void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
+    void ShowError(const QString &message) override;
+    // IDataBaseSwitcher
+    void ConnectToFile(const QString &fileName) override;
+    QString HistoryItem(int index) const override;
+    void SaveHistory() override;
+
+    // Actions, named as the commands they carry.
+    QAction *MakeDebtorPaymentAction, *ExitAction, *AddDebtorAction, *AddCreditAction,
+        *ShowCreditPaymentsHistoryAction, *UpdateSchedulesDelayAction, *EditDebtorAction, *ShowCreditAction,
+        *EditCompanyInfoAction, *DeleteDebtorAction, *DeleteCreditAction, *ShowAboutFormAction,
+        *ConnectToDataBaseAction, *UpdateAction, *BuildDebtorsForDateReportAction, *CopyNodeAction,
+        *BuildAheadStatementReportAction, *BuildRespiteStatementReportAction, *MakeCreditPaymentAction,
+        *BuildAllInsolventReportAction, *BuildPaymentsForDateReport, *BuildStatisticsReportAction, *OpenMapAction,
+        *PlayGameAction, *BuildMonthForecastReportAction;
+
+    QTableView *DBGrid1 = nullptr;
+    QTreeWidget *CreditsListView = nullptr;
+    TNoHScrollTreeView *DebtorsTreeView = nullptr;
+    QStandardItemModel *DebtorsTreeModel = nullptr;
+    TConstraintedEdit *NameFilterEdit = nullptr;
+    QComboBox *FilterComboBox = nullptr;
+    QFrame *LegendPanel = nullptr;
+    QLabel *StatusPanel0 = nullptr;
+    QLabel *StatusPanel1 = nullptr;
+    TDynamicMainMenu *MainMenu = nullptr;
+    TDebtorsTableModel *DebtorsModel = nullptr;
+
+    // Enabling rules, run before a menu shows and after every selection change.
+    void UpdateActions();
+    // The selected credit row's index in the controller's list, or −1.
+    int SelectedCreditIndex() const;
+    void CopyTextToClipboard(const QString &text);
+    void NameFilterEditTypoStop();
+    void FilterComboBoxChange();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createCentralArea();
+    QAction *action(const char *name, const QString &caption, void (TMainForm::*handler)() = nullptr);
+    void guarded(const std::function<void()> &command);
+    void applyColumnWidths();
+
+    void UpdateActionExecute();
+    void UpdateSchedulesDelayActionExecute();
+    void ConnectToDataBaseActionExecute();
+    void CopyNodeActionExecute();
+    void Label2Click();
+
+    std::unique_ptr<TSystemController> m_controller;
+};
+
+} // namespace quorvan

@@ -1,0 +1,8 @@
+# The main window and its helpers, on top of the controls of this folder.
+target_sources(ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MainForm.cpp ${CMAKE_CURRENT_LIST_DIR}/MainForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/DebtorsTableModel.cpp ${CMAKE_CURRENT_LIST_DIR}/DebtorsTableModel.h
+  ${CMAKE_CURRENT_LIST_DIR}/CreditListRoutines.cpp ${CMAKE_CURRENT_LIST_DIR}/CreditListRoutines.h
+  ${CMAKE_CURRENT_LIST_DIR}/ScheduleDelayUpdateForm.cpp ${CMAKE_CURRENT_LIST_DIR}/ScheduleDelayUpdateForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/ErrorBox.cpp ${CMAKE_CURRENT_LIST_DIR}/ErrorBox.h)
+target_link_libraries(ui PUBLIC control)
