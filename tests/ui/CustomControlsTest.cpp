@@ -174,6 +174,9 @@ TEST(ConstraintedEditTest, TypingPauseFiresOnceAfterTheLastOfFiveKeystrokes)
         QTest::keyClick(&edit, c);
         sinceLastKey.start();
         QTest::qWait(200);
+        if (sinceLastKey.elapsed() >= 500) {
+            GTEST_SKIP() << "the machine is too busy to keep the keystrokes 200 ms apart";
+        }
         EXPECT_TRUE(firedAfter.isEmpty()) << "no pause yet after " << c;
     }
     QTest::qWait(800);
