@@ -65,6 +65,19 @@ bool allDigits(const QString &s)
     return true;
 }
 
+// Strips a leading sign; false for an empty text.
+bool takeSign(QString &text, bool &negative)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    negative = text.startsWith(QLatin1Char('-'));
+    if (negative || text.startsWith(QLatin1Char('+'))) {
+        text.remove(0, 1);
+    }
+    return true;
+}
+
 } // namespace
 
 Currency Currency::fromRawLongDouble(long double raw)
@@ -98,13 +111,9 @@ QString Currency::toStoredText() const
 std::optional<Currency> Currency::fromStoredText(const QString &input)
 {
     QString text = input.trimmed();
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
     bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text.remove(0, 1);
+    if (!takeSign(text, negative)) {
+        return std::nullopt;
     }
     int exponent = 0;
     const int e = static_cast<int>(text.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive));
@@ -160,13 +169,9 @@ std::optional<Currency> Currency::parse(const QString &input, const QLocale &loc
         }
         text.append(ch);
     }
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
     bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text.remove(0, 1);
+    if (!takeSign(text, negative)) {
+        return std::nullopt;
     }
     const QString point = locale.decimalPoint();
     int sep = -1;
