@@ -1,0 +1,137 @@
+#include "domain/ScheduleArithmetic.h"
+#include "storage/DataAccessFacade.h"
+#include "tools/DatabaseCheck.h"
+#include "tools/DemoData.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace quorvan;
+
+namespace {
+
+QByteArray digestOfRows(const QString &file)
+{
+    SQLite::Database db(file.toStdString());
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const char *sql : {"SELECT * FROM Debtors", "SELECT * FROM Credits", "SELECT * FROM PaymentSchedule",
+                            "SELECT * FROM PaymentHistory"}) {
+        SQLite::Statement q(db, sql);
+        while (q.executeStep()) {
+            for (int i = 0; i < q.getColumnCount(); ++i) {
+                hash.addData(QByteArray::fromStdString(q.getColumn(i).getString()));
+                hash.addData("|");
+            }
+        }
+    }
+    return hash.result();
+}
+
+} // namespace
+
+TEST(DatabaseToolTest, DemoIsRepeatableAndChecksClean)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.debtors = 40;
+    options.today = QDate(2026, 12, 15);
+    const QString a = dir.filePath(QStringLiteral("a.qdb"));
+    const QString b = dir.filePath(QStringLiteral("b.qdb"));
+    CreateDemoDatabase(a, options);
+    CreateDemoDatabase(b, options);
+    EXPECT_EQ(digestOfRows(a), digestOfRows(b));
+    EXPECT_EQ(CheckDatabase(a), QStringList());
+    EXPECT_THROW(CreateDemoDatabase(a, options), Exception) << "an existing file is never overwritten";
+}
+
+TEST(DatabaseToolTest, DerivedValuesHoldAfterRandomOperations)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.debtors = 60;
+    options.today = QDate(2026, 6, 1);
+    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    CreateDemoDatabase(file, options);
+
+    TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    std::mt19937 rnd(7);
+    QDateTime now(options.today, QTime(10, 0));
+    for (int step = 0; step < 300; ++step) {
+        Clock::setNow(now);
+        const int debtorId = 1 + static_cast<int>(rnd() % 60);
+        TCreditsList credits;
+        facade.LoadDebtorCredits(debtorId, &credits);
+        if (credits.IsEmpty()) {
+            continue;
+        }
+        TCredit *credit = credits.GetItem(static_cast<int>(rnd() % static_cast<unsigned>(credits.Count())));
+        TPaymentSchedule schedule;
+        facade.LoadSchedule(credit->GetID(), &schedule);
+        TPaymentScheduleItem row;
+        facade.LoadScheduleRowForDate(credit->GetID(), &row, Clock::Now());
+        switch (rnd() % 6) {
+        case 0:
+        case 1: { // a payment of what is due
+            TPaymentHistoryItem p;
+            p.PaymentDate = Clock::Now();
+            p.PaymentSum = row.MustBePaymentSum - credit->PaymentsSum;
+            if (p.PaymentSum.raw() > 0) {
+                facade.InsertPayment(credit->GetID(), &p);
+            }
+            break;
+        }
+        case 2: // an ahead payment with a re-plan, stored together
+        case 3: { // a respite
+            if (row.GetID() == -1 || schedule.IndexOfID(row.GetID()) >= schedule.Count() - 1) {
+                break;
+            }
+            TPaymentSchedule target;
+            const bool ahead = rnd() % 6 == 2;
+            if (ahead) {
+                MakeAheadSchedule(credit, &row, &schedule, Currency::fromRubles(100), &target);
+            } else {
+                MakeRespiteSchedule(credit, &row, &schedule, &target);
+            }
+            credit->FullMustBePaymentSum = target.GetAnnuaSum();
+            TTransaction work(facade.Connection);
+            facade.UpdateCredit(credit);
+            facade.SaveScheduleChanges(credit->GetID(), &target);
+            if (ahead) {
+                TPaymentHistoryItem p;
+                p.PaymentDate = Clock::Now();
+                p.PaymentSum = row.MustBePaymentSum - credit->PaymentsSum;
+                p.AheadSum = Currency::fromRubles(100);
+                facade.InsertPayment(credit->GetID(), &p);
+            }
+            work.commit();
+            break;
+        }
+        case 4: { // a credit deleted with everything it owns
+            TTransaction work(facade.Connection);
+            facade.DeleteScheduleOfCredit(credit->GetID());
+            facade.DeletePaymentsOfCredit(credit->GetID());
+            facade.DeleteCreditByID(credit->GetID());
+            work.commit();
+            break;
+        }
+        default:
+            facade.UpdateSchedulesDelay();
+            now = now.addDays(static_cast<int>(rnd() % 20));
+            break;
+        }
+    }
+    Clock::setNow(std::nullopt);
+    EXPECT_EQ(CheckDatabase(file), QStringList());
+
+    // And the check does notice a value the database did not keep.
+    SQLite::Database(file.toStdString(), SQLite::OPEN_READWRITE)
+        .exec("UPDATE Debtors SET DelayCount = DelayCount + 1 WHERE DebtorID = 1");
+    const QStringList problems = CheckDatabase(file);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.first().startsWith(QStringLiteral("Debtors.DelayCount"))) << problems.first().toStdString();
+}
