@@ -28,9 +28,10 @@ void bindScheduleAmounts(TQuery &q, const TPaymentScheduleItem &row)
     q.BindMoney("Annua", row.Annua);
 }
 
-const QString kUnpaid = QStringLiteral(
-    "AND (MustBePaymentSum - IfNull((SELECT Credits.PaymentsSum FROM Credits WHERE Credits.CreditID = "
-    "PaymentSchedule.CreditID), 0) >= 0.01)");
+// A row is unpaid while its cumulative sum exceeds what the credit has received by a kopeck or more.
+// Joined per credit rather than asked per row: the credit's total is read once for all its rows.
+const QString kUnpaidJoined =
+    QStringLiteral("AND (s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)");
 
 } // namespace
 
@@ -244,21 +245,26 @@ void TDataAccessFacade::UpdateSchedulesDelay()
     const TDateTime today = Clock::Today();
     const TDateTime soon = today + 3;
     // Rows already carrying the mark are skipped: rewriting them changes nothing but costs a page
-    // write each, which on a large office file is most of the work.
+    // write each, which on a large office file is most of the work. Schedule rows always belong to
+    // an existing credit (they are deleted with it), so the join loses none.
     // The three updates and the time stamp are one unit: an interrupted run leaves the flags as
     // they were and the stamp unmoved, so the next run does the whole work again.
     TTransaction transaction(Connection);
     {
         TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET WasDelay = 1"),
-                              QStringLiteral("WHERE"), QStringLiteral("(PaymentDate < :TheDate)"), kUnpaid,
-                              QStringLiteral("AND (IfNull(WasDelay, 0) = 0)")});
+                              QStringLiteral("WHERE ScheduleID IN (SELECT s.ScheduleID FROM Credits c"),
+                              QStringLiteral("JOIN PaymentSchedule s ON s.CreditID = c.CreditID"),
+                              QStringLiteral("WHERE (s.PaymentDate < :TheDate)"), kUnpaidJoined,
+                              QStringLiteral("AND (IfNull(s.WasDelay, 0) = 0))")});
         q.BindRawText("TheDate", DateToSQLText(true, today));
         q.Exec();
     }
     {
         TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 1"),
-                              QStringLiteral("WHERE"), QStringLiteral("(PaymentDate <= :TheDate)"), kUnpaid,
-                              QStringLiteral("AND (IfNull(ActiveDelay, 0) = 0)")});
+                              QStringLiteral("WHERE ScheduleID IN (SELECT s.ScheduleID FROM Credits c"),
+                              QStringLiteral("JOIN PaymentSchedule s ON s.CreditID = c.CreditID"),
+                              QStringLiteral("WHERE (s.PaymentDate <= :TheDate)"), kUnpaidJoined,
+                              QStringLiteral("AND (IfNull(s.ActiveDelay, 0) = 0))")});
         q.BindRawText("TheDate", DateToSQLText(true, soon));
         q.Exec();
     }

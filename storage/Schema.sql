@@ -62,9 +62,11 @@ CREATE TABLE PaymentSchedule (
   WasDelay BOOLEAN DEFAULT 0,
   ActiveDelay BOOLEAN DEFAULT 0
 );
-CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate);
--- Covers everything delay indexing reads, so marking overdue rows walks this index, not the table.
-CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, CreditID, MustBePaymentSum, WasDelay, ActiveDelay);
+-- Covers everything delay indexing reads, so marking overdue rows walks each credit's entries in
+-- this index instead of the table.
+CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBePaymentSum, WasDelay, ActiveDelay);
+-- The month forecast sums Annua by due date without touching the table.
+CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua);
 
 CREATE TABLE PaymentHistory (
   PaymentID INTEGER PRIMARY KEY,
