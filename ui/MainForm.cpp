@@ -26,6 +26,7 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -59,6 +60,11 @@ TMainForm::~TMainForm()
 
 void TMainForm::FreeController()
 {
+    // The grid reads the controller's data set until the very end: let go of it before it goes,
+    // or the next repaint (the window closing, for one) reads freed rows.
+    if (DebtorsModel) {
+        DebtorsModel->SetDataSet(nullptr);
+    }
     m_controller.reset();
 }
 
@@ -133,8 +139,16 @@ void TMainForm::createMenus()
     file->addAction(ExitAction);
     MainMenu->OnDynamicItemClick = [this](TDynamicMenuItem *sender) {
         if (sender) {
+            // Connecting rebuilds the history submenu, which deletes the clicked item while its
+            // click is still running: reconnect once the click has returned.
             const int index = sender->Tag;
-            guarded([this, index] { m_controller->ConnectToHistoryDataBase(index); });
+            QTimer::singleShot(0, this, [this, index] {
+                guarded([this, index] {
+                    if (m_controller) {
+                        m_controller->ConnectToHistoryDataBase(index);
+                    }
+                });
+            });
         }
     };
 

@@ -1,0 +1,670 @@
+// The main window driven through its own controls and actions, on real database files in a
+// temporary settings folder.
+
+#include "ui/MainForm.h"
+
+#include "startup/HistoryManager.h"
+#include "startup/SettingsManager.h"
+#include "startup/StartUpController.h"
+#include "storage/DataAccessFacade.h"
+#include "storage/Query.h"
+#include "storage/SchemaScript.h"
+#include "ui/ConstraintedEdit.h"
+#include "ui/DebtorsTableModel.h"
+#include "ui/DynamicMainMenu.h"
+#include "ui/MessageBox.h"
+#include "ui/NoHScrollTreeView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace quorvan;
+
+namespace {
+
+const QDateTime kNow(QDate(2009, 3, 10), QTime(9, 0));
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("APPDATA", QFile::encodeName(dir.path()));
+        settingsFolder = dir.path() + QStringLiteral("/Tarnwick/Quorvan/1.0/");
+        ASSERT_TRUE(QDir().mkpath(settingsFolder));
+        Clock::setNow(kNow);
+        MessageBox::shownTexts().clear();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        FreeStartUpController();
+        FreeSettingsManager();
+        FreeHistoryManager();
+        FreeDataAccessFacade();
+        Clock::setNow(std::nullopt);
+        qunsetenv("APPDATA");
+        QApplication::clipboard()->clear();
+    }
+
+    TDataAccessFacade &facade() { return DataAccessFacade(); }
+
+    // A new database file, left open on the facade for filling. Indexed "now" unless told
+    // otherwise, so the start does not re-mark the flags a test has set by hand.
+    QString makeDatabase(const QString &name, bool indexedNow = true)
+    {
+        const QString path = dir.filePath(name);
+        CreateEmptyDatabase(path);
+        facade().Connection.Open(path);
+        if (indexedNow) {
+            facade().InsertDataBaseState(Clock::Now());
+        }
+        return path;
+    }
+
+    void writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile file(settingsFolder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // As a user who has worked with `path` last; the window then opens it without asking.
+    bool startOn(const QString &path)
+    {
+        writeFile(QStringLiteral("Settings.ini"),
+                  "[DataSourceConnectionString]\r\nConnectionString=" + QFile::encodeName(path) + "\r\n");
+        facade().Connection.Close();
+        form = std::make_unique<TMainForm>();
+        const bool started = form->StartUp();
+        if (started) {
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        }
+        return started;
+    }
+
+    int addDebtor(const QString &surname, const QString &name = QString(), const QString &patronymic = QString())
+    {
+        TDebtor d;
+        d.Surname = surname;
+        d.SetName(name);
+        d.PatronymicName = patronymic;
+        facade().InsertDebtor(&d);
+        return d.GetID();
+    }
+
+    // A credit with one schedule row per flag pair; the database derives the delay counts.
+    int addCredit(int debtorId, const std::vector<std::pair<int, int>> &flags, Currency full = Currency::fromRubles(1000),
+                  Currency paid = Currency())
+    {
+        TCredit c;
+        c.CreditSize = c.FullMustBePaymentSum = full;
+        c.CreditPeriod = std::max<int>(1, int(flags.size()));
+        c.YearPercent = 12;
+        c.PaymentDay = 5;
+        c.ContractNumber = QStringLiteral("Д-%1").arg(debtorId);
+        c.ContractDate = DateToDateTime(QDate(2008, 6, 1));
+        facade().InsertCredit(debtorId, &c);
+        int month = 0;
+        for (const auto &[wasDelay, activeDelay] : flags) {
+            TPaymentScheduleItem row;
+            row.PaymentDate = DateToDateTime(QDate(2008, 7, 5).addMonths(month++));
+            row.Annua = row.MustBePaymentSum = Currency::fromRubles(100);
+            facade().InsertScheduleRow(c.GetID(), &row);
+            const int scheduleId = facade().GetLastInsertRowID();
+            TQuery q(facade().Connection, {QStringLiteral("UPDATE PaymentSchedule SET WasDelay = :W, ActiveDelay = :A"
+                                                          " WHERE ScheduleID = :ID")});
+            q.BindInteger("W", wasDelay);
+            q.BindInteger("A", activeDelay);
+            q.BindInteger("ID", scheduleId);
+            q.Exec();
+        }
+        if (paid.raw() != 0) {
+            TPaymentHistoryItem p;
+            p.PaymentDate = Clock::Now();
+            p.PaymentSum = paid;
+            facade().InsertPayment(c.GetID(), &p);
+        }
+        return c.GetID();
+    }
+
+    void sql(const QString &statement)
+    {
+        TQuery q(facade().Connection, {statement});
+        q.Exec();
+    }
+
+    TDataSet *dataSet() const { return form->DebtorsModel->DataSet(); }
+
+    QStringList gridColumn(const QString &caption) const
+    {
+        QAbstractItemModel *model = form->DBGrid1->model();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() == caption) {
+                column = c;
+            }
+        }
+        EXPECT_GE(column, 0) << caption.toStdString();
+        QStringList values;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            values << model->index(r, column).data().toString();
+        }
+        return values;
+    }
+    QStringList surnames() const { return gridColumn(QStringLiteral("Фамилия")); }
+
+    // The grid's current row, as the user sees it and as the controller's data set holds it.
+    QString currentSurname() const
+    {
+        const int row = form->DBGrid1->currentIndex().row();
+        EXPECT_EQ(row, dataSet()->RecNo()) << "grid and data set disagree on the current row";
+        return dataSet()->FieldByName(QStringLiteral("Surname")).AsString();
+    }
+
+    void clickGridRow(int row)
+    {
+        QTableView *grid = form->DBGrid1;
+        grid->scrollTo(grid->model()->index(row, 1));
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // The details tree as text: roots with their children indented; collapsed roots marked.
+    QStringList detailsTree() const
+    {
+        QStringList lines;
+        QStandardItemModel *model = form->DebtorsTreeModel;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex root = model->index(r, 0);
+            lines << root.data().toString() + (form->DebtorsTreeView->isExpanded(root) ? QString() : QStringLiteral(" [-]"));
+            for (int c = 0; c < model->rowCount(root); ++c) {
+                lines << QStringLiteral("  ") + model->index(c, 0, root).data().toString();
+            }
+        }
+        return lines;
+    }
+
+    // Key by key, as the keyboard sends them (QTest::keyClicks knows only ASCII keys).
+    static void typeText(QWidget *widget, const QString &text)
+    {
+        for (const QChar ch : text) {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        }
+    }
+    void typeIntoNameFilter(const QString &text)
+    {
+        form->NameFilterEdit->setFocus();
+        typeText(form->NameFilterEdit, text);
+    }
+
+    QTemporaryDir dir;
+    QString settingsFolder;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, StartOpensTheStoredDatabaseAndFillsTheWindow)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    TCompany company;
+    company.CompanyName = QStringLiteral("ООО «Займ»");
+    facade().SaveCompany(&company);
+    addDebtor(QStringLiteral("Петров"), QStringLiteral("Пётр"));
+    const int first = addDebtor(QStringLiteral("Алексеев"), QStringLiteral("Алексей"));
+    addCredit(first, {{0, 0}});
+    ASSERT_TRUE(startOn(path));
+
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Кворван"));
+    EXPECT_EQ(surnames(), (QStringList{QStringLiteral("Алексеев"), QStringLiteral("Петров")}));
+    EXPECT_EQ(currentSurname(), QStringLiteral("Алексеев"));
+    EXPECT_EQ(form->CreditsListView->topLevelItemCount(), 1);
+    EXPECT_EQ(detailsTree().value(1), QStringLiteral("  Алексеев Алексей "));
+    EXPECT_EQ(form->StatusPanel0->text(), QStringLiteral("База: ") + path);
+    EXPECT_EQ(form->StatusPanel1->text(), QStringLiteral("Фирма: ООО «Займ»"));
+    QStringList headers;
+    for (int c = 0; c < form->DBGrid1->model()->columnCount(); ++c) {
+        headers << form->DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Код"), QStringLiteral("Фамилия"), QStringLiteral("Имя"),
+                                    QStringLiteral("Отчество"), QStringLiteral("Просрочек всего"),
+                                    QStringLiteral("Активных просрочек")}));
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << MessageBox::shownTexts().join(u'|').toStdString();
+}
+
+TEST_F(MainFormTest, GivingUpAtStartLeavesTheWindowUnseen)
+{
+    // The stored file is gone: the start asks once; No ends the program.
+    MessageBox::setNextAnswer(QMessageBox::No);
+    EXPECT_FALSE(startOn(dir.filePath(QStringLiteral("gone.qdb"))));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Controller(), nullptr);
+    EXPECT_EQ(MessageBox::shownTexts().size(), 1);
+}
+
+TEST_F(MainFormTest, KindAndNameFiltersReplaceEachOther)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    // Stored as the office types them: a capital first letter, small letters after it.
+    const int ivanov = addDebtor(QStringLiteral("Иванов"));
+    for (const char *surname : {"Ильин", "Ивлев", "Сидоров"}) {
+        addDebtor(QString::fromUtf8(surname));
+    }
+    addCredit(addDebtor(QStringLiteral("Петров")), {{1, 1}});
+    ASSERT_TRUE(startOn(path));
+    const QStringList everyone{QStringLiteral("Иванов"), QStringLiteral("Ивлев"), QStringLiteral("Ильин"),
+                               QStringLiteral("Петров"), QStringLiteral("Сидоров")};
+    ASSERT_EQ(surnames(), everyone);
+    ASSERT_EQ(gridColumn(QStringLiteral("Активных просрочек")), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0")}));
+
+    // The combo box: arrow keys choose an item as a user would.
+    form->FilterComboBox->setFocus();
+    QTest::keyClick(form->FilterComboBox, Qt::Key_Down);
+    EXPECT_EQ(form->FilterComboBox->currentText(), QStringLiteral("Только вероятные задолжники"));
+    EXPECT_EQ(surnames(), QStringList{QStringLiteral("Петров")});
+    EXPECT_EQ(currentSurname(), QStringLiteral("Петров"));
+
+    // Typing a name waits for the pause, then replaces the kind filter.
+    typeIntoNameFilter(QStringLiteral("и"));
+    EXPECT_EQ(surnames(), QStringList{QStringLiteral("Петров")}) << "filtered before the typing pause";
+    QTRY_COMPARE_WITH_TIMEOUT(surnames().size(), 3, 3000);
+    EXPECT_EQ(surnames(), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Ивлев"), QStringLiteral("Ильин")}));
+    EXPECT_EQ(currentSurname(), QStringLiteral("Иванов"));
+    EXPECT_EQ(detailsTree().value(1), QStringLiteral("  Иванов  "));
+
+    // The engine upper-cases Latin letters only: a second Cyrillic letter never matches the
+    // stored small one.
+    typeIntoNameFilter(QStringLiteral("в"));
+    QTRY_COMPARE_WITH_TIMEOUT(surnames().size(), 0, 3000);
+    EXPECT_EQ(form->CreditsListView->topLevelItemCount(), 0);
+    EXPECT_EQ(detailsTree(), (QStringList{QStringLiteral("ФИО [-]"), QStringLiteral("Паспорт [-]"),
+                                          QStringLiteral("Адресс [-]"), QStringLiteral("Телефоны [-]")}));
+
+    form->NameFilterEdit->clear();
+    QTRY_COMPARE_WITH_TIMEOUT(surnames(), everyone, 3000);
+
+    // The kind filter again, then text that names no item: the filter stays, the list is reread.
+    form->FilterComboBox->setFocus();
+    QTest::keyClick(form->FilterComboBox, Qt::Key_Up);
+    QTest::keyClick(form->FilterComboBox, Qt::Key_Down);
+    ASSERT_EQ(surnames(), QStringList{QStringLiteral("Петров")});
+    addCredit(ivanov, {{0, 1}});
+    form->FilterComboBox->lineEdit()->selectAll();
+    typeText(form->FilterComboBox->lineEdit(), QStringLiteral("все"));
+    QTest::keyClick(form->FilterComboBox->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(surnames(), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров")}));
+
+    QTest::keyClick(form->FilterComboBox, Qt::Key_Up); // back to "Не задан"
+    QTest::keyClick(form->FilterComboBox, Qt::Key_Up);
+    EXPECT_EQ(form->FilterComboBox->currentText(), QStringLiteral("Не задан"));
+    EXPECT_EQ(surnames(), everyone);
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << MessageBox::shownTexts().join(u'|').toStdString();
+}
+
+TEST_F(MainFormTest, RecentDatabaseMenuSwitchesFiles)
+{
+    const QString second = makeDatabase(QStringLiteral("second.qdb"));
+    addDebtor(QStringLiteral("Борисов"));
+    TCompany company;
+    company.CompanyName = QStringLiteral("Второй офис");
+    facade().SaveCompany(&company);
+    facade().Connection.Close();
+    const QString first = makeDatabase(QStringLiteral("first.qdb"));
+    addDebtor(QStringLiteral("Алексеев"));
+    const QString gone = dir.filePath(QStringLiteral("gone.qdb"));
+    writeFile(QStringLiteral("DBHistory.txt"), QFile::encodeName(gone) + "\r\n" + QFile::encodeName(second) + "\r\n"
+                                                   + QFile::encodeName(first) + "\r\n");
+    ASSERT_TRUE(startOn(first));
+    ASSERT_EQ(surnames(), QStringList{QStringLiteral("Алексеев")});
+
+    QMenu *history = form->MainMenu->findChild<QMenu *>(QStringLiteral("HistoryMenuItem"));
+    ASSERT_NE(history, nullptr);
+    auto item = [history](const QString &caption) -> QAction * {
+        for (QAction *a : history->actions()) {
+            if (a->text() == caption) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    QStringList captions;
+    for (QAction *a : history->actions()) {
+        captions << a->text();
+    }
+    EXPECT_EQ(captions, (QStringList{first, second, gone})) << "newest first";
+
+    ASSERT_NE(item(second), nullptr);
+    item(second)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(surnames(), QStringList{QStringLiteral("Борисов")}, 3000);
+    EXPECT_EQ(currentSurname(), QStringLiteral("Борисов"));
+    EXPECT_EQ(detailsTree().value(1), QStringLiteral("  Борисов  "));
+    EXPECT_EQ(form->StatusPanel0->text(), QStringLiteral("База: ") + second);
+    EXPECT_EQ(form->StatusPanel1->text(), QStringLiteral("Фирма: Второй офис"));
+    EXPECT_EQ(history->actions().value(0) ? history->actions().value(0)->text() : QString(), second);
+
+    // A file that has gone: the previous database stays, the grid is reread, nothing is asked.
+    ASSERT_NE(item(gone), nullptr);
+    addDebtor(QStringLiteral("Васильев"));
+    item(gone)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(surnames(), (QStringList{QStringLiteral("Борисов"), QStringLiteral("Васильев")}), 3000);
+    EXPECT_EQ(form->StatusPanel0->text(), QStringLiteral("База: ") + second);
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << MessageBox::shownTexts().join(u'|').toStdString();
+
+    QFile saved(settingsFolder + QStringLiteral("DBHistory.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QFile::encodeName(gone) + "\r\n" + QFile::encodeName(first) + "\r\n"
+                                   + QFile::encodeName(second) + "\r\n");
+}
+
+TEST_F(MainFormTest, RefreshKeepsTheCurrentDebtor)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    addDebtor(QStringLiteral("Белов"));
+    const int gromov = addDebtor(QStringLiteral("Громов"));
+    addDebtor(QStringLiteral("Дёмин"));
+    // Overdue but never indexed: "Проиндексировать просрочки" must mark it.
+    TCredit credit;
+    credit.CreditSize = credit.FullMustBePaymentSum = Currency::fromRubles(500);
+    credit.CreditPeriod = 1;
+    facade().InsertCredit(gromov, &credit);
+    TPaymentScheduleItem row;
+    row.PaymentDate = DateToDateTime(kNow.date().addDays(-10));
+    row.MustBePaymentSum = Currency::fromRubles(500);
+    facade().InsertScheduleRow(credit.GetID(), &row);
+    ASSERT_TRUE(startOn(path));
+
+    clickGridRow(1);
+    ASSERT_EQ(currentSurname(), QStringLiteral("Громов"));
+    ASSERT_EQ(form->CreditsListView->topLevelItemCount(), 1);
+
+    // A new debtor sorts in before the current one: F5 shows it and stays on Громов.
+    addDebtor(QStringLiteral("Аксёнов"));
+    QTest::keyClick(form->DBGrid1, Qt::Key_F5);
+    EXPECT_EQ(surnames().size(), 4);
+    EXPECT_EQ(form->DBGrid1->currentIndex().row(), 2);
+    EXPECT_EQ(currentSurname(), QStringLiteral("Громов"));
+    EXPECT_EQ(detailsTree().value(1), QStringLiteral("  Громов  "));
+    EXPECT_EQ(form->CreditsListView->topLevelItemCount(), 1);
+
+    form->UpdateSchedulesDelayAction->trigger();
+    EXPECT_EQ(currentSurname(), QStringLiteral("Громов"));
+    EXPECT_EQ(gridColumn(QStringLiteral("Активных просрочек")).value(2), QStringLiteral("1"));
+    EXPECT_EQ(form->CreditsListView->topLevelItem(0)->text(6), QStringLiteral("1"));
+
+    // Gone from the database: the cursor falls back to the first row.
+    sql(QStringLiteral("DELETE FROM Debtors WHERE DebtorID = %1").arg(gromov));
+    form->UpdateAction->trigger();
+    EXPECT_EQ(surnames().size(), 3);
+    EXPECT_EQ(currentSurname(), QStringLiteral("Аксёнов"));
+    EXPECT_EQ(form->DBGrid1->currentIndex().row(), 0);
+    EXPECT_EQ(form->CreditsListView->topLevelItemCount(), 0);
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << MessageBox::shownTexts().join(u'|').toStdString();
+}
+
+TEST_F(MainFormTest, DetailsTreeForFullAndEmptyDebtors)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    TDebtor full;
+    full.Surname = QStringLiteral("Иванов");
+    full.SetName(QStringLiteral("Иван"));
+    full.PatronymicName = QStringLiteral("Иванович");
+    full.PassportSeries = QStringLiteral("4501");
+    full.PassportNumber = QStringLiteral("123456");
+    full.PassportInfo = QStringLiteral("ОВД Тверского р-на");
+    full.PostCode = QStringLiteral("300000");
+    full.Region = QStringLiteral("Тульская");
+    full.District = QStringLiteral("Ленинский");
+    full.City = QStringLiteral("Тула");
+    full.Street = QStringLiteral("Советская");
+    full.Building = QStringLiteral("5");
+    full.Flat = QStringLiteral("12");
+    full.Telephone = QStringLiteral("+7 4872 11-22-33, 8 910 000-00-00");
+    facade().InsertDebtor(&full);
+    facade().InsertDebtor(std::make_unique<TDebtor>().get()); // nothing at all; sorts first
+    TDebtor partial;
+    partial.Surname = QStringLiteral("Яшин");
+    partial.City = QStringLiteral("Орёл");
+    facade().InsertDebtor(&partial);
+    ASSERT_TRUE(startOn(path));
+
+    const struct {
+        int row;
+        QStringList tree;
+    } cases[] = {
+        {0,
+         {QStringLiteral("ФИО [-]"), QStringLiteral("Паспорт [-]"), QStringLiteral("Адресс [-]"),
+          QStringLiteral("Телефоны [-]")}},
+        {1,
+         {QStringLiteral("ФИО"), QStringLiteral("  Иванов Иван Иванович"), QStringLiteral("Паспорт"),
+          QStringLiteral("  Серия: 4501"), QStringLiteral("  Номер: 123456"), QStringLiteral("  Выдан: ОВД Тверского р-на"),
+          QStringLiteral("Адресс"), QStringLiteral("  Идекс: 300000"), QStringLiteral("  Область/край: Тульская"),
+          QStringLiteral("  Район: Ленинский"), QStringLiteral("  Город: Тула"), QStringLiteral("  Улица: Советская"),
+          QStringLiteral("  Дом: 5"), QStringLiteral("  Квартира: 12"), QStringLiteral("Телефоны"),
+          QStringLiteral("  +7 4872 11-22-33, 8 910 000-00-00")}},
+        {2,
+         {QStringLiteral("ФИО"), QStringLiteral("  Яшин  "), QStringLiteral("Паспорт [-]"), QStringLiteral("Адресс"),
+          QStringLiteral("  Город: Орёл"), QStringLiteral("Телефоны [-]")}},
+        {0,
+         {QStringLiteral("ФИО [-]"), QStringLiteral("Паспорт [-]"), QStringLiteral("Адресс [-]"),
+          QStringLiteral("Телефоны [-]")}},
+    };
+    for (const auto &c : cases) {
+        clickGridRow(c.row);
+        EXPECT_EQ(detailsTree(), c.tree) << "row " << c.row << ": " << detailsTree().join(u'|').toStdString();
+    }
+}
+
+TEST_F(MainFormTest, GridRowColours)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    const struct {
+        const char *surname;
+        std::vector<std::pair<int, int>> flags; // WasDelay, ActiveDelay per schedule row
+        bool nullActive;
+        bool red;
+        bool bold;
+    } cases[] = {
+        {"А-никаких", {{0, 0}}, false, false, false},
+        {"Б-одна-активная", {{1, 1}}, false, true, false},
+        {"В-две-погашенные", {{1, 0}, {1, 0}}, false, false, true},
+        {"Г-две-и-активная", {{1, 1}, {1, 0}}, false, true, true},
+        {"Д-без-счётчика", {{1, 0}, {1, 0}}, true, false, true},
+        {"Е-активная-без-просрочки", {{0, 1}}, false, true, false},
+    };
+    for (const auto &c : cases) {
+        const int id = addDebtor(QString::fromUtf8(c.surname));
+        addCredit(id, c.flags);
+        if (c.nullActive) {
+            sql(QStringLiteral("UPDATE Debtors SET ActiveDelayCount = NULL WHERE DebtorID = %1").arg(id));
+        }
+    }
+    ASSERT_TRUE(startOn(path));
+    ASSERT_EQ(surnames().size(), int(std::size(cases)));
+
+    QAbstractItemModel *model = form->DBGrid1->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const auto &c = cases[row];
+        ASSERT_EQ(surnames().value(row), QString::fromUtf8(c.surname));
+        // Every cell of the row, not only the count columns.
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            EXPECT_EQ(index.data(Qt::ForegroundRole).value<QColor>(), c.red ? QColor(Qt::red) : QColor(Qt::black))
+                << c.surname << " column " << column;
+            EXPECT_EQ(index.data(Qt::FontRole).value<QFont>().bold(), c.bold) << c.surname << " column " << column;
+        }
+    }
+}
+
+TEST_F(MainFormTest, CreditsListColoursAndCreditActions)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    const int id = addDebtor(QStringLiteral("Кузнецов"));
+    const Currency full = Currency::fromRubles(1000);
+    const struct {
+        std::vector<std::pair<int, int>> flags;
+        Currency paid;
+        QColor colour; // invalid: the list's own text colour
+        bool bold;
+        const char *state;
+    } cases[] = {
+        {{{0, 0}}, Currency(), QColor(), false, "Активный"},
+        {{{1, 1}}, Currency(), QColor(0xFF, 0, 0), false, "Активный"},
+        {{{1, 0}, {1, 0}}, Currency(), QColor(), true, "Активный"},
+        // Paid off wins over an active delay; bold still follows the delay count.
+        {{{1, 1}, {1, 0}}, full, QColor(0xC0, 0xC0, 0xC0), true, "Погашен"},
+        // A remaining debt of 0.0099 counts as paid off; exactly 0.01 does not.
+        {{{0, 0}}, full - Currency::fromRaw(99), QColor(0xC0, 0xC0, 0xC0), false, "Погашен"},
+        {{{0, 0}}, full - Currency::fromRaw(100), QColor(), false, "Активный"},
+    };
+    for (const auto &c : cases) {
+        addCredit(id, c.flags, full, c.paid);
+    }
+    ASSERT_TRUE(startOn(path));
+
+    QTreeWidget *list = form->CreditsListView;
+    ASSERT_EQ(list->topLevelItemCount(), int(std::size(cases)));
+    const QColor plain = list->palette().color(QPalette::Text);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const auto &c = cases[i];
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        EXPECT_EQ(item->text(7), QString::fromUtf8(c.state)) << "credit " << i;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            EXPECT_EQ(item->foreground(column).color(), c.colour.isValid() ? c.colour : plain)
+                << "credit " << i << " column " << column;
+            EXPECT_EQ(item->font(column).bold(), c.bold) << "credit " << i << " column " << column;
+        }
+    }
+
+    // Commands whose workflows are not in the program yet stay off whatever is selected.
+    QAction *creditActions[] = {form->ShowCreditAction, form->ShowCreditPaymentsHistoryAction,
+                                form->DeleteCreditAction, form->MakeCreditPaymentAction};
+    list->setCurrentItem(list->topLevelItem(0));
+    for (QAction *a : creditActions) {
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    }
+
+    // The enabling rules themselves, as they will act once those workflows exist.
+    for (QAction *a : creditActions) {
+        a->setProperty("pending", QVariant());
+    }
+    list->clearSelection();
+    form->UpdateActions();
+    for (QAction *a : creditActions) {
+        EXPECT_FALSE(a->isEnabled()) << "nothing selected: " << a->objectName().toStdString();
+    }
+    const struct {
+        int row;
+        bool payable;
+    } selections[] = {{1, true}, {3, false}, {4, false}, {5, true}};
+    for (const auto &s : selections) {
+        list->setCurrentItem(list->topLevelItem(s.row));
+        EXPECT_EQ(form->SelectedCreditIndex(), s.row);
+        EXPECT_TRUE(form->ShowCreditAction->isEnabled()) << s.row;
+        EXPECT_TRUE(form->ShowCreditPaymentsHistoryAction->isEnabled()) << s.row;
+        EXPECT_TRUE(form->DeleteCreditAction->isEnabled()) << s.row;
+        EXPECT_EQ(form->MakeCreditPaymentAction->isEnabled(), s.payable) << s.row;
+    }
+    // Another debtor's (empty) list drops the selection and with it the credit commands.
+    addDebtor(QStringLiteral("Яковлев"));
+    form->UpdateAction->trigger();
+    clickGridRow(1);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    for (QAction *a : creditActions) {
+        EXPECT_FALSE(a->isEnabled()) << "empty list: " << a->objectName().toStdString();
+    }
+}
+
+TEST_F(MainFormTest, CtrlCCopiesTheSelectedNodeButCtrlShiftCDoesNot)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    TDebtor d;
+    d.Surname = QStringLiteral("Фёдоров");
+    d.Telephone = QStringLiteral("8 (4872) 55-66-77");
+    facade().InsertDebtor(&d);
+    ASSERT_TRUE(startOn(path));
+
+    TNoHScrollTreeView *tree = form->DebtorsTreeView;
+    EXPECT_FALSE(form->CopyNodeAction->isEnabled()) << "no node selected yet";
+    const QModelIndex phones = form->DebtorsTreeModel->index(3, 0);
+    ASSERT_EQ(phones.data().toString(), QStringLiteral("Телефоны"));
+    tree->setFocus();
+    tree->setCurrentIndex(form->DebtorsTreeModel->index(0, 0, phones));
+    EXPECT_TRUE(form->CopyNodeAction->isEnabled());
+
+    QApplication::clipboard()->setText(QStringLiteral("прежнее"));
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("прежнее"));
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("8 (4872) 55-66-77"));
+}
+
+TEST_F(MainFormTest, StaleIndexingBoundaryAtStart)
+{
+    const struct {
+        const char *name;
+        std::optional<qint64> minutesAgo; // no value: no state record at all
+        bool indexed;
+    } cases[] = {
+        {"24h59m", 24 * 60 + 59, false},
+        {"25h", 25 * 60, true},
+        {"25h ahead", -25 * 60, true},
+        {"24h59m ahead", -(24 * 60 + 59), false},
+        {"never", std::nullopt, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeDatabase(QStringLiteral("office-%1.qdb").arg(QString::fromUtf8(c.name)), false);
+        const TDateTime last = QDateTimeToDateTime(kNow.addSecs(-60 * c.minutesAgo.value_or(0)));
+        if (c.minutesAgo) {
+            facade().InsertDataBaseState(last);
+        }
+        // One unpaid row, long overdue and never marked.
+        addCredit(addDebtor(QStringLiteral("Должников")), {{0, 0}});
+
+        ASSERT_TRUE(startOn(path));
+        EXPECT_EQ(gridColumn(QStringLiteral("Активных просрочек")), QStringList{QString::number(c.indexed ? 1 : 0)});
+        const TDateTime stamp = facade().GetLastSchedulesDelayUpdate();
+        if (c.indexed) {
+            EXPECT_NEAR(stamp, Clock::Now(), 1e-6);
+        } else {
+            EXPECT_NEAR(stamp, last, 1e-6);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+int main(int argc, char **argv)
+{
+    // Test discovery runs this binary without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
