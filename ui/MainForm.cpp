@@ -418,8 +418,12 @@ void TMainForm::UpdateActions()
 
 bool TMainForm::StartUp()
 {
-    static TStartUpUserInterface startUpUi(this);
-    StartUpController().SetUserInterface(&startUpUi);
+    // The start-up questions belong to this window: a shared one would keep asking on behalf of
+    // a window that has gone.
+    if (!m_startUpUi) {
+        m_startUpUi = std::make_unique<TStartUpUserInterface>(this);
+    }
+    StartUpController().SetUserInterface(m_startUpUi.get());
     StartUpController().SetHistoryMenuRebuilder(
         [this](const QStringList &entries) { RebuildHistoryMenu(MainMenu, entries); });
     bool connected = false;

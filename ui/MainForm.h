@@ -19,6 +19,7 @@ class TConstraintedEdit;
 class TDebtorsTableModel;
 class TDynamicMainMenu;
 class TNoHScrollTreeView;
+class TStartUpUserInterface;
 
 // The program's one main window. It holds no business logic: every command calls one operation of
 // the application controller, which pushes data back through the two view interfaces.
@@ -97,6 +98,7 @@ private:
     void Label2Click();
 
     std::unique_ptr<TSystemController> m_controller;
+    std::unique_ptr<TStartUpUserInterface> m_startUpUi;
 };
 
 } // namespace quorvan

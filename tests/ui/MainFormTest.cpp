@@ -294,6 +294,10 @@ TEST_F(MainFormTest, KindAndNameFiltersReplaceEachOther)
     EXPECT_EQ(surnames(), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Ивлев"), QStringLiteral("Ильин")}));
     EXPECT_EQ(currentSurname(), QStringLiteral("Иванов"));
     EXPECT_EQ(detailsTree().value(1), QStringLiteral("  Иванов  "));
+    // Passing through the combo box without changing it is no choice of a filter kind.
+    form->FilterComboBox->setFocus();
+    form->DBGrid1->setFocus();
+    EXPECT_EQ(surnames().size(), 3) << "the name filter was replaced by a focus change";
 
     // The engine upper-cases Latin letters only: a second Cyrillic letter never matches the
     // stored small one.

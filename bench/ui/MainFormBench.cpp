@@ -1,0 +1,183 @@
+// The main window on a large office file (20 000 debtors): from creating the window to a grid
+// with rows, one step of the grid cursor (credits and details reread), and one keystroke in the
+// name filter to a refreshed grid. Each timing includes the repaint that follows.
+//
+//   mainform_bench [--db FILE]   (default: mainform-office.qdb beside the program, made on first run)
+
+#include "startup/HistoryManager.h"
+#include "startup/SettingsManager.h"
+#include "startup/StartUpController.h"
+#include "storage/DataAccessFacade.h"
+#include "tools/DemoData.h"
+#include "ui/ConstraintedEdit.h"
+#include "ui/DebtorsTableModel.h"
+#include "ui/MainForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+
+using namespace quorvan;
+
+namespace {
+
+QString g_file;
+const QDate kToday(2026, 12, 15);
+
+using Clocked = std::chrono::steady_clock;
+double secondsSince(Clocked::time_point start)
+{
+    return std::chrono::duration<double>(Clocked::now() - start).count();
+}
+
+// A settings folder of its own, naming the office file as the last database, so the window
+// opens it without asking.
+class Office {
+public:
+    Office()
+    {
+        qputenv("APPDATA", QFile::encodeName(m_dir.path()));
+        const QString folder = m_dir.path() + QStringLiteral("/Tarnwick/Quorvan/1.0/");
+        QDir().mkpath(folder);
+        QFile ini(folder + QStringLiteral("Settings.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[DataSourceConnectionString]\r\nConnectionString=" + QFile::encodeName(g_file) + "\r\n");
+        // The day the demo was indexed: the start does not index.
+        Clock::setNow(QDateTime(kToday, QTime(10, 0)));
+    }
+    ~Office() { Clock::setNow(std::nullopt); }
+
+    // As the program starts: the window, the connection, the controller filling the window.
+    std::unique_ptr<TMainForm> Start()
+    {
+        auto form = std::make_unique<TMainForm>();
+        if (!form->StartUp() || form->DBGrid1->model()->rowCount() == 0) {
+            return nullptr;
+        }
+        QApplication::processEvents();
+        return form;
+    }
+    static void Stop(std::unique_ptr<TMainForm> &form)
+    {
+        form.reset();
+        FreeStartUpController();
+        FreeSettingsManager();
+        FreeHistoryManager();
+        FreeDataAccessFacade();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void BM_StartToData(benchmark::State &state)
+{
+    Office office;
+    for (auto _ : state) {
+        const auto start = Clocked::now();
+        auto form = office.Start();
+        const double seconds = secondsSince(start);
+        if (!form) {
+            state.SkipWithError("the window did not start on the office file");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["rows"] = form->DBGrid1->model()->rowCount();
+        Office::Stop(form);
+    }
+}
+
+void BM_GridCursorStep(benchmark::State &state)
+{
+    Office office;
+    auto form = office.Start();
+    if (!form) {
+        state.SkipWithError("the window did not start on the office file");
+        return;
+    }
+    QTableView *grid = form->DBGrid1;
+    const int middle = grid->model()->rowCount() / 2;
+    grid->setCurrentIndex(grid->model()->index(middle, 1));
+    QApplication::processEvents();
+    int step = 0;
+    for (auto _ : state) {
+        const int row = middle + (++step % 2); // down one row, up one row
+        const auto start = Clocked::now();
+        grid->setCurrentIndex(grid->model()->index(row, 1));
+        QApplication::processEvents();
+        state.SetIterationTime(secondsSince(start));
+        if (form->DebtorsModel->DataSet()->RecNo() != row) {
+            state.SkipWithError("the data set did not follow the grid");
+            break;
+        }
+    }
+    state.counters["credits"] = form->CreditsListView->topLevelItemCount();
+    Office::Stop(form);
+}
+
+// range(0): 0 typing the first letter over the whole list, 1 a second letter (no match: the
+// engine keeps small Cyrillic letters as stored), 2 erasing the letter back to the whole list.
+void BM_NameFilterKeystroke(benchmark::State &state)
+{
+    Office office;
+    auto form = office.Start();
+    if (!form) {
+        state.SkipWithError("the window did not start on the office file");
+        return;
+    }
+    const QString before[] = {QString(), QStringLiteral("К"), QStringLiteral("К")};
+    const QString after[] = {QStringLiteral("К"), QStringLiteral("Ку"), QString()};
+    const char *labels[] = {"first letter", "second letter", "erase"};
+    const auto kind = static_cast<size_t>(state.range(0));
+    state.SetLabel(labels[kind]);
+    auto apply = [&form](const QString &text) {
+        form->NameFilterEdit->setText(text);
+        form->NameFilterEditTypoStop();
+        QApplication::processEvents();
+    };
+    for (auto _ : state) {
+        apply(before[kind]);
+        const auto start = Clocked::now();
+        apply(after[kind]);
+        state.SetIterationTime(secondsSince(start));
+    }
+    state.counters["rows"] = form->DBGrid1->model()->rowCount();
+    Office::Stop(form);
+}
+
+} // namespace
+
+BENCHMARK(BM_StartToData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GridCursorStep)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameFilterKeystroke)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    g_file = QCoreApplication::applicationDirPath() + QStringLiteral("/mainform-office.qdb");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--db") == 0) {
+            g_file = QString::fromLocal8Bit(argv[i + 1]);
+        }
+    }
+    if (!QFileInfo::exists(g_file)) {
+        DemoOptions options;
+        options.debtors = 20000;
+        options.today = kToday;
+        CreateDemoDatabase(g_file, options);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
