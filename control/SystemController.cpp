@@ -198,6 +198,7 @@ void TSystemController::ConnectToHistoryDataBase(int index)
 
 void TSystemController::UpdateSchedulesDelay()
 {
+    TOperationGuard busy(*this);
     if (m_dialogs) {
         m_dialogs->RunScheduleDelayUpdate(&m_facade);
     } else {

@@ -6,3 +6,5 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ScheduleDelayUpdateForm.cpp ${CMAKE_CURRENT_LIST_DIR}/ScheduleDelayUpdateForm.h
   ${CMAKE_CURRENT_LIST_DIR}/ErrorBox.cpp ${CMAKE_CURRENT_LIST_DIR}/ErrorBox.h)
 target_link_libraries(ui PUBLIC control)
+find_package(Threads REQUIRED)
+target_link_libraries(ui PUBLIC Threads::Threads)

@@ -33,13 +33,26 @@ TScheduleDelayUpdateForm::TScheduleDelayUpdateForm(QWidget *parent) : QDialog(pa
     label4->setFont(small);
     label4->setStyleSheet(QStringLiteral("color: grey"));
     label4->move(8, 24);
-    // An endless bar is the busy picture: it moves while the indexing holds the thread only as far
-    // as the platform repaints, which is all a busy sign needs.
+    // An endless bar is the busy picture.
     auto *busy = new QProgressBar(this);
     busy->setObjectName(QStringLiteral("Image1"));
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setGeometry(10, 51, 220, 19);
+}
+
+TScheduleDelayUpdateForm::~TScheduleDelayUpdateForm()
+{
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+}
+
+void TScheduleDelayUpdateForm::reject()
+{
+    if (m_done) {
+        QDialog::reject();
+    }
 }
 
 void TScheduleDelayUpdateForm::Execute(IUpdateSchedulesDelayInterface *visitor)
@@ -51,6 +64,9 @@ void TScheduleDelayUpdateForm::Execute(IUpdateSchedulesDelayInterface *visitor)
     m_error = nullptr;
     QTimer::singleShot(50, this, &TScheduleDelayUpdateForm::StartTimerTimer);
     exec();
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
     if (m_error) {
         std::rethrow_exception(m_error);
     }
@@ -58,12 +74,15 @@ void TScheduleDelayUpdateForm::Execute(IUpdateSchedulesDelayInterface *visitor)
 
 void TScheduleDelayUpdateForm::StartTimerTimer()
 {
-    try {
-        m_visitor->UpdateSchedulesDelay();
-    } catch (...) {
-        m_error = std::current_exception();
-    }
-    accept();
+    m_worker = std::thread([this] {
+        try {
+            m_visitor->UpdateSchedulesDelay();
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        m_done = true;
+        QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
+    });
 }
 
 } // namespace quorvan
