@@ -7,6 +7,8 @@ namespace quorvan {
 TConstraintedEdit::TConstraintedEdit(QWidget *parent) : TExtLabeledEdit(parent), m_typingTimer(new QTimer(this))
 {
     m_typingTimer->setSingleShot(true);
+    // The pause is a promise to the user: a coarse timer may fire up to 5 % early.
+    m_typingTimer->setTimerType(Qt::PreciseTimer);
     m_typingTimer->setInterval(1000);
     connect(m_typingTimer, &QTimer::timeout, this, [this] {
         if (OnTypoStop) {
