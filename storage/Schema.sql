@@ -31,7 +31,8 @@ CREATE TABLE Debtors (
   DelayCount INTEGER DEFAULT 0,        -- kept by the database
   ActiveDelayCount INTEGER DEFAULT 0   -- kept by the database
 );
-CREATE INDEX DebtorsByName ON Debtors (Surname, Name, PatronymicName);
+-- Covers the debtors list, so listing and filtering it never reads the table.
+CREATE INDEX DebtorsByName ON Debtors (Surname, Name, PatronymicName, DelayCount, ActiveDelayCount);
 
 CREATE TABLE Credits (
   CreditID INTEGER PRIMARY KEY,
