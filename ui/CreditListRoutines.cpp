@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace quorvan {
 
 namespace {
@@ -32,7 +34,9 @@ void SetUpCreditsListView(QTreeWidget *view)
     }
     view->setHeaderLabels(captions);
     for (int i = 0; i < 8; ++i) {
-        view->setColumnWidth(i, columns[i].width);
+        // The widths were made for a small font; never cut a caption with a larger one.
+        const int caption = view->fontMetrics().horizontalAdvance(captions.at(i)) + 16;
+        view->setColumnWidth(i, std::max(columns[i].width, caption));
         view->headerItem()->setTextAlignment(i, columns[i].right ? Qt::AlignRight | Qt::AlignVCenter
                                                                  : Qt::AlignLeft | Qt::AlignVCenter);
     }
