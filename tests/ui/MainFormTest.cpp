@@ -661,14 +661,3 @@ TEST_F(MainFormTest, StaleIndexingBoundaryAtStart)
         SetUp();
     }
 }
-
-int main(int argc, char **argv)
-{
-    // Test discovery runs this binary without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,3 +1,4 @@
+// Test discovery runs these binaries without the test environment, hence the platform default.
 #include <QApplication>
 #include <gtest/gtest.h>
 
