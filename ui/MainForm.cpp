@@ -2,6 +2,7 @@
 
 #include "ConstraintedEdit.h"
 #include "CreditListRoutines.h"
+#include "DebtorDetailsTree.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
 #include "ErrorBox.h"
@@ -468,40 +469,7 @@ void TMainForm::ShowDebtor(const TDebtor *debtor)
     if (!debtor) {
         return;
     }
-    DebtorsTreeView->setUpdatesEnabled(false);
-    DebtorsTreeModel->clear();
-    auto addRoot = [this](const QString &caption, const QStringList &children) {
-        auto *root = new QStandardItem(caption);
-        bool anyText = false;
-        for (const QString &child : children) {
-            root->appendRow(new QStandardItem(child));
-            anyText = anyText || !child.isEmpty();
-        }
-        DebtorsTreeModel->appendRow(root);
-        if (anyText) {
-            DebtorsTreeView->expandRecursively(root->index());
-        }
-    };
-    auto field = [](const char *format, const QString &value) {
-        return value.isEmpty() ? QString() : QString::fromUtf8(format).arg(value);
-    };
-    auto present = [](QStringList list) {
-        list.removeAll(QString());
-        return list;
-    };
-    const QString fullName = debtor->Surname + QLatin1Char(' ') + debtor->GetName() + QLatin1Char(' ')
-        + debtor->PatronymicName;
-    addRoot(QStringLiteral("ФИО"), present({fullName.trimmed().isEmpty() ? QString() : fullName}));
-    addRoot(QStringLiteral("Паспорт"), present({field("Серия: %1", debtor->PassportSeries),
-                                                field("Номер: %1", debtor->PassportNumber),
-                                                field("Выдан: %1", debtor->PassportInfo)}));
-    addRoot(QStringLiteral("Адресс"),
-            present({field("Идекс: %1", debtor->PostCode), field("Область/край: %1", debtor->Region),
-                     field("Район: %1", debtor->District), field("Город: %1", debtor->City),
-                     field("Улица: %1", debtor->Street), field("Дом: %1", debtor->Building),
-                     field("Квартира: %1", debtor->Flat)}));
-    addRoot(QStringLiteral("Телефоны"), present({debtor->Telephone}));
-    DebtorsTreeView->setUpdatesEnabled(true);
+    FillDebtorDetailsTree(*debtor, DebtorsTreeModel, DebtorsTreeView);
     UpdateActions();
 }
 
