@@ -120,23 +120,33 @@ bool TCustomSQLiteDataAccessFacade::ReadDBVersion(const TCustomDBVersionFieldNam
     if (!expected) {
         return false;
     }
-    const QStringList fields{names.DBTypeField, names.MajorVersionField, names.MinorVersionField,
-                             names.ReleaseVersionField, names.BuildVersionField};
-    try {
+    auto read = [this, &names](const QStringList &fields, bool withType) -> IDBVersionPtr {
         TQuery query(Connection, {QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
                                   + names.TableName});
         if (!query.Next()) {
-            return false;
+            return nullptr;
         }
         auto part = [&query](const QString &name) {
             return query.Value(name.toLatin1().constData()).AsInt();
         };
-        reallyFound = std::make_shared<TDBVersionObject>(part(names.DBTypeField), part(names.MajorVersionField),
-                                                         part(names.MinorVersionField), part(names.ReleaseVersionField),
-                                                         part(names.BuildVersionField));
+        return std::make_shared<TDBVersionObject>(withType ? part(names.DBTypeField) : -1, part(names.MajorVersionField),
+                                                  part(names.MinorVersionField), part(names.ReleaseVersionField),
+                                                  part(names.BuildVersionField));
+    };
+    const QStringList versionFields{names.MajorVersionField, names.MinorVersionField, names.ReleaseVersionField,
+                                    names.BuildVersionField};
+    try {
+        reallyFound = read(QStringList{names.DBTypeField} + versionFields, true);
     } catch (const std::exception &) {
-        // Not a database of ours, no such table or column: simply not the version we need.
-        reallyFound.reset();
+        // Not a database of ours, no such table or column: simply not the version we need. A file
+        // that records its version but not its type still shows the version, with type −1.
+        try {
+            reallyFound = read(versionFields, false);
+        } catch (const std::exception &) {
+            reallyFound.reset();
+        }
+    }
+    if (!reallyFound) {
         return false;
     }
     return CompareDBVersions(expected, reallyFound);

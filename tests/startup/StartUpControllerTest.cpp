@@ -228,25 +228,18 @@ TEST_F(StartUpTest, FilesWithoutAVersionRecordAskTheNoVersionQuestion)
     }
 }
 
-// A version checker that reports a record without a type, as a foreign database might have.
-class NoTypeChecker : public IDBVersionCheckInterface {
-public:
-    bool VerifyDBVersion(const IDBVersionPtr &, IDBVersionPtr &found) override
-    {
-        found = std::make_shared<TDBVersionObject>(-1, 0, 0, 0, 3);
-        return false;
-    }
-};
-
 TEST_F(StartUpTest, AVersionWithoutTypeShowsADash)
 {
     const QString db = newDatabase(QStringLiteral("office.s3db"));
+    exec(db, "ALTER TABLE TarnwickVersion RENAME TO Old; CREATE TABLE TarnwickVersion (MajorVersion INTEGER, "
+             "MinorVersion INTEGER, ReleaseVersion INTEGER, BuildVersion INTEGER); "
+             "INSERT INTO TarnwickVersion VALUES (0, 0, 0, 3)");
     TFacadeDBConnection connection(DataAccessFacade().Connection);
     connection.SetDatabaseFileName(db);
-    NoTypeChecker checker;
     user.expectQuestion(mismatchQuestion(QStringLiteral("Тип: «-» Версия: «0.0.0.3»")), false);
-    EXPECT_FALSE(StartUpController().Connect(cmFile, &connection, &checker,
+    EXPECT_FALSE(StartUpController().Connect(cmFile, &connection, &DataAccessFacade(),
                                              std::make_shared<TDBVersionObject>(2, 0, 0, 0, 3), nullptr, nullptr));
+    user.verifyDone();
 }
 
 TEST_F(StartUpTest, VersionDescriptions)

@@ -44,8 +44,8 @@ TEST_F(VersionTest, BrokenVersionTablesFailQuietly)
     const char *breakers[] = {
         "DELETE FROM TarnwickVersion",
         "DROP TABLE TarnwickVersion",
-        "ALTER TABLE TarnwickVersion RENAME TO Old; CREATE TABLE TarnwickVersion (MajorVersion INTEGER, "
-        "MinorVersion INTEGER, ReleaseVersion INTEGER, BuildVersion INTEGER); INSERT INTO TarnwickVersion VALUES (0,0,0,3)",
+        "ALTER TABLE TarnwickVersion RENAME TO Old; CREATE TABLE TarnwickVersion (DBType INTEGER, "
+        "MinorVersion INTEGER, ReleaseVersion INTEGER, BuildVersion INTEGER); INSERT INTO TarnwickVersion VALUES (2,0,0,3)",
     };
     int round = 0;
     for (const char *breaker : breakers) {
@@ -71,6 +71,19 @@ TEST_F(VersionTest, BrokenVersionTablesFailQuietly)
         // Refusing at open is as good: the caller sees a failure, never a crash.
     }
     EXPECT_FALSE(found);
+}
+
+TEST_F(VersionTest, AFileWithoutItsTypeShowsTheVersionWithTypeMinusOne)
+{
+    raw().exec("ALTER TABLE TarnwickVersion RENAME TO Old; CREATE TABLE TarnwickVersion (MajorVersion INTEGER, "
+               "MinorVersion INTEGER, ReleaseVersion INTEGER, BuildVersion INTEGER); "
+               "INSERT INTO TarnwickVersion VALUES (0,0,0,3)");
+    IDBVersionPtr found;
+    EXPECT_FALSE(facade.VerifyDBVersion(expected, found));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetDBType(), -1);
+    EXPECT_EQ(found->GetBuildVersion(), 3);
+    EXPECT_TRUE(facade.VerifyDBVersion(std::make_shared<TDBVersionObject>(-1, 0, 0, 0, 3), found));
 }
 
 TEST(VersionNumberTest, DigitsRunTogether)
