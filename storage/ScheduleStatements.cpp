@@ -260,11 +260,19 @@ void TDataAccessFacade::UpdateSchedulesDelay()
         q.Exec();
     }
     {
-        TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 1"),
-                              QStringLiteral("WHERE ScheduleID IN (SELECT s.ScheduleID FROM Credits c"),
-                              QStringLiteral("JOIN PaymentSchedule s ON s.CreditID = c.CreditID"),
-                              QStringLiteral("WHERE (s.PaymentDate <= :TheDate)"), kUnpaidJoined,
-                              QStringLiteral("AND (IfNull(s.ActiveDelay, 0) = 0))")});
+        // An unpaid row due by Soon is either due before today — and then the statement above has
+        // just marked it overdue — or due from today to Soon: two small sets instead of all rows.
+        TQuery q(Connection,
+                 {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 1"),
+                  QStringLiteral("WHERE ScheduleID IN (SELECT s.ScheduleID FROM PaymentSchedule s"),
+                  QStringLiteral("JOIN Credits c ON c.CreditID = s.CreditID"),
+                  QStringLiteral("WHERE (s.WasDelay <> 0) AND (s.PaymentDate <= :TheDate)"), kUnpaidJoined,
+                  QStringLiteral("AND (IfNull(s.ActiveDelay, 0) = 0)"), QStringLiteral("UNION"),
+                  QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s"),
+                  QStringLiteral("JOIN Credits c ON c.CreditID = s.CreditID"),
+                  QStringLiteral("WHERE (s.PaymentDate >= :Today) AND (s.PaymentDate <= :TheDate)"), kUnpaidJoined,
+                  QStringLiteral("AND (IfNull(s.ActiveDelay, 0) = 0))")});
+        q.BindRawText("Today", DateToSQLText(true, today));
         q.BindRawText("TheDate", DateToSQLText(true, soon));
         q.Exec();
     }

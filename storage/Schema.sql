@@ -66,6 +66,9 @@ CREATE TABLE PaymentSchedule (
 -- Covers everything delay indexing reads, so marking overdue rows walks each credit's entries in
 -- this index instead of the table.
 CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBePaymentSum, WasDelay, ActiveDelay);
+-- Delay indexing looks again only at rows already overdue or still marked active: few of them.
+CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0;
+CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0;
 -- The month forecast sums Annua by due date without touching the table.
 CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua);
 

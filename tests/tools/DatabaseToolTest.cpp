@@ -125,6 +125,22 @@ TEST(DatabaseToolTest, DerivedValuesHoldAfterRandomOperations)
             break;
         }
     }
+    // The flags follow the plain per-row rule after a final run.
+    facade.UpdateSchedulesDelay();
+    const std::string today = DateToSQLText(true, Clock::Today()).toStdString();
+    const std::string soon = DateToSQLText(true, Clock::Today() + 3).toStdString();
+    const std::string unpaid = "(MustBePaymentSum - IfNull((SELECT PaymentsSum FROM Credits WHERE Credits.CreditID = "
+                               "PaymentSchedule.CreditID), 0) >= 0.01)";
+    SQLite::Database db(file.toStdString());
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE (IfNull(ActiveDelay, 0) <> 0) <> (PaymentDate <= '"
+                            + soon + "' AND " + unpaid + ")")
+                  .getInt(),
+              0);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE IfNull(WasDelay, 0) = 0 AND PaymentDate < '" + today
+                            + "' AND " + unpaid)
+                  .getInt(),
+              0);
+    EXPECT_GT(db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE ActiveDelay <> 0").getInt(), 0);
     Clock::setNow(std::nullopt);
     EXPECT_EQ(CheckDatabase(file), QStringList());
 
