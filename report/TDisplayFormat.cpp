@@ -28,10 +28,10 @@ const char *const monthsGenitive[] = {"января", "февраля", "мар�
 
 } // namespace
 
-TDisplayFormat TDisplayFormat::parse(const QString &spec)
+TDisplayFormat TDisplayFormat::parse(const QString &text)
 {
     TDisplayFormat f;
-    const QString s = spec.trimmed();
+    const QString s = text.trimmed();
     if (s.isEmpty())
         return f;
     const QString word = s.section(QLatin1Char(':'), 0, 0).trimmed();
@@ -40,7 +40,7 @@ TDisplayFormat TDisplayFormat::parse(const QString &spec)
     bool ok = true;
     int decimals = hasDigits ? digits.toInt(&ok) : -1;
     if (!ok || (hasDigits && (decimals < 0 || decimals > 10)))
-        throw EReportError(QStringLiteral("Неверное число знаков в формате «%1».").arg(spec));
+        throw EReportError(QStringLiteral("Неверное число знаков в формате «%1».").arg(text));
     if (word == QLatin1String("number")) {
         f.m_kind = Kind::Number;
         f.m_decimals = decimals < 0 ? 0 : decimals;
@@ -59,15 +59,15 @@ TDisplayFormat TDisplayFormat::parse(const QString &spec)
     } else {
         throw EReportError(QStringLiteral("Неизвестный формат «%1»: допустимы number, money, date, dateLong, "
                                           "percent.")
-                               .arg(spec));
+                               .arg(text));
     }
     return f;
 }
 
-bool TDisplayFormat::isValid(const QString &spec)
+bool TDisplayFormat::isValid(const QString &text)
 {
     try {
-        parse(spec);
+        parse(text);
         return true;
     } catch (const EReportError &) {
         return false;

@@ -14,8 +14,8 @@ public:
 
     TDisplayFormat() = default;
     // Throws EReportError with a Russian message on an unknown format word.
-    static TDisplayFormat parse(const QString &spec);
-    static bool isValid(const QString &spec);
+    static TDisplayFormat parse(const QString &text);
+    static bool isValid(const QString &text);
 
     Kind kind() const { return m_kind; }
     int decimals() const { return m_decimals; }

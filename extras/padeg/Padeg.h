@@ -6,12 +6,10 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
+// On Windows the module-definition file padeg.def names the exports, which also keeps them free of
+// the decoration __stdcall would add on 32-bit builds.
 #  define PADEG_CALL __stdcall
-#  if defined(PADEG_BUILDING)
-#    define PADEG_EXPORT __declspec(dllexport)
-#  else
-#    define PADEG_EXPORT __declspec(dllimport)
-#  endif
+#  define PADEG_EXPORT
 #else
 #  define PADEG_CALL
 #  define PADEG_EXPORT __attribute__((visibility("default")))
