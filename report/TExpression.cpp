@@ -301,10 +301,10 @@ TValue eval(const Node &n, const TExpression::Resolver &resolve)
     case Op::IIf: return eval(*n.args[eval(*n.args[0], resolve).asBool() ? 1 : 2], resolve);
     case Op::Format: {
         const TValue v = eval(*n.args[0], resolve);
-        const QString spec = eval(*n.args[1], resolve).toText();
-        if (!TDisplayFormat::isValid(spec))
+        const QString formatText = eval(*n.args[1], resolve).toText();
+        if (!TDisplayFormat::isValid(formatText))
             return TValue::text(v.toText());
-        return TValue::text(TDisplayFormat::parse(spec).format(v));
+        return TValue::text(TDisplayFormat::parse(formatText).format(v));
     }
     case Op::Round: {
         const TValue v = eval(*n.args[0], resolve);
