@@ -41,6 +41,25 @@ QString TDataSet::SQLText() const
     return TQuery::JoinLines(lines);
 }
 
+namespace {
+TFieldValue convert(const TFieldValue &v, FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Money:
+        return TFieldValue(v.AsCurrency());
+    case FieldKind::DateTime:
+        return TFieldValue(v.AsDateTime());
+    case FieldKind::Integer:
+        return TFieldValue(v.AsInteger());
+    case FieldKind::Boolean:
+        return TFieldValue(v.AsBoolean());
+    case FieldKind::String:
+        return TFieldValue(v.AsString());
+    }
+    return v;
+}
+} // namespace
+
 void TDataSet::load()
 {
     TQuery query(m_connection, QStringList{SQLText()});
@@ -75,29 +94,19 @@ void TDataSet::load()
             column = *found;
         }
     }
+    // Only a kind set by name (expressions have none) converts what the engine gave; every other
+    // value already has its column's kind, and this loop runs for every cell of the list.
+    std::vector<bool> overridden(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        overridden[static_cast<size_t>(i)] = columns[static_cast<size_t>(i)].Kind != query.ColumnKind(i);
+    }
     while (query.Next()) {
         std::vector<TFieldValue> row;
         row.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             TFieldValue v = query.Value(i);
-            // An overridden kind (expressions have none) converts what the engine gave.
-            if (!v.IsNull()) {
-                switch (columns[static_cast<size_t>(i)].Kind) {
-                case FieldKind::Money:
-                    v = TFieldValue(v.AsCurrency());
-                    break;
-                case FieldKind::DateTime:
-                    v = TFieldValue(v.AsDateTime());
-                    break;
-                case FieldKind::Integer:
-                    v = TFieldValue(v.AsInteger());
-                    break;
-                case FieldKind::Boolean:
-                    v = TFieldValue(v.AsBoolean());
-                    break;
-                case FieldKind::String:
-                    break;
-                }
+            if (overridden[static_cast<size_t>(i)] && !v.IsNull()) {
+                v = convert(v, columns[static_cast<size_t>(i)].Kind);
             }
             row.push_back(std::move(v));
         }

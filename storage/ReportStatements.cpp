@@ -15,6 +15,23 @@ Currency sumText(const TQuery &q, const char *column)
     return v.AsCurrency();
 }
 
+// The last millisecond of a day: payments carry their time, so "the whole day" ends there.
+TDateTime EndOfDay(TDateTime day)
+{
+    return DateOf(day) + (86400000.0 - 1.0) / 86400000.0;
+}
+
+// The month's bounds bound as dates; wholeLastDay decides whether the last day counts as its midnight
+// (due dates) or as a whole day (payment moments).
+void bindMonth(TQuery &q, int month, int year, bool wholeLastDay)
+{
+    TDateTime first = 0;
+    TDateTime last = 0;
+    GetMonthBounds(month, year, first, last);
+    SetParamValue(&q, "StartDate", TDateParam{first});
+    SetParamValue(&q, "EndDate", TDateParam{wholeLastDay ? EndOfDay(last) : last});
+}
+
 } // namespace
 
 std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorWithCompany(int debtorId)
@@ -138,25 +155,17 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectActiveDelayRowsForMonth(TDate
 
 Currency TDataAccessFacade::GetMonthPaymentForecast(int month, int year)
 {
-    TDateTime first = 0;
-    TDateTime last = 0;
-    GetMonthBounds(month, year, first, last);
     TQuery q(Connection, {QStringLiteral("SELECT Sum(Annua) AS MonthPaymentForecast, Count(*) AS MonthCount FROM PaymentSchedule"),
                           QStringLiteral("WHERE (PaymentDate >= :StartDate) AND (PaymentDate <= :EndDate)")});
-    SetParamValue(&q, "StartDate", TDateParam{first});
-    SetParamValue(&q, "EndDate", TDateParam{last});
+    bindMonth(q, month, year, false);
     return q.Next() ? sumText(q, "MonthPaymentForecast") : Currency();
 }
 
 Currency TDataAccessFacade::GetMonthPaymentReality(int month, int year)
 {
-    TDateTime first = 0;
-    TDateTime last = 0;
-    GetMonthBounds(month, year, first, last);
     TQuery q(Connection, {QStringLiteral("SELECT Sum(PaymentSum) AS PaymentSum, SUM(AheadSum) AS AheadSum FROM PaymentHistory"),
                           QStringLiteral("WHERE (PaymentDate >= :StartDate) AND (PaymentDate <= :EndDate)")});
-    SetParamValue(&q, "StartDate", TDateParam{first});
-    SetParamValue(&q, "EndDate", TDateParam{last + (86400000.0 - 1.0) / 86400000.0});
+    bindMonth(q, month, year, true);
     if (!q.Next()) {
         return Currency();
     }
@@ -206,9 +215,8 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentsForDate(TDateTime dat
     lines << QStringLiteral("AND (PaymentHistory.PaymentDate >= :StartDate AND PaymentHistory.PaymentDate <= :EndDate)")
           << QStringLiteral("ORDER BY Debtors.Surname");
     auto ds = std::make_unique<TDataSet>(Connection, lines);
-    const TDateTime day = DateOf(date);
-    ds->BindRawText("StartDate", DateToSQLText(false, day));
-    ds->BindRawText("EndDate", DateToSQLText(false, day + (86400000.0 - 1.0) / 86400000.0));
+    ds->BindRawText("StartDate", DateToSQLText(false, DateOf(date)));
+    ds->BindRawText("EndDate", DateToSQLText(false, EndOfDay(date)));
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);
     return open({}, std::move(ds));
 }
