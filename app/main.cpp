@@ -1,9 +1,9 @@
-#include "extras/PadegFIO.h"
-#include "startup/HistoryManager.h"
-#include "startup/SettingsManager.h"
-#include "startup/StartUpController.h"
-#include "storage/DataAccessFacade.h"
-#include "ui/MainForm.h"
+#include "PadegFIO.h"
+#include "HistoryManager.h"
+#include "SettingsManager.h"
+#include "StartUpController.h"
+#include "DataAccessFacade.h"
+#include "MainForm.h"
 
 #include <QApplication>
 #include <QTimer>

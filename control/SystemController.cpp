@@ -1,7 +1,7 @@
 #include "SystemController.h"
 
-#include "domain/Win1251.h"
-#include "storage/DataAccessFacade.h"
+#include "Win1251.h"
+#include "DataAccessFacade.h"
 
 namespace quorvan {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ViewInterfaces.h"
-#include "storage/DataSet.h"
+#include "DataSet.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "extras/PadegFIO.h"
+#include "PadegFIO.h"
 
-#include "domain/Exceptions.h"
-#include "extras/padeg/Padeg.h"
-#include "extras/padeg/Windows1251.h"
+#include "Exceptions.h"
+#include "Padeg.h"
+#include "Windows1251.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "DBConnector.h"
 
 #include "HistoryManager.h"
-#include "StartUpUserInterface.h"
-#include "storage/Connection.h"
+#include "IStartUpUserInterface.h"
+#include "Connection.h"
 
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>

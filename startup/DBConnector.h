@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "HistoryManager.h"
 
-#include "domain/Exceptions.h"
-#include "domain/Win1251.h"
+#include "Exceptions.h"
+#include "Win1251.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "IniFile.h"
 
-#include "domain/Win1251.h"
+#include "Win1251.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "HistoryManager.h"
 #include "SettingsManager.h"
-#include "StartUpUserInterface.h"
-#include "storage/DataAccessFacade.h"
+#include "IStartUpUserInterface.h"
+#include "DataAccessFacade.h"
 
 #include <cxxabi.h>
 #include <cstdlib>

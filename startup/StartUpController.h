@@ -17,7 +17,7 @@
 
 #include "DBConnector.h"
 #include "FileNameComposer.h"
-#include "storage/DBVersion.h"
+#include "DBVersion.h"
 
 #include <QStringList>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "DBVersion.h"
 #include "DataSet.h"
 #include "StorageErrors.h"
-#include "domain/DomainObjects.h"
+#include "DomainObjects.h"
 
 #include <QStringList>
 #include <memory>

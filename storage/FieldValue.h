@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/Currency.h"
-#include "domain/DateTime.h"
+#include "Currency.h"
+#include "DateTime.h"
 
 #include <QString>
 #include <variant>

@@ -2,7 +2,7 @@
 
 #include "Connection.h"
 #include "StorageErrors.h"
-#include "domain/Win1251.h"
+#include "Win1251.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>

@@ -1,6 +1,6 @@
 #include "DatabaseCheck.h"
 
-#include "storage/DataAccessFacade.h"
+#include "DataAccessFacade.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>

@@ -1,10 +1,10 @@
 #include "DemoData.h"
 
-#include "domain/ScheduleArithmetic.h"
-#include "domain/Win1251.h"
-#include "storage/DataAccessFacade.h"
-#include "storage/FieldValue.h"
-#include "storage/SchemaScript.h"
+#include "ScheduleArithmetic.h"
+#include "Win1251.h"
+#include "DataAccessFacade.h"
+#include "FieldValue.h"
+#include "SchemaScript.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>

@@ -1,7 +1,7 @@
 #include "DatabaseCheck.h"
 #include "DemoData.h"
-#include "domain/Exceptions.h"
-#include "storage/SchemaScript.h"
+#include "Exceptions.h"
+#include "SchemaScript.h"
 
 #include <QCoreApplication>
 #include <QStringList>

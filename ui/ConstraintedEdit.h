@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ExtLabeledEdit.h"
-#include "domain/Exceptions.h"
+#include "Exceptions.h"
 
 class QTimer;
 

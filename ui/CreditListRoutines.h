@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/DomainObjects.h"
+#include "DomainObjects.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

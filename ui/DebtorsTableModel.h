@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/DataSet.h"
+#include "DataSet.h"
 
 #include <QAbstractTableModel>
 

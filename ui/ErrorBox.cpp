@@ -1,7 +1,7 @@
 #include "ErrorBox.h"
 
 #include "MessageBox.h"
-#include "domain/Exceptions.h"
+#include "Exceptions.h"
 
 #include <exception>
 

@@ -9,10 +9,10 @@
 #include "NoHScrollTreeView.h"
 #include "ScheduleDelayUpdateForm.h"
 #include "StartUpUserInterface.h"
-#include "startup/HistoryManager.h"
-#include "startup/SettingsManager.h"
-#include "startup/StartUpController.h"
-#include "storage/DataAccessFacade.h"
+#include "HistoryManager.h"
+#include "SettingsManager.h"
+#include "StartUpController.h"
+#include "DataAccessFacade.h"
 
 #include <QApplication>
 #include <QClipboard>

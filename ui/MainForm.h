@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/SystemController.h"
+#include "SystemController.h"
 
 #include <QMainWindow>
 #include <memory>

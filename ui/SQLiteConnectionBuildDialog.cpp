@@ -3,7 +3,7 @@
 #include "ConstraintedEdit.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
-#include "storage/SchemaScript.h"
+#include "SchemaScript.h"
 
 #include <QAction>
 #include <QFileInfo>

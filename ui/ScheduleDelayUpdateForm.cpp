@@ -1,7 +1,7 @@
 #include "ScheduleDelayUpdateForm.h"
 
-#include "domain/Exceptions.h"
-#include "storage/DataAccessFacade.h"
+#include "Exceptions.h"
+#include "DataAccessFacade.h"
 
 #include <QLabel>
 #include <QProgressBar>

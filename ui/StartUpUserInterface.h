@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/StartUpUserInterface.h"
+#include "IStartUpUserInterface.h"
 
 class QWidget;
 

@@ -4,9 +4,9 @@
 //
 //   storage_bench [--db FILE]   (default: bench-office.qdb beside the program, made on first run)
 
-#include "storage/DataAccessFacade.h"
-#include "storage/Query.h"
-#include "tools/DemoData.h"
+#include "DataAccessFacade.h"
+#include "Query.h"
+#include "DemoData.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -4,14 +4,14 @@
 //
 //   mainform_bench [--db FILE]   (default: mainform-office.qdb beside the program, made on first run)
 
-#include "startup/HistoryManager.h"
-#include "startup/SettingsManager.h"
-#include "startup/StartUpController.h"
-#include "storage/DataAccessFacade.h"
-#include "tools/DemoData.h"
-#include "ui/ConstraintedEdit.h"
-#include "ui/DebtorsTableModel.h"
-#include "ui/MainForm.h"
+#include "HistoryManager.h"
+#include "SettingsManager.h"
+#include "StartUpController.h"
+#include "DataAccessFacade.h"
+#include "DemoData.h"
+#include "ConstraintedEdit.h"
+#include "DebtorsTableModel.h"
+#include "MainForm.h"
 
 #include <QApplication>
 #include <QDir>

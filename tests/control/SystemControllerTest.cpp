@@ -1,6 +1,6 @@
-#include "control/SystemController.h"
-#include "storage/DataAccessFacade.h"
-#include "storage/SchemaScript.h"
+#include "SystemController.h"
+#include "DataAccessFacade.h"
+#include "SchemaScript.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "domain/AmountInWords.h"
+#include "AmountInWords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "domain/Currency.h"
+#include "Currency.h"
 
 #include <gtest/gtest.h>
 

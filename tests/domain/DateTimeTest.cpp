@@ -1,5 +1,5 @@
-#include "domain/DateTime.h"
-#include "domain/Exceptions.h"
+#include "DateTime.h"
+#include "Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "domain/DomainObjects.h"
-#include "domain/Exceptions.h"
+#include "DomainObjects.h"
+#include "Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "domain/Exceptions.h"
-#include "domain/ScheduleArithmetic.h"
+#include "Exceptions.h"
+#include "ScheduleArithmetic.h"
 
 #include <gtest/gtest.h>
 

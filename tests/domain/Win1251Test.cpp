@@ -1,4 +1,4 @@
-#include "domain/Win1251.h"
+#include "Win1251.h"
 
 #include <gtest/gtest.h>
 

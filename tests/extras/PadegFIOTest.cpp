@@ -1,6 +1,6 @@
-#include "extras/PadegFIO.h"
+#include "PadegFIO.h"
 
-#include "domain/Exceptions.h"
+#include "Exceptions.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "startup/HistoryManager.h"
-#include "domain/Exceptions.h"
-#include "domain/Win1251.h"
+#include "HistoryManager.h"
+#include "Exceptions.h"
+#include "Win1251.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "startup/SettingsManager.h"
-#include "startup/StartUpController.h"
-#include "domain/Win1251.h"
+#include "SettingsManager.h"
+#include "StartUpController.h"
+#include "Win1251.h"
 
 #include <QDir>
 #include <QFile>

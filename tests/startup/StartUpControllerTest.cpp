@@ -1,11 +1,11 @@
 #include "ScriptedUserInterface.h"
 
-#include "domain/Win1251.h"
-#include "startup/HistoryManager.h"
-#include "startup/SettingsManager.h"
-#include "startup/StartUpController.h"
-#include "storage/DataAccessFacade.h"
-#include "storage/SchemaScript.h"
+#include "Win1251.h"
+#include "HistoryManager.h"
+#include "SettingsManager.h"
+#include "StartUpController.h"
+#include "DataAccessFacade.h"
+#include "SchemaScript.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "domain/ScheduleArithmetic.h"
-#include "storage/DataAccessFacade.h"
-#include "storage/SchemaScript.h"
+#include "ScheduleArithmetic.h"
+#include "DataAccessFacade.h"
+#include "SchemaScript.h"
 
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>

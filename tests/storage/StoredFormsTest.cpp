@@ -1,6 +1,6 @@
 #include "StorageFixture.h"
 
-#include "storage/Query.h"
+#include "Query.h"
 
 using namespace quorvan;
 using quorvan::test::StorageTest;

@@ -1,7 +1,7 @@
-#include "domain/ScheduleArithmetic.h"
-#include "storage/DataAccessFacade.h"
-#include "tools/DatabaseCheck.h"
-#include "tools/DemoData.h"
+#include "ScheduleArithmetic.h"
+#include "DataAccessFacade.h"
+#include "DatabaseCheck.h"
+#include "DemoData.h"
 
 #include <QCryptographicHash>
 #include <QFile>

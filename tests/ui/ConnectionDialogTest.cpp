@@ -1,8 +1,8 @@
-#include "ui/ConstraintedEdit.h"
-#include "ui/FileDialog.h"
-#include "ui/MessageBox.h"
-#include "ui/SQLiteConnectionBuildDialog.h"
-#include "ui/StartUpUserInterface.h"
+#include "ConstraintedEdit.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "SQLiteConnectionBuildDialog.h"
+#include "StartUpUserInterface.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "ui/ConstraintedEdit.h"
-#include "ui/HeadShakeForm.h"
-#include "ui/NoHScrollTreeView.h"
+#include "ConstraintedEdit.h"
+#include "HeadShakeForm.h"
+#include "NoHScrollTreeView.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "ui/DynamicMainMenu.h"
+#include "DynamicMainMenu.h"
 
 #include <QMenu>
 #include <gtest/gtest.h>

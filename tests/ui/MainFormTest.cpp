@@ -1,19 +1,19 @@
 // The main window driven through its own controls and actions, on real database files in a
 // temporary settings folder.
 
-#include "ui/MainForm.h"
+#include "MainForm.h"
 
-#include "startup/HistoryManager.h"
-#include "startup/SettingsManager.h"
-#include "startup/StartUpController.h"
-#include "storage/DataAccessFacade.h"
-#include "storage/Query.h"
-#include "storage/SchemaScript.h"
-#include "ui/ConstraintedEdit.h"
-#include "ui/DebtorsTableModel.h"
-#include "ui/DynamicMainMenu.h"
-#include "ui/MessageBox.h"
-#include "ui/NoHScrollTreeView.h"
+#include "HistoryManager.h"
+#include "SettingsManager.h"
+#include "StartUpController.h"
+#include "DataAccessFacade.h"
+#include "Query.h"
+#include "SchemaScript.h"
+#include "ConstraintedEdit.h"
+#include "DebtorsTableModel.h"
+#include "DynamicMainMenu.h"
+#include "MessageBox.h"
+#include "NoHScrollTreeView.h"
 
 #include <QApplication>
 #include <QClipboard>

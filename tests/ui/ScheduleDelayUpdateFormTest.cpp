@@ -1,6 +1,6 @@
-#include "ui/ErrorBox.h"
-#include "ui/ScheduleDelayUpdateForm.h"
-#include "storage/DataAccessFacade.h"
+#include "ErrorBox.h"
+#include "ScheduleDelayUpdateForm.h"
+#include "DataAccessFacade.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
