@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IDataBaseSwitcher.h"
 #include "ViewInterfaces.h"
 #include "DataSet.h"
 

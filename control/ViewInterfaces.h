@@ -34,14 +34,4 @@ public:
     virtual void ShowError(const QString &message) = 0;
 };
 
-// Switching databases, supplied by the start-up layer.
-class IDataBaseSwitcher {
-public:
-    virtual ~IDataBaseSwitcher() = default;
-    // Connects to FileName (empty: ask the user); a failure keeps the previous database.
-    virtual void ConnectToFile(const QString &fileName) = 0;
-    virtual QString HistoryItem(int index) const = 0;
-    virtual void SaveHistory() = 0;
-};
-
 } // namespace quorvan

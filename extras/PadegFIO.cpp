@@ -62,12 +62,6 @@ QString messageForCode(int code)
     }
 }
 
-std::unique_ptr<PadegFIO> &instance()
-{
-    static std::unique_ptr<PadegFIO> padeg;
-    return padeg;
-}
-
 } // namespace
 
 QString PadegFIO::defaultLibraryName()
@@ -121,19 +115,6 @@ QString PadegFIO::GetFIOPadegFSAS(const QString &fullName, int grammaticalCase)
     if (length < 0 || static_cast<std::size_t>(length) > buffer.size())
         throw Exception(QStringLiteral("Библиотека PADEG.DLL вернула недопустимую длину результата: %1").arg(length));
     return fromWindows1251(buffer.data(), length);
-}
-
-PadegFIO &padegFIO()
-{
-    std::unique_ptr<PadegFIO> &padeg = instance();
-    if (!padeg)
-        padeg = std::make_unique<PadegFIO>();
-    return *padeg;
-}
-
-void releasePadegFIO()
-{
-    instance().reset();
 }
 
 } // namespace quorvan

@@ -37,8 +37,4 @@ private:
     int m_lastResultCode = 0;
 };
 
-// The program-wide instance, created on first use; releasePadegFIO() unloads the library at exit.
-PadegFIO &padegFIO();
-void releasePadegFIO();
-
 } // namespace quorvan

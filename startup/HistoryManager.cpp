@@ -12,9 +12,7 @@ namespace quorvan {
 
 void THistoryManager::changed()
 {
-    if (OnChange) {
-        OnChange(this, m_items);
-    }
+    emit Changed(m_items);
 }
 
 void THistoryManager::Add(const QString &fileName)
@@ -88,27 +86,6 @@ void THistoryManager::SaveToFile(const QString &path) const
     if (!file.commit()) {
         throw Exception(QStringLiteral("Не удалось записать файл «%1».").arg(QDir::toNativeSeparators(path)));
     }
-}
-
-namespace {
-std::unique_ptr<THistoryManager> &instance()
-{
-    static std::unique_ptr<THistoryManager> manager;
-    return manager;
-}
-} // namespace
-
-THistoryManager &HistoryManager()
-{
-    if (!instance()) {
-        instance() = std::make_unique<THistoryManager>();
-    }
-    return *instance();
-}
-
-void FreeHistoryManager()
-{
-    instance().reset();
 }
 
 } // namespace quorvan

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <memory>
 
 namespace quorvan {
 
@@ -16,7 +15,8 @@ public:
 
 // The recently used database files, oldest first, newest last; "DBHistory.txt" holds them one per
 // line in Windows-1251.
-class THistoryManager : public IHistoryManagerInterface {
+class THistoryManager : public QObject, public IHistoryManagerInterface {
+    Q_OBJECT
 public:
     static constexpr int MaxCount = 8;
 
@@ -28,20 +28,19 @@ public:
     const QStringList &Items() const { return m_items; }
 
     // Replaces the list by the file's lines when the file exists (no trimming to eight here);
-    // raises OnChange in both cases.
+    // signals Changed in both cases.
     void LoadFromFile(const QString &path);
     // Writes the whole list through a temporary file and a rename; creates missing folders.
     // Throws quorvan::Exception with a Russian message when the file cannot be written.
     void SaveToFile(const QString &path) const;
 
-    std::function<void(THistoryManager *, const QStringList &)> OnChange;
+signals:
+    // The one way a change of the list reaches the recent-databases menu.
+    void Changed(const QStringList &items);
 
 private:
     void changed();
     QStringList m_items;
 };
-
-THistoryManager &HistoryManager();
-void FreeHistoryManager();
 
 } // namespace quorvan

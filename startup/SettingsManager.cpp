@@ -139,25 +139,4 @@ void TSimpleSettingsManager::SaveSettings()
     ini.Save();
 }
 
-namespace {
-std::unique_ptr<TSimpleSettingsManager> &instance()
-{
-    static std::unique_ptr<TSimpleSettingsManager> manager;
-    return manager;
-}
-} // namespace
-
-TSimpleSettingsManager &SettingsManager()
-{
-    if (!instance()) {
-        instance() = std::make_unique<TSimpleSettingsManager>();
-    }
-    return *instance();
-}
-
-void FreeSettingsManager()
-{
-    instance().reset();
-}
-
 } // namespace quorvan

@@ -98,8 +98,4 @@ private:
     TSettingsList m_settings;
 };
 
-// The program's single settings manager, created on first use. Freeing it writes the settings file.
-TSimpleSettingsManager &SettingsManager();
-void FreeSettingsManager();
-
 } // namespace quorvan

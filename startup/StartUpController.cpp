@@ -1,13 +1,13 @@
 #include "StartUpController.h"
 
+#include "ExceptionClassName.h"
 #include "HistoryManager.h"
 #include "SettingsManager.h"
 #include "IStartUpUserInterface.h"
 #include "DataAccessFacade.h"
 
-#include <cxxabi.h>
-#include <cstdlib>
-#include <typeinfo>
+#include <QFileInfo>
+
 
 namespace quorvan {
 
@@ -17,24 +17,12 @@ const QString ProblemCaption = QStringLiteral("Проблемы при подк�
 const QString SettingsSection = QStringLiteral("DataSourceConnectionString");
 const QString SettingsName = QStringLiteral("ConnectionString");
 
-// The error's own class name, as the user may quote it to the maker.
-QString ClassNameOf(const std::exception &e)
-{
-    const char *mangled = typeid(e).name();
-    int status = 0;
-    char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
-    std::free(demangled);
-    const qsizetype colon = name.lastIndexOf(QStringLiteral("::"));
-    return colon >= 0 ? name.mid(colon + 2) : name;
-}
-
 } // namespace
 
 void TSimpleStartupController::ShowConnectionError(const Exception &e)
 {
     const QString text = QStringLiteral("Возникла ошибка: \r\n«") + e.message() + QStringLiteral("»")
-                         + QStringLiteral(" (") + ClassNameOf(e) + QStringLiteral(")");
+                         + QStringLiteral(" (") + ExceptionClassName(e) + QStringLiteral(")");
     if (m_ui) {
         m_ui->ShowError(text, QStringLiteral("Ошибка"));
     }
@@ -163,9 +151,14 @@ bool TryConnect(TCustomStartupController *controller, TConnectMode mode, TCustom
     return result;
 }
 
-TStartUpController::TStartUpController()
+TStartUpController::TStartUpController(TDataAccessFacade &facade, TSimpleSettingsManager &settings,
+                                       THistoryManager &history)
+    : m_facade(facade), m_settings(settings), m_history(history)
 {
     InitFileNameComposer();
+    // Both per-user files live in one folder; the history's path is built here and nowhere else.
+    m_historyFileName = IncludeTrailingPathDelimiter(QFileInfo(FileNameComposer()->GetFileName()).path())
+                        + QStringLiteral("DBHistory.txt");
 }
 
 TStartUpController::~TStartUpController() = default;
@@ -180,20 +173,6 @@ std::unique_ptr<TCustomFileNameComposer> TStartUpController::CreateFileNameCompo
     return composer;
 }
 
-void TStartUpController::SetHistoryMenuRebuilder(std::function<void(const QStringList &)> rebuilder)
-{
-    m_rebuildHistoryMenu = std::move(rebuilder);
-}
-
-void TStartUpController::BindHistoryToMainWindow()
-{
-    if (m_rebuildHistoryMenu) {
-        HistoryManager().OnChange = [rebuild = m_rebuildHistoryMenu](THistoryManager *, const QStringList &list) {
-            rebuild(list);
-        };
-    }
-}
-
 QString TStartUpController::CurrentFileName() const
 {
     return m_connection ? m_connection->DatabaseFileName() : QString();
@@ -201,15 +180,13 @@ QString TStartUpController::CurrentFileName() const
 
 bool TStartUpController::ConnectToDataBase(TConnectMode mode, const QString &fileName)
 {
-    BindHistoryToMainWindow();
     const IDBVersionPtr required = std::make_shared<TDBVersionObject>(2, 0, 0, 0, 3);
-    TDataAccessFacade &facade = DataAccessFacade();
     if (!m_connection) {
-        m_connection = std::make_unique<TFacadeDBConnection>(facade.Connection);
+        m_connection = std::make_unique<TFacadeDBConnection>(m_facade.Connection);
     }
     const QString previous = m_connection->DatabaseFileName();
     m_connection->SetDatabaseFileName(fileName);
-    const bool result = Connect(mode, m_connection.get(), &facade, required, &SettingsManager(), &HistoryManager());
+    const bool result = Connect(mode, m_connection.get(), &m_facade, required, &m_settings, &m_history);
     if (!result && mode == cmFile) {
         m_connection->SetDatabaseFileName(previous);
         m_connection->Close();
@@ -226,25 +203,24 @@ bool TStartUpController::ConnectToDataBase(TConnectMode mode, const QString &fil
     return result;
 }
 
-namespace {
-std::unique_ptr<TStartUpController> &instance()
+void TStartUpController::ConnectToFile(const QString &fileName)
 {
-    static std::unique_ptr<TStartUpController> controller;
-    return controller;
-}
-} // namespace
-
-TStartUpController &StartUpController()
-{
-    if (!instance()) {
-        instance() = std::make_unique<TStartUpController>();
-    }
-    return *instance();
+    ConnectToDataBase(cmFile, fileName);
 }
 
-void FreeStartUpController()
+QString TStartUpController::HistoryItem(int index) const
 {
-    instance().reset();
+    return m_history.GetItem(index);
+}
+
+void TStartUpController::LoadHistory()
+{
+    m_history.LoadFromFile(m_historyFileName);
+}
+
+void TStartUpController::SaveHistory()
+{
+    m_history.SaveToFile(m_historyFileName);
 }
 
 } // namespace quorvan

@@ -1,26 +1,17 @@
 #pragma once
 
-// Connecting the program to its database.
-//
-//   // once, before the first call (ui/StartUpUserInterface supplies the real message boxes and dialog):
-//   StartUpController().SetUserInterface(&userInterface);
-//   StartUpController().SetHistoryMenuRebuilder([this](const QStringList &list) { RebuildHistoryMenu(list); });
-//
-//   // at the main window's first show; false means the user gave up and the program ends:
-//   if (!StartUpController().ConnectToDataBase(cmStart, QString())) ...
-//   // the menu command (empty name: the connection dialog) and a recent-databases item:
-//   StartUpController().ConnectToDataBase(cmFile, fileName);   // always true; a failure keeps the old file
-//   HistoryManager().SaveToFile(SettingsManager().GetSettingsFolder() + QStringLiteral("DBHistory.txt"));
-//
-// At exit: FreeStartUpController() before FreeSettingsManager() (which writes "Settings.ini"),
-// FreeHistoryManager() and FreeDataAccessFacade().
+// Connecting the program to its database: at start (cmStart: the stored file, or ask), on the menu
+// command (cmFile with an empty name: the connection dialog) and from the recent-databases list.
+// The questions come through IStartUpUserInterface; the recent-databases list reports its changes
+// by its own signal. Owned by the application object, which frees it before the settings manager
+// (the settings file name comes from this controller's composer).
 
 #include "DBConnector.h"
 #include "FileNameComposer.h"
+#include "IDataBaseSwitcher.h"
 #include "DBVersion.h"
 
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 namespace quorvan {
@@ -28,6 +19,9 @@ namespace quorvan {
 class IHistoryManagerInterface;
 class ISimpleSettingsManager;
 class IStartUpUserInterface;
+class TDataAccessFacade;
+class THistoryManager;
+class TSimpleSettingsManager;
 
 enum TConnectMode { cmStart = 0, cmAsk = 1, cmFile = 2 };
 
@@ -86,30 +80,34 @@ bool TryConnect(TCustomStartupController *controller, TConnectMode mode, TCustom
                 TCustomDBConnectorConfigurator *configurator, IDBVersionCheckInterface *versionChecker,
                 const IDBVersionPtr &requiredVersion);
 
-class TStartUpController : public TCustomSQLiteStartupController {
+class TStartUpController : public TCustomSQLiteStartupController, public IDataBaseSwitcher {
 public:
-    TStartUpController();
+    TStartUpController(TDataAccessFacade &facade, TSimpleSettingsManager &settings, THistoryManager &history);
     ~TStartUpController() override;
 
     bool AcceptConnection() override { return true; }
-    void BindHistoryToMainWindow();
     // True when connected. In cmFile a failure restores the previous database and also gives true.
     bool ConnectToDataBase(TConnectMode mode, const QString &fileName);
-
-    // The main window's RebuildHistoryMenu; installed as the history's OnChange before every attempt.
-    void SetHistoryMenuRebuilder(std::function<void(const QStringList &)> rebuilder);
     // The facade connection's file as the connector last set it.
     QString CurrentFileName() const;
+
+    // IDataBaseSwitcher
+    void ConnectToFile(const QString &fileName) override;
+    QString HistoryItem(int index) const override;
+    void SaveHistory() override;
+    // Reads the recent-databases file of the per-user folder (once the window is up).
+    void LoadHistory();
+    QString HistoryFileName() const { return m_historyFileName; }
 
 protected:
     std::unique_ptr<TCustomFileNameComposer> CreateFileNameComposer() override;
 
 private:
-    std::function<void(const QStringList &)> m_rebuildHistoryMenu;
+    TDataAccessFacade &m_facade;
+    TSimpleSettingsManager &m_settings;
+    THistoryManager &m_history;
+    QString m_historyFileName;
     std::unique_ptr<TFacadeDBConnection> m_connection;
 };
-
-TStartUpController &StartUpController();
-void FreeStartUpController();
 
 } // namespace quorvan

@@ -15,7 +15,7 @@ void TSQLiteConnection::Open(const QString &fileName)
 {
     Close();
     try {
-        m_db = std::make_unique<SQLite::Database>(QFile::encodeName(fileName).toStdString(), SQLite::OPEN_READWRITE,
+        m_db = std::make_unique<SQLite::Database>(fileName.toUtf8().toStdString(), SQLite::OPEN_READWRITE,
                                                   BusyTimeoutMs);
     } catch (const SQLite::Exception &e) {
         throw EDatabaseError(QStringLiteral("Не удалось открыть базу данных \"%1\": %2")

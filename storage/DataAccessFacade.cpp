@@ -6,23 +6,6 @@
 
 namespace quorvan {
 
-namespace {
-std::unique_ptr<TDataAccessFacade> g_facade;
-}
-
-TDataAccessFacade &DataAccessFacade()
-{
-    if (!g_facade) {
-        g_facade = std::make_unique<TDataAccessFacade>();
-    }
-    return *g_facade;
-}
-
-void FreeDataAccessFacade()
-{
-    g_facade.reset();
-}
-
 qint64 GetVersionNumber(const IDBVersionPtr &version)
 {
     if (!version) {

@@ -115,8 +115,4 @@ private:
     std::unique_ptr<TDataSet> open(const QStringList &lines, std::unique_ptr<TDataSet> dataSet = nullptr);
 };
 
-// The program's single facade, created on first use.
-TDataAccessFacade &DataAccessFacade();
-void FreeDataAccessFacade();
-
 } // namespace quorvan

@@ -8,10 +8,6 @@
 #include "ErrorBox.h"
 #include "NoHScrollTreeView.h"
 #include "ScheduleDelayUpdateForm.h"
-#include "StartUpUserInterface.h"
-#include "HistoryManager.h"
-#include "SettingsManager.h"
-#include "StartUpController.h"
 #include "DataAccessFacade.h"
 
 #include <QApplication>
@@ -56,17 +52,25 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
-    FreeController();
+    SetController(nullptr);
 }
 
-void TMainForm::FreeController()
+void TMainForm::SetController(TSystemController *controller)
 {
     // The grid reads the controller's data set until the very end: let go of it before it goes,
     // or the next repaint (the window closing, for one) reads freed rows.
-    if (DebtorsModel) {
+    if (!controller && DebtorsModel) {
         DebtorsModel->SetDataSet(nullptr);
     }
-    m_controller.reset();
+    m_controller = controller;
+    if (m_controller) {
+        applyColumnWidths();
+    }
+}
+
+void TMainForm::RebuildHistoryMenu(const QStringList &entries)
+{
+    quorvan::RebuildHistoryMenu(MainMenu, entries);
 }
 
 QAction *TMainForm::action(const char *name, const QString &caption, void (TMainForm::*handler)())
@@ -205,33 +209,60 @@ void TMainForm::createCentralArea()
     outer->setHandleWidth(5);
     auto *main = new QSplitter(Qt::Vertical, outer);
     main->setHandleWidth(5);
+    main->addWidget(createDebtorsBox(main));
+    main->addWidget(createCreditsBox(main));
+    main->setSizes({600, 179});
+    outer->addWidget(main);
+    outer->addWidget(createDetailsBox(outer));
+    outer->setStretchFactor(0, 1);
+    outer->setSizes({790, 223});
+    setCentralWidget(outer);
+}
 
-    auto *debtorsBox = new QGroupBox(QStringLiteral("Должники:"), main);
-    auto *debtorsLayout = new QVBoxLayout(debtorsBox);
-    auto *filterRow = new QHBoxLayout;
-    auto *legend = new QLabel(QStringLiteral("<a href=\"#\">Легенда</a>"), debtorsBox);
+void TMainForm::addSeparator(QWidget *widget)
+{
+    auto *separator = new QAction(widget);
+    separator->setSeparator(true);
+    widget->addAction(separator);
+}
+
+QWidget *TMainForm::createDebtorsBox(QWidget *parent)
+{
+    auto *box = new QGroupBox(QStringLiteral("Должники:"), parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->addLayout(createFilterRow(box));
+    createDebtorsGrid(box);
+    layout->addWidget(DBGrid1);
+    createLegendPanel();
+    return box;
+}
+
+QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
+{
+    auto *row = new QHBoxLayout;
+    auto *legend = new QLabel(QStringLiteral("<a href=\"#\">Легенда</a>"), box);
     legend->setObjectName(QStringLiteral("Label2"));
     legend->setCursor(Qt::PointingHandCursor);
     connect(legend, &QLabel::linkActivated, this, &TMainForm::Label2Click);
-    filterRow->addWidget(legend);
-    filterRow->addWidget(new QLabel(QStringLiteral("Фильтр по ФИО:"), debtorsBox));
-    NameFilterEdit = new TConstraintedEdit(debtorsBox);
+    row->addWidget(legend);
+    row->addWidget(new QLabel(QStringLiteral("Фильтр по ФИО:"), box));
+    NameFilterEdit = new TConstraintedEdit(box);
     NameFilterEdit->setObjectName(QStringLiteral("NameFilterEdit"));
     NameFilterEdit->setFixedWidth(257);
     NameFilterEdit->SetInsideHint(QStringLiteral("Начните набирать"));
     NameFilterEdit->SetInsideHintColor(QColor(0xC0, 0xC0, 0xC0));
     NameFilterEdit->SetTypeWaitTimeMs(500);
     NameFilterEdit->OnTypoStop = [this](TConstraintedEdit *) { NameFilterEditTypoStop(); };
-    filterRow->addWidget(NameFilterEdit);
-    auto *note = new QLabel(QStringLiteral("Тестовый режим,\nтолько первая буква"), debtorsBox);
+    row->addWidget(NameFilterEdit);
+    auto *note = new QLabel(QStringLiteral("Тестовый режим,\nтолько первая буква"), box);
     QFont small = note->font();
     small.setPixelSize(8);
     note->setFont(small);
     note->setStyleSheet(QStringLiteral("color: grey"));
-    filterRow->addWidget(note);
-    filterRow->addStretch();
-    filterRow->addWidget(new QLabel(QStringLiteral("Фильтр:"), debtorsBox));
-    FilterComboBox = new QComboBox(debtorsBox);
+    row->addWidget(note);
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("Фильтр:"), box));
+    FilterComboBox = new QComboBox(box);
     FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
     FilterComboBox->setEditable(true);
     FilterComboBox->setInsertPolicy(QComboBox::NoInsert);
@@ -239,10 +270,13 @@ void TMainForm::createCentralArea()
     FilterComboBox->addItems({QStringLiteral("Не задан"), QStringLiteral("Только вероятные задолжники")});
     connect(FilterComboBox, qOverload<int>(&QComboBox::activated), this, &TMainForm::FilterComboBoxChange);
     connect(FilterComboBox->lineEdit(), &QLineEdit::editingFinished, this, &TMainForm::FilterComboBoxChange);
-    filterRow->addWidget(FilterComboBox);
-    debtorsLayout->addLayout(filterRow);
+    row->addWidget(FilterComboBox);
+    return row;
+}
 
-    DBGrid1 = new QTableView(debtorsBox);
+void TMainForm::createDebtorsGrid(QWidget *box)
+{
+    DBGrid1 = new QTableView(box);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -269,50 +303,45 @@ void TMainForm::createCentralArea()
             });
     connect(DBGrid1, &QTableView::doubleClicked, EditDebtorAction, &QAction::trigger);
     DBGrid1->viewport()->installEventFilter(this);
-    auto *editItem = new QAction(EditDebtorAction->text(), DBGrid1);
-    Q_UNUSED(editItem);
     DBGrid1->addAction(EditDebtorAction);
-    auto *sep1 = new QAction(DBGrid1);
-    sep1->setSeparator(true);
-    DBGrid1->addAction(sep1);
+    addSeparator(DBGrid1);
     DBGrid1->addAction(AddCreditAction);
     DBGrid1->addAction(MakeDebtorPaymentAction);
-    auto *sep2 = new QAction(DBGrid1);
-    sep2->setSeparator(true);
-    DBGrid1->addAction(sep2);
+    addSeparator(DBGrid1);
     DBGrid1->addAction(DeleteDebtorAction);
-    debtorsLayout->addWidget(DBGrid1);
+}
 
+void TMainForm::createLegendPanel()
+{
     LegendPanel = new QFrame(DBGrid1);
     LegendPanel->setObjectName(QStringLiteral("LegendPanel"));
     LegendPanel->setFrameShape(QFrame::Panel);
     LegendPanel->setStyleSheet(QStringLiteral("QFrame#LegendPanel { background: white; }"));
     LegendPanel->setGeometry(0, 0, 281, 96);
-    auto *legendLayout = new QVBoxLayout(LegendPanel);
-    legendLayout->addWidget(new QLabel(QStringLiteral("Обычные должники"), LegendPanel));
+    auto *layout = new QVBoxLayout(LegendPanel);
+    layout->addWidget(new QLabel(QStringLiteral("Обычные должники"), LegendPanel));
     auto *red = new QLabel(QStringLiteral("Должники, у которых есть активные просрочки"), LegendPanel);
     red->setStyleSheet(QStringLiteral("color: red"));
-    legendLayout->addWidget(red);
+    layout->addWidget(red);
     auto *redBold = new QLabel(QStringLiteral("Должники, у которых 2 и более просрочек"), LegendPanel);
     redBold->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    legendLayout->addWidget(redBold);
+    layout->addWidget(redBold);
     LegendPanel->hide();
+}
 
-    auto *creditsBox = new QGroupBox(QStringLiteral("Кредиты:"), main);
-    auto *creditsLayout = new QVBoxLayout(creditsBox);
-    CreditsListView = new QTreeWidget(creditsBox);
+QWidget *TMainForm::createCreditsBox(QWidget *parent)
+{
+    auto *box = new QGroupBox(QStringLiteral("Кредиты:"), parent);
+    auto *layout = new QVBoxLayout(box);
+    CreditsListView = new QTreeWidget(box);
     CreditsListView->setObjectName(QStringLiteral("CreditsListView"));
     SetUpCreditsListView(CreditsListView);
     CreditsListView->setContextMenuPolicy(Qt::ActionsContextMenu);
     CreditsListView->addAction(ShowCreditAction);
     CreditsListView->addAction(ShowCreditPaymentsHistoryAction);
-    auto *sep3 = new QAction(CreditsListView);
-    sep3->setSeparator(true);
-    CreditsListView->addAction(sep3);
+    addSeparator(CreditsListView);
     CreditsListView->addAction(MakeCreditPaymentAction);
-    auto *sep4 = new QAction(CreditsListView);
-    sep4->setSeparator(true);
-    CreditsListView->addAction(sep4);
+    addSeparator(CreditsListView);
     CreditsListView->addAction(DeleteCreditAction);
     connect(CreditsListView, &QTreeWidget::itemSelectionChanged, this, &TMainForm::UpdateActions);
     connect(CreditsListView, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -321,14 +350,15 @@ void TMainForm::createCentralArea()
             ShowCreditAction->trigger();
         }
     });
-    creditsLayout->addWidget(CreditsListView);
-    main->addWidget(debtorsBox);
-    main->addWidget(creditsBox);
-    main->setSizes({600, 179});
+    layout->addWidget(CreditsListView);
+    return box;
+}
 
-    auto *detailsBox = new QGroupBox(QStringLiteral("Сведения о должнике:"), outer);
-    auto *detailsLayout = new QVBoxLayout(detailsBox);
-    DebtorsTreeView = new TNoHScrollTreeView(detailsBox);
+QWidget *TMainForm::createDetailsBox(QWidget *parent)
+{
+    auto *box = new QGroupBox(QStringLiteral("Сведения о должнике:"), parent);
+    auto *layout = new QVBoxLayout(box);
+    DebtorsTreeView = new TNoHScrollTreeView(box);
     DebtorsTreeView->setObjectName(QStringLiteral("DebtorsTreeView"));
     DebtorsTreeModel = new QStandardItemModel(this);
     DebtorsTreeView->setModel(DebtorsTreeModel);
@@ -339,19 +369,13 @@ void TMainForm::createCentralArea()
     DebtorsTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     DebtorsTreeView->setContextMenuPolicy(Qt::ActionsContextMenu);
     DebtorsTreeView->addAction(CopyNodeAction);
-    auto *sep5 = new QAction(DebtorsTreeView);
-    sep5->setSeparator(true);
-    DebtorsTreeView->addAction(sep5);
+    addSeparator(DebtorsTreeView);
     DebtorsTreeView->addAction(OpenMapAction);
     DebtorsTreeView->installEventFilter(this);
     DebtorsTreeView->viewport()->installEventFilter(this);
     connect(DebtorsTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &TMainForm::UpdateActions);
-    detailsLayout->addWidget(DebtorsTreeView);
-    outer->addWidget(main);
-    outer->addWidget(detailsBox);
-    outer->setStretchFactor(0, 1);
-    outer->setSizes({790, 223});
-    setCentralWidget(outer);
+    layout->addWidget(DebtorsTreeView);
+    return box;
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
@@ -417,31 +441,6 @@ void TMainForm::UpdateActions()
     rule(CopyNodeAction, DebtorsTreeView->currentIndex().isValid());
 }
 
-bool TMainForm::StartUp()
-{
-    // The start-up questions belong to this window: a shared one would keep asking on behalf of
-    // a window that has gone.
-    if (!m_startUpUi) {
-        m_startUpUi = std::make_unique<TStartUpUserInterface>(this);
-    }
-    StartUpController().SetUserInterface(m_startUpUi.get());
-    StartUpController().SetHistoryMenuRebuilder(
-        [this](const QStringList &entries) { RebuildHistoryMenu(MainMenu, entries); });
-    bool connected = false;
-    RunGuarded(this, [&connected] { connected = StartUpController().ConnectToDataBase(cmStart, QString()); });
-    if (!connected) {
-        return false;
-    }
-    showMaximized();
-    RunGuarded(this, [this] {
-        HistoryManager().LoadFromFile(SettingsManager().GetSettingsFolder() + QStringLiteral("DBHistory.txt"));
-        m_controller = std::make_unique<TSystemController>(DataAccessFacade(), this, this, this, this);
-        applyColumnWidths();
-        m_controller->UpdateSchedulesDelayIfStale();
-    });
-    return true;
-}
-
 void TMainForm::SetDebtorsDataSet(TDataSet *dataSet)
 {
     if (dataSet) {
@@ -490,21 +489,6 @@ void TMainForm::RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor)
 void TMainForm::ShowError(const QString &message)
 {
     ShowErrorBox(this, message);
-}
-
-void TMainForm::ConnectToFile(const QString &fileName)
-{
-    StartUpController().ConnectToDataBase(cmFile, fileName);
-}
-
-QString TMainForm::HistoryItem(int index) const
-{
-    return HistoryManager().GetItem(index);
-}
-
-void TMainForm::SaveHistory()
-{
-    HistoryManager().SaveToFile(SettingsManager().GetSettingsFolder() + QStringLiteral("DBHistory.txt"));
 }
 
 void TMainForm::CopyTextToClipboard(const QString &text)

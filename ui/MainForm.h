@@ -3,7 +3,8 @@
 #include "SystemController.h"
 
 #include <QMainWindow>
-#include <memory>
+#include <QStringList>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -12,6 +13,7 @@ class QStandardItemModel;
 class QTableView;
 class QTreeWidget;
 class QFrame;
+class QHBoxLayout;
 
 namespace quorvan {
 
@@ -19,22 +21,21 @@ class TConstraintedEdit;
 class TDebtorsTableModel;
 class TDynamicMainMenu;
 class TNoHScrollTreeView;
-class TStartUpUserInterface;
 
 // The program's one main window. It holds no business logic: every command calls one operation of
 // the application controller, which pushes data back through the two view interfaces.
 class TMainForm : public QMainWindow, public IDebtorsViewInterface, public IDBInfoViewInterface,
-                  public IControllerDialogs, public IDataBaseSwitcher {
+                  public IControllerDialogs {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // The first-show sequence: connect, then show and fill, or end the program.
-    // Returns false when the user gave up connecting.
-    bool StartUp();
-    TSystemController *Controller() const { return m_controller.get(); }
-    void FreeController();
+    // The controller the commands go to; null lets go of it (and of its data set) before it is freed.
+    void SetController(TSystemController *controller);
+    TSystemController *Controller() const { return m_controller; }
+    // The recent-databases submenu, rebuilt whenever the list changes.
+    void RebuildHistoryMenu(const QStringList &entries);
 
     // IDebtorsViewInterface
     void SetDebtorsDataSet(TDataSet *dataSet) override;
@@ -45,11 +46,6 @@ public:
     // IControllerDialogs
     void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
     void ShowError(const QString &message) override;
-    // IDataBaseSwitcher
-    void ConnectToFile(const QString &fileName) override;
-    QString HistoryItem(int index) const override;
-    void SaveHistory() override;
-
     // Actions, named as the commands they carry.
     QAction *MakeDebtorPaymentAction, *ExitAction, *AddDebtorAction, *AddCreditAction,
         *ShowCreditPaymentsHistoryAction, *UpdateSchedulesDelayAction, *EditDebtorAction, *ShowCreditAction,
@@ -87,6 +83,13 @@ private:
     void createMenus();
     void createToolBar();
     void createCentralArea();
+    QWidget *createDebtorsBox(QWidget *parent);
+    QHBoxLayout *createFilterRow(QWidget *box);
+    void createDebtorsGrid(QWidget *box);
+    void createLegendPanel();
+    QWidget *createCreditsBox(QWidget *parent);
+    QWidget *createDetailsBox(QWidget *parent);
+    void addSeparator(QWidget *widget);
     QAction *action(const char *name, const QString &caption, void (TMainForm::*handler)() = nullptr);
     void guarded(const std::function<void()> &command);
     void applyColumnWidths();
@@ -97,8 +100,7 @@ private:
     void CopyNodeActionExecute();
     void Label2Click();
 
-    std::unique_ptr<TSystemController> m_controller;
-    std::unique_ptr<TStartUpUserInterface> m_startUpUi;
+    TSystemController *m_controller = nullptr;
 };
 
 } // namespace quorvan

@@ -7,8 +7,8 @@ class QWidget;
 namespace quorvan {
 
 // The start-up questions as application message boxes and the connection dialog.
-//   static TStartUpUserInterface startUpUi;
-//   StartUpController().SetUserInterface(&startUpUi);
+//   TStartUpUserInterface startUpUi(&mainForm);
+//   startUpController.SetUserInterface(&startUpUi);
 class TStartUpUserInterface : public IStartUpUserInterface {
 public:
     explicit TStartUpUserInterface(QWidget *parent = nullptr) : m_parent(parent) {}

@@ -6,8 +6,7 @@
 
 #include "HistoryManager.h"
 #include "SettingsManager.h"
-#include "StartUpController.h"
-#include "DataAccessFacade.h"
+#include "QuorvanApplication.h"
 #include "DemoData.h"
 #include "ConstraintedEdit.h"
 #include "DebtorsTableModel.h"
@@ -54,24 +53,23 @@ public:
     }
     ~Office() { Clock::setNow(std::nullopt); }
 
+    // The window and the application object, freed as the program frees them.
+    struct Program {
+        TMainForm window;
+        TQuorvanApplication application{window};
+    };
+
     // As the program starts: the window, the connection, the controller filling the window.
-    std::unique_ptr<TMainForm> Start()
+    std::unique_ptr<Program> Start()
     {
-        auto form = std::make_unique<TMainForm>();
-        if (!form->StartUp() || form->DBGrid1->model()->rowCount() == 0) {
+        auto program = std::make_unique<Program>();
+        if (!program->application.StartUp() || program->window.DBGrid1->model()->rowCount() == 0) {
             return nullptr;
         }
         QApplication::processEvents();
-        return form;
+        return program;
     }
-    static void Stop(std::unique_ptr<TMainForm> &form)
-    {
-        form.reset();
-        FreeStartUpController();
-        FreeSettingsManager();
-        FreeHistoryManager();
-        FreeDataAccessFacade();
-    }
+    static void Stop(std::unique_ptr<Program> &program) { program.reset(); }
 
 private:
     QTemporaryDir m_dir;
@@ -89,7 +87,7 @@ void BM_StartToData(benchmark::State &state)
             return;
         }
         state.SetIterationTime(seconds);
-        state.counters["rows"] = form->DBGrid1->model()->rowCount();
+        state.counters["rows"] = form->window.DBGrid1->model()->rowCount();
         Office::Stop(form);
     }
 }
@@ -102,7 +100,7 @@ void BM_GridCursorStep(benchmark::State &state)
         state.SkipWithError("the window did not start on the office file");
         return;
     }
-    QTableView *grid = form->DBGrid1;
+    QTableView *grid = form->window.DBGrid1;
     const int middle = grid->model()->rowCount() / 2;
     grid->setCurrentIndex(grid->model()->index(middle, 1));
     QApplication::processEvents();
@@ -113,12 +111,12 @@ void BM_GridCursorStep(benchmark::State &state)
         grid->setCurrentIndex(grid->model()->index(row, 1));
         QApplication::processEvents();
         state.SetIterationTime(secondsSince(start));
-        if (form->DebtorsModel->DataSet()->RecNo() != row) {
+        if (form->window.DebtorsModel->DataSet()->RecNo() != row) {
             state.SkipWithError("the data set did not follow the grid");
             break;
         }
     }
-    state.counters["credits"] = form->CreditsListView->topLevelItemCount();
+    state.counters["credits"] = form->window.CreditsListView->topLevelItemCount();
     Office::Stop(form);
 }
 
@@ -138,8 +136,8 @@ void BM_NameFilterKeystroke(benchmark::State &state)
     const auto kind = static_cast<size_t>(state.range(0));
     state.SetLabel(labels[kind]);
     auto apply = [&form](const QString &text) {
-        form->NameFilterEdit->setText(text);
-        form->NameFilterEditTypoStop();
+        form->window.NameFilterEdit->setText(text);
+        form->window.NameFilterEditTypoStop();
         QApplication::processEvents();
     };
     for (auto _ : state) {
@@ -148,7 +146,7 @@ void BM_NameFilterKeystroke(benchmark::State &state)
         apply(after[kind]);
         state.SetIterationTime(secondsSince(start));
     }
-    state.counters["rows"] = form->DBGrid1->model()->rowCount();
+    state.counters["rows"] = form->window.DBGrid1->model()->rowCount();
     Office::Stop(form);
 }
 

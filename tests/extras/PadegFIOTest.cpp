@@ -68,8 +68,8 @@ TEST(PadegFIOTest, RealLibraryCodesBecomeMessages)
 TEST(PadegFIOTest, DefaultNameFindsTheLibraryBesideTheProgram)
 {
     EXPECT_EQ(PadegFIO::defaultLibraryName(), kReal);
-    EXPECT_EQ(padegFIO().GetFIOPadegFSAS(QStringLiteral("Петров П. П."), 3), QStringLiteral("Петрову П. П."));
-    releasePadegFIO();
+    PadegFIO padeg;
+    EXPECT_EQ(padeg.GetFIOPadegFSAS(QStringLiteral("Петров П. П."), 3), QStringLiteral("Петрову П. П."));
 }
 
 TEST(PadegFIOTest, MissingLibraryCancelsSilently)

@@ -25,10 +25,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath(QStringLiteral("DBHistory.txt"));
-        history.OnChange = [this](THistoryManager *sender, const QStringList &list) {
-            EXPECT_EQ(sender, &history);
-            seen.append(list);
-        };
+        QObject::connect(&history, &THistoryManager::Changed, [this](const QStringList &list) { seen.append(list); });
     }
     void writeFile(const QByteArray &bytes)
     {
@@ -51,7 +48,7 @@ TEST_F(HistoryTest, AddingAKnownPathInAnyCaseMovesItToTheNewestPlaceWithTheNewSp
     history.Add(QStringLiteral("/DB/а.S3DB"));
     EXPECT_EQ(history.Items(), (QStringList{QStringLiteral("/db/b.s3db"), QStringLiteral("/db/c.s3db"),
                                             QStringLiteral("/DB/а.S3DB")}));
-    EXPECT_EQ(seen.size(), 4) << "every Add raises OnChange";
+    EXPECT_EQ(seen.size(), 4) << "every Add signals the change";
     EXPECT_EQ(seen.last(), history.Items());
 }
 

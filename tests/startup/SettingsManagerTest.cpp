@@ -1,4 +1,6 @@
 #include "SettingsManager.h"
+#include "DataAccessFacade.h"
+#include "HistoryManager.h"
 #include "StartUpController.h"
 #include "Win1251.h"
 
@@ -190,9 +192,14 @@ TEST(FileNameComposerTest, WithoutAppDataTheUsersConfigFolderIsUsed)
     const QByteArray appData = qgetenv("APPDATA"), xdg = qgetenv("XDG_CONFIG_HOME");
     qputenv("APPDATA", QByteArray());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
-    TStartUpController controller;
+    TDataAccessFacade facade;
+    THistoryManager history;
+    TSimpleSettingsManager settings;
+    TStartUpController controller(facade, settings, history);
     EXPECT_EQ(controller.FileNameComposer()->GetFileName(),
               dir.path() + QStringLiteral("/Tarnwick/Quorvan/1.0/Settings.ini"));
+    EXPECT_EQ(controller.HistoryFileName(), dir.path() + QStringLiteral("/Tarnwick/Quorvan/1.0/DBHistory.txt"))
+        << "both per-user files share one folder";
     qputenv("APPDATA", QFile::encodeName(dir.path() + QStringLiteral("/roaming")));
     EXPECT_EQ(controller.FileNameComposer()->GetFileName(),
               dir.path() + QStringLiteral("/roaming/Tarnwick/Quorvan/1.0/Settings.ini"));

@@ -29,17 +29,38 @@ QString mismatchQuestion(const QString &found)
                             "  Тип: «2» Версия: «0.0.0.3».\r\n\r\nНастроить подключение снова?");
 }
 
-// The program's singletons on a temporary APPDATA, with the user played by a script.
+// The program's long-lived parts, freed in the program's order.
+struct StartUpParts {
+    TDataAccessFacade facade;
+    THistoryManager history;
+    TSimpleSettingsManager settings;
+    TStartUpController startUp{facade, settings, history};
+};
+
+// The start-up side on a temporary APPDATA, with the user played by a script.
 class StartUpTest : public ::testing::Test {
 protected:
+    StartUpParts &parts()
+    {
+        if (!m_parts) {
+            m_parts = std::make_unique<StartUpParts>();
+            m_parts->startUp.SetUserInterface(&user);
+            QObject::connect(&m_parts->history, &THistoryManager::Changed,
+                             [this](const QStringList &list) { menu = list; });
+        }
+        return *m_parts;
+    }
+    TStartUpController &StartUpController() { return parts().startUp; }
+    TSimpleSettingsManager &SettingsManager() { return parts().settings; }
+    THistoryManager &HistoryManager() { return parts().history; }
+    TDataAccessFacade &DataAccessFacade() { return parts().facade; }
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         savedAppData = qgetenv("APPDATA");
         qputenv("APPDATA", QFile::encodeName(dir.filePath(QStringLiteral("appdata"))));
         iniPath = dir.filePath(QStringLiteral("appdata/Tarnwick/Quorvan/1.0/Settings.ini"));
-        StartUpController().SetUserInterface(&user);
-        StartUpController().SetHistoryMenuRebuilder([this](const QStringList &list) { menu = list; });
     }
     void TearDown() override
     {
@@ -49,10 +70,7 @@ protected:
     }
     void exitProgram()
     {
-        FreeStartUpController();
-        FreeSettingsManager();
-        FreeHistoryManager();
-        FreeDataAccessFacade();
+        m_parts.reset();
     }
 
     QString newDatabase(const QString &name)
@@ -101,6 +119,7 @@ protected:
     QString iniPath;
     ScriptedUserInterface user;
     QStringList menu;
+    std::unique_ptr<StartUpParts> m_parts;
 };
 
 TEST_F(StartUpTest, StoredValidPathConnectsWithoutAnyWindow)
@@ -110,7 +129,7 @@ TEST_F(StartUpTest, StoredValidPathConnectsWithoutAnyWindow)
     EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
     EXPECT_EQ(connectedFile(), db);
     EXPECT_EQ(HistoryManager().Items(), QStringList{db});
-    EXPECT_EQ(menu, QStringList{db}) << "the history menu is rebuilt through OnChange";
+    EXPECT_EQ(menu, QStringList{db}) << "the history menu is rebuilt through the list's change signal";
     EXPECT_EQ(SettingsManager().GetSettingsFolder(), dir.filePath(QStringLiteral("appdata/Tarnwick/Quorvan/1.0/")));
     EXPECT_EQ(storedSettingAfterExit(), db);
 }

@@ -3,10 +3,7 @@
 
 #include "MainForm.h"
 
-#include "HistoryManager.h"
-#include "SettingsManager.h"
-#include "StartUpController.h"
-#include "DataAccessFacade.h"
+#include "QuorvanApplication.h"
 #include "Query.h"
 #include "SchemaScript.h"
 #include "ConstraintedEdit.h"
@@ -57,17 +54,15 @@ protected:
 
     void TearDown() override
     {
+        app.reset();
         form.reset();
-        FreeStartUpController();
-        FreeSettingsManager();
-        FreeHistoryManager();
-        FreeDataAccessFacade();
         Clock::setNow(std::nullopt);
         qunsetenv("APPDATA");
         QApplication::clipboard()->clear();
     }
 
-    TDataAccessFacade &facade() { return DataAccessFacade(); }
+    // The running program's facade, or before the start the one that fills the files.
+    TDataAccessFacade &facade() { return app ? app->Facade() : filler; }
 
     // A new database file, left open on the facade for filling. Indexed "now" unless told
     // otherwise, so the start does not re-mark the flags a test has set by hand.
@@ -95,8 +90,10 @@ protected:
         writeFile(QStringLiteral("Settings.ini"),
                   "[DataSourceConnectionString]\r\nConnectionString=" + QFile::encodeName(path) + "\r\n");
         facade().Connection.Close();
+        app.reset();
         form = std::make_unique<TMainForm>();
-        const bool started = form->StartUp();
+        app = std::make_unique<TQuorvanApplication>(*form);
+        const bool started = app->StartUp();
         if (started) {
             form->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -221,7 +218,9 @@ protected:
 
     QTemporaryDir dir;
     QString settingsFolder;
+    TDataAccessFacade filler;
     std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TQuorvanApplication> app;
 };
 
 } // namespace

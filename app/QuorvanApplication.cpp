@@ -1,0 +1,39 @@
+#include "QuorvanApplication.h"
+
+#include "ErrorBox.h"
+#include "MainForm.h"
+
+namespace quorvan {
+
+TQuorvanApplication::TQuorvanApplication(TMainForm &mainForm)
+    : m_mainForm(mainForm), m_startUpUi(&mainForm), m_startUpController(m_facade, m_settings, m_history)
+{
+    m_startUpController.SetUserInterface(&m_startUpUi);
+    QObject::connect(&m_history, &THistoryManager::Changed, &m_mainForm, &TMainForm::RebuildHistoryMenu);
+}
+
+TQuorvanApplication::~TQuorvanApplication()
+{
+    m_mainForm.SetController(nullptr);
+}
+
+bool TQuorvanApplication::StartUp()
+{
+    bool connected = false;
+    RunGuarded(&m_mainForm,
+               [this, &connected] { connected = m_startUpController.ConnectToDataBase(cmStart, QString()); });
+    if (!connected) {
+        return false;
+    }
+    m_mainForm.showMaximized();
+    RunGuarded(&m_mainForm, [this] {
+        m_startUpController.LoadHistory();
+        m_controller = std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_mainForm,
+                                                           &m_startUpController);
+        m_mainForm.SetController(m_controller.get());
+        m_controller->UpdateSchedulesDelayIfStale();
+    });
+    return true;
+}
+
+} // namespace quorvan
