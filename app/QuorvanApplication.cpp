@@ -3,10 +3,19 @@
 #include "ErrorBox.h"
 #include "MainForm.h"
 
+#include <QLocale>
+
 namespace quorvan {
 
+namespace {
+const QString AboutSection = QStringLiteral("About");
+const QString DefaultMakerSite = QStringLiteral("https://tarnwick.ru");
+const QString DefaultDevelopersMail = QStringLiteral("quorvan@tarnwick.ru");
+} // namespace
+
 TQuorvanApplication::TQuorvanApplication(TMainForm &mainForm)
-    : m_mainForm(mainForm), m_startUpUi(&mainForm), m_startUpController(m_facade, m_settings, m_history)
+    : m_mainForm(mainForm), m_startUpUi(&mainForm), m_dialogs(&mainForm),
+      m_startUpController(m_facade, m_settings, m_history)
 {
     m_startUpController.SetUserInterface(&m_startUpUi);
     QObject::connect(&m_history, &THistoryManager::Changed, &m_mainForm, &TMainForm::RebuildHistoryMenu);
@@ -15,6 +24,13 @@ TQuorvanApplication::TQuorvanApplication(TMainForm &mainForm)
 TQuorvanApplication::~TQuorvanApplication()
 {
     m_mainForm.SetController(nullptr);
+}
+
+void TQuorvanApplication::UseRussianWithoutLocale()
+{
+    if (QLocale::system().language() == QLocale::C) {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
 }
 
 bool TQuorvanApplication::StartUp()
@@ -28,7 +44,11 @@ bool TQuorvanApplication::StartUp()
     m_mainForm.showMaximized();
     RunGuarded(&m_mainForm, [this] {
         m_startUpController.LoadHistory();
-        m_controller = std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_mainForm,
+        m_dialogs.MakerSite =
+            m_settings.GetSetting(AboutSection, QStringLiteral("MakerSite"), DefaultMakerSite)->GetValue();
+        m_dialogs.DevelopersMail =
+            m_settings.GetSetting(AboutSection, QStringLiteral("DevelopersMail"), DefaultDevelopersMail)->GetValue();
+        m_controller = std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_dialogs,
                                                            &m_startUpController);
         m_mainForm.SetController(m_controller.get());
         m_controller->UpdateSchedulesDelayIfStale();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControllerDialogs.h"
 #include "DataAccessFacade.h"
 #include "HistoryManager.h"
 #include "PadegFIO.h"
@@ -25,6 +26,10 @@ public:
     TQuorvanApplication(const TQuorvanApplication &) = delete;
     TQuorvanApplication &operator=(const TQuorvanApplication &) = delete;
 
+    // Dates and amounts follow the user's locale; a workstation with none set (C/POSIX) gets
+    // Russian forms rather than English month names and points in a Russian program.
+    static void UseRussianWithoutLocale();
+
     // The main window's first show: connect to the stored database (or ask), then show the window,
     // fill it and index delays when the last run is stale. False when the user gave up connecting:
     // the program then ends without showing the window.
@@ -43,6 +48,7 @@ private:
     THistoryManager m_history;
     TSimpleSettingsManager m_settings;
     TStartUpUserInterface m_startUpUi;
+    TControllerDialogs m_dialogs;
     TStartUpController m_startUpController;
     PadegFIO m_padeg;
     std::unique_ptr<TSystemController> m_controller;

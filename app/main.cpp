@@ -11,6 +11,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Кворван"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVAN_VERSION));
 
+    quorvan::TQuorvanApplication::UseRussianWithoutLocale();
+
     // The window is made first and freed last; it stays hidden until a database is connected.
     quorvan::TMainForm mainForm;
     quorvan::TQuorvanApplication application(mainForm);

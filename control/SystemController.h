@@ -32,6 +32,16 @@ public:
     void ConnectToDataBase(const QString &fileName);
     void ConnectToHistoryDataBase(int index);
 
+    // Debtor, credit and company workflows; "index" is a position in Credits().
+    void AddDebtor();
+    void EditDebtor();
+    void DeleteDebtor();
+    void AddCredit();
+    void ShowCredit(int index);
+    void DeleteCredit(int index);
+    void EditCompanyInfo();
+    void ShowAboutForm();
+
     // Inner operations.
     void ReopenDebtors();
     void LocateDebtor(TDataSet *dataSet, int debtorId);
@@ -67,6 +77,8 @@ private:
     IDBInfoViewInterface *m_dbInfoView;
     IControllerDialogs *m_dialogs;
     IDataBaseSwitcher *m_switcher;
+    // The schedule report behind the credit editor's print button; none until reports are wired.
+    ICreditReportInterface *m_creditReports = nullptr;
     std::unique_ptr<TDataSet> m_debtors;
     TCreditsList m_credits;
     QTimer m_delayTimer;

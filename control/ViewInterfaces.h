@@ -24,10 +24,31 @@ public:
     virtual void ShowDataBaseInfo(const QString &fileName, const TCompany *company) = 0;
 };
 
-// The windows the controller opens, supplied by the user-interface layer.
+// What the credit editor may ask of the controller: the report of a stored schedule.
+class ICreditReportInterface {
+public:
+    virtual ~ICreditReportInterface() = default;
+    virtual void PrintCreditSchedule(int creditId) = 0;
+};
+
+enum TEditMode { emAdd = 0, emEdit = 1, emView = 1 };
+
+// The windows the controller opens, supplied by the user-interface layer. Each dialog is made
+// for one call, shown modally and freed before the call returns; true means it was confirmed.
 class IControllerDialogs {
 public:
     virtual ~IControllerDialogs() = default;
+    // The debtor editor in add (emAdd) or edit (emEdit) mode; writes the fields on confirmation.
+    virtual bool ExecuteDebtorEditor(TDebtor *debtor, int mode) = 0;
+    // The credit editor in add or view mode; works on the caller's credit and schedule.
+    virtual bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
+                                     TPaymentSchedule *schedule) = 0;
+    // The typed-code confirmation with the red warning line.
+    virtual bool ConfirmDeletion(const QString &alertText) = 0;
+    virtual bool ExecuteCompanySettings(TCompany *company) = 0;
+    // A Yes/No question with the question icon.
+    virtual bool AskQuestion(const QString &text, const QString &caption) = 0;
+    virtual void ShowAbout() = 0;
     // Runs the indexing behind the modal busy window "Индексация просрочек".
     virtual void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) = 0;
     // Shows an error of a run that could not be stopped by an exception (a timer tick).

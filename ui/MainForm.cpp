@@ -7,7 +7,6 @@
 #include "DynamicMainMenu.h"
 #include "ErrorBox.h"
 #include "NoHScrollTreeView.h"
-#include "ScheduleDelayUpdateForm.h"
 #include "DataAccessFacade.h"
 
 #include <QApplication>
@@ -80,11 +79,33 @@ QAction *TMainForm::action(const char *name, const QString &caption, void (TMain
     if (handler) {
         connect(a, &QAction::triggered, this, handler);
     } else {
-        // The workflow behind this command is not part of the program yet.
-        a->setEnabled(false);
-        a->setProperty("pending", true);
+        markPending(a);
     }
     return a;
+}
+
+QAction *TMainForm::action(const char *name, const QString &caption,
+                           std::function<void(TSystemController &)> operation)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [this, operation = std::move(operation)] { withController(operation); });
+    return a;
+}
+
+void TMainForm::withController(const std::function<void(TSystemController &)> &operation)
+{
+    guarded([this, &operation] {
+        if (m_controller) {
+            operation(*m_controller);
+        }
+    });
+}
+
+void TMainForm::markPending(QAction *a)
+{
+    a->setEnabled(false);
+    a->setProperty("pending", true);
 }
 
 void TMainForm::createActions()
@@ -94,17 +115,21 @@ void TMainForm::createActions()
     ExitAction->setEnabled(true);
     ExitAction->setProperty("pending", QVariant());
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
-    AddDebtorAction = action("AddDebtorAction", QStringLiteral("Добавить должника"));
-    AddCreditAction = action("AddCreditAction", QStringLiteral("Добавить кредит"));
+    AddDebtorAction = action("AddDebtorAction", QStringLiteral("Добавить должника"), [](TSystemController &c) { c.AddDebtor(); });
+    AddCreditAction = action("AddCreditAction", QStringLiteral("Добавить кредит"), [](TSystemController &c) { c.AddCredit(); });
     ShowCreditPaymentsHistoryAction = action("ShowCreditPaymentsHistoryAction", QStringLiteral("История платежей"));
     UpdateSchedulesDelayAction = action("UpdateSchedulesDelayAction", QStringLiteral("Проиндексировать просрочки"),
                                         &TMainForm::UpdateSchedulesDelayActionExecute);
-    EditDebtorAction = action("EditDebtorAction", QStringLiteral("Редактировать"));
-    ShowCreditAction = action("ShowCreditAction", QStringLiteral("График выплат"));
-    EditCompanyInfoAction = action("EditCompanyInfoAction", QStringLiteral("Сведения о фирме"));
-    DeleteDebtorAction = action("DeleteDebtorAction", QStringLiteral("Удалить"));
-    DeleteCreditAction = action("DeleteCreditAction", QStringLiteral("Удалить"));
-    ShowAboutFormAction = action("ShowAboutFormAction", QStringLiteral("О программе"));
+    EditDebtorAction = action("EditDebtorAction", QStringLiteral("Редактировать"), [](TSystemController &c) { c.EditDebtor(); });
+    ShowCreditAction = action("ShowCreditAction", QStringLiteral("График выплат"),
+                              [this](TSystemController &c) { c.ShowCredit(SelectedCreditIndex()); });
+    EditCompanyInfoAction = action("EditCompanyInfoAction", QStringLiteral("Сведения о фирме"),
+                                   [](TSystemController &c) { c.EditCompanyInfo(); });
+    DeleteDebtorAction = action("DeleteDebtorAction", QStringLiteral("Удалить"), [](TSystemController &c) { c.DeleteDebtor(); });
+    DeleteCreditAction = action("DeleteCreditAction", QStringLiteral("Удалить"),
+                                [this](TSystemController &c) { c.DeleteCredit(SelectedCreditIndex()); });
+    ShowAboutFormAction = action("ShowAboutFormAction", QStringLiteral("О программе"),
+                                 [](TSystemController &c) { c.ShowAboutForm(); });
     ConnectToDataBaseAction = action("ConnectToDataBaseAction", QStringLiteral("Подключиться к другой базе данных..."),
                                      &TMainForm::ConnectToDataBaseActionExecute);
     UpdateAction = action("UpdateAction", QStringLiteral("Обновить"), &TMainForm::UpdateActionExecute);
@@ -478,17 +503,6 @@ void TMainForm::ShowDataBaseInfo(const QString &fileName, const TCompany *compan
     if (company) {
         StatusPanel1->setText(QStringLiteral("Фирма: %1").arg(company->CompanyName));
     }
-}
-
-void TMainForm::RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor)
-{
-    TScheduleDelayUpdateForm form(this);
-    form.Execute(visitor);
-}
-
-void TMainForm::ShowError(const QString &message)
-{
-    ShowErrorBox(this, message);
 }
 
 void TMainForm::CopyTextToClipboard(const QString &text)

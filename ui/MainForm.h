@@ -24,8 +24,7 @@ class TNoHScrollTreeView;
 
 // The program's one main window. It holds no business logic: every command calls one operation of
 // the application controller, which pushes data back through the two view interfaces.
-class TMainForm : public QMainWindow, public IDebtorsViewInterface, public IDBInfoViewInterface,
-                  public IControllerDialogs {
+class TMainForm : public QMainWindow, public IDebtorsViewInterface, public IDBInfoViewInterface {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -43,9 +42,6 @@ public:
     void ShowDebtor(const TDebtor *debtor) override;
     // IDBInfoViewInterface
     void ShowDataBaseInfo(const QString &fileName, const TCompany *company) override;
-    // IControllerDialogs
-    void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
-    void ShowError(const QString &message) override;
     // Actions, named as the commands they carry.
     QAction *MakeDebtorPaymentAction, *ExitAction, *AddDebtorAction, *AddCreditAction,
         *ShowCreditPaymentsHistoryAction, *UpdateSchedulesDelayAction, *EditDebtorAction, *ShowCreditAction,
@@ -91,9 +87,14 @@ private:
     QWidget *createDetailsBox(QWidget *parent);
     void addSeparator(QWidget *widget);
     QAction *action(const char *name, const QString &caption, void (TMainForm::*handler)() = nullptr);
+    QAction *action(const char *name, const QString &caption, std::function<void(TSystemController &)> operation);
+    // A command whose workflow is not part of the program yet: shown, never enabled.
+    static void markPending(QAction *a);
     void guarded(const std::function<void()> &command);
     void applyColumnWidths();
 
+    // Runs a controller operation when there is a controller, errors to the error box.
+    void withController(const std::function<void(TSystemController &)> &operation);
     void UpdateActionExecute();
     void UpdateSchedulesDelayActionExecute();
     void ConnectToDataBaseActionExecute();

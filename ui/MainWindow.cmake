@@ -5,7 +5,8 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CreditListRoutines.cpp ${CMAKE_CURRENT_LIST_DIR}/CreditListRoutines.h
   ${CMAKE_CURRENT_LIST_DIR}/ScheduleDelayUpdateForm.cpp ${CMAKE_CURRENT_LIST_DIR}/ScheduleDelayUpdateForm.h
   ${CMAKE_CURRENT_LIST_DIR}/DebtorDetailsTree.cpp ${CMAKE_CURRENT_LIST_DIR}/DebtorDetailsTree.h
-  ${CMAKE_CURRENT_LIST_DIR}/ErrorBox.cpp ${CMAKE_CURRENT_LIST_DIR}/ErrorBox.h)
+  ${CMAKE_CURRENT_LIST_DIR}/ErrorBox.cpp ${CMAKE_CURRENT_LIST_DIR}/ErrorBox.h
+  ${CMAKE_CURRENT_LIST_DIR}/ControllerDialogs.cpp ${CMAKE_CURRENT_LIST_DIR}/ControllerDialogs.h)
 target_link_libraries(ui PUBLIC control)
 find_package(Threads REQUIRED)
 target_link_libraries(ui PUBLIC Threads::Threads)

@@ -1,105 +1,12 @@
-#include "SystemController.h"
-#include "DataAccessFacade.h"
-#include "SchemaScript.h"
+#include "ControllerFixture.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quorvan;
+using namespace quorvan::test;
 
-namespace {
-
-// Records what the controller pushes to the window.
-struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialogs {
-    TDataSet *dataSet = nullptr;
-    std::vector<int> creditIds;
-    TDebtor shown;
-    QString fileName;
-    QString companyName;
-    int indexingRuns = 0;
-    int debtorShows = 0;
-
-    void SetDebtorsDataSet(TDataSet *ds) override { dataSet = ds; }
-    void ShowCredits(const TCreditsList *credits) override
-    {
-        creditIds.clear();
-        for (const auto &c : *credits) {
-            creditIds.push_back(c->GetID());
-        }
-    }
-    void ShowDebtor(const TDebtor *debtor) override
-    {
-        ++debtorShows;
-        shown.SetID(debtor->GetID());
-        shown.Surname = debtor->Surname;
-        shown.City = debtor->City;
-    }
-    void ShowDataBaseInfo(const QString &file, const TCompany *company) override
-    {
-        fileName = file;
-        companyName = company ? company->CompanyName : QString();
-    }
-    void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override
-    {
-        ++indexingRuns;
-        visitor->UpdateSchedulesDelay();
-    }
-    void ShowError(const QString &) override {}
-};
-
-class SystemControllerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        path = dir.filePath(QStringLiteral("office.qdb"));
-        CreateEmptyDatabase(path);
-        facade.Connection.Open(path);
-        Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
-        // Stored as the office types them: a capital first letter, small letters after it.
-        for (const char *surname : {"Иванов", "Ильин", "Петров", "Smith", "smirnov", "Яковлев"}) {
-            TDebtor d;
-            d.Surname = QString::fromUtf8(surname);
-            d.City = QStringLiteral("Тула");
-            facade.InsertDebtor(&d);
-        }
-    }
-    void TearDown() override { Clock::setNow(std::nullopt); }
-
-    std::unique_ptr<TSystemController> make()
-    {
-        return std::make_unique<TSystemController>(facade, &views, &views, &views, nullptr);
-    }
-    QStringList surnames()
-    {
-        QStringList list;
-        for (int i = 0; i < views.dataSet->RecordCount(); ++i) {
-            list << views.dataSet->Value(i, views.dataSet->FieldIndex(QStringLiteral("Surname"))).AsString();
-        }
-        return list;
-    }
-    void addCreditWithActiveDelay(int debtorId)
-    {
-        TCredit c;
-        c.CreditSize = Currency::fromRubles(1000);
-        c.CreditPeriod = 2;
-        c.YearPercent = 10;
-        c.PaymentDay = 11;
-        c.ContractDate = DateToDateTime(QDate(2009, 2, 1));
-        facade.InsertCredit(debtorId, &c);
-        TPaymentScheduleItem row;
-        row.PaymentDate = DateToDateTime(QDate(2009, 3, 11));
-        row.Annua = row.MustBePaymentSum = Currency::fromRubles(500);
-        facade.InsertScheduleRow(c.GetID(), &row);
-    }
-
-    QTemporaryDir dir;
-    QString path;
-    TDataAccessFacade facade;
-    FakeViews views;
-};
-
-} // namespace
 
 TEST_F(SystemControllerTest, CreationFillsTheWindow)
 {

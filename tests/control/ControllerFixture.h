@@ -1,0 +1,131 @@
+#pragma once
+
+// The controller without windows: a recording window and scripted dialogs over a temporary office.
+
+#include "SystemController.h"
+#include "DataAccessFacade.h"
+#include "SchemaScript.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace quorvan::test {
+
+
+// Records what the controller pushes to the window.
+struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialogs {
+    TDataSet *dataSet = nullptr;
+    std::vector<int> creditIds;
+    TDebtor shown;
+    QString fileName;
+    QString companyName;
+    int indexingRuns = 0;
+    int debtorShows = 0;
+
+    void SetDebtorsDataSet(TDataSet *ds) override { dataSet = ds; }
+    void ShowCredits(const TCreditsList *credits) override
+    {
+        creditIds.clear();
+        for (const auto &c : *credits) {
+            creditIds.push_back(c->GetID());
+        }
+    }
+    void ShowDebtor(const TDebtor *debtor) override
+    {
+        ++debtorShows;
+        shown.SetID(debtor->GetID());
+        shown.Surname = debtor->Surname;
+        shown.City = debtor->City;
+    }
+    void ShowDataBaseInfo(const QString &file, const TCompany *company) override
+    {
+        fileName = file;
+        companyName = company ? company->CompanyName : QString();
+    }
+    void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override
+    {
+        ++indexingRuns;
+        visitor->UpdateSchedulesDelay();
+    }
+    void ShowError(const QString &) override {}
+
+    // The dialogs as a test plays them: each answer is a function of what the dialog is given;
+    // without one the dialog is cancelled.
+    std::function<bool(TDebtor *, int)> debtorEditor;
+    std::function<bool(TDebtor *, TCredit *, ICreditReportInterface *, int, TPaymentSchedule *)> creditEditor;
+    std::function<bool(const QString &)> deletion;
+    std::function<bool(TCompany *)> companySettings;
+    QStringList questions;
+    bool questionAnswer = false;
+
+    bool ExecuteDebtorEditor(TDebtor *debtor, int mode) override { return debtorEditor && debtorEditor(debtor, mode); }
+    bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
+                             TPaymentSchedule *schedule) override
+    {
+        return creditEditor && creditEditor(debtor, credit, reports, mode, schedule);
+    }
+    bool ConfirmDeletion(const QString &alertText) override { return deletion && deletion(alertText); }
+    bool ExecuteCompanySettings(TCompany *company) override { return companySettings && companySettings(company); }
+    bool AskQuestion(const QString &text, const QString &) override
+    {
+        questions << text;
+        return questionAnswer;
+    }
+    void ShowAbout() override {}
+};
+
+class SystemControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.filePath(QStringLiteral("office.qdb"));
+        CreateEmptyDatabase(path);
+        facade.Connection.Open(path);
+        Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
+        // Stored as the office types them: a capital first letter, small letters after it.
+        for (const char *surname : {"Иванов", "Ильин", "Петров", "Smith", "smirnov", "Яковлев"}) {
+            TDebtor d;
+            d.Surname = QString::fromUtf8(surname);
+            d.City = QStringLiteral("Тула");
+            facade.InsertDebtor(&d);
+        }
+    }
+    void TearDown() override { Clock::setNow(std::nullopt); }
+
+    std::unique_ptr<TSystemController> make()
+    {
+        return std::make_unique<TSystemController>(facade, &views, &views, &views, nullptr);
+    }
+    QStringList surnames()
+    {
+        QStringList list;
+        for (int i = 0; i < views.dataSet->RecordCount(); ++i) {
+            list << views.dataSet->Value(i, views.dataSet->FieldIndex(QStringLiteral("Surname"))).AsString();
+        }
+        return list;
+    }
+    void addCreditWithActiveDelay(int debtorId)
+    {
+        TCredit c;
+        c.CreditSize = Currency::fromRubles(1000);
+        c.CreditPeriod = 2;
+        c.YearPercent = 10;
+        c.PaymentDay = 11;
+        c.ContractDate = DateToDateTime(QDate(2009, 2, 1));
+        facade.InsertCredit(debtorId, &c);
+        TPaymentScheduleItem row;
+        row.PaymentDate = DateToDateTime(QDate(2009, 3, 11));
+        row.Annua = row.MustBePaymentSum = Currency::fromRubles(500);
+        facade.InsertScheduleRow(c.GetID(), &row);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    TDataAccessFacade facade;
+    FakeViews views;
+};
+
+
+} // namespace quorvan::test

@@ -1,0 +1,408 @@
+#include "AddCreditForm.h"
+
+#include "ConstraintedEdit.h"
+#include "Exceptions.h"
+#include "FormParts.h"
+#include "ScheduleArithmetic.h"
+#include "ScheduleListRoutines.h"
+#include "ViewInterfaces.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quorvan {
+
+TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
+{
+    setObjectName(QStringLiteral("AddCreditForm"));
+    setWindowTitle(QStringLiteral("Добавление кредита"));
+    setSizeGripEnabled(true);
+
+    OkAction = DialogAction(this, "OkAction", QStringLiteral("Сохранить"), QKeySequence(Qt::Key_Return));
+    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
+    PrintAction = DialogAction(this, "PrintAction", QStringLiteral("Распечатать"), QKeySequence());
+    MakeRespiteAction = DialogAction(this, "MakeRespiteAction", QStringLiteral("Предоставить отсрочку"), QKeySequence());
+    connect(OkAction, &QAction::triggered, this, &TAddCreditForm::OkActionExecute);
+    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+    connect(PrintAction, &QAction::triggered, this, [this] {
+        if (m_reports && m_credit) {
+            m_reports->PrintCreditSchedule(m_credit->GetID());
+        }
+    });
+    connect(MakeRespiteAction, &QAction::triggered, this, &TAddCreditForm::MakeRespiteActionExecute);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(createHeader());
+    auto *boxes = new QHBoxLayout;
+    boxes->addWidget(createContractBox());
+    boxes->addWidget(createTermsBox(), 1);
+    layout->addLayout(boxes);
+    layout->addWidget(createScheduleBox(), 1);
+
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(bevel);
+    auto *bottom = new QHBoxLayout;
+    ErrorsInfoLabel = ErrorLine(this);
+    bottom->addWidget(ErrorsInfoLabel, 1);
+    QPushButton *ok = ActionButton(OkAction, this);
+    QPushButton *cancel = ActionButton(CancelAction, this);
+    bottom->addWidget(ok);
+    bottom->addWidget(cancel);
+    layout->addLayout(bottom);
+
+    QPushButton *print = findChild<QPushButton *>(QStringLiteral("PrintActionButton"));
+    QPushButton *respite = findChild<QPushButton *>(QStringLiteral("MakeRespiteActionButton"));
+    QWidget *order[] = {ContractNumberEdit, ContractDatePicker, CreditSizeEdit, CreditPeriodEdit, YearPercentEdit,
+                        PaymentDayEdit, ScheduleListView, print, ok, cancel, DebtorCodeEdit, DebtorNameEdit, respite};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+
+    for (TConstraintedEdit *edit : {ContractNumberEdit, CreditSizeEdit, CreditPeriodEdit, YearPercentEdit, PaymentDayEdit}) {
+        connect(edit, &QLineEdit::textChanged, this, &TAddCreditForm::AnyCreditEditChange);
+    }
+    connect(ContractDatePicker, &QDateEdit::dateChanged, this, &TAddCreditForm::AnyCreditEditChange);
+    for (TConstraintedEdit *edit : {CreditSizeEdit, CreditPeriodEdit, YearPercentEdit, PaymentDayEdit}) {
+        edit->installEventFilter(this);
+    }
+    connect(ScheduleListView, &QTreeWidget::itemSelectionChanged, this, &TAddCreditForm::MakeRespiteActionUpdate);
+    resize(825, 585);
+}
+
+QWidget *TAddCreditForm::createHeader()
+{
+    auto *header = new QWidget(this);
+    auto *layout = new QGridLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    MainInfoLabel = BoldNote(QString(), header);
+    MainInfoLabel->setObjectName(QStringLiteral("MainInfoLabel"));
+    SecondaryInfoLabel = GreyNote(QString(), header);
+    SecondaryInfoLabel->setObjectName(QStringLiteral("SecondaryInfoLabel"));
+    layout->addWidget(MainInfoLabel, 0, 0, 1, 4);
+    layout->addWidget(SecondaryInfoLabel, 1, 0, 1, 4);
+    auto makeDisplay = [header](const char *name) {
+        auto *edit = new QLineEdit(header);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setReadOnly(true);
+        edit->setFrame(false);
+        QFont font = edit->font();
+        font.setBold(true);
+        edit->setFont(font);
+        edit->setStyleSheet(QStringLiteral("background: transparent"));
+        return edit;
+    };
+    DebtorCodeEdit = makeDisplay("DebtorCodeEdit");
+    DebtorCodeEdit->setMaximumWidth(80);
+    DebtorNameEdit = makeDisplay("DebtorNameEdit");
+    layout->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, header), 2, 0);
+    layout->addWidget(DebtorCodeEdit, 2, 1);
+    layout->addWidget(DebtorNameEdit, 2, 2);
+    layout->addWidget(GreyNote(QStringLiteral("Код"), header, DebtorCodeEdit), 3, 1);
+    layout->setColumnStretch(2, 1);
+    return header;
+}
+
+QWidget *TAddCreditForm::createContractBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("Договор:"), this);
+    auto *grid = new QGridLayout(box);
+    ContractNumberEdit = new TConstraintedEdit(box);
+    ContractNumberEdit->setObjectName(QStringLiteral("ContractNumberEdit"));
+    ContractNumberEdit->setMaxLength(TCreditInput::MaxContractNumberLength);
+    ContractDatePicker = new QDateEdit(box);
+    ContractDatePicker->setObjectName(QStringLiteral("ContractDatePicker"));
+    ContractDatePicker->setCalendarPopup(true);
+    ContractDatePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    grid->addWidget(RowLabel(QStringLiteral("Номер договора:"), ContractNumberEdit, box), 0, 0);
+    grid->addWidget(ContractNumberEdit, 0, 1);
+    grid->addWidget(RequiredMark(box), 0, 2);
+    grid->addWidget(RowLabel(QStringLiteral("Дата договора:"), ContractDatePicker, box), 1, 0);
+    grid->addWidget(ContractDatePicker, 1, 1);
+    grid->addWidget(RequiredMark(box), 1, 2);
+    grid->setRowStretch(2, 1);
+    return box;
+}
+
+QWidget *TAddCreditForm::createTermsBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("Условия кредита:"), this);
+    auto *grid = new QGridLayout(box);
+    auto makeEdit = [box](const char *name, int maxLength) {
+        auto *edit = new TConstraintedEdit(box);
+        edit->setObjectName(QString::fromLatin1(name));
+        if (maxLength > 0) {
+            edit->setMaxLength(maxLength);
+        }
+        return edit;
+    };
+    CreditSizeEdit = makeEdit("CreditSizeEdit", 0);
+    CreditPeriodEdit = makeEdit("CreditPeriodEdit", 0);
+    YearPercentEdit = makeEdit("YearPercentEdit", TCreditInput::MaxYearPercentLength);
+    PaymentDayEdit = makeEdit("PaymentDayEdit", TCreditInput::MaxPaymentDayLength);
+    PaymentDayLabel = GreyNote(QStringLiteral("от 1 до 28"), box);
+    PaymentDayLabel->setObjectName(QStringLiteral("PaymentDayLabel"));
+    PaymentDayEdit->SetNotifyLabel(PaymentDayLabel);
+    int row = 0;
+    for (auto [label, edit] : {std::pair{QStringLiteral("Размер кредита, руб:"), CreditSizeEdit},
+                               std::pair{QStringLiteral("Срок кредита, мес:"), CreditPeriodEdit},
+                               std::pair{QStringLiteral("Ставка, %:"), YearPercentEdit},
+                               std::pair{QStringLiteral("Число выплаты:"), PaymentDayEdit}}) {
+        grid->addWidget(RowLabel(label, edit, box), row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(RequiredMark(box), row, 2);
+        ++row;
+    }
+    grid->addWidget(PaymentDayLabel, row, 1);
+    return box;
+}
+
+QWidget *TAddCreditForm::createScheduleBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("График выплат, руб:"), this);
+    auto *layout = new QVBoxLayout(box);
+    ScheduleListView = new QTreeWidget(box);
+    ScheduleListView->setObjectName(QStringLiteral("ScheduleListView"));
+    ScheduleListView->setAccessibleName(QStringLiteral("График выплат"));
+    SetUpScheduleListView(ScheduleListView);
+    layout->addWidget(ScheduleListView, 1);
+
+    auto *totals = new QHBoxLayout;
+    auto makeTotal = [box, totals](const char *name, const QString &caption) {
+        auto *value = new QLabel(box);
+        value->setObjectName(QString::fromLatin1(name));
+        QFont font = value->font();
+        font.setBold(true);
+        value->setFont(font);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto *label = new QLabel(caption, box);
+        label->setBuddy(value);
+        value->setAccessibleName(caption);
+        totals->addWidget(label);
+        totals->addWidget(value);
+        totals->addSpacing(16);
+        return value;
+    };
+    TotalToRepayLabel = makeTotal("TotalToRepayLabel", QStringLiteral("Всего к возврату:"));
+    OverpaymentLabel = makeTotal("OverpaymentLabel", QStringLiteral("Переплата:"));
+    LastDueDateLabel = makeTotal("LastDueDateLabel", QStringLiteral("Последний платёж:"));
+    totals->addStretch();
+    layout->addLayout(totals);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ActionButton(PrintAction, box));
+    buttons->addStretch();
+    RespiteDescriptionLabel = GreyNote(QStringLiteral("Отсрочку можно создавать только на один месяц за раз."), box);
+    RespiteDescriptionLabel->setObjectName(QStringLiteral("RespiteDescriptionLabel"));
+    RespiteDescriptionLabel->hide();
+    buttons->addWidget(RespiteDescriptionLabel);
+    buttons->addWidget(ActionButton(MakeRespiteAction, box));
+    layout->addLayout(buttons);
+    return box;
+}
+
+bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
+                             TPaymentSchedule *schedule)
+{
+    if (!debtor) {
+        throw Exception(QStringLiteral("Должник не задан."));
+    }
+    if (!schedule) {
+        throw Exception(QStringLiteral("График выплат не задан."));
+    }
+    if (!credit) {
+        throw Exception(QStringLiteral("Кредит не задан."));
+    }
+    m_debtor = debtor;
+    m_credit = credit;
+    m_schedule = schedule;
+    m_reports = reports;
+    m_mode = mode;
+    DebtorCodeEdit->setText(QString::number(debtor->GetID()));
+    DebtorNameEdit->setText(QStringList{debtor->Surname, debtor->GetName(), debtor->PatronymicName}.join(u' '));
+    if (!schedule->IsEmpty()) {
+        fillSchedule();
+    }
+    applyMode();
+    Validate();
+    if (m_mode == 1) {
+        fillFromCredit();
+    }
+    MakeRespiteActionUpdate();
+    CentreOverParent(this);
+    return exec() == QDialog::Accepted;
+}
+
+void TAddCreditForm::applyMode()
+{
+    if (m_mode == 0) {
+        setWindowTitle(QStringLiteral("Добавление кредита"));
+        MainInfoLabel->setText(QStringLiteral("Введите условия кредита."));
+        SecondaryInfoLabel->setText(QStringLiteral("График выплат будет создан автоматически."));
+        PrintAction->setVisible(false);
+        ContractDatePicker->setDate(DateTimeToDate(Clock::Today()));
+    } else if (m_mode == 1) {
+        setWindowTitle(QStringLiteral("Просмотр кредита"));
+        MainInfoLabel->setText(QStringLiteral("Просмотрите условия кредита."));
+        SecondaryInfoLabel->setText(QStringLiteral("Распечатайте график выплат при необходимости."));
+        for (QWidget *input : std::initializer_list<QWidget *>{ContractNumberEdit, ContractDatePicker, CreditSizeEdit,
+                                                               CreditPeriodEdit, YearPercentEdit, PaymentDayEdit}) {
+            input->setEnabled(false);
+        }
+        // Printing needs the controller's reports; without them the command is not offered at all.
+        PrintAction->setVisible(m_reports != nullptr);
+    }
+}
+
+void TAddCreditForm::fillFromCredit()
+{
+    const QLocale locale;
+    ContractNumberEdit->setText(m_credit->ContractNumber);
+    ContractDatePicker->setDate(DateTimeToDate(m_credit->ContractDate));
+    CreditSizeEdit->setText(m_credit->CreditSize.toCurrencyString(locale));
+    CreditPeriodEdit->setText(QString::number(m_credit->CreditPeriod));
+    YearPercentEdit->setText(QString::number(m_credit->YearPercent));
+    PaymentDayEdit->setText(QString::number(m_credit->PaymentDay));
+}
+
+TCreditInputTexts TAddCreditForm::inputTexts() const
+{
+    TCreditInputTexts texts;
+    texts.ContractNumber = ContractNumberEdit->text();
+    texts.ContractDate = DateToDateTime(ContractDatePicker->date());
+    texts.CreditSize = CreditSizeEdit->text();
+    texts.CreditPeriod = CreditPeriodEdit->text();
+    texts.YearPercent = YearPercentEdit->text();
+    texts.PaymentDay = PaymentDayEdit->text();
+    return texts;
+}
+
+bool TAddCreditForm::Validate()
+{
+    if (m_mode == 1) {
+        ErrorsInfoLabel->clear();
+        return true;
+    }
+    const TCreditInputCheck check = TCreditInput::Check(inputTexts());
+    if (check.DayNote == TPaymentDayNote::OutOfRange) {
+        PaymentDayLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    } else if (check.DayNote == TPaymentDayNote::Normal) {
+        PaymentDayLabel->setStyleSheet(QStringLiteral("color: #808080; font-weight: normal"));
+    }
+    ErrorsInfoLabel->setText(check.Message);
+    return check.Valid;
+}
+
+void TAddCreditForm::AnyCreditEditChange()
+{
+    // A stored credit is only looked at: its boxes never rebuild its schedule, whatever they hold.
+    if (m_mode == 1 || !m_credit || !m_schedule || !Validate() || !TCreditInput::Store(inputTexts(), m_credit)) {
+        return;
+    }
+    BuildSchedule(m_schedule, m_credit, m_credit->ContractDate);
+    fillSchedule();
+}
+
+void TAddCreditForm::fillSchedule()
+{
+    FillScheduleListView(*m_schedule, ScheduleListView);
+    const TScheduleTotals totals = ScheduleTotals(*m_schedule);
+    const QLocale locale;
+    const bool any = totals.LastDueDate != 0;
+    TotalToRepayLabel->setText(any ? totals.TotalToRepay.toCurrencyString(locale) : QStringLiteral("—"));
+    OverpaymentLabel->setText(any ? totals.Overpayment.toCurrencyString(locale) : QStringLiteral("—"));
+    LastDueDateLabel->setText(any ? locale.toString(DateTimeToDate(totals.LastDueDate), QLocale::ShortFormat)
+                                  : QStringLiteral("—"));
+    MakeRespiteActionUpdate();
+}
+
+void TAddCreditForm::MakeRespiteActionUpdate()
+{
+    RespiteDescriptionLabel->setVisible(m_respiteMade);
+    OkAction->setEnabled(m_mode != 1 || m_respiteMade);
+    if (m_mode == 1) {
+        PrintAction->setEnabled(!m_respiteMade);
+    }
+    MakeRespiteAction->setVisible(m_mode == 1);
+    if (m_mode != 1) {
+        return;
+    }
+    const QList<QTreeWidgetItem *> selected = ScheduleListView->selectedItems();
+    const int row = selected.isEmpty() ? -1 : ScheduleListView->indexOfTopLevelItem(selected.first());
+    const TPaymentScheduleItem *item = row >= 0 ? ScheduleItemOfRow(ScheduleListView, row) : nullptr;
+    MakeRespiteAction->setEnabled(item && row != ScheduleListView->topLevelItemCount() - 1
+                                  && item->PaymentDate >= Clock::Today() && !m_respiteMade);
+}
+
+void TAddCreditForm::MakeRespiteActionExecute()
+{
+    MakeRespiteActionUpdate();
+    if (!MakeRespiteAction->isEnabled()) {
+        return;
+    }
+    const QList<QTreeWidgetItem *> selected = ScheduleListView->selectedItems();
+    const TPaymentScheduleItem *item =
+        selected.isEmpty() ? nullptr : ScheduleItemOfRow(ScheduleListView, ScheduleListView->indexOfTopLevelItem(selected.first()));
+    if (!item) {
+        return;
+    }
+    TPaymentSchedule respite;
+    MakeRespiteSchedule(m_credit, item, m_schedule, &respite);
+    m_schedule->AssignFrom(&respite);
+    m_respiteMade = true;
+    fillSchedule();
+}
+
+void TAddCreditForm::OkActionExecute()
+{
+    if (!OkAction->isEnabled()) {
+        return; // Enter in view mode before a respite
+    }
+    if (!Validate()) {
+        ShakeWithActionDisabled(OkAction);
+        return;
+    }
+    if (m_mode != 1) {
+        TCreditInput::Store(inputTexts(), m_credit);
+    }
+    accept();
+}
+
+bool TAddCreditForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return THeadShakeForm::eventFilter(watched, event);
+    }
+    auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    // Navigation, editing keys and shortcuts carry no printable text and pass as they are.
+    if (text.isEmpty() || text.at(0).unicode() < 0x20 || (key->modifiers() & Qt::ControlModifier)) {
+        return THeadShakeForm::eventFilter(watched, event);
+    }
+    QChar typed = text.at(0);
+    if (watched == CreditSizeEdit) {
+        const QChar before = typed;
+        if (!TCreditInput::AcceptsSizeKey(typed)) {
+            return true;
+        }
+        if (typed != before) {
+            CreditSizeEdit->insert(QString(typed));
+            return true;
+        }
+        return false;
+    }
+    return !TCreditInput::AcceptsWholeNumberKey(typed);
+}
+
+} // namespace quorvan

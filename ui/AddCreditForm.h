@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CreditInput.h"
+#include "HeadShakeForm.h"
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+
+namespace quorvan {
+
+class ICreditReportInterface;
+class TConstraintedEdit;
+
+// One credit of one debtor. Add mode (0): the terms are typed and the schedule is rebuilt live.
+// View mode (1): the stored schedule, read-only and coloured by state; a one-month respite can be
+// made once, after which "Сохранить" hands the changed schedule back to the controller.
+class TAddCreditForm : public THeadShakeForm {
+    Q_OBJECT
+public:
+    explicit TAddCreditForm(QWidget *parent = nullptr);
+
+    // Throws for a null debtor, schedule or credit (in that order); true when closed by "Сохранить".
+    bool Execute(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
+                 TPaymentSchedule *schedule);
+
+    bool Validate();
+    void AnyCreditEditChange();
+    void MakeRespiteActionUpdate();
+    void MakeRespiteActionExecute();
+    void OkActionExecute();
+    bool RespiteMade() const { return m_respiteMade; }
+
+    QLabel *MainInfoLabel, *SecondaryInfoLabel, *PaymentDayLabel, *RespiteDescriptionLabel, *ErrorsInfoLabel;
+    QLabel *TotalToRepayLabel, *OverpaymentLabel, *LastDueDateLabel;
+    QLineEdit *DebtorCodeEdit, *DebtorNameEdit;
+    TConstraintedEdit *ContractNumberEdit, *CreditSizeEdit, *CreditPeriodEdit, *YearPercentEdit, *PaymentDayEdit;
+    QDateEdit *ContractDatePicker;
+    QTreeWidget *ScheduleListView;
+    QAction *OkAction, *CancelAction, *PrintAction, *MakeRespiteAction;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *createHeader();
+    QWidget *createContractBox();
+    QWidget *createTermsBox();
+    QWidget *createScheduleBox();
+    TCreditInputTexts inputTexts() const;
+    void fillSchedule();
+    void applyMode();
+    void fillFromCredit();
+
+    TDebtor *m_debtor = nullptr;
+    TCredit *m_credit = nullptr;
+    TPaymentSchedule *m_schedule = nullptr;
+    ICreditReportInterface *m_reports = nullptr;
+    int m_mode = 0;
+    bool m_respiteMade = false;
+};
+
+} // namespace quorvan

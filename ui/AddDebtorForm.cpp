@@ -1,0 +1,207 @@
+#include "AddDebtorForm.h"
+
+#include "ConstraintedEdit.h"
+#include "DomainObjects.h"
+#include "Exceptions.h"
+#include "FormParts.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvan {
+
+namespace {
+const QString InvalidText = QStringLiteral("Данные должника введены не верно.");
+const QString FiftyNote = QStringLiteral("Не более 50 символов");
+} // namespace
+
+TConstraintedEdit *TAddDebtorForm::makeEdit(const char *name, int maxLength)
+{
+    auto *edit = new TConstraintedEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
+{
+    setObjectName(QStringLiteral("AddDebtorForm"));
+    setWindowTitle(QStringLiteral("Новый должник"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    SurnameEdit = makeEdit("SurnameEdit", 50);
+    NameEdit = makeEdit("NameEdit", 50);
+    PatronymicNameEdit = makeEdit("PatronymicNameEdit", 50);
+    PassportSeriesEdit = makeEdit("PassportSeriesEdit", 10);
+    PassportNumberEdit = makeEdit("PassportNumberEdit", 10);
+    PassportInfoEdit = makeEdit("PassportInfoEdit", 150);
+    PostCodeEdit = makeEdit("PostCodeEdit", 15);
+    RegionEdit = makeEdit("RegionEdit", 100);
+    DistrictEdit = makeEdit("DistrictEdit", 100);
+    CityEdit = makeEdit("CityEdit", 100);
+    StreeEdit = makeEdit("StreeEdit", 100);
+    BuildingEdit = makeEdit("BuildingEdit", 10);
+    FlatEdit = makeEdit("FlatEdit", 10);
+    TelephoneEdit = makeEdit("TelephoneEdit", 50);
+    // Name first, then the others in the order of the boxes.
+    m_fields = {{NameEdit, &TDebtor::Name},
+                {SurnameEdit, &TDebtor::Surname},
+                {PatronymicNameEdit, &TDebtor::PatronymicName},
+                {PassportSeriesEdit, &TDebtor::PassportSeries},
+                {PassportNumberEdit, &TDebtor::PassportNumber},
+                {PassportInfoEdit, &TDebtor::PassportInfo},
+                {PostCodeEdit, &TDebtor::PostCode},
+                {RegionEdit, &TDebtor::Region},
+                {DistrictEdit, &TDebtor::District},
+                {CityEdit, &TDebtor::City},
+                {StreeEdit, &TDebtor::Street},
+                {BuildingEdit, &TDebtor::Building},
+                {FlatEdit, &TDebtor::Flat},
+                {TelephoneEdit, &TDebtor::Telephone}};
+
+    OkAction = DialogAction(this, "OkAction", QStringLiteral("Сохранить"), QKeySequence(Qt::Key_Return));
+    auto *enter = new QAction(this); // the keypad's Enter means the same
+    enter->setShortcut(QKeySequence(Qt::Key_Enter));
+    addAction(enter);
+    connect(enter, &QAction::triggered, OkAction, &QAction::trigger);
+    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
+    connect(OkAction, &QAction::triggered, this, &TAddDebtorForm::OkActionExecute);
+    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    MainNoteLabel = BoldNote(QString(), this);
+    MainNoteLabel->setObjectName(QStringLiteral("MainNoteLabel"));
+    layout->addWidget(MainNoteLabel);
+    layout->addWidget(GreyNote(QStringLiteral("Поля отмеченые звёздочкой (*) обязательны к заполнению."), this));
+
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    // A labelled row of boxes, each with its grey note under it; the boxes stretch by the given factors.
+    auto addRow = [&](const QString &label, std::initializer_list<std::pair<TConstraintedEdit *, QString>> boxes,
+                      bool required) {
+        auto *boxesRow = new QHBoxLayout;
+        auto *notesRow = new QHBoxLayout;
+        bool first = true;
+        for (const auto &[edit, note] : boxes) {
+            boxesRow->addWidget(edit, edit->maxLength() > 15 ? 3 : 1);
+            QLabel *noteLabel = GreyNote(note, this, label.isEmpty() || !first ? edit : nullptr);
+            notesRow->addWidget(noteLabel, edit->maxLength() > 15 ? 3 : 1);
+            first = false;
+        }
+        if (!label.isEmpty()) {
+            grid->addWidget(RowLabel(label, boxes.begin()->first, this), row, 0);
+        }
+        grid->addLayout(boxesRow, row, 1);
+        if (required) {
+            grid->addWidget(RequiredMark(this), row, 2);
+        }
+        grid->addLayout(notesRow, row + 1, 1);
+        row += 2;
+    };
+    addRow(QStringLiteral("Фамилия:"), {{SurnameEdit, FiftyNote}}, true);
+    addRow(QStringLiteral("Имя:"), {{NameEdit, FiftyNote}}, true);
+    addRow(QStringLiteral("Отчество:"), {{PatronymicNameEdit, FiftyNote}}, true);
+    addRow(QStringLiteral("Паспорт:"), {{PassportSeriesEdit, QStringLiteral("Серия")}, {PassportNumberEdit, QStringLiteral("Номер")}},
+           true);
+    addRow(QString(), {{PassportInfoEdit, QStringLiteral("Кем и когда выдан")}}, false);
+    addRow(QStringLiteral("Адрес:"), {{PostCodeEdit, QStringLiteral("Индекс")}}, false);
+    addRow(QString(),
+           {{RegionEdit, QStringLiteral("Область/Край")}, {DistrictEdit, QStringLiteral("Район")}, {CityEdit, QStringLiteral("Город")}},
+           false);
+    addRow(QString(),
+           {{StreeEdit, QStringLiteral("Улица")}, {BuildingEdit, QStringLiteral("Дом")}, {FlatEdit, QStringLiteral("Квартира")}},
+           false);
+    addRow(QStringLiteral("Телефон:"), {{TelephoneEdit, QStringLiteral("Можно указать несколько через запятую")}}, false);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch();
+
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(bevel);
+    auto *bottom = new QHBoxLayout;
+    ErrorsInfoLabel = ErrorLine(this);
+    bottom->addWidget(ErrorsInfoLabel, 1);
+    QPushButton *ok = ActionButton(OkAction, this);
+    QPushButton *cancel = ActionButton(CancelAction, this);
+    bottom->addWidget(ok);
+    bottom->addWidget(cancel);
+    layout->addLayout(bottom);
+
+    QWidget *order[] = {SurnameEdit, NameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit,
+                        PassportInfoEdit, PostCodeEdit, RegionEdit, DistrictEdit, CityEdit, StreeEdit,
+                        BuildingEdit, FlatEdit, TelephoneEdit, ok, cancel};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+    for (TConstraintedEdit *required : {SurnameEdit, NameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit}) {
+        connect(required, &QLineEdit::textChanged, this, [this] { Validate(); });
+    }
+    resize(465, 521);
+}
+
+void TAddDebtorForm::setMode(int mode)
+{
+    if (mode == 0) {
+        setWindowTitle(QStringLiteral("Новый должник"));
+        MainNoteLabel->setText(QStringLiteral("Введите данные должника."));
+    } else if (mode == 1) {
+        setWindowTitle(QStringLiteral("Редактирование должника"));
+        MainNoteLabel->setText(QStringLiteral("Отредактируйте данные должника."));
+    }
+}
+
+bool TAddDebtorForm::Execute(TDebtor *debtor, int mode)
+{
+    if (!debtor) {
+        throw Exception(QStringLiteral("Должник не задан."));
+    }
+    m_debtor = debtor;
+    if (debtor->GetID() != -1) {
+        for (const Field &field : m_fields) {
+            field.edit->setText(debtor->*field.member);
+        }
+    }
+    setMode(mode);
+    Validate();
+    CentreOverParent(this);
+    return exec() == QDialog::Accepted;
+}
+
+bool TAddDebtorForm::Validate()
+{
+    // Only an empty box fails: a box of blanks counts as filled.
+    bool valid = true;
+    for (TConstraintedEdit *required : {NameEdit, SurnameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit}) {
+        if (required->text().isEmpty()) {
+            valid = false;
+            break;
+        }
+    }
+    ErrorsInfoLabel->setText(valid ? QString() : InvalidText);
+    return valid;
+}
+
+void TAddDebtorForm::OkActionExecute()
+{
+    if (!Validate()) {
+        ShakeWithActionDisabled(OkAction);
+        return;
+    }
+    if (m_debtor) {
+        for (const Field &field : m_fields) {
+            m_debtor->*field.member = field.edit->text();
+        }
+    }
+    accept();
+}
+
+} // namespace quorvan

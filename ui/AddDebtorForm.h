@@ -1,0 +1,50 @@
+#pragma once
+
+#include "HeadShakeForm.h"
+
+#include <QString>
+#include <vector>
+
+class QAction;
+class QLabel;
+
+namespace quorvan {
+
+class TConstraintedEdit;
+class TDebtor;
+
+// The borrower's details in add (0) or edit (1) mode. Writes into the caller's debtor on "Сохранить";
+// storing is the controller's job.
+class TAddDebtorForm : public THeadShakeForm {
+    Q_OBJECT
+public:
+    explicit TAddDebtorForm(QWidget *parent = nullptr);
+
+    // Throws "Должник не задан." for a null debtor; true when closed by "Сохранить".
+    bool Execute(TDebtor *debtor, int mode);
+
+    bool Validate();
+    void OkActionExecute();
+
+    TConstraintedEdit *SurnameEdit, *NameEdit, *PatronymicNameEdit, *PassportSeriesEdit, *PassportNumberEdit,
+        *PassportInfoEdit, *PostCodeEdit, *RegionEdit, *DistrictEdit, *CityEdit, *StreeEdit, *BuildingEdit, *FlatEdit,
+        *TelephoneEdit;
+    QLabel *MainNoteLabel;
+    QLabel *ErrorsInfoLabel;
+    QAction *OkAction;
+    QAction *CancelAction;
+
+private:
+    // One box per debtor field, in tab order; the field's member is written on confirmation.
+    struct Field {
+        TConstraintedEdit *edit;
+        QString TDebtor::*member;
+    };
+    TConstraintedEdit *makeEdit(const char *name, int maxLength);
+    void setMode(int mode);
+
+    std::vector<Field> m_fields;
+    TDebtor *m_debtor = nullptr;
+};
+
+} // namespace quorvan

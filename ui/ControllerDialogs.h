@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ViewInterfaces.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace quorvan {
+
+// The controller's dialogs as real windows over the main window: each is made for one call,
+// shown modally and freed when the call returns.
+class TControllerDialogs : public IControllerDialogs {
+public:
+    explicit TControllerDialogs(QWidget *parent) : m_parent(parent) {}
+
+    bool ExecuteDebtorEditor(TDebtor *debtor, int mode) override;
+    bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
+                             TPaymentSchedule *schedule) override;
+    bool ConfirmDeletion(const QString &alertText) override;
+    bool ExecuteCompanySettings(TCompany *company) override;
+    bool AskQuestion(const QString &text, const QString &caption) override;
+    void ShowAbout() override;
+    void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
+    void ShowError(const QString &message) override;
+
+    // Where the about box's links lead; the deployment's settings.
+    QString MakerSite;
+    QString DevelopersMail;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace quorvan

@@ -1,0 +1,107 @@
+#include "FormParts.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace quorvan {
+
+QLabel *RowLabel(const QString &text, QWidget *box, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(box);
+    box->setAccessibleName(text);
+    return label;
+}
+
+QLabel *GreyNote(const QString &text, QWidget *parent, QWidget *box)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #808080"));
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    if (box) {
+        label->setBuddy(box);
+        box->setAccessibleName(text);
+    }
+    return label;
+}
+
+QLabel *RequiredMark(QWidget *parent)
+{
+    auto *label = new QLabel(QStringLiteral("*"), parent);
+    label->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    label->setAccessibleName(QStringLiteral("обязательное поле"));
+    return label;
+}
+
+QLabel *BoldNote(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *ErrorLine(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("ErrorsInfoLabel"));
+    label->setStyleSheet(QStringLiteral("color: red"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QAction *DialogAction(QDialog *dialog, const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    auto *action = new QAction(caption, dialog);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    dialog->addAction(action);
+    return action;
+}
+
+QPushButton *ActionButton(QAction *action, QWidget *parent)
+{
+    auto *button = new QPushButton(action->text(), parent);
+    button->setObjectName(action->objectName() + QStringLiteral("Button"));
+    button->setAccessibleName(action->text());
+    button->setAutoDefault(false);
+    button->setEnabled(action->isEnabled());
+    button->setVisible(action->isVisible());
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] {
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+    });
+    return button;
+}
+
+void CentreOverParent(QDialog *dialog)
+{
+    dialog->adjustSize();
+    const QWidget *parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    QRect area;
+    if (parent && parent->isVisible()) {
+        area = parent->frameGeometry();
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    if (area.isValid()) {
+        QRect frame = dialog->frameGeometry();
+        frame.moveCenter(area.center());
+        dialog->move(frame.topLeft());
+    }
+}
+
+} // namespace quorvan

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QAction;
+class QKeySequence;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace quorvan {
+
+// Small pieces the dialogs share, so each looks and reads the same to the eye and to a screen reader.
+
+// A row label that names its box: the box gets the label as buddy and the label's text as its
+// accessible name.
+QLabel *RowLabel(const QString &text, QWidget *box, QWidget *parent);
+// The small grey note under a box. With a box given, the note is that box's name (for boxes that
+// share a row and have no row label of their own).
+QLabel *GreyNote(const QString &text, QWidget *parent, QWidget *box = nullptr);
+// The red "*" right of a required row.
+QLabel *RequiredMark(QWidget *parent);
+// The bold note at a dialog's top.
+QLabel *BoldNote(const QString &text, QWidget *parent);
+// The red error line at a dialog's bottom.
+QLabel *ErrorLine(QWidget *parent);
+// A dialog action with its shortcut, added to the dialog so the shortcut works from every box.
+QAction *DialogAction(QDialog *dialog, const char *name, const QString &caption, const QKeySequence &shortcut);
+// A push button that triggers the action and follows its enabled and visible states.
+QPushButton *ActionButton(QAction *action, QWidget *parent);
+// Centres a dialog over its parent window (or the screen without one).
+void CentreOverParent(QDialog *dialog);
+
+} // namespace quorvan

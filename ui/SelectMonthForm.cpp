@@ -1,0 +1,88 @@
+#include "SelectMonthForm.h"
+
+#include "ConstraintedEdit.h"
+#include "DateTime.h"
+#include "FormParts.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace quorvan {
+
+TSelectMonthForm::TSelectMonthForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SelectMonthForm"));
+    setWindowTitle(QStringLiteral("Выбор месяца"));
+    QAction *ok = DialogAction(this, "OkAction", QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
+    QAction *cancel = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
+    connect(ok, &QAction::triggered, this, &QDialog::accept);
+    connect(cancel, &QAction::triggered, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(BoldNote(QStringLiteral("Выберите месяц "), this));
+    layout->addWidget(GreyNote(QStringLiteral("и нажмите кнопку «OK»"), this));
+    auto *grid = new QGridLayout;
+    MonthComboBox = new QComboBox(this);
+    MonthComboBox->setObjectName(QStringLiteral("MonthComboBox"));
+    MonthComboBox->setMaxVisibleItems(12);
+    // A Russian program names the months in Russian, whatever the workstation's language.
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    for (int month = 1; month <= 12; ++month) {
+        MonthComboBox->addItem(russian.standaloneMonthName(month, QLocale::LongFormat));
+    }
+    const QDate today = DateTimeToDate(Clock::Today());
+    MonthComboBox->setCurrentIndex(today.month() - 1);
+    YearEdit = new TConstraintedEdit(this);
+    YearEdit->setObjectName(QStringLiteral("YearEdit"));
+    YearEdit->setText(QString::number(today.year()));
+    YearEdit->installEventFilter(this);
+    grid->addWidget(GreyNote(QStringLiteral("месяц"), this, MonthComboBox), 0, 0);
+    grid->addWidget(GreyNote(QStringLiteral("год"), this, YearEdit), 0, 1);
+    grid->addWidget(MonthComboBox, 1, 0);
+    grid->addWidget(YearEdit, 1, 1);
+    layout->addLayout(grid);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ActionButton(cancel, this));
+    buttons->addWidget(ActionButton(ok, this));
+    layout->addLayout(buttons);
+}
+
+bool TSelectMonthForm::Execute()
+{
+    CentreOverParent(this);
+    return exec() == QDialog::Accepted;
+}
+
+int TSelectMonthForm::GetMonth() const
+{
+    return MonthComboBox->currentIndex() + 1;
+}
+
+int TSelectMonthForm::GetYear() const
+{
+    bool ok = false;
+    const int year = YearEdit->text().toInt(&ok);
+    return ok ? year : DateTimeToDate(Clock::Today()).year();
+}
+
+bool TSelectMonthForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == YearEdit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !(key->modifiers() & Qt::ControlModifier)) {
+            return !text.at(0).isDigit() || text.at(0).unicode() > u'9';
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace quorvan
