@@ -1,0 +1,322 @@
+// The editing dialogs driven through their own boxes and buttons while they are shown modally.
+
+#include "AddCreditForm.h"
+#include "AddDebtorForm.h"
+#include "ConstraintedEdit.h"
+#include "ScheduleArithmetic.h"
+#include "ScheduleListRoutines.h"
+#include "ViewInterfaces.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include "KeyTyping.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace quorvan;
+
+namespace {
+
+// Runs `play` on the dialog once its modal loop has started; the dialog's Execute returns after.
+template <class Form>
+void whenShown(Form *form, std::function<void(Form &)> play)
+{
+    QTimer::singleShot(0, form, [form, play] {
+        QApplication::setActiveWindow(form);
+        play(*form);
+        if (form->isVisible()) {
+            form->reject(); // a test that forgot to close must not hang
+        }
+    });
+}
+
+class EditorsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
+    }
+    void TearDown() override
+    {
+        Clock::setNow(std::nullopt);
+        QLocale::setDefault(QLocale::c());
+    }
+};
+
+TEST_F(EditorsTest, DebtorEditorRefusesUntilTheFiveRequiredBoxesAreFilled)
+{
+    TAddDebtorForm form;
+    form.HeadShaker().ShakesCount = 0;
+    TDebtor debtor;
+    whenShown<TAddDebtorForm>(&form, [](TAddDebtorForm &f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Новый должник"));
+        EXPECT_EQ(f.ErrorsInfoLabel->text(), QStringLiteral("Данные должника введены не верно.")) << "at once";
+        quorvan::test::TypeText(f.SurnameEdit, QStringLiteral(" "));
+        quorvan::test::TypeText(f.NameEdit, QStringLiteral("Олег"));
+        quorvan::test::TypeText(f.PatronymicNameEdit, QStringLiteral("Ильич"));
+        quorvan::test::TypeText(f.PassportSeriesEdit, QStringLiteral("4501"));
+        EXPECT_FALSE(f.ErrorsInfoLabel->text().isEmpty());
+        quorvan::test::TypeText(f.PassportNumberEdit, QStringLiteral("123456"));
+        EXPECT_TRUE(f.ErrorsInfoLabel->text().isEmpty()) << "cleared by the last required box";
+        QTest::keyClick(f.NameEdit, Qt::Key_End);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(f.NameEdit, Qt::Key_Backspace);
+        }
+        EXPECT_FALSE(f.ErrorsInfoLabel->text().isEmpty()) << "an emptied box shows the line again";
+        QTest::keyClick(f.TelephoneEdit, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible()) << "Enter with a required box empty keeps the dialog open";
+        EXPECT_TRUE(f.OkAction->isEnabled()) << "enabled again after the shake";
+        quorvan::test::TypeText(f.NameEdit, QStringLiteral("Олег"));
+        quorvan::test::TypeText(f.TelephoneEdit, QStringLiteral("+7 900 000-00-00"));
+        QTest::keyClick(f.TelephoneEdit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(form.Execute(&debtor, 0));
+    EXPECT_EQ(debtor.Surname, QStringLiteral(" ")) << "a blank surname is stored as typed";
+    EXPECT_EQ(debtor.GetName(), QStringLiteral("Олег"));
+    EXPECT_EQ(debtor.PassportNumber, QStringLiteral("123456"));
+    EXPECT_EQ(debtor.Telephone, QStringLiteral("+7 900 000-00-00"));
+}
+
+TEST_F(EditorsTest, DebtorEditorEscLeavesTheDebtorAndEditModeFillsTheBoxes)
+{
+    TDebtor debtor;
+    debtor.SetID(7);
+    debtor.Surname = QStringLiteral("Петров");
+    debtor.City = QStringLiteral("Тула");
+    TAddDebtorForm form;
+    whenShown<TAddDebtorForm>(&form, [](TAddDebtorForm &f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Редактирование должника"));
+        EXPECT_EQ(f.CityEdit->text(), QStringLiteral("Тула"));
+        EXPECT_FALSE(f.ErrorsInfoLabel->text().isEmpty()) << "stored passport number is empty";
+        quorvan::test::TypeText(f.CityEdit, QStringLiteral("-на-Дону"));
+        QTest::keyClick(f.CityEdit, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(form.Execute(&debtor, 1));
+    EXPECT_EQ(debtor.City, QStringLiteral("Тула"));
+    EXPECT_THROW(TAddDebtorForm().Execute(nullptr, 0), Exception);
+}
+
+TEST_F(EditorsTest, DebtorEditorBoxesAreNamedByTheirLabels)
+{
+    TAddDebtorForm form;
+    EXPECT_EQ(form.SurnameEdit->accessibleName(), QStringLiteral("Фамилия:"));
+    EXPECT_EQ(form.PassportSeriesEdit->accessibleName(), QStringLiteral("Паспорт:"));
+    EXPECT_EQ(form.PassportNumberEdit->accessibleName(), QStringLiteral("Номер"));
+    EXPECT_EQ(form.CityEdit->accessibleName(), QStringLiteral("Город"));
+    EXPECT_EQ(form.SurnameEdit->maxLength(), 50);
+    EXPECT_EQ(form.PassportInfoEdit->maxLength(), 150);
+}
+
+// The clerk's credit: number "1", today, 100 000 for 12 months at 20 %, day 15.
+void typeTerms(TAddCreditForm &f, const QString &day = QStringLiteral("15"))
+{
+    quorvan::test::TypeText(f.ContractNumberEdit, QStringLiteral("1"));
+    quorvan::test::TypeText(f.CreditSizeEdit, QStringLiteral("100000"));
+    quorvan::test::TypeText(f.CreditPeriodEdit, QStringLiteral("12"));
+    quorvan::test::TypeText(f.YearPercentEdit, QStringLiteral("20"));
+    quorvan::test::TypeText(f.PaymentDayEdit, day);
+}
+
+TEST_F(EditorsTest, CreditEditorBuildsTheScheduleWhileTyping)
+{
+    TDebtor debtor;
+    debtor.SetID(3);
+    TCredit credit;
+    TPaymentSchedule schedule;
+    TAddCreditForm form;
+    whenShown<TAddCreditForm>(&form, [](TAddCreditForm &f) {
+        EXPECT_FALSE(f.PrintAction->isVisible()) << "nothing to print before the credit is stored";
+        EXPECT_EQ(f.ContractDatePicker->date(), QDate(2009, 3, 10));
+        typeTerms(f);
+        ASSERT_EQ(f.ScheduleListView->topLevelItemCount(), 12);
+        EXPECT_TRUE(f.ErrorsInfoLabel->text().isEmpty());
+        const QString firstRow = f.ScheduleListView->topLevelItem(0)->text(5);
+
+        QTest::keyClick(f.PaymentDayEdit, Qt::Key_Backspace);
+        quorvan::test::TypeText(f.PaymentDayEdit, QStringLiteral("9")); // 19
+        QTest::keyClick(f.PaymentDayEdit, Qt::Key_Backspace);
+        QTest::keyClick(f.PaymentDayEdit, Qt::Key_Backspace);
+        quorvan::test::TypeText(f.PaymentDayEdit, QStringLiteral("29"));
+        EXPECT_TRUE(f.PaymentDayLabel->styleSheet().contains(QStringLiteral("red")));
+        EXPECT_TRUE(f.PaymentDayLabel->styleSheet().contains(QStringLiteral("bold")));
+        EXPECT_EQ(f.ErrorsInfoLabel->text(), QStringLiteral("Данные кредита введены не верно."));
+        EXPECT_EQ(f.ScheduleListView->topLevelItemCount(), 12) << "the rows stay as they were";
+
+        QTest::keyClick(f.PaymentDayEdit, Qt::Key_Backspace);
+        QTest::keyClick(f.PaymentDayEdit, Qt::Key_Backspace);
+        quorvan::test::TypeText(f.PaymentDayEdit, QStringLiteral("15"));
+        EXPECT_TRUE(f.PaymentDayLabel->styleSheet().contains(QStringLiteral("#808080")));
+        EXPECT_EQ(f.ScheduleListView->topLevelItem(0)->text(5), firstRow);
+        EXPECT_FALSE(f.TotalToRepayLabel->text().isEmpty());
+        QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(form.Execute(&debtor, &credit, nullptr, 0, &schedule));
+    EXPECT_EQ(credit.CreditSize, Currency::fromRubles(100000));
+    EXPECT_EQ(credit.PaymentDay, 15);
+    EXPECT_EQ(schedule.Count(), 12);
+    EXPECT_EQ(credit.FullMustBePaymentSum, schedule.GetAnnuaSum());
+    EXPECT_EQ(form.TotalToRepayLabel->text(), schedule.GetAnnuaSum().toCurrencyString());
+}
+
+TEST_F(EditorsTest, CreditEditorKeyFilters)
+{
+    TAddCreditForm form;
+    quorvan::test::TypeText(form.CreditSizeEdit, QStringLiteral("12.5"));
+    EXPECT_EQ(form.CreditSizeEdit->text(), QStringLiteral("12,5")) << "the locale's separator";
+    for (TConstraintedEdit *edit : {form.CreditPeriodEdit, form.YearPercentEdit, form.PaymentDayEdit, form.CreditSizeEdit}) {
+        edit->clear();
+        quorvan::test::TypeText(edit, QStringLiteral("1a-2 б"));
+        EXPECT_EQ(edit->text(), QStringLiteral("12")) << edit->objectName().toStdString();
+    }
+}
+
+TEST_F(EditorsTest, CreditEditorRefusesWhatCannotBeComputedAndAcceptsZeroMonths)
+{
+    TDebtor debtor;
+    TCredit credit;
+    TPaymentSchedule schedule;
+    TAddCreditForm form;
+    whenShown<TAddCreditForm>(&form, [](TAddCreditForm &f) {
+        typeTerms(f);
+        f.CreditPeriodEdit->setText(QStringLiteral("0"));
+        EXPECT_TRUE(f.ErrorsInfoLabel->text().isEmpty());
+        EXPECT_EQ(f.ScheduleListView->topLevelItemCount(), 0) << "no months, no rows";
+        f.CreditPeriodEdit->setText(QStringLiteral("1000"));
+        f.CreditSizeEdit->setText(QStringLiteral("900000000000000"));
+        f.YearPercentEdit->setText(QStringLiteral("999"));
+        EXPECT_EQ(f.ErrorsInfoLabel->text(), TCreditInput::TooLargeMessage);
+    });
+    EXPECT_FALSE(form.Execute(&debtor, &credit, nullptr, 0, &schedule));
+}
+
+// A stored credit seen on 10 March 2009: rows before, on and after the day, the last one.
+class CreditViewerTest : public EditorsTest {
+protected:
+    void SetUp() override
+    {
+        EditorsTest::SetUp();
+        credit.SetID(5);
+        credit.CreditSize = Currency::fromRubles(12000);
+        credit.CreditPeriod = 4;
+        credit.YearPercent = 12;
+        credit.PaymentDay = 10;
+        credit.ContractNumber = QStringLiteral("К-5");
+        credit.ContractDate = DateToDateTime(QDate(2009, 1, 5));
+        BuildSchedule(&schedule, &credit, credit.ContractDate); // 10 Feb, 10 Mar, 10 Apr, 10 May
+        for (int i = 0; i < schedule.Count(); ++i) {
+            schedule.GetItem(i)->SetID(i + 1); // as stored
+        }
+        schedule.GetItem(0)->WasDelay = true;
+    }
+    int rowOf(const QTreeWidget *view, const TPaymentScheduleItem *item)
+    {
+        for (int i = 0; i < view->topLevelItemCount(); ++i) {
+            if (ScheduleItemOfRow(view, i) == item) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    TDebtor debtor;
+    TCredit credit;
+    TPaymentSchedule schedule;
+};
+
+TEST_F(CreditViewerTest, RespiteOnlyOnACurrentOrFutureRowThatIsNotTheLastAndOnlyOnce)
+{
+    struct Reports : ICreditReportInterface {
+        int printed = 0;
+        void PrintCreditSchedule(int) override { ++printed; }
+    } reports;
+    TAddCreditForm form;
+    whenShown<TAddCreditForm>(&form, [](TAddCreditForm &f) {
+        EXPECT_FALSE(f.ContractNumberEdit->isEnabled());
+        EXPECT_FALSE(f.CreditSizeEdit->isEnabled());
+        EXPECT_FALSE(f.OkAction->isEnabled());
+        EXPECT_TRUE(f.PrintAction->isVisible() && f.PrintAction->isEnabled());
+        const struct {
+            int row;
+            bool enabled;
+        } cases[] = {{0, false}, {1, true}, {2, true}, {3, false}};
+        for (const auto &c : cases) {
+            f.ScheduleListView->setCurrentItem(f.ScheduleListView->topLevelItem(c.row));
+            EXPECT_EQ(f.MakeRespiteAction->isEnabled(), c.enabled) << "row " << c.row;
+        }
+        f.ScheduleListView->setCurrentItem(f.ScheduleListView->topLevelItem(1));
+        f.MakeRespiteAction->trigger();
+        EXPECT_TRUE(f.RespiteMade());
+        EXPECT_TRUE(f.RespiteDescriptionLabel->isVisible());
+        EXPECT_FALSE(f.PrintAction->isEnabled());
+        EXPECT_TRUE(f.OkAction->isEnabled());
+        f.ScheduleListView->setCurrentItem(f.ScheduleListView->topLevelItem(2));
+        EXPECT_FALSE(f.MakeRespiteAction->isEnabled()) << "one respite per opening";
+        QTest::keyClick(f.ScheduleListView, Qt::Key_Return);
+    });
+    EXPECT_TRUE(form.Execute(&debtor, &credit, &reports, 1, &schedule));
+    const TPaymentScheduleItem *respited = nullptr;
+    for (const auto &row : schedule) {
+        if (!row->Deleted && row->PaymentDate == DateToDateTime(QDate(2009, 3, 10))) {
+            respited = row.get();
+        }
+    }
+    ASSERT_NE(respited, nullptr);
+    EXPECT_EQ(respited->PayingOff, Currency()) << "the respite month pays interest only";
+}
+
+TEST_F(CreditViewerTest, RowsAreColouredByStateAndPrintIsHiddenWithoutReports)
+{
+    schedule.GetItem(1)->ActiveDelay = true; // due today
+    TAddCreditForm form;
+    whenShown<TAddCreditForm>(&form, [this](TAddCreditForm &f) {
+        EXPECT_FALSE(f.PrintAction->isVisible());
+        const QTreeWidget *view = f.ScheduleListView;
+        EXPECT_EQ(view->topLevelItem(0)->foreground(0).color(), QColor(0xC0, 0xC0, 0xC0)) << "past";
+        EXPECT_TRUE(view->topLevelItem(0)->font(0).bold()) << "was overdue";
+        EXPECT_EQ(view->topLevelItem(1)->foreground(3).color(), QColor(0xFF, 0, 0)) << "active delay, due today";
+        EXPECT_EQ(rowOf(view, schedule.GetItem(3)), 3);
+        EXPECT_EQ(f.CreditSizeEdit->text(), credit.CreditSize.toCurrencyString());
+    });
+    EXPECT_FALSE(form.Execute(&debtor, &credit, nullptr, 1, &schedule));
+    EXPECT_EQ(schedule.Count(), 4) << "looking never rebuilds the stored schedule";
+}
+
+TEST(ScheduleRowLookTest, Table)
+{
+    const TDateTime today = DateToDateTime(QDate(2009, 3, 10));
+    const Currency reference = Currency::fromRubles(100);
+    const struct {
+        int daysFromToday;
+        bool activeDelay;
+        int annua;
+        QColor colour;
+    } cases[] = {
+        {-1, true, 100, QColor(0xFF, 0x80, 0x80)}, {-1, false, 101, QColor(0xE7, 0xE0, 0xA9)},
+        {-1, false, 99, QColor(0xAA, 0xD9, 0xAA)}, {-1, false, 100, QColor(0xC0, 0xC0, 0xC0)},
+        {0, true, 100, QColor(0xFF, 0, 0)},        {0, false, 101, QColor(0x80, 0x80, 0)},
+        {3, false, 99, QColor(0, 0x80, 0)},        {3, false, 100, QColor()},
+    };
+    for (const auto &c : cases) {
+        TPaymentScheduleItem row;
+        row.PaymentDate = today + c.daysFromToday;
+        row.ActiveDelay = c.activeDelay;
+        row.Annua = Currency::fromRubles(c.annua);
+        EXPECT_EQ(ScheduleRowLook(row, reference, today).Colour, c.colour)
+            << c.daysFromToday << " " << c.activeDelay << " " << c.annua;
+    }
+}
+
+} // namespace
