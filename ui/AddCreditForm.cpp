@@ -180,7 +180,7 @@ QWidget *TAddCreditForm::createScheduleBox()
 
     auto *totals = new QHBoxLayout;
     auto makeTotal = [box, totals](const char *name, const QString &caption) {
-        auto *value = new QLabel(box);
+        auto *value = new QLabel(QStringLiteral("—"), box);
         value->setObjectName(QString::fromLatin1(name));
         QFont font = value->font();
         font.setBold(true);

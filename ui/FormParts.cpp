@@ -89,7 +89,9 @@ QPushButton *ActionButton(QAction *action, QWidget *parent)
 
 void CentreOverParent(QDialog *dialog)
 {
-    dialog->adjustSize();
+    if (!dialog->testAttribute(Qt::WA_Resized)) {
+        dialog->adjustSize(); // a dialog without a size of its own takes what its contents need
+    }
     const QWidget *parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     QRect area;
     if (parent && parent->isVisible()) {

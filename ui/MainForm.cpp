@@ -6,6 +6,7 @@
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
 #include "ErrorBox.h"
+#include "FormParts.h"
 #include "NoHScrollTreeView.h"
 #include "DataAccessFacade.h"
 
@@ -270,8 +271,8 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     legend->setCursor(Qt::PointingHandCursor);
     connect(legend, &QLabel::linkActivated, this, &TMainForm::Label2Click);
     row->addWidget(legend);
-    row->addWidget(new QLabel(QStringLiteral("Фильтр по ФИО:"), box));
     NameFilterEdit = new TConstraintedEdit(box);
+    row->addWidget(RowLabel(QStringLiteral("Фильтр по ФИО:"), NameFilterEdit, box));
     NameFilterEdit->setObjectName(QStringLiteral("NameFilterEdit"));
     NameFilterEdit->setFixedWidth(257);
     NameFilterEdit->SetInsideHint(QStringLiteral("Начните набирать"));
@@ -286,8 +287,8 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     note->setStyleSheet(QStringLiteral("color: grey"));
     row->addWidget(note);
     row->addStretch();
-    row->addWidget(new QLabel(QStringLiteral("Фильтр:"), box));
     FilterComboBox = new QComboBox(box);
+    row->addWidget(RowLabel(QStringLiteral("Фильтр:"), FilterComboBox, box));
     FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
     FilterComboBox->setEditable(true);
     FilterComboBox->setInsertPolicy(QComboBox::NoInsert);
@@ -303,6 +304,7 @@ void TMainForm::createDebtorsGrid(QWidget *box)
 {
     DBGrid1 = new QTableView(box);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("Должники:"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -360,6 +362,7 @@ QWidget *TMainForm::createCreditsBox(QWidget *parent)
     auto *layout = new QVBoxLayout(box);
     CreditsListView = new QTreeWidget(box);
     CreditsListView->setObjectName(QStringLiteral("CreditsListView"));
+    CreditsListView->setAccessibleName(QStringLiteral("Кредиты:"));
     SetUpCreditsListView(CreditsListView);
     CreditsListView->setContextMenuPolicy(Qt::ActionsContextMenu);
     CreditsListView->addAction(ShowCreditAction);
@@ -385,6 +388,7 @@ QWidget *TMainForm::createDetailsBox(QWidget *parent)
     auto *layout = new QVBoxLayout(box);
     DebtorsTreeView = new TNoHScrollTreeView(box);
     DebtorsTreeView->setObjectName(QStringLiteral("DebtorsTreeView"));
+    DebtorsTreeView->setAccessibleName(QStringLiteral("Сведения о должнике:"));
     DebtorsTreeModel = new QStandardItemModel(this);
     DebtorsTreeView->setModel(DebtorsTreeModel);
     DebtorsTreeView->setHeaderHidden(true);

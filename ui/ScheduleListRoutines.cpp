@@ -3,6 +3,8 @@
 #include "DomainObjects.h"
 
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QLocale>
 #include <QTreeWidget>
 
@@ -36,8 +38,11 @@ void SetUpScheduleListView(QTreeWidget *view)
                            QStringLiteral("Проценты"), QStringLiteral("Контрольная сумма"), QStringLiteral("Аннуитет"),
                            QStringLiteral("Просрочено")});
     const int widths[] = {100, 117, 117, 117, 117, 117, 77};
+    const QFontMetrics metrics(view->header()->font());
     for (int i = 0; i < 7; ++i) {
-        view->setColumnWidth(i, widths[i]);
+        // A caption wider than its column would be cut: the column grows to hold it.
+        const int captionWidth = metrics.horizontalAdvance(view->headerItem()->text(i)) + 2 * metrics.averageCharWidth() + 8;
+        view->setColumnWidth(i, std::max(widths[i], captionWidth));
         if (i > 0) {
             view->headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
         }

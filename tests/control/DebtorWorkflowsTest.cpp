@@ -4,6 +4,7 @@
 #include "ControllerFixture.h"
 
 #include "Query.h"
+#include "DatabaseCheck.h"
 #include "ScheduleArithmetic.h"
 
 using namespace quorvan;
@@ -215,6 +216,43 @@ TEST_F(DebtorWorkflowsTest, CompanyDetailsAreInsertedOnceAndShown)
     controller->EditCompanyInfo();
     EXPECT_EQ(views.companyName, QStringLiteral("ООО «Займ»"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM CompanyInfo")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// What the database keeps itself (payment sums, delay counts) still adds up after a clerk's day.
+TEST_F(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
+{
+    auto controller = make();
+    views.questionAnswer = true;
+    views.debtorEditor = [](TDebtor *d, int) {
+        d->Surname = QStringLiteral("Новиков");
+        return true;
+    };
+    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, int mode, TPaymentSchedule *s) {
+        if (mode == emAdd) {
+            return typeCredit(c, s);
+        }
+        TPaymentSchedule respite;
+        MakeRespiteSchedule(c, s->GetItem(4), s, &respite);
+        s->AssignFrom(&respite);
+        return true;
+    };
+    views.deletion = [](const QString &) { return true; };
+    controller->AddDebtor(); // with a credit
+    debtorWithPaidCredit(*controller);
+    controller->LocateDebtor(views.dataSet, 1);
+    controller->AddCredit();
+    controller->ShowCredit(1);
+    Clock::setNow(QDateTime(QDate(2009, 5, 20), QTime(9, 0))); // some rows fall overdue
+    controller->UpdateSchedulesDelay();
+    controller->DeleteCredit(0);
+    controller->LocateDebtor(views.dataSet, 2);
+    controller->DeleteDebtor();
+    facade.Connection.Close();
+    EXPECT_EQ(CheckDatabase(path), QStringList());
 }
 
 } // namespace
