@@ -31,6 +31,22 @@ public:
     virtual void PrintCreditSchedule(int creditId) = 0;
 };
 
+// The payment dialog's question when an amount runs ahead of the schedule; the answer is a
+// TAheadDecision (0 when the user went back to the amount).
+class IAheadVisitor {
+public:
+    virtual ~IAheadVisitor() = default;
+    virtual int DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) = 0;
+};
+
+// What the payments history may ask of the controller.
+class IPaymentHistoryReportInterface {
+public:
+    virtual ~IPaymentHistoryReportInterface() = default;
+    virtual void PrintPaymentsHistory(TDataSet *payments) = 0;
+    virtual void PrintPaymentOrder(int paymentId) = 0;
+};
+
 enum TEditMode { emAdd = 0, emEdit = 1, emView = 1 };
 
 // The windows the controller opens, supplied by the user-interface layer. Each dialog is made
@@ -49,6 +65,21 @@ public:
     // A Yes/No question with the question icon.
     virtual bool AskQuestion(const QString &text, const QString &caption) = 0;
     virtual void ShowAbout() = 0;
+    // A notice with the exclamation icon and an OK button.
+    virtual void ShowNotice(const QString &text, const QString &caption) = 0;
+
+    // The payment dialog; fills the payment on confirmation and asks the visitor about ahead money.
+    virtual bool ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
+                                    TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
+                                    IAheadVisitor *aheadVisitor) = 0;
+    // The ahead decision over the credit's stored schedule; `work` receives the schedule of the choice.
+    // Returns the decision, 0 when cancelled.
+    virtual int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
+                                     TPaymentSchedule *schedule, TPaymentSchedule *work) = 0;
+    // The credit a debtor's payment goes to; `selected` is its position in the list.
+    virtual bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected) = 0;
+    virtual void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
+                                        TDataSet *payments) = 0;
     // Runs the indexing behind the modal busy window "Индексация просрочек".
     virtual void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) = 0;
     // Shows an error of a run that could not be stopped by an exception (a timer tick).

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DomainObjects.h"
+
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace quorvan {
+
+class TDataAccessFacade;
+
+// What happens to money paid beyond what is due up to the current row.
+enum TAheadDecision {
+    adCancelled = 0,
+    adKeepAdvance = 1,  // counted against the next payments
+    adLowerPayment = 2, // the principal falls, the remaining months pay less
+    adShorterTerm = 3,  // the principal falls, the payment stays and the credit ends sooner
+};
+
+// The payment rules, apart from any window: the amounts the payment dialog shows, the check of an
+// amount, the split into a regular and an ahead part, the schedules an ahead decision leads to, and
+// storing a payment with its re-plan as one unit.
+class TPaymentService {
+public:
+    static const QString EmptyAmountMessage;
+    static const QString AboveDebtMessage;
+
+    explicit TPaymentService(TDataAccessFacade &facade) : m_facade(facade) {}
+
+    // What is still due up to and including the current row after paying p; negative when ahead.
+    static Currency MonthBalance(const TCredit &credit, const TPaymentScheduleItem &row, Currency p);
+    // The whole remaining debt after paying p.
+    static Currency Remaining(const TCredit &credit, Currency p);
+    // What closes the credit now if the rest of the schedule is re-planned.
+    static Currency RemainingIfRecalculated(const TCredit &credit, const TPaymentScheduleItem &row);
+    // The typed amount, exactly; 0 for text that is not an amount.
+    static Currency ParseAmount(const QString &text, const QLocale &locale = QLocale());
+    // The message that refuses a typed amount, or empty when it may be paid.
+    static QString CheckAmount(const QString &text, const TCredit &credit, const QLocale &locale = QLocale());
+    // The part of p beyond the month's due sum: what an ahead decision is about. Never more than p,
+    // so a credit already ahead of its schedule does not count earlier money twice.
+    static Currency AheadPart(const TCredit &credit, const TPaymentScheduleItem &row, Currency p);
+    // The stored split: the two parts are never negative and always add up to p.
+    static void Split(Currency p, Currency aheadPart, int decision, TPaymentHistoryItem *payment);
+    // The schedule a decision leads to: `work` keeps the superseded rows marked for storing,
+    // `shown` (optional) is the same without them. Keeping the advance changes nothing.
+    static void PlanAhead(int decision, const TCredit &credit, const TPaymentScheduleItem &row, Currency aheadSum,
+                          const TPaymentSchedule &old, TPaymentSchedule *work, TPaymentSchedule *shown = nullptr);
+
+    // Stores the payment, and when a re-plan came with it the credit's new total and the schedule,
+    // in one transaction; sets the payment's ID.
+    void StorePayment(TCredit *credit, TPaymentHistoryItem *payment, TPaymentSchedule *replanned);
+
+private:
+    TDataAccessFacade &m_facade;
+};
+
+} // namespace quorvan

@@ -1,0 +1,345 @@
+#include "PaymentForm.h"
+
+#include "ConstraintedEdit.h"
+#include "DomainObjects.h"
+#include "Exceptions.h"
+#include "FormParts.h"
+#include "CreditInput.h"
+#include "PaymentService.h"
+#include "ViewInterfaces.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvan {
+
+namespace {
+
+QLineEdit *displayBox(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    edit->setFrame(false);
+    QFont font = edit->font();
+    font.setBold(true);
+    edit->setFont(font);
+    edit->setStyleSheet(QStringLiteral("background: transparent"));
+    edit->setFocusPolicy(Qt::TabFocus);
+    return edit;
+}
+
+// A caption that acts on click: blue, underlined, with a hand cursor.
+QLabel *linkCaption(const char *name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()));
+    label->setCursor(Qt::PointingHandCursor);
+    label->setAccessibleName(text);
+    return label;
+}
+
+} // namespace
+
+TPaymentForm::TPaymentForm(QWidget *parent) : THeadShakeForm(parent)
+{
+    setObjectName(QStringLiteral("PaymentForm"));
+    setWindowTitle(QStringLiteral("Внесение платежа"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    OkAction = DialogAction(this, "OkAction", QStringLiteral("Внести платеж"), QKeySequence(Qt::Key_Return));
+    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
+    connect(OkAction, &QAction::triggered, this, &TPaymentForm::OkActionExecute);
+    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(BoldNote(QStringLiteral("Введите сумму платежа"), this));
+    layout->addWidget(GreyNote(QStringLiteral("и нажмите кнопку «Внести платеж»."), this));
+    layout->addWidget(createIdentity());
+
+    auto *amountRow = new QHBoxLayout;
+    PaymentEdit = new TConstraintedEdit(this);
+    PaymentEdit->setObjectName(QStringLiteral("PaymentEdit"));
+    QFont large = PaymentEdit->font();
+    large.setPixelSize(19);
+    PaymentEdit->setFont(large);
+    PaymentEdit->installEventFilter(this);
+    QLabel *amountLabel = RowLabel(QStringLiteral("Сумма платежа, руб:"), PaymentEdit, this);
+    amountLabel->setFont(large);
+    amountRow->addWidget(amountLabel);
+    amountRow->addWidget(PaymentEdit, 1);
+    layout->addLayout(amountRow);
+    InfoLabel = ErrorLine(this);
+    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    layout->addWidget(InfoLabel);
+    layout->addWidget(createFigures());
+
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(bevel);
+    auto *bottom = new QHBoxLayout;
+    PreviousPaymentDateEdit = displayBox("PreviousPaymentDateEdit", this);
+    PreviousPaymentDateEdit->setFont(font());
+    bottom->addWidget(GreyNote(QStringLiteral("Предыдущий платёж:"), this, PreviousPaymentDateEdit));
+    bottom->addWidget(PreviousPaymentDateEdit, 1);
+    QPushButton *ok = ActionButton(OkAction, this);
+    QFont bold = ok->font();
+    bold.setBold(true);
+    ok->setFont(bold);
+    QPushButton *cancel = ActionButton(CancelAction, this);
+    bottom->addWidget(ok);
+    bottom->addWidget(cancel);
+    layout->addLayout(bottom);
+    setTabOrder(cancel, ok);
+    setTabOrder(ok, PaymentEdit);
+
+    connect(PaymentEdit, &QLineEdit::textChanged, this, &TPaymentForm::PaymentEditChange);
+    connect(AnnuaLabel, &QLabel::linkActivated, this, [this] {
+        if (m_row) {
+            setAmount(m_row->Annua);
+        }
+    });
+    connect(MonthPaymentBalanceLabel, &QLabel::linkActivated, this, [this] {
+        const Currency p = Amount();
+        const Currency balance = TPaymentService::MonthBalance(*m_credit, *m_row, p);
+        if (balance > Currency()) {
+            setAmount(p + balance);
+        }
+    });
+    connect(RemainLabel, &QLabel::linkActivated, this,
+            [this] { setAmount(TPaymentService::Remaining(*m_credit, Currency())); });
+    connect(RemainIfRecalcLabel, &QLabel::linkActivated, this,
+            [this] { setAmount(TPaymentService::RemainingIfRecalculated(*m_credit, *m_row)); });
+    resize(457, 273);
+}
+
+QWidget *TPaymentForm::createIdentity()
+{
+    auto *box = new QWidget(this);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(0);
+    DebtorCodeEdit = displayBox("DebtorCodeEdit", box);
+    DebtorNameEdit = displayBox("DebtorNameEdit", box);
+    CreditIDEdit = displayBox("CreditIDEdit", box);
+    ContractNumberEdit = displayBox("ContractNumberEdit", box);
+    ContractDateEdit = displayBox("ContractDateEdit", box);
+    grid->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, box), 0, 0);
+    grid->addWidget(DebtorCodeEdit, 0, 1);
+    grid->addWidget(DebtorNameEdit, 0, 2, 1, 2);
+    grid->addWidget(GreyNote(QStringLiteral("Код"), box, DebtorCodeEdit), 1, 1);
+    grid->addWidget(RowLabel(QStringLiteral("Кредит:"), ContractNumberEdit, box), 2, 0);
+    grid->addWidget(CreditIDEdit, 2, 1);
+    grid->addWidget(ContractNumberEdit, 2, 2);
+    grid->addWidget(ContractDateEdit, 2, 3);
+    grid->addWidget(GreyNote(QStringLiteral("Код"), box, CreditIDEdit), 3, 1);
+    grid->addWidget(GreyNote(QStringLiteral("Номер договора"), box), 3, 2);
+    grid->addWidget(GreyNote(QStringLiteral("Дата договора"), box, ContractDateEdit), 3, 3);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+QWidget *TPaymentForm::createFigures()
+{
+    auto *box = new QWidget(this);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    AnnuaLabel = linkCaption("AnnuaLabel", QStringLiteral("Аннуитет:"), box);
+    AnnuaEdit = displayBox("AnnuaEdit", box);
+    RemainLabel = linkCaption("RemainLabel", QStringLiteral("Остаток:"), box);
+    RemainEdit = displayBox("RemainEdit", box);
+    MonthPaymentBalanceLabel = new QLabel(box);
+    MonthPaymentBalanceLabel->setObjectName(QStringLiteral("MonthPaymentBalanceLabel"));
+    MonthPaymentBalanceEdit = displayBox("MonthPaymentBalanceEdit", box);
+    RemainIfRecalcLabel = linkCaption("RemainIfRecalcLabel", QStringLiteral("Остаток:"), box);
+    RemainIfRecalcEdit = displayBox("RemainIfRecalcEdit", box);
+    AnnuaEdit->setAccessibleName(QStringLiteral("Аннуитет:"));
+    RemainEdit->setAccessibleName(QStringLiteral("Остаток:"));
+    RemainIfRecalcEdit->setAccessibleName(QStringLiteral("Если пересчитать график выплат"));
+    grid->addWidget(AnnuaLabel, 0, 0);
+    grid->addWidget(AnnuaEdit, 0, 1);
+    grid->addWidget(RemainLabel, 0, 2);
+    grid->addWidget(RemainEdit, 0, 3);
+    grid->addWidget(MonthPaymentBalanceLabel, 1, 0);
+    grid->addWidget(MonthPaymentBalanceEdit, 1, 1);
+    grid->addWidget(RemainIfRecalcLabel, 1, 2);
+    grid->addWidget(RemainIfRecalcEdit, 1, 3);
+    grid->addWidget(GreyNote(QStringLiteral("Если пересчитать график выплат"), box), 2, 2, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+bool TPaymentForm::Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
+                           TPaymentHistoryItem *lastPayment)
+{
+    if (!debtor) {
+        throw Exception(QStringLiteral("Должник не задан."));
+    }
+    if (!payment) {
+        throw Exception(QStringLiteral("Платеж не задан."));
+    }
+    if (!credit) {
+        throw Exception(QStringLiteral("Кредит не задан."));
+    }
+    if (!row) {
+        throw Exception(QStringLiteral("Строкак графика выплат не задана."));
+    }
+    m_debtor = debtor;
+    m_credit = credit;
+    m_row = row;
+    m_payment = payment;
+    const QLocale locale;
+    DebtorCodeEdit->setText(QString::number(debtor->GetID()));
+    DebtorNameEdit->setText(QStringList{debtor->Surname, debtor->GetName(), debtor->PatronymicName}.join(u' '));
+    CreditIDEdit->setText(QString::number(credit->GetID()));
+    ContractNumberEdit->setText(credit->ContractNumber);
+    ContractDateEdit->setText(locale.toString(DateTimeToDate(credit->ContractDate), QLocale::ShortFormat));
+    QString previous;
+    if (lastPayment && lastPayment->PaymentDate != 0) {
+        const QDate date = DateTimeToDate(lastPayment->PaymentDate);
+        const QDate today = DateTimeToDate(Clock::Today());
+        previous = date == today               ? QStringLiteral("Сегодня")
+                   : date == today.addDays(-1) ? QStringLiteral("Вчера")
+                                               : locale.toString(date, QLocale::ShortFormat);
+    }
+    PreviousPaymentDateEdit->setText(previous);
+    showMonthBalance(TPaymentService::MonthBalance(*credit, *row, Currency()));
+    RemainEdit->setText(TPaymentService::Remaining(*credit, Currency()).toCurrencyString(locale));
+    RemainIfRecalcEdit->setText(TPaymentService::RemainingIfRecalculated(*credit, *row).toCurrencyString(locale));
+    AnnuaEdit->setText(row->Annua.toCurrencyString(locale));
+    CentreOverParent(this);
+    return exec() == QDialog::Accepted;
+}
+
+void TPaymentForm::showEvent(QShowEvent *event)
+{
+    THeadShakeForm::showEvent(event);
+    InfoLabel->clear();
+    CheckPayment();
+}
+
+Currency TPaymentForm::Amount() const
+{
+    return TPaymentService::ParseAmount(PaymentEdit->text());
+}
+
+void TPaymentForm::setAmount(Currency amount)
+{
+    // The exact amount (at least two decimals, the locale's separator, no grouping), so the text
+    // reads back as the same amount: a click on a figure pays it to the ten-thousandth, never a
+    // rounding residue above or below it.
+    QString text = amount.toStoredText();
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0) {
+        text += QStringLiteral(".00");
+    } else {
+        text = text.leftJustified(point + 3, u'0');
+    }
+    text.replace(u'.', QLocale().decimalPoint());
+    PaymentEdit->setText(text);
+}
+
+void TPaymentForm::showMonthBalance(Currency balance)
+{
+    const Currency cent = Currency::fromRaw(100);
+    const QLocale locale;
+    if (balance > cent) {
+        MonthPaymentBalanceLabel->setText(QStringLiteral("<a href=\"#\">Не погашено:</a>"));
+        MonthPaymentBalanceLabel->setCursor(Qt::PointingHandCursor);
+        MonthPaymentBalanceLabel->setStyleSheet(QString());
+        MonthPaymentBalanceLabel->setAccessibleName(QStringLiteral("Не погашено:"));
+        MonthPaymentBalanceEdit->setStyleSheet(QStringLiteral("background: transparent; color: red"));
+        MonthPaymentBalanceEdit->setText(balance.toCurrencyString(locale));
+        MonthPaymentBalanceEdit->setVisible(true);
+    } else if (balance >= -cent) {
+        MonthPaymentBalanceLabel->setText(QStringLiteral("Обязательный платеж выполнен."));
+        MonthPaymentBalanceLabel->setCursor(Qt::ArrowCursor);
+        MonthPaymentBalanceLabel->setStyleSheet(QStringLiteral("color: green"));
+        MonthPaymentBalanceLabel->setAccessibleName(MonthPaymentBalanceLabel->text());
+        MonthPaymentBalanceEdit->clear();
+        MonthPaymentBalanceEdit->setVisible(false);
+    } else {
+        MonthPaymentBalanceLabel->setText(QStringLiteral("Опережение:"));
+        MonthPaymentBalanceLabel->setCursor(Qt::ArrowCursor);
+        MonthPaymentBalanceLabel->setStyleSheet(QStringLiteral("color: black"));
+        MonthPaymentBalanceLabel->setAccessibleName(MonthPaymentBalanceLabel->text());
+        MonthPaymentBalanceEdit->setStyleSheet(QStringLiteral("background: transparent; color: green"));
+        MonthPaymentBalanceEdit->setText((-balance).toCurrencyString(locale));
+        MonthPaymentBalanceEdit->setVisible(true);
+    }
+    MonthPaymentBalanceEdit->setAccessibleName(MonthPaymentBalanceLabel->accessibleName());
+}
+
+void TPaymentForm::PaymentEditChange()
+{
+    if (!m_credit || !m_row) {
+        return;
+    }
+    const Currency p = Amount();
+    showMonthBalance(TPaymentService::MonthBalance(*m_credit, *m_row, p));
+    RemainEdit->setText(TPaymentService::Remaining(*m_credit, p).toCurrencyString());
+    CheckPayment();
+}
+
+bool TPaymentForm::CheckPayment()
+{
+    const QString message = m_credit ? TPaymentService::CheckAmount(PaymentEdit->text(), *m_credit) : QString();
+    InfoLabel->setText(message);
+    return message.isEmpty();
+}
+
+void TPaymentForm::OkActionExecute()
+{
+    if (!CheckPayment()) {
+        ShakeWithActionDisabled(OkAction);
+        return;
+    }
+    if (!m_payment || !m_credit || !m_row) {
+        return;
+    }
+    const Currency p = Amount();
+    const Currency ahead = TPaymentService::AheadPart(*m_credit, *m_row, p);
+    int decision = adKeepAdvance;
+    if (ahead > Currency() && AheadVisitor) {
+        decision = AheadVisitor->DecideAhead(m_credit, m_row, ahead);
+        if (decision == adCancelled) {
+            return; // back to the amount
+        }
+    }
+    m_payment->PaymentDate = Clock::Now();
+    TPaymentService::Split(p, ahead, decision, m_payment);
+    accept();
+}
+
+bool TPaymentForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PaymentEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !(key->modifiers() & Qt::ControlModifier)) {
+            QChar typed = text.at(0);
+            const QChar before = typed;
+            if (!TCreditInput::AcceptsSizeKey(typed)) {
+                return true;
+            }
+            if (typed != before) {
+                PaymentEdit->insert(QString(typed));
+                return true;
+            }
+        }
+    }
+    return THeadShakeForm::eventFilter(watched, event);
+}
+
+} // namespace quorvan

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Currency.h"
+#include "HeadShakeForm.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+
+namespace quorvan {
+
+class IAheadVisitor;
+class TConstraintedEdit;
+class TCredit;
+class TDebtor;
+class TPaymentHistoryItem;
+class TPaymentScheduleItem;
+
+// "Внесение платежа": what is due today for one credit, the amount paid, and what is left.
+// The amounts come from the payment rules; money paid ahead goes to the ahead visitor's decision.
+class TPaymentForm : public THeadShakeForm {
+    Q_OBJECT
+public:
+    explicit TPaymentForm(QWidget *parent = nullptr);
+
+    IAheadVisitor *AheadVisitor = nullptr;
+
+    // Throws for a missing debtor, payment, credit or row (in that order); true when the payment
+    // was confirmed and filled in.
+    bool Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
+                 TPaymentHistoryItem *lastPayment);
+
+    bool CheckPayment();
+    void OkActionExecute();
+    Currency Amount() const;
+
+    TConstraintedEdit *PaymentEdit;
+    QLabel *InfoLabel, *AnnuaLabel, *RemainLabel, *MonthPaymentBalanceLabel, *RemainIfRecalcLabel;
+    QLineEdit *DebtorCodeEdit, *DebtorNameEdit, *CreditIDEdit, *ContractNumberEdit, *ContractDateEdit, *AnnuaEdit,
+        *RemainEdit, *MonthPaymentBalanceEdit, *RemainIfRecalcEdit, *PreviousPaymentDateEdit;
+    QAction *OkAction, *CancelAction;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *createIdentity();
+    QWidget *createFigures();
+    void PaymentEditChange();
+    void showMonthBalance(Currency balance);
+    void setAmount(Currency amount);
+
+    TDebtor *m_debtor = nullptr;
+    TCredit *m_credit = nullptr;
+    TPaymentScheduleItem *m_row = nullptr;
+    TPaymentHistoryItem *m_payment = nullptr;
+};
+
+} // namespace quorvan
