@@ -11,8 +11,9 @@
 
 namespace quorvan {
 
-// One stored column and the member of the domain object that holds it. The kind says how the
-// value is bound and read (a date is a double in memory but a text in the file).
+// One stored column, the member of the domain object that holds it and the kind of value the
+// column stores. Binding and reading follow the member's type; a date is the one double member
+// (in memory a day count, in the file a text), and only the Date factory makes one.
 template <typename Row>
 struct TField {
     using Member = std::variant<int Row::*, Currency Row::*, TDateTime Row::*, bool Row::*, QString Row::*>;
