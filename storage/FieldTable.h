@@ -28,7 +28,6 @@ struct TField {
     static TField Flag(const char *column, bool Row::*member) { return {column, FieldKind::Boolean, member}; }
     static TField Text(const char *column, QString Row::*member) { return {column, FieldKind::String, member}; }
 
-    // Dispatched on the member's type: the only double members are dates (TDateTime).
     void Bind(TQuery &q, const Row &row) const
     {
         std::visit([&](auto member) { BindValue(q, Column, row.*member); }, Target);
