@@ -1,5 +1,7 @@
 #include "Currency.h"
 
+#include "ExtendedReal.h"
+
 #include <cmath>
 #include <ostream>
 
@@ -82,13 +84,13 @@ bool takeSign(QString &text, bool &negative)
 
 Currency Currency::fromRawLongDouble(long double raw)
 {
-    // The default floating-point rounding mode rounds ties to even.
-    return fromRaw(static_cast<std::int64_t>(std::llrintl(raw)));
+    return fromRaw(RoundHalfEven(TExtended(raw)));
 }
 
 Currency Currency::fromDouble(long double rubles)
 {
-    return fromRawLongDouble(rubles * static_cast<long double>(Scale));
+    // Scaled in the extended format whatever long double is on this compiler.
+    return fromRaw(RoundHalfEven(TExtended(rubles) * Scale));
 }
 
 QString Currency::toStoredText() const

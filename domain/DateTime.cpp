@@ -25,21 +25,38 @@ TDateTime QDateTimeToDateTime(const QDateTime &dateTime)
     return static_cast<TDateTime>(days) + static_cast<double>(ms) / kMsPerDay;
 }
 
-QDateTime DateTimeToQDateTime(TDateTime value)
+namespace {
+
+// Whole days since the epoch and the milliseconds of the day, the time rounded to the millisecond.
+void splitDateTime(TDateTime value, qint64 &days, qint64 &ms)
 {
     const qint64 total = std::llround(value * kMsPerDay);
-    qint64 days = total / kMsPerDay;
-    qint64 ms = total % kMsPerDay;
+    days = total / kMsPerDay;
+    ms = total % kMsPerDay;
     if (ms < 0) {
         ms += kMsPerDay;
         --days;
     }
+}
+
+} // namespace
+
+QDateTime DateTimeToQDateTime(TDateTime value)
+{
+    qint64 days = 0;
+    qint64 ms = 0;
+    splitDateTime(value, days, ms);
     return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
+// Date arithmetic stays clear of QDateTime: a local QDateTime asks the time-zone database on
+// every construction, which made building a long schedule cost milliseconds.
 QDate DateTimeToDate(TDateTime value)
 {
-    return DateTimeToQDateTime(value).date();
+    qint64 days = 0;
+    qint64 ms = 0;
+    splitDateTime(value, days, ms);
+    return kEpoch.addDays(days);
 }
 
 TDateTime DateOf(TDateTime value)
@@ -49,9 +66,11 @@ TDateTime DateOf(TDateTime value)
 
 TDateTime IncMonth(TDateTime value, int months)
 {
-    const QDateTime dt = DateTimeToQDateTime(value);
+    qint64 days = 0;
+    qint64 ms = 0;
+    splitDateTime(value, days, ms);
     // QDate::addMonths clamps to the last day of a shorter month.
-    return QDateTimeToDateTime(QDateTime(dt.date().addMonths(months), dt.time()));
+    return DateToDateTime(kEpoch.addDays(days).addMonths(months)) + static_cast<double>(ms) / kMsPerDay;
 }
 
 qint64 HoursBetween(TDateTime later, TDateTime earlier)

@@ -34,9 +34,25 @@ public:
     // Fixes the clock at a moment (tests); std::nullopt returns to the system clock.
     static void setNow(const std::optional<QDateTime> &moment);
     static void advanceSeconds(qint64 seconds);
+    // The moment the clock is fixed at; empty while it follows the system clock.
+    static std::optional<QDateTime> fixedNow() { return s_fixed; }
 
 private:
     static std::optional<QDateTime> s_fixed;
+};
+
+// Fixes the clock for a scope and puts back what was there before (a fixed moment or the system
+// clock) when the scope is left, also by an exception: a tool that judges delays "as of" a day
+// must not leave the whole process living on that day.
+class TClockScope {
+public:
+    explicit TClockScope(const QDateTime &moment) : m_saved(Clock::fixedNow()) { Clock::setNow(moment); }
+    ~TClockScope() { Clock::setNow(m_saved); }
+    TClockScope(const TClockScope &) = delete;
+    TClockScope &operator=(const TClockScope &) = delete;
+
+private:
+    std::optional<QDateTime> m_saved;
 };
 
 } // namespace quorvan

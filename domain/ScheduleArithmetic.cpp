@@ -1,6 +1,7 @@
 #include "ScheduleArithmetic.h"
 
 #include "Exceptions.h"
+#include "ExtendedReal.h"
 
 #include <cstdlib>
 
@@ -10,11 +11,11 @@ namespace {
 
 // Square-and-multiply over the bits of |n|, every product kept in extended precision, so the
 // power matches what the stored schedules were computed with.
-long double IntPower(long double base, int n)
+TExtended IntPower(const TExtended &base, int n)
 {
-    long double result = 1.0L;
+    TExtended result(1);
     unsigned long bits = static_cast<unsigned long>(std::labs(static_cast<long>(n)));
-    long double running = base;
+    TExtended running = base;
     while (bits != 0) {
         if (bits & 1UL) {
             result *= running;
@@ -24,34 +25,44 @@ long double IntPower(long double base, int n)
             running *= running;
         }
     }
-    return n < 0 ? 1.0L / result : result;
+    return n < 0 ? TExtended(1) / result : result;
+}
+
+// One row from the credit's annuity and month rate, both the same for every row of a schedule.
+void fillRow(TPaymentScheduleItem &row, Currency annua, const TExtended &rate, Currency prevBalance)
+{
+    row.Annua = annua;
+    row.CreditPercents = CurrencyFromRaw(TExtended(prevBalance.raw()) * rate);
+    row.PayingOff = CalcPayingOff(row.Annua, row.CreditPercents);
+    row.Balance = CalcBalance(prevBalance, row.PayingOff);
 }
 
 } // namespace
 
 double MonthRate(int yearPercent)
 {
-    const long double perMonth = static_cast<long double>(yearPercent) / 12.0L;
-    return static_cast<double>(perMonth / 100.0L);
+    const TExtended perMonth = TExtended(yearPercent) / 12;
+    return ToDouble(perMonth / 100);
 }
 
 Currency CalcAnnua(int yearPercent, int creditPeriod, Currency creditSize)
 {
     const double r = MonthRate(yearPercent);
-    const long double p = IntPower(1.0L + static_cast<long double>(r), creditPeriod);
-    const double t1 = static_cast<double>(p * static_cast<long double>(r));
-    const double t2 = static_cast<double>(p - 1.0L);
+    const TExtended p = IntPower(TExtended(1) + TExtended(r), creditPeriod);
+    // Both terms pass through double on purpose: the stored annuities were computed that way.
+    const double t1 = ToDouble(p * TExtended(r));
+    const double t2 = ToDouble(p - 1);
     if (t2 == 0.0) {
         return Currency();
     }
-    const long double factor = static_cast<long double>(t1) / static_cast<long double>(t2);
-    return Currency::fromRawLongDouble(static_cast<long double>(creditSize.raw()) * factor);
+    const TExtended factor = TExtended(t1) / TExtended(t2);
+    return CurrencyFromRaw(TExtended(creditSize.raw()) * factor);
 }
 
 Currency CalcCreditPercents(int yearPercent, Currency prevBalance)
 {
-    const long double r = static_cast<long double>(MonthRate(yearPercent));
-    return Currency::fromRawLongDouble(static_cast<long double>(prevBalance.raw()) * r);
+    const TExtended r(MonthRate(yearPercent));
+    return CurrencyFromRaw(TExtended(prevBalance.raw()) * r);
 }
 
 Currency CalcPayingOff(Currency annua, Currency creditPercents)
@@ -69,10 +80,8 @@ void FillScheduleRow(TPaymentScheduleItem *row, const TCredit *credit, Currency 
     if (!row || !credit) {
         return;
     }
-    row->Annua = CalcAnnua(credit->YearPercent, credit->CreditPeriod, credit->CreditSize);
-    row->CreditPercents = CalcCreditPercents(credit->YearPercent, prevBalance);
-    row->PayingOff = CalcPayingOff(row->Annua, row->CreditPercents);
-    row->Balance = CalcBalance(prevBalance, row->PayingOff);
+    fillRow(*row, CalcAnnua(credit->YearPercent, credit->CreditPeriod, credit->CreditSize),
+            TExtended(MonthRate(credit->YearPercent)), prevBalance);
 }
 
 TDateTime FirstPaymentDate(int paymentDay, TDateTime startDate)
@@ -87,14 +96,17 @@ void BuildSchedule(TPaymentSchedule *schedule, TCredit *credit, TDateTime startD
         return;
     }
     schedule->Clear();
+    // What FillScheduleRow computes per row, computed once: the same values for every row.
+    const Currency annua = CalcAnnua(credit->YearPercent, credit->CreditPeriod, credit->CreditSize);
+    const TExtended rate(MonthRate(credit->YearPercent));
     const TPaymentScheduleItem *previous = nullptr;
     for (int i = 0; i < credit->CreditPeriod; ++i) {
         auto row = std::make_unique<TPaymentScheduleItem>();
         if (i == 0) {
             row->PaymentDate = FirstPaymentDate(credit->PaymentDay, startDate);
-            FillScheduleRow(row.get(), credit, credit->CreditSize);
+            fillRow(*row, annua, rate, credit->CreditSize);
         } else {
-            FillScheduleRow(row.get(), credit, previous->Balance);
+            fillRow(*row, annua, rate, previous->Balance);
             row->PaymentDate = IncMonth(previous->PaymentDate, 1);
         }
         previous = schedule->Add(std::move(row));

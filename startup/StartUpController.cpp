@@ -180,7 +180,7 @@ QString TStartUpController::CurrentFileName() const
 
 bool TStartUpController::ConnectToDataBase(TConnectMode mode, const QString &fileName)
 {
-    const IDBVersionPtr required = std::make_shared<TDBVersionObject>(2, 0, 0, 0, 3);
+    const IDBVersionPtr required = RequiredDBVersion();
     if (!m_connection) {
         m_connection = std::make_unique<TFacadeDBConnection>(m_facade.Connection);
     }

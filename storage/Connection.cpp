@@ -1,30 +1,34 @@
 #include "Connection.h"
 
+#include "SQLiteDialect.h"
 #include "StorageErrors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 #include <QFile>
 
 namespace quorvan {
 
 TSQLiteConnection::TSQLiteConnection() = default;
-TSQLiteConnection::~TSQLiteConnection() = default;
+TSQLiteConnection::~TSQLiteConnection()
+{
+    Close();
+}
 
 void TSQLiteConnection::Open(const QString &fileName)
 {
     Close();
     try {
         m_db = std::make_unique<SQLite::Database>(fileName.toUtf8().toStdString(), SQLite::OPEN_READWRITE,
-                                                  BusyTimeoutMs);
+                                                  TSQLiteDialect::BusyTimeoutMs);
     } catch (const SQLite::Exception &e) {
         throw EDatabaseError(QStringLiteral("Не удалось открыть базу данных \"%1\": %2")
                                  .arg(fileName, QString::fromUtf8(e.what())));
     }
     m_fileName = fileName;
     try {
-        // Delay indexing walks a large index; a roomier page cache keeps it in memory.
-        m_db->exec("PRAGMA cache_size = -65536");
+        TSQLiteDialect::TuneConnection(*m_db);
     } catch (const SQLite::Exception &) {
         // Not a database after all: the version check reports it.
     }
@@ -32,7 +36,10 @@ void TSQLiteConnection::Open(const QString &fileName)
 
 void TSQLiteConnection::Close()
 {
+    // Statements first: a file is closed only when none of its statements is left.
+    m_statements.clear();
     m_db.reset();
+    ++m_generation;
     m_fileName.clear();
     m_depth = 0;
 }
@@ -59,10 +66,39 @@ qint64 TSQLiteConnection::LastInsertRowId()
     return db().getLastInsertRowid();
 }
 
+std::unique_ptr<SQLite::Statement> TSQLiteConnection::TakeStatement(const std::string &sql)
+{
+    SQLite::Database &database = db();
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end() && found->second) {
+        return std::move(found->second);
+    }
+    return std::make_unique<SQLite::Statement>(database, sql);
+}
+
+void TSQLiteConnection::GiveBackStatement(const std::string &sql, std::unique_ptr<SQLite::Statement> statement,
+                                          int fileGeneration)
+{
+    if (!statement || !m_db || fileGeneration != m_generation) {
+        return;
+    }
+    try {
+        statement->reset();
+        statement->clearBindings();
+    } catch (const SQLite::Exception &) {
+        // The last step failed; the statement is dropped rather than kept in doubt.
+        return;
+    }
+    auto &slot = m_statements[sql];
+    if (!slot) {
+        slot = std::move(statement);
+    }
+}
+
 TTransaction::TTransaction(TSQLiteConnection &connection) : m_connection(connection)
 {
     if (m_connection.m_depth == 0) {
-        m_connection.Exec("begin immediate transaction");
+        m_connection.Exec(TSQLiteDialect::BeginTransaction());
         m_owner = true;
     }
     ++m_connection.m_depth;
@@ -73,7 +109,7 @@ TTransaction::~TTransaction()
     --m_connection.m_depth;
     if (m_owner && !m_done && m_connection.IsOpen()) {
         try {
-            m_connection.db().exec("rollback transaction");
+            m_connection.db().exec(TSQLiteDialect::RollbackTransaction());
         } catch (...) {
             // The engine already rolled back (for example after a full disk); nothing is left open.
         }
@@ -83,7 +119,7 @@ TTransaction::~TTransaction()
 void TTransaction::commit()
 {
     if (m_owner && !m_done) {
-        m_connection.Exec("commit transaction");
+        m_connection.Exec(TSQLiteDialect::CommitTransaction());
     }
     m_done = true;
 }

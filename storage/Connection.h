@@ -2,9 +2,12 @@
 
 #include <QString>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace SQLite {
 class Database;
+class Statement;
 }
 
 namespace quorvan {
@@ -13,8 +16,6 @@ namespace quorvan {
 // old file first. Another workstation's writer makes us wait (busy timeout) rather than fail.
 class TSQLiteConnection {
 public:
-    static constexpr int BusyTimeoutMs = 10000;
-
     TSQLiteConnection();
     ~TSQLiteConnection();
     TSQLiteConnection(const TSQLiteConnection &) = delete;
@@ -32,11 +33,21 @@ public:
 
     int transactionDepth() const { return m_depth; }
 
+    // Prepared statements are kept per text: the same insert run for every row of a schedule (or
+    // of a whole demo office) is compiled once. A statement handed out is owned by its taker until
+    // given back; given back, it is reset and its parameters cleared.
+    std::unique_ptr<SQLite::Statement> TakeStatement(const std::string &sql);
+    // Statements taken before the file was closed or switched are not given back.
+    void GiveBackStatement(const std::string &sql, std::unique_ptr<SQLite::Statement> statement, int fileGeneration);
+    int FileGeneration() const { return m_generation; }
+
 private:
     friend class TTransaction;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
     std::unique_ptr<SQLite::Database> m_db;
     QString m_fileName;
     int m_depth = 0;
+    int m_generation = 0;
 };
 
 // All-or-nothing scope: begins an immediate transaction unless one is already open on the

@@ -32,6 +32,14 @@ private:
     int m_dbType, m_major, m_minor, m_release, m_build;
 };
 
+// The database this program works with: type 2, version 0.0.0.3. The one place the figures are
+// written in code; the schema script's version row must equal it (a test holds the two together).
+inline IDBVersionPtr RequiredDBVersion()
+{
+    static const IDBVersionPtr required = std::make_shared<const TDBVersionObject>(2, 0, 0, 0, 3);
+    return required;
+}
+
 struct TCustomDBVersionFieldNames {
     QString TableName;
     QString DBTypeField;

@@ -1,6 +1,7 @@
 #include "DataAccessFacade.h"
 
 #include "Query.h"
+#include "SQLiteDialect.h"
 
 #include <QLocale>
 
@@ -44,7 +45,7 @@ QString VersionText(const IDBVersionPtr &version)
 
 QString DateToSQLText(bool dateOnly, TDateTime date)
 {
-    return DateTimeToStoredText(dateOnly ? DateOf(date) : date);
+    return TSQLiteDialect::DateText(dateOnly, date);
 }
 
 QString JoinFieldNames(const QStringList &names, const QString &prefix, const QString &separator,
@@ -156,6 +157,41 @@ void TDataAccessFacade::requireCredit(int creditId)
     if (!CreditExists(creditId)) {
         throw ECreditNotExistsException(creditId);
     }
+}
+
+void TDataAccessFacade::write(const QStringList &lines, const std::function<void(TQuery &)> &bind)
+{
+    TTransaction transaction(Connection);
+    {
+        TQuery q(Connection, lines);
+        bind(q);
+        q.Exec();
+    }
+    transaction.commit();
+}
+
+int TDataAccessFacade::insert(const QStringList &lines, const std::function<void(TQuery &)> &bind)
+{
+    int id = 0;
+    inTransaction([&] {
+        write(lines, bind);
+        id = GetLastInsertRowID();
+    });
+    return id;
+}
+
+void TDataAccessFacade::inTransaction(const std::function<void()> &work)
+{
+    TTransaction transaction(Connection);
+    work();
+    transaction.commit();
+}
+
+void TDataAccessFacade::deleteRows(const char *table, const char *keyColumn, int key)
+{
+    write({QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)),
+           QStringLiteral("WHERE %1 = :%1").arg(QLatin1String(keyColumn))},
+          [&](TQuery &q) { q.BindInteger(keyColumn, key); });
 }
 
 bool TDataAccessFacade::exists(const QStringList &lines, const char *param, int key)

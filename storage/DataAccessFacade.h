@@ -7,6 +7,7 @@
 #include "DomainObjects.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -109,6 +110,15 @@ public:
     std::unique_ptr<TDataSet> SelectPaymentsForDate(TDateTime date);
 
 private:
+    // One writing statement, all-or-nothing on its own and joining a caller's transaction.
+    void write(const QStringList &lines, const std::function<void(TQuery &)> &bind);
+    // The same for an insert; returns the new row's key, read inside the same transaction.
+    int insert(const QStringList &lines, const std::function<void(TQuery &)> &bind);
+    void deleteRows(const char *table, const char *keyColumn, int key);
+    // Several statements as one all-or-nothing unit.
+    void inTransaction(const std::function<void()> &work);
+    // Inserts one row of a credit whose existence the caller has made sure of.
+    void insertScheduleRow(int creditId, const TPaymentScheduleItem &row);
     void requireDebtor(int debtorId);
     void requireCredit(int creditId);
     bool exists(const QStringList &lines, const char *param, int key);

@@ -1,6 +1,7 @@
 #include "Query.h"
 
 #include "Connection.h"
+#include "ExtendedReal.h"
 #include "StorageErrors.h"
 #include "Win1251.h"
 
@@ -54,16 +55,20 @@ QString ColumnCaption(const char *columnName)
     return QString::fromLatin1(columnName);
 }
 
-TQuery::TQuery(TSQLiteConnection &connection, const QStringList &lines) : m_sql(JoinLines(lines))
+TQuery::TQuery(TSQLiteConnection &connection, const QStringList &lines)
+    : m_connection(connection), m_sql(JoinLines(lines).toStdString()), m_generation(connection.FileGeneration())
 {
     try {
-        m_stmt = std::make_unique<SQLite::Statement>(connection.db(), m_sql.toStdString());
+        m_stmt = connection.TakeStatement(m_sql);
     } catch (const SQLite::Exception &e) {
         rethrow(e);
     }
 }
 
-TQuery::~TQuery() = default;
+TQuery::~TQuery()
+{
+    m_connection.GiveBackStatement(m_sql, std::move(m_stmt), m_generation);
+}
 
 QString TQuery::JoinLines(const QStringList &lines)
 {
@@ -212,7 +217,7 @@ TFieldValue TQuery::Value(int index) const
         if (column.isFloat()) {
             // Scaled in extended precision: the nearest double of a four-decimal amount lands on
             // its exact raw value.
-            return TFieldValue(Currency::fromRawLongDouble(static_cast<long double>(column.getDouble()) * 10000.0L));
+            return TFieldValue(CurrencyFromRaw(TExtended(column.getDouble()) * Currency::Scale));
         }
         return TFieldValue(Currency::fromStoredText(QString::fromLatin1(column.getText())).value_or(Currency()));
     case FieldKind::DateTime:
@@ -228,7 +233,7 @@ TFieldValue TQuery::Value(int index) const
             return TFieldValue(static_cast<qint64>(column.getInt64()));
         }
         if (column.isFloat()) {
-            return TFieldValue(Currency::fromRawLongDouble(static_cast<long double>(column.getDouble()) * 10000.0L));
+            return TFieldValue(CurrencyFromRaw(TExtended(column.getDouble()) * Currency::Scale));
         }
     }
     const std::string bytes = column.getString();

@@ -56,8 +56,10 @@ private:
     const char *declaredType(int index) const;
     SQLite::Statement &stmt() const { return *m_stmt; }
 
+    TSQLiteConnection &m_connection;
     std::unique_ptr<SQLite::Statement> m_stmt;
-    QString m_sql;
+    std::string m_sql;
+    int m_generation = 0;
     mutable std::vector<std::optional<std::string>> m_declared;
 };
 

@@ -1,32 +1,10 @@
 #include "DataAccessFacade.h"
+#include "FieldTable.h"
 #include "Query.h"
 
 namespace quorvan {
 
 namespace {
-
-void readScheduleRow(const TQuery &q, TPaymentScheduleItem &row)
-{
-    row.SetID(q.Value("ScheduleID").AsInt());
-    row.PaymentDate = q.Value("PaymentDate").AsDateTime();
-    row.Balance = q.Value("Balance").AsCurrency();
-    row.MustBePaymentSum = q.Value("MustBePaymentSum").AsCurrency();
-    row.PayingOff = q.Value("PayingOff").AsCurrency();
-    row.CreditPercents = q.Value("CreditPercents").AsCurrency();
-    row.Annua = q.Value("Annua").AsCurrency();
-    row.WasDelay = q.Value("WasDelay").AsBoolean();
-    row.ActiveDelay = q.Value("ActiveDelay").AsBoolean();
-}
-
-void bindScheduleAmounts(TQuery &q, const TPaymentScheduleItem &row)
-{
-    q.BindDateTime("PaymentDate", row.PaymentDate);
-    q.BindMoney("Balance", row.Balance);
-    q.BindMoney("MustBePaymentSum", row.MustBePaymentSum);
-    q.BindMoney("PayingOff", row.PayingOff);
-    q.BindMoney("CreditPercents", row.CreditPercents);
-    q.BindMoney("Annua", row.Annua);
-}
 
 // A row is unpaid while its cumulative sum exceeds what the credit has received by a kopeck or more.
 // Joined per credit rather than asked per row: the credit's total is read once for all its rows.
@@ -44,11 +22,7 @@ bool TDataAccessFacade::LoadSchedule(int creditId, TPaymentSchedule *schedule)
     schedule->Clear();
     TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentSchedule"), QStringLiteral("WHERE CreditID = :CreditID")});
     q.BindInteger("CreditID", creditId);
-    while (q.Next()) {
-        auto row = std::make_unique<TPaymentScheduleItem>();
-        readScheduleRow(q, *row);
-        schedule->Add(std::move(row));
-    }
+    ReadRows(q, ScheduleFields(), *schedule);
     return true;
 }
 
@@ -64,7 +38,7 @@ bool TDataAccessFacade::LoadScheduleRowForDate(int creditId, TPaymentScheduleIte
     q.BindInteger("CreditID", creditId);
     q.BindRawText("PaymentDate", DateToSQLText(true, moment));
     if (q.Next()) {
-        readScheduleRow(q, *row);
+        ScheduleFields().Read(q, *row);
     }
     return true;
 }
@@ -75,11 +49,11 @@ void TDataAccessFacade::InsertSchedule(int creditId, TPaymentSchedule *schedule)
         return;
     }
     requireCredit(creditId);
-    TTransaction transaction(Connection);
-    for (const auto &row : *schedule) {
-        InsertScheduleRow(creditId, row.get());
-    }
-    transaction.commit();
+    inTransaction([&] {
+        for (const auto &row : *schedule) {
+            insertScheduleRow(creditId, *row);
+        }
+    });
 }
 
 void TDataAccessFacade::InsertScheduleRow(int creditId, TPaymentScheduleItem *row)
@@ -88,13 +62,16 @@ void TDataAccessFacade::InsertScheduleRow(int creditId, TPaymentScheduleItem *ro
         return;
     }
     requireCredit(creditId);
-    TQuery q(Connection, {QStringLiteral("INSERT INTO PaymentSchedule (CreditID, PaymentDate, Balance, "
-                                         "MustBePaymentSum, PayingOff, CreditPercents, Annua) "),
-                          QStringLiteral("VALUES (:CreditID, :PaymentDate, :Balance, :MustBePaymentSum, :PayingOff, "
-                                         ":CreditPercents, :Annua)")});
-    q.BindInteger("CreditID", creditId);
-    bindScheduleAmounts(q, *row);
-    q.Exec();
+    insertScheduleRow(creditId, *row);
+}
+
+void TDataAccessFacade::insertScheduleRow(int creditId, const TPaymentScheduleItem &row)
+{
+    const auto &table = ScheduleFields();
+    write(table.Insert(), [&](TQuery &q) {
+        q.BindInteger(table.Owner, creditId);
+        table.Bind(q, row);
+    });
 }
 
 void TDataAccessFacade::UpdateScheduleRow(TPaymentScheduleItem *row)
@@ -105,14 +82,11 @@ void TDataAccessFacade::UpdateScheduleRow(TPaymentScheduleItem *row)
     if (!ScheduleRowExists(row->GetID())) {
         throw Exception(QStringLiteral("Записи %1 в графике выплат не существует.").arg(row->GetID()));
     }
-    TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"),
-                          QStringLiteral("SET PaymentDate = :PaymentDate, Balance = :Balance, MustBePaymentSum = "
-                                         ":MustBePaymentSum, PayingOff = :PayingOff, CreditPercents = "
-                                         ":CreditPercents, Annua = :Annua"),
-                          QStringLiteral("WHERE ScheduleID = :ScheduleID")});
-    bindScheduleAmounts(q, *row);
-    q.BindInteger("ScheduleID", row->GetID());
-    q.Exec();
+    const auto &table = ScheduleFields();
+    write(table.Update(), [&](TQuery &q) {
+        table.Bind(q, *row);
+        q.BindInteger(table.Key, row->GetID());
+    });
 }
 
 bool TDataAccessFacade::ScheduleRowExists(int scheduleId)
@@ -124,18 +98,12 @@ bool TDataAccessFacade::ScheduleRowExists(int scheduleId)
 
 void TDataAccessFacade::DeleteScheduleRow(int scheduleId)
 {
-    TQuery q(Connection, {QStringLiteral("DELETE FROM PaymentSchedule"), QStringLiteral("WHERE ScheduleID = :ScheduleID")});
-    q.BindInteger("ScheduleID", scheduleId);
-    q.Exec();
+    deleteRows("PaymentSchedule", "ScheduleID", scheduleId);
 }
 
 void TDataAccessFacade::DeleteScheduleOfCredit(int creditId)
 {
-    TTransaction transaction(Connection);
-    TQuery q(Connection, {QStringLiteral("DELETE FROM PaymentSchedule"), QStringLiteral("WHERE CreditID = :CreditID")});
-    q.BindInteger("CreditID", creditId);
-    q.Exec();
-    transaction.commit();
+    deleteRows("PaymentSchedule", "CreditID", creditId);
 }
 
 void TDataAccessFacade::SaveScheduleChanges(int creditId, TPaymentSchedule *schedule)
@@ -154,7 +122,7 @@ void TDataAccessFacade::SaveScheduleChanges(int creditId, TPaymentSchedule *sche
     }
     for (const auto &row : *schedule) {
         if (row->GetID() == -1 && !row->Deleted) {
-            InsertScheduleRow(creditId, row.get());
+            insertScheduleRow(creditId, *row);
         }
     }
     for (const auto &row : *schedule) {
@@ -171,17 +139,11 @@ void TDataAccessFacade::InsertPayment(int creditId, TPaymentHistoryItem *payment
         return;
     }
     requireCredit(creditId);
-    TTransaction transaction(Connection);
-    TQuery q(Connection, {QStringLiteral("INSERT INTO PaymentHistory (CreditID, PaymentDate, PaymentSum, AheadSum) "),
-                          QStringLiteral("VALUES (:CreditID, :PaymentDate, :PaymentSum, :AheadSum);")});
-    q.BindInteger("CreditID", creditId);
-    q.BindDateTime("PaymentDate", payment->PaymentDate);
-    q.BindMoney("PaymentSum", payment->PaymentSum);
-    q.BindMoney("AheadSum", payment->AheadSum);
-    q.Exec();
-    const int id = GetLastInsertRowID();
-    transaction.commit();
-    payment->SetID(id);
+    const auto &table = PaymentFields();
+    payment->SetID(insert(table.Insert(QStringLiteral(";")), [&](TQuery &q) {
+        q.BindInteger(table.Owner, creditId);
+        table.Bind(q, *payment);
+    }));
 }
 
 bool TDataAccessFacade::LoadLastPayment(int creditId, TPaymentHistoryItem *payment)
@@ -202,11 +164,7 @@ bool TDataAccessFacade::LoadLastPayment(int creditId, TPaymentHistoryItem *payme
 
 void TDataAccessFacade::DeletePaymentsOfCredit(int creditId)
 {
-    TTransaction transaction(Connection);
-    TQuery q(Connection, {QStringLiteral("DELETE FROM PaymentHistory"), QStringLiteral("WHERE CreditID = :CreditID")});
-    q.BindInteger("CreditID", creditId);
-    q.Exec();
-    transaction.commit();
+    deleteRows("PaymentHistory", "CreditID", creditId);
 }
 
 bool TDataAccessFacade::DataBaseStateExists()
@@ -223,21 +181,14 @@ TDateTime TDataAccessFacade::GetLastSchedulesDelayUpdate()
 
 void TDataAccessFacade::InsertDataBaseState(TDateTime moment)
 {
-    TTransaction transaction(Connection);
-    TQuery q(Connection, {QStringLiteral("INSERT INTO DataBaseState(LastSchedulesDelayUpdate)"),
-                          QStringLiteral("VALUES (:TheDateTime)")});
-    q.BindDateTime("TheDateTime", moment);
-    q.Exec();
-    transaction.commit();
+    write({QStringLiteral("INSERT INTO DataBaseState(LastSchedulesDelayUpdate)"), QStringLiteral("VALUES (:TheDateTime)")},
+          [&](TQuery &q) { q.BindDateTime("TheDateTime", moment); });
 }
 
 void TDataAccessFacade::UpdateDataBaseState(TDateTime moment)
 {
-    TTransaction transaction(Connection);
-    TQuery q(Connection, {QStringLiteral("UPDATE DataBaseState"), QStringLiteral("SET LastSchedulesDelayUpdate = :TheDateTime")});
-    q.BindDateTime("TheDateTime", moment);
-    q.Exec();
-    transaction.commit();
+    write({QStringLiteral("UPDATE DataBaseState"), QStringLiteral("SET LastSchedulesDelayUpdate = :TheDateTime")},
+          [&](TQuery &q) { q.BindDateTime("TheDateTime", moment); });
 }
 
 void TDataAccessFacade::UpdateSchedulesDelay()

@@ -1,6 +1,7 @@
 #include "DatabaseCheck.h"
 
 #include "DataAccessFacade.h"
+#include "SQLiteDialect.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
@@ -60,20 +61,20 @@ QStringList CheckDatabase(const QString &fileName)
         return {e.message()};
     }
     IDBVersionPtr found;
-    if (!facade.VerifyDBVersion(std::make_shared<TDBVersionObject>(2, 0, 0, 0, 3), found)) {
-        problems << (found ? QStringLiteral("Версия базы данных %1 не подходит (нужна 2.0.0.0.3 или новее).").arg(VersionText(found))
+    const IDBVersionPtr required = RequiredDBVersion();
+    if (!facade.VerifyDBVersion(required, found)) {
+        problems << (found ? QStringLiteral("Версия базы данных %1 не подходит (нужна %2 или новее).")
+                                 .arg(VersionText(found), VersionText(required))
                            : QStringLiteral("Не найдена информация о типе и версии базы данных."));
         return problems;
     }
     try {
         SQLite::Database &db = facade.Connection.db();
-        SQLite::Statement integrity(db, "PRAGMA integrity_check");
-        while (integrity.executeStep()) {
-            const std::string line = integrity.getColumn(0).getString();
-            if (line != "ok") {
-                problems << QStringLiteral("Целостность: %1").arg(QString::fromStdString(line));
-            }
+        for (const QString &line : TSQLiteDialect::IntegrityProblems(db)) {
+            problems << QStringLiteral("Целостность: %1").arg(line);
         }
+        // The derived values are recomputed here from the base rows on purpose, by statements of
+        // the check's own: the check must not share the code whose result it judges.
         for (const Rule &rule : kRules) {
             SQLite::Statement q(db, rule.sql);
             int shown = 0;

@@ -1,14 +1,11 @@
 #include "DemoData.h"
 
-#include "ScheduleArithmetic.h"
-#include "Win1251.h"
 #include "DataAccessFacade.h"
-#include "FieldValue.h"
+#include "SQLiteDialect.h"
+#include "ScheduleArithmetic.h"
 #include "SchemaScript.h"
 
 #include <QFile>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <random>
 
 namespace quorvan {
@@ -74,11 +71,6 @@ private:
     std::mt19937 m_engine;
 };
 
-std::string cp1251(const QString &text)
-{
-    return Win1251::encode(text).toStdString();
-}
-
 QString u(const char *text)
 {
     return QString::fromUtf8(text);
@@ -92,38 +84,9 @@ QString feminineSurname(const QString &male)
     return male;
 }
 
-struct Writer {
-    SQLite::Database &db;
-    SQLite::Statement debtor{db, "INSERT INTO Debtors (Name, Surname, PatronymicName, Telephone, PostCode, Region, "
-                                 "District, City, Street, Building, Flat, PassportSeries, PassportNumber, PassportInfo) "
-                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
-    SQLite::Statement credit{db, "INSERT INTO Credits (DebtorID, PaymentDay, CreditSize, FullMustBePaymentSum, "
-                                 "CreditPeriod, YearPercent, ContractNumber, ContractDate) VALUES (?,?,?,?,?,?,?,?)"};
-    SQLite::Statement row{db, "INSERT INTO PaymentSchedule (CreditID, PaymentDate, Balance, MustBePaymentSum, "
-                              "PayingOff, CreditPercents, Annua) VALUES (?,?,?,?,?,?,?)"};
-    SQLite::Statement payment{db, "INSERT INTO PaymentHistory (CreditID, PaymentDate, PaymentSum, AheadSum) "
-                                  "VALUES (?,?,?,?)"};
-
-    static void run(SQLite::Statement &s)
-    {
-        s.exec();
-        s.reset();
-    }
-};
-
-std::string money(Currency c)
-{
-    return c.toStoredText().toStdString();
-}
-
-std::string date(TDateTime d)
-{
-    return DateTimeToStoredText(d).toStdString();
-}
-
 // The life of one credit up to today: payments, re-plans and respites applied in memory the way
 // the program would, then stored as the final schedule and the payment rows.
-void makeCredit(Writer &w, Random &rnd, qint64 debtorId, int number, const QDate &today)
+void makeCredit(TDataAccessFacade &facade, Random &rnd, int debtorId, int number, const QDate &today)
 {
     TCredit credit;
     credit.CreditSize = Currency::fromRubles(rnd.between(10, 500) * 1000);
@@ -201,40 +164,18 @@ void makeCredit(Writer &w, Random &rnd, qint64 debtorId, int number, const QDate
     }
     credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
 
-    SQLite::Statement &c = w.credit;
-    c.bind(1, static_cast<int64_t>(debtorId));
-    c.bind(2, credit.PaymentDay);
-    c.bind(3, money(credit.CreditSize));
-    c.bind(4, money(credit.FullMustBePaymentSum));
-    c.bind(5, credit.CreditPeriod);
-    c.bind(6, credit.YearPercent);
-    c.bind(7, cp1251(credit.ContractNumber));
-    c.bind(8, date(credit.ContractDate));
-    Writer::run(c);
-    const int64_t creditId = w.db.getLastInsertRowid();
-
-    for (const auto &r : schedule) {
-        SQLite::Statement &s = w.row;
-        s.bind(1, creditId);
-        s.bind(2, date(r->PaymentDate));
-        s.bind(3, money(r->Balance));
-        s.bind(4, money(r->MustBePaymentSum));
-        s.bind(5, money(r->PayingOff));
-        s.bind(6, money(r->CreditPercents));
-        s.bind(7, money(r->Annua));
-        Writer::run(s);
-    }
+    facade.InsertCredit(debtorId, &credit);
+    facade.InsertSchedule(credit.GetID(), &schedule);
     for (const auto &p : payments) {
-        SQLite::Statement &s = w.payment;
-        s.bind(1, creditId);
-        s.bind(2, date(p.when));
-        s.bind(3, money(p.sum));
-        s.bind(4, money(p.ahead));
-        Writer::run(s);
+        TPaymentHistoryItem payment;
+        payment.PaymentDate = p.when;
+        payment.PaymentSum = p.sum;
+        payment.AheadSum = p.ahead;
+        facade.InsertPayment(credit.GetID(), &payment);
     }
 }
 
-void makeDebtor(Writer &w, Random &rnd, const QDate &today)
+void makeDebtor(TDataAccessFacade &facade, Random &rnd, const QDate &today)
 {
     const bool female = rnd.chance(45);
     QString surname = rnd.chance(90) ? u(rnd.pick(kMaleSurnames)) : u(rnd.pick(kNeutralSurnames));
@@ -246,63 +187,62 @@ void makeDebtor(Writer &w, Random &rnd, const QDate &today)
     const auto &place = rnd.pick(kPlaces);
     const QDate issued = today.addDays(-rnd.between(400, 7000));
 
-    SQLite::Statement &d = w.debtor;
-    d.bind(1, cp1251(name));
-    d.bind(2, cp1251(surname));
-    d.bind(3, cp1251(patronymic));
-    d.bind(4, cp1251(u("8 (%1) %2-%3-%4").arg(rnd.between(900, 999)).arg(rnd.between(100, 999))
-                          .arg(rnd.between(10, 99)).arg(rnd.between(10, 99))));
-    d.bind(5, cp1251(QString::number(rnd.between(300000, 399999))));
-    d.bind(6, cp1251(u(place[0])));
-    d.bind(7, cp1251(u(place[1])));
-    d.bind(8, cp1251(u(place[2])));
-    d.bind(9, cp1251(u(rnd.pick(kStreets))));
-    d.bind(10, cp1251(QString::number(rnd.between(1, 120))));
-    d.bind(11, cp1251(rnd.chance(25) ? QString() : QString::number(rnd.between(1, 240))));
-    d.bind(12, cp1251(u("%1 %2").arg(rnd.between(10, 99)).arg(rnd.between(0, 99), 2, 10, QLatin1Char('0'))));
-    d.bind(13, cp1251(QStringLiteral("%1").arg(rnd.between(0, 999999), 6, 10, QLatin1Char('0'))));
-    d.bind(14, cp1251(u("Отделом УФМС России по %1 в г. %2, %3").arg(u(place[0]), u(place[2]),
-                                                                    issued.toString(QStringLiteral("dd.MM.yyyy")))));
-    Writer::run(d);
-    const qint64 debtorId = w.db.getLastInsertRowid();
+    TDebtor debtor;
+    debtor.Name = name;
+    debtor.Surname = surname;
+    debtor.PatronymicName = patronymic;
+    debtor.Telephone = u("8 (%1) %2-%3-%4").arg(rnd.between(900, 999)).arg(rnd.between(100, 999))
+                           .arg(rnd.between(10, 99)).arg(rnd.between(10, 99));
+    debtor.PostCode = QString::number(rnd.between(300000, 399999));
+    debtor.Region = u(place[0]);
+    debtor.District = u(place[1]);
+    debtor.City = u(place[2]);
+    debtor.Street = u(rnd.pick(kStreets));
+    debtor.Building = QString::number(rnd.between(1, 120));
+    debtor.Flat = rnd.chance(25) ? QString() : QString::number(rnd.between(1, 240));
+    debtor.PassportSeries = u("%1 %2").arg(rnd.between(10, 99)).arg(rnd.between(0, 99), 2, 10, QLatin1Char('0'));
+    debtor.PassportNumber = QStringLiteral("%1").arg(rnd.between(0, 999999), 6, 10, QLatin1Char('0'));
+    debtor.PassportInfo = u("Отделом УФМС России по %1 в г. %2, %3").arg(u(place[0]), u(place[2]),
+                                                                      issued.toString(QStringLiteral("dd.MM.yyyy")));
+    facade.InsertDebtor(&debtor);
     const int credits = rnd.chance(10) ? 0 : rnd.between(1, 4);
     for (int i = 1; i <= credits; ++i) {
-        makeCredit(w, rnd, debtorId, i, today);
+        makeCredit(facade, rnd, debtor.GetID(), i, today);
     }
 }
 
 } // namespace
+
+void MarkDelaysAsOf(const QString &fileName, const QDate &today)
+{
+    const TClockScope asOfToday(QDateTime(today, QTime(0, 0)));
+    TDataAccessFacade facade;
+    facade.Connection.Open(fileName);
+    facade.UpdateSchedulesDelay();
+}
 
 void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
 {
     CreateEmptyDatabase(fileName);
     try {
         {
-            SQLite::Database db(QFile::encodeName(fileName).toStdString(), SQLite::OPEN_READWRITE);
-            // A new file nobody else uses yet: durability per statement buys nothing here.
-            db.exec("PRAGMA synchronous = OFF");
-            db.exec("PRAGMA cache_size = -200000");
-            db.exec("begin immediate transaction");
-            Writer w{db};
+            TDataAccessFacade facade;
+            facade.Connection.Open(fileName);
+            TSQLiteDialect::TuneBulkLoad(facade.Connection.db());
+            // The whole office is one transaction: every operation below joins it.
+            TTransaction transaction(facade.Connection);
             Random rnd(options.seed);
             for (int i = 0; i < options.debtors; ++i) {
-                makeDebtor(w, rnd, options.today);
+                makeDebtor(facade, rnd, options.today);
             }
-            SQLite::Statement company(db, "INSERT INTO CompanyInfo (CompanyName, BossName) VALUES (?, ?)");
-            company.bind(1, cp1251(u("ООО «Микрозайм Тарнвик»")));
-            company.bind(2, cp1251(u("Кузнецова Ирина Сергеевна")));
-            company.exec();
-            db.exec("commit transaction");
-            db.exec("ANALYZE");
+            TCompany company;
+            company.CompanyName = u("ООО «Микрозайм Тарнвик»");
+            company.BossName = u("Кузнецова Ирина Сергеевна");
+            facade.InsertCompany(&company);
+            transaction.commit();
+            TSQLiteDialect::RefreshStatistics(facade.Connection.db());
         }
-        // Overdue marks as the program itself makes them, as of the demo's day.
-        const auto saved = Clock::now();
-        Clock::setNow(QDateTime(options.today, QTime(0, 0)));
-        TDataAccessFacade facade;
-        facade.Connection.Open(fileName);
-        facade.UpdateSchedulesDelay();
-        Clock::setNow(std::nullopt);
-        Q_UNUSED(saved);
+        MarkDelaysAsOf(fileName, options.today);
     } catch (...) {
         QFile::remove(fileName);
         throw;

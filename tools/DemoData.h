@@ -16,5 +16,8 @@ struct DemoOptions {
 // from our own arithmetic, payments on time, late, ahead with re-plans, respites, some overdue.
 // The same options give the same file.
 void CreateDemoDatabase(const QString &fileName, const DemoOptions &options);
+// Overdue and active-delay marks as the program itself makes them, judged as of the given day.
+// The shared clock is the same afterwards as before, also when indexing fails.
+void MarkDelaysAsOf(const QString &fileName, const QDate &today);
 
 } // namespace quorvan

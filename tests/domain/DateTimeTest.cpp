@@ -60,3 +60,25 @@ TEST(DateTimeTest, ClockCanBeSetAndAdvanced)
     Clock::setNow(std::nullopt);
     EXPECT_LE(qAbs(Clock::now().secsTo(QDateTime::currentDateTime())), 2);
 }
+
+TEST(DateTimeTest, ClockScopePutsBackWhatWasThere)
+{
+    // Nested in a fixed moment and left by an exception: the outer moment comes back.
+    const QDateTime outer(QDate(2026, 12, 15), QTime(9, 0));
+    Clock::setNow(outer);
+    try {
+        TClockScope scope(QDateTime(QDate(2009, 3, 10), QTime(0, 0)));
+        EXPECT_EQ(Clock::Today(), DateToDateTime(QDate(2009, 3, 10)));
+        throw Exception(QStringLiteral("сбой"));
+    } catch (const Exception &) {
+    }
+    EXPECT_EQ(Clock::fixedNow(), outer);
+
+    // Over the system clock: it follows the system clock again afterwards.
+    Clock::setNow(std::nullopt);
+    {
+        TClockScope scope(outer);
+        EXPECT_EQ(Clock::now(), outer);
+    }
+    EXPECT_FALSE(Clock::fixedNow().has_value());
+}

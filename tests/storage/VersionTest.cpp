@@ -113,3 +113,18 @@ TEST(StatementTextTest, BuildersAndDateText)
     GetMonthBounds(12, 2026, first, last);
     EXPECT_EQ(DateTimeToDate(last), QDate(2026, 12, 31));
 }
+
+TEST_F(VersionTest, SchemaWritesTheRequiredVersion)
+{
+    const IDBVersionPtr required = RequiredDBVersion();
+    EXPECT_EQ(VersionText(required), QStringLiteral("2.0.0.0.3"));
+    EXPECT_EQ(scalar("SELECT Count(*) FROM TarnwickVersion"), 1);
+    auto db = raw();
+    SQLite::Statement row(db, "SELECT DBType, MajorVersion, MinorVersion, ReleaseVersion, BuildVersion FROM TarnwickVersion");
+    ASSERT_TRUE(row.executeStep());
+    EXPECT_EQ(row.getColumn(0).getInt(), required->GetDBType());
+    EXPECT_EQ(row.getColumn(1).getInt(), required->GetMajorVersion());
+    EXPECT_EQ(row.getColumn(2).getInt(), required->GetMinorVersion());
+    EXPECT_EQ(row.getColumn(3).getInt(), required->GetReleaseVersion());
+    EXPECT_EQ(row.getColumn(4).getInt(), required->GetBuildVersion());
+}

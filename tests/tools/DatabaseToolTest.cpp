@@ -151,3 +151,27 @@ TEST(DatabaseToolTest, DerivedValuesHoldAfterRandomOperations)
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.first().startsWith(QStringLiteral("Debtors.DelayCount"))) << problems.first().toStdString();
 }
+
+TEST(DatabaseToolTest, DemoLeavesTheClockAsItFoundIt)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.debtors = 3;
+    options.today = QDate(2026, 12, 15);
+
+    Clock::setNow(std::nullopt);
+    CreateDemoDatabase(dir.filePath(QStringLiteral("a.qdb")), options);
+    EXPECT_FALSE(Clock::fixedNow().has_value()) << "the process follows the system clock again";
+
+    const QDateTime moment(QDate(2009, 3, 10), QTime(9, 0));
+    Clock::setNow(moment);
+    CreateDemoDatabase(dir.filePath(QStringLiteral("b.qdb")), options);
+    EXPECT_EQ(Clock::fixedNow(), moment);
+
+    // Indexing that fails (a file without the program's tables) puts the clock back as well.
+    const QString foreign = dir.filePath(QStringLiteral("foreign.qdb"));
+    SQLite::Database(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("CREATE TABLE Other (A)");
+    EXPECT_THROW(MarkDelaysAsOf(foreign, options.today), Exception);
+    EXPECT_EQ(Clock::fixedNow(), moment);
+    Clock::setNow(std::nullopt);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace SQLite {
+class Database;
+}
+
+namespace quorvan {
+
+// Everything the facade does that only SQLite does this way. A database server behind the same
+// facade brings its own counterpart; nothing outside this class and the connection may assume
+// these texts.
+class TSQLiteDialect {
+public:
+    // Another workstation's writer makes us wait this long rather than fail at once.
+    static constexpr int BusyTimeoutMs = 10000;
+
+    static const char *BeginTransaction() { return "begin immediate transaction"; }
+    static const char *CommitTransaction() { return "commit transaction"; }
+    static const char *RollbackTransaction() { return "rollback transaction"; }
+    // The key the last insert on this connection produced, in column Idn.
+    static QString LastInsertIdSQL() { return QStringLiteral("SELECT Last_Insert_Rowid() AS Idn"); }
+    // Dates are stored as 23-character texts that sort as they compare.
+    static QString DateText(bool dateOnly, TDateTime date);
+
+    // Every opened file: delay indexing walks a large index, a roomier page cache keeps it in memory.
+    static void TuneConnection(SQLite::Database &db);
+    // A new file filled by one writer that nobody else uses yet: durability per statement buys
+    // nothing there, and a large cache keeps the indexes in memory while they grow.
+    static void TuneBulkLoad(SQLite::Database &db);
+    // After a bulk load: the planner's statistics, so the first queries pick the right indexes.
+    static void RefreshStatistics(SQLite::Database &db);
+    // What the engine's own consistency check finds wrong with the file; empty when it is sound.
+    static QStringList IntegrityProblems(SQLite::Database &db);
+};
+
+} // namespace quorvan
