@@ -97,6 +97,14 @@ QString TDesignLayout::bandCaption(const TBand &band)
     }
     if (!band.name().isEmpty())
         caption += QStringLiteral(" «%1»").arg(band.name());
+    // Which group a footer closes and which band a child follows is what tells them apart.
+    const QString group = band.item().text(QStringLiteral("group")), parent = band.item().text(QStringLiteral("parent"));
+    if (band.type() == TBand::Type::GroupFooter && !group.isEmpty())
+        caption += QStringLiteral(", группа «%1»").arg(group);
+    if (band.type() == TBand::Type::Child && !parent.isEmpty())
+        caption += QStringLiteral(", после «%1»").arg(parent);
+    if (band.type() == TBand::Type::GroupHeader)
+        caption += QStringLiteral(": ") + band.item().text(QStringLiteral("condition"));
     return caption;
 }
 

@@ -1,0 +1,35 @@
+#include "TDesignPreview.h"
+
+#include <QStringList>
+
+namespace formvane {
+
+using report::TReportItem;
+using report::TValue;
+
+TDesignPreview::TDesignPreview(const report::TReportTemplate &tpl, const QString &templatePath, IPreviewData *data)
+{
+    m_report.setTemplate(tpl);
+    if (data && data->attach(templatePath, m_report)) {
+        m_hasData = true;
+        return;
+    }
+    // Conditions cannot be judged on names: show everything the template holds.
+    for (report::TBand &band : m_report.templ().bands())
+        for (TReportItem &o : band.objects())
+            o.resetProperty(QStringLiteral("visible"));
+    // One row, so that the data band prints once.
+    m_oneRow = std::make_unique<report::TListDataSource>(QStringList());
+    m_oneRow->addRow({});
+    m_report.setDataSource(m_oneRow.get());
+    m_report.setValueCallback([](const QString &name, TValue &value) {
+        static const QStringList builtIns = {QStringLiteral("page"), QStringLiteral("totalpages"), QStringLiteral("pagenofm"),
+                                             QStringLiteral("date"), QStringLiteral("time"),       QStringLiteral("row#")};
+        if (builtIns.contains(name.trimmed().toLower()))
+            return false;
+        value = TValue::text(QStringLiteral("[%1]").arg(name));
+        return true;
+    });
+}
+
+} // namespace formvane

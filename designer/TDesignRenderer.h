@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TDesignLayout.h"
+#include "TPreparedReport.h"
+#include "TReportTemplate.h"
+
+#include <vector>
+
+class QPainter;
+
+namespace formvane {
+
+// Draws the template's objects as they will print, through the engine's own band layout and page
+// painter; fields show their names. Bands are laid out again only when they changed, so a drag
+// costs the layout of the one band being edited.
+class TDesignRenderer {
+public:
+    void update(const report::TReportTemplate &tpl, const TDesignLayout &layout);
+    // The painter's origin is the sheet's top-left corner.
+    void paint(QPainter &painter, double pixelsPerMm) const;
+    const report::TPreparedReport &sheet() const { return m_sheet; }
+    int layoutsDone() const { return m_layoutsDone; }
+
+private:
+    struct Cached {
+        report::TBand band;
+        double left = -1;
+        QString folder;
+        std::vector<report::TDrawItem> items;
+    };
+    std::vector<Cached> m_bands;
+    report::TPreparedReport m_sheet;
+    int m_layoutsDone = 0;
+};
+
+} // namespace formvane

@@ -1,0 +1,13 @@
+#include "TLauncherWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Formvane"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVAN_VERSION));
+    formvane::TLauncherWindow window;
+    window.show();
+    return QApplication::exec();
+}
