@@ -14,10 +14,16 @@ TDesignPreview::TDesignPreview(const report::TReportTemplate &tpl, const QString
         m_hasData = true;
         return;
     }
-    // Conditions cannot be judged on names: show everything the template holds.
+    // Conditions cannot be judged on names, and a display format would print a name as 0,00:
+    // show everything the template holds, each field by its name.
     for (report::TBand &band : m_report.templ().bands())
-        for (TReportItem &o : band.objects())
+        for (TReportItem &o : band.objects()) {
             o.resetProperty(QStringLiteral("visible"));
+            if (o.kind() == TReportItem::Kind::Text) {
+                o.resetProperty(QStringLiteral("format"));
+                o.resetProperty(QStringLiteral("hideZeros"));
+            }
+        }
     // One row, so that the data band prints once.
     m_oneRow = std::make_unique<report::TListDataSource>(QStringList());
     m_oneRow->addRow({});
