@@ -86,10 +86,11 @@ QRect TDesignCanvas::visibleArea() const
 
 // ---- painting
 
-void TDesignCanvas::paintEvent(QPaintEvent *)
+void TDesignCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const QRect visible = visibleArea();
+    const QRectF exposed(toSheet(event->rect().topLeft()), toSheet(event->rect().bottomRight() + QPoint(1, 1)));
     p.fillRect(visible, QColor(0x9a, 0xa0, 0xa6));
     const double k = pixelsPerMm();
     const QRectF sheet(toWidget(QPointF(0, 0)), m_layout.sheetSize() * k);
@@ -109,6 +110,8 @@ void TDesignCanvas::paintEvent(QPaintEvent *)
     captionFont.setPixelSize(std::max(9, qRound(TDesignLayout::CaptionMm * k * 0.55)));
     p.setFont(captionFont);
     for (const TDesignLayout::Strip &s : m_layout.strips()) {
+        if (s.bottom() < exposed.top() || s.captionTop > exposed.bottom())
+            continue;
         const QRectF caption(toWidget(QPointF(m_layout.left(), s.captionTop)), QSizeF(m_layout.bandWidth() * k, TDesignLayout::CaptionMm * k));
         const bool current = s.band == m_doc.currentBand();
         p.fillRect(caption, current ? QColor(0xc9, 0xdc, 0xf5) : QColor(0xe6, 0xea, 0xef));
@@ -122,14 +125,15 @@ void TDesignCanvas::paintEvent(QPaintEvent *)
 
     p.save();
     p.translate(toWidget(QPointF(0, 0)));
-    m_renderer.paint(p, k);
+    m_renderer.paint(p, k, exposed);
     p.restore();
 
     // Outline every object faintly, so that an empty text or a frameless box can be found.
     p.setPen(QPen(QColor(0xa0, 0xa8, 0xb8), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     for (const TDesignLayout::Strip &s : m_layout.strips())
-        for (int i = 0; i < m_doc.templ().bands().at(s.band).objects().size(); ++i) {
+        for (int i = 0; i < m_doc.templ().bands().at(s.band).objects().size() && s.bottom() >= exposed.top() && s.top <= exposed.bottom();
+             ++i) {
             const QRectF r = m_layout.objectRect(m_doc.templ(), {s.band, i});
             p.drawRect(QRectF(toWidget(r.topLeft()), r.size() * k));
         }

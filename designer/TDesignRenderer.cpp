@@ -64,21 +64,28 @@ void TDesignRenderer::update(const report::TReportTemplate &tpl, const TDesignLa
         ++m_layoutsDone;
     }
     m_sheet.warnings.clear();
-    if (m_sheet.pages.isEmpty())
-        m_sheet.pages.append(report::TPreparedPage());
-    report::TPreparedPage &page = m_sheet.pages.first();
-    page.size = layout.sheetSize();
-    page.items.clear();
-    for (const TDesignLayout::Strip &s : layout.strips())
+    m_sheet.pages.resize(layout.strips().size());
+    m_stripSpans.clear();
+    for (int i = 0; i < layout.strips().size(); ++i) {
+        const TDesignLayout::Strip &s = layout.strips().at(i);
+        report::TPreparedPage &page = m_sheet.pages[i];
+        page.size = layout.sheetSize();
+        page.items.clear();
+        double bottom = s.bottom();
         for (report::TDrawItem item : m_bands[static_cast<size_t>(s.band)].items) {
             report::translateItem(item, s.top);
+            bottom = std::max(bottom, item.bounds.bottom());
             page.items.push_back(std::move(item));
         }
+        m_stripSpans.append({s.top, bottom});
+    }
 }
 
-void TDesignRenderer::paint(QPainter &painter, double pixelsPerMm) const
+void TDesignRenderer::paint(QPainter &painter, double pixelsPerMm, const QRectF &area) const
 {
-    report::TPagePainter::paint(painter, m_sheet, 0, pixelsPerMm);
+    for (int i = 0; i < m_sheet.pageCount(); ++i)
+        if (m_stripSpans.at(i).second + 1 >= area.top() && m_stripSpans.at(i).first - 1 <= area.bottom())
+            report::TPagePainter::paint(painter, m_sheet, i, pixelsPerMm);
 }
 
 } // namespace formvane

@@ -16,8 +16,9 @@ namespace formvane {
 class TDesignRenderer {
 public:
     void update(const report::TReportTemplate &tpl, const TDesignLayout &layout);
-    // The painter's origin is the sheet's top-left corner.
-    void paint(QPainter &painter, double pixelsPerMm) const;
+    // The painter's origin is the sheet's top-left corner; only bands that meet the area (sheet
+    // millimetres) are painted.
+    void paint(QPainter &painter, double pixelsPerMm, const QRectF &area) const;
     const report::TPreparedReport &sheet() const { return m_sheet; }
     int layoutsDone() const { return m_layoutsDone; }
 
@@ -29,7 +30,9 @@ private:
         std::vector<report::TDrawItem> items;
     };
     std::vector<Cached> m_bands;
+    // One prepared "page" per strip, in print order, each already at its place on the sheet.
     report::TPreparedReport m_sheet;
+    QList<QPair<double, double>> m_stripSpans; // top and bottom of each strip's page, mm
     int m_layoutsDone = 0;
 };
 
