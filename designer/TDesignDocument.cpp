@@ -4,6 +4,7 @@
 #include "TEditCommand.h"
 #include "TObjectGeometry.h"
 #include "TTemplateProperties.h"
+#include "TTemplateRules.h"
 #include "TTemplateReader.h"
 #include "TTemplateWriter.h"
 
@@ -434,67 +435,13 @@ TObjectRef TDesignDocument::addField(int band, const QPointF &at, const QString 
 
 // ---- bands, totals, properties
 
-namespace {
-
-// Runs an edit of the template and keeps it only when the template stays valid.
-template <typename Edit>
-void checked(TReportTemplate &tpl, Edit edit)
-{
-    const TReportTemplate before = tpl;
-    try {
-        edit();
-        tpl.validate();
-    } catch (const EReportError &) {
-        tpl = before;
-        throw;
-    }
-}
-
-QString freeName(const TReportTemplate &tpl, const QString &stem)
-{
-    for (int n = 1;; ++n) {
-        const QString name = stem + QString::number(n);
-        bool used = tpl.findBand(name) != nullptr;
-        for (const TReportItem &t : tpl.totals())
-            used = used || t.text(QStringLiteral("name")) == name;
-        if (!used)
-            return name;
-    }
-}
-
-} // namespace
-
 int TDesignDocument::addBand(TBand::Type type)
 {
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     int added = -1;
-    checked(m_tpl, [&] {
-        TBand band(type, type == TBand::Type::MasterData ? 6.0 : 10.0);
-        if (type == TBand::Type::GroupHeader) {
-            // A group needs a name and a condition before it is valid; the user replaces both.
-            band.item().setProperty(QStringLiteral("name"), freeName(m_tpl, QStringLiteral("Группа")));
-            band.item().setProperty(QStringLiteral("condition"), QStringLiteral("1"));
-        } else if (type == TBand::Type::GroupFooter) {
-            QString group;
-            for (const TBand &b : m_tpl.bands()) {
-                if (b.type() == TBand::Type::GroupHeader)
-                    group = b.name();
-            }
-            for (const TBand &b : m_tpl.bands())
-                if (b.type() == TBand::Type::GroupFooter && b.item().text(QStringLiteral("group")) == group)
-                    group.clear();
-            if (group.isEmpty())
-                throw EReportError(QStringLiteral("Подвал группы добавляется к заголовку группы без подвала; такого заголовка нет."));
-            band.item().setProperty(QStringLiteral("group"), group);
-        } else if (type == TBand::Type::Child) {
-            if (m_currentBand < 0)
-                throw EReportError(QStringLiteral("Выберите полосу, за которой будет печататься дочерняя полоса."));
-            TBand &parent = m_tpl.bands()[m_currentBand];
-            if (parent.name().isEmpty())
-                parent.item().setProperty(QStringLiteral("name"), freeName(m_tpl, QStringLiteral("Полоса")));
-            band.item().setProperty(QStringLiteral("parent"), parent.name());
-        }
+    TTemplateRules::checked(m_tpl, [&] {
+        const TBand band = TTemplateRules::newBand(m_tpl, type, m_currentBand);
         m_tpl.bands().append(band);
         added = static_cast<int>(m_tpl.bands().size()) - 1;
     });
@@ -511,7 +458,7 @@ void TDesignDocument::deleteBand(int band)
         return;
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
-    checked(m_tpl, [&] { m_tpl.bands().removeAt(band); });
+    TTemplateRules::checked(m_tpl, [&] { m_tpl.bands().removeAt(band); });
     m_selection.clear();
     m_currentBand = -1;
     pushEdit(QStringLiteral("Удаление полосы"), before, selectionBefore);
@@ -559,7 +506,7 @@ int TDesignDocument::addTotal()
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     TReportItem total(TReportItem::Kind::Total);
-    total.setProperty(QStringLiteral("name"), freeName(m_tpl, QStringLiteral("Итог")));
+    total.setProperty(QStringLiteral("name"), TTemplateRules::freeName(m_tpl, QStringLiteral("Итог")));
     total.setProperty(QStringLiteral("function"), QStringLiteral("count"));
     m_tpl.totals().append(total);
     const int index = static_cast<int>(m_tpl.totals().size()) - 1;
@@ -592,28 +539,12 @@ void TDesignDocument::setProperty(const TEditTarget &target, const QString &name
             if (TReportItem::findProperty(object(r)->kind(), name))
                 targets << TEditTarget{TEditTarget::Kind::Object, r.band, r.index};
     }
-    static const QStringList geometry = {QStringLiteral("x"),  QStringLiteral("y"),  QStringLiteral("width"), QStringLiteral("height"),
-                                         QStringLiteral("x1"), QStringLiteral("y1"), QStringLiteral("x2"),    QStringLiteral("y2")};
     const TReportTemplate before = m_tpl;
-    checked(m_tpl, [&] {
+    const double width = layout().bandWidth();
+    TTemplateRules::checked(m_tpl, [&] {
         for (const TEditTarget &t : targets) {
             TTemplateProperties::apply(m_tpl, t, name, text);
-            if (t.kind == TEditTarget::Kind::Object && geometry.contains(name)) {
-                const QRectF r = G::rect(*object({t.band, t.index}));
-                const QSizeF band = bandSize(t.band);
-                if (r.left() < -1e-9 || r.top() < -1e-9 || r.right() > band.width() + 1e-9 || r.bottom() > band.height() + 1e-9)
-                    throw EReportError(QStringLiteral("Объект должен оставаться внутри своей полосы (%1 × %2 мм).")
-                                           .arg(band.width(), 0, 'g', 6)
-                                           .arg(band.height(), 0, 'g', 6));
-            }
-            if (t.kind == TEditTarget::Kind::Band && name == QLatin1String("height")) {
-                double lowest = 0;
-                for (const TReportItem &o : m_tpl.bands().at(t.band).objects())
-                    lowest = std::max(lowest, G::rect(o).bottom());
-                if (m_tpl.bands().at(t.band).height() < lowest - 1e-9)
-                    throw EReportError(QStringLiteral("Полоса не может быть ниже своих объектов: нужно не меньше %1 мм.")
-                                           .arg(lowest, 0, 'g', 6));
-            }
+            TTemplateRules::checkFits(m_tpl, t, name, width);
         }
     });
     pushEdit(QStringLiteral("Свойство «%1»").arg(info->caption), before, m_selection);
