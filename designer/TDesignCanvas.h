@@ -13,7 +13,7 @@ namespace formvane {
 class TDesignCanvas : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int RulerPx = 20;
+    static constexpr int RulerPx = 24;
     static constexpr int PadPx = 16;
     static constexpr const char *FieldMime = "application/x-formvane-field";
 
