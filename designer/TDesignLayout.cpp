@@ -191,11 +191,13 @@ TObjectRef TDesignLayout::objectAt(const TReportTemplate &tpl, const QPointF &sh
 QList<TObjectRef> TDesignLayout::objectsIn(const TReportTemplate &tpl, const QRectF &sheet) const
 {
     QList<TObjectRef> out;
+    // A frame drawn along a straight line still touches what it crosses.
+    const QRectF area = sheet.normalized().adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
     for (const Strip &s : m_strips)
         for (int i = 0; i < tpl.bands().at(s.band).objects().size(); ++i) {
             const QRectF r = objectRect(tpl, {s.band, i});
-            // A line has no area: touching it is enough.
-            if (sheet.intersects(r) || ((r.width() == 0 || r.height() == 0) && sheet.contains(r.center())))
+            // A line has no area of its own: crossing it is enough.
+            if (area.intersects(r.adjusted(-1e-6, -1e-6, 1e-6, 1e-6)))
                 out << TObjectRef{s.band, i};
         }
     return out;

@@ -24,6 +24,15 @@ TFieldList::TFieldList(TDesignDocument &document, QWidget *parent) : QTreeWidget
     connect(&m_doc, &TDesignDocument::templateChanged, this, &TFieldList::refresh);
     connect(&m_doc, &TDesignDocument::fileChanged, this, &TFieldList::refresh);
     connect(this, &QTreeWidget::itemActivated, this, &TFieldList::itemActivated);
+    // A total is edited where it is listed: a click shows its properties.
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        const QString name = item->data(0, NameRole).toString();
+        const QList<report::TReportItem> &totals = m_doc.templ().totals();
+        for (int i = 0; i < totals.size(); ++i)
+            if (item->parent() && item->parent()->text(0) == TFieldCatalog::groupCaption(TField::Group::Total) &&
+                totals.at(i).text(QStringLiteral("name")) == name)
+                m_doc.setEditTarget({TEditTarget::Kind::Total, -1, i});
+    });
     refresh();
 }
 

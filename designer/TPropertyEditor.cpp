@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -102,7 +103,22 @@ void TPropertyEditor::rebuild()
         caption->setToolTip(p.name);
         m_table->setItem(row, 0, caption);
         const QString value = TTemplateProperties::text(tpl, m_target, p.name);
-        if (p.type == TPropertyInfo::Type::Enum || p.type == TPropertyInfo::Type::Bool) {
+        if (p.isContent) {
+            // A text may have several lines; a one-line cell editor would lose them.
+            auto *edit = qobject_cast<QPlainTextEdit *>(m_table->cellWidget(row, 1));
+            if (!edit) {
+                edit = new QPlainTextEdit;
+                edit->setAccessibleName(p.caption);
+                edit->setTabChangesFocus(true);
+                edit->setProperty("name", p.name);
+                edit->installEventFilter(this);
+                m_table->setItem(row, 1, nullptr);
+                m_table->setCellWidget(row, 1, edit);
+                m_table->setRowHeight(row, edit->fontMetrics().lineSpacing() * 4 + 8);
+            }
+            if (edit->toPlainText() != value)
+                edit->setPlainText(value);
+        } else if (p.type == TPropertyInfo::Type::Enum || p.type == TPropertyInfo::Type::Bool) {
             auto *combo = qobject_cast<QComboBox *>(m_table->cellWidget(row, 1));
             if (!combo || combo->property("name").toString() != p.name) {
                 combo = new QComboBox;
@@ -122,7 +138,10 @@ void TPropertyEditor::rebuild()
             }
             combo->setCurrentIndex(combo->findData(value));
         } else {
-            m_table->removeCellWidget(row, 1);
+            if (m_table->cellWidget(row, 1)) {
+                m_table->removeCellWidget(row, 1);
+                m_table->setRowHeight(row, m_table->verticalHeader()->defaultSectionSize());
+            }
             auto *item = new QTableWidgetItem(value);
             item->setData(NameRole, p.name);
             item->setToolTip(p.caption);
@@ -130,6 +149,20 @@ void TPropertyEditor::rebuild()
         }
     }
     m_filling = false;
+}
+
+bool TPropertyEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only an editor still showing its row commits: one being replaced by a rebuild for another
+    // target loses the focus too.
+    if (event->type() == QEvent::FocusOut && !m_filling)
+        if (auto *edit = qobject_cast<QPlainTextEdit *>(watched)) {
+            const QString name = edit->property("name").toString();
+            const int row = rowOf(name);
+            if (row >= 0 && m_table->cellWidget(row, 1) == edit)
+                commit(name, edit->toPlainText());
+        }
+    return QWidget::eventFilter(watched, event);
 }
 
 int TPropertyEditor::rowOf(const QString &name) const

@@ -23,6 +23,10 @@ public:
     bool commit(const QString &name, const QString &text);
     int rowOf(const QString &name) const;
 
+protected:
+    // A multi-line text is committed when it loses the focus.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
     void scheduleRebuild();

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -246,4 +248,88 @@ TEST_F(DesignerWindowTest, LauncherRefusesAnUnreadableFileAndStartsANewReportWit
     EXPECT_FALSE(designer->isWindowModified());
     designer->close();
     EXPECT_EQ(launcher.chosenTemplate(), QDir::toNativeSeparators(target));
+}
+
+TEST_F(DesignerWindowTest, BandEdgesCaptionsAndRubberBandThroughTheMouse)
+{
+    TemplateCopy copy(QStringLiteral("groups.frf"));
+    auto w = openDesigner(copy);
+    TDesignCanvas *canvas = w->canvas();
+    TDesignDocument &doc = w->document();
+    const double ppm = canvas->pixelsPerMm();
+    const TDesignLayout layout = doc.layout();
+    const QRectF rows = layout.bandRect(3); // 6 mm high, objects up to 100 mm of its 125.5
+
+    // The lower edge of a band drags its height, on the grid.
+    const QPointF edge = canvas->toWidget(QPointF(rows.left() + 110, rows.bottom()));
+    mouse(canvas, QEvent::MouseButtonPress, edge);
+    mouse(canvas, QEvent::MouseMove, edge + QPointF(0, 5.2 * ppm));
+    mouse(canvas, QEvent::MouseButtonRelease, edge + QPointF(0, 5.2 * ppm));
+    EXPECT_EQ(doc.templ().bands().at(3).height(), 11.0);
+
+    // A frame drawn from an empty spot picks what it touches; Shift+click adds one more.
+    const QPointF empty = canvas->toWidget(QPointF(rows.left() + 115, rows.top() + 2));
+    mouse(canvas, QEvent::MouseButtonPress, empty);
+    mouse(canvas, QEvent::MouseMove, empty - QPointF(20 * ppm, 0));
+    mouse(canvas, QEvent::MouseButtonRelease, empty - QPointF(20 * ppm, 0));
+    EXPECT_EQ(doc.selection(), (QList<TObjectRef>{{3, 1}}));
+    const QPointF first = canvas->toWidget(QPointF(rows.left() + 10, rows.top() + 2));
+    mouse(canvas, QEvent::MouseButtonPress, first, Qt::ShiftModifier);
+    mouse(canvas, QEvent::MouseButtonRelease, first, Qt::ShiftModifier);
+    EXPECT_EQ(doc.selection(), (QList<TObjectRef>{{3, 1}, {3, 0}}));
+    EXPECT_TRUE(w->AlignLeftAction->isEnabled());
+
+    // A band's caption shows the band's properties.
+    const QPointF caption = canvas->toWidget(QPointF(rows.left() + 50, layout.stripOf(2)->captionTop + 1));
+    mouse(canvas, QEvent::MouseButtonPress, caption);
+    mouse(canvas, QEvent::MouseButtonRelease, caption);
+    EXPECT_TRUE(doc.selection().isEmpty());
+    EXPECT_EQ(doc.editTarget(), (TEditTarget{TEditTarget::Kind::Band, 2, -1}));
+    doc.undoStack()->setClean();
+}
+
+TEST_F(DesignerWindowTest, AFieldDroppedOnABandBecomesAText)
+{
+    TemplateCopy copy(QStringLiteral("groups.frf"));
+    auto w = openDesigner(copy);
+    TDesignCanvas *canvas = w->canvas();
+    const QRectF footer = w->document().layout().bandRect(5);
+    QMimeData data;
+    data.setData(QString::fromLatin1(TDesignCanvas::FieldMime), QByteArrayLiteral("Debtor"));
+    const QPointF at = canvas->toWidget(footer.topLeft() + QPointF(20.2, 0.9));
+    // As a drag from the list arrives: entering first makes the canvas the drop's target.
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    ASSERT_EQ(w->document().templ().bands().at(5).objects().size(), 1);
+    EXPECT_EQ(w->document().object({5, 0})->text(QStringLiteral("text")), QStringLiteral("[Debtor]"));
+    EXPECT_EQ(objectRect(*w, {5, 0}).topLeft(), QPointF(20, 0)); // on the grid, inside the 5 mm band
+    w->document().undoStack()->setClean();
+}
+
+TEST_F(DesignerWindowTest, TextsOfSeveralLinesAndTotalsAreEditedInThePanel)
+{
+    TemplateCopy copy(QStringLiteral("groups.frf"));
+    auto w = openDesigner(copy);
+    TPropertyEditor *panel = w->propertyEditor();
+    w->document().select({{6, 0}});
+    QApplication::processEvents();
+    auto *text = qobject_cast<QPlainTextEdit *>(panel->table()->cellWidget(panel->rowOf(QStringLiteral("text")), 1));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Платежи по группам"));
+    text->setPlainText(QStringLiteral("Платежи\nпо группам"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(text, &out);
+    EXPECT_EQ(w->document().object({6, 0})->text(QStringLiteral("text")), QStringLiteral("Платежи\nпо группам"));
+
+    // A click on a total in the field list shows the total's properties.
+    QTreeWidgetItem *paid = w->fieldList()->findItems(QStringLiteral("Paid"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(paid, nullptr);
+    emit w->fieldList()->itemClicked(paid, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(w->document().editTarget(), (TEditTarget{TEditTarget::Kind::Total, -1, 0}));
+    EXPECT_EQ(panel->table()->item(panel->rowOf(QStringLiteral("value")), 1)->text(), QStringLiteral("[PaymentSum]"));
+    w->document().undoStack()->setClean();
 }
