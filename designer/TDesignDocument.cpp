@@ -192,6 +192,10 @@ void TDesignDocument::placeInside(const TObjectRef &ref)
 
 void TDesignDocument::beginDrag()
 {
+    // A drag the window never finished (it lost the mouse) is kept as it stands, so the step
+    // before it stays in the history.
+    if (m_dragging)
+        commitDrag(QStringLiteral("Перемещение"));
     m_dragging = true;
     m_dragStart = m_tpl;
     m_dragSelection = m_selection;

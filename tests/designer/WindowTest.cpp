@@ -333,3 +333,37 @@ TEST_F(DesignerWindowTest, TextsOfSeveralLinesAndTotalsAreEditedInThePanel)
     EXPECT_EQ(panel->table()->item(panel->rowOf(QStringLiteral("value")), 1)->text(), QStringLiteral("[PaymentSum]"));
     w->document().undoStack()->setClean();
 }
+
+// The seam a host with real data would fill: the preview uses what it gives, and only that.
+TEST_F(DesignerWindowTest, PreviewTakesDataFromTheHostWhenThereIsOne)
+{
+    class OneCredit : public IPreviewData {
+    public:
+        bool attach(const QString &templatePath, report::TReport &report) override
+        {
+            asked = templatePath;
+            rows.addRow({report::TValue::dateTime(QDateTime(QDate(2009, 5, 20), QTime())), report::TValue::money(12345000)});
+            report.setDataSource(&rows);
+            report.setValueCallback([](const QString &name, report::TValue &v) {
+                if (name != QLatin1String("CreditID"))
+                    return false;
+                v = report::TValue::integer(42);
+                return true;
+            });
+            return true;
+        }
+        QString asked;
+        report::TListDataSource rows{{QStringLiteral("PaymentDate"), QStringLiteral("MustBePaymentSum")}};
+    } host;
+    TemplateCopy copy(QStringLiteral("schedule.frf"));
+    TDesignPreview preview(copy.document.templ(), copy.path(), &host);
+    EXPECT_TRUE(preview.hasData());
+    EXPECT_EQ(host.asked, copy.path());
+    const report::TPreparedReport &r = preview.report().prepare();
+    QStringList texts;
+    for (const report::TDrawItem &it : r.pages.first().items)
+        if (it.type == report::TDrawItem::Type::Text)
+            texts << it.text;
+    for (const char *expected : {"График платежей по кредиту № 42", "20.05.2009", "1 234,50"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << " in " << texts.join(QLatin1Char('|')).toStdString();
+}
