@@ -107,7 +107,7 @@ void TDesignCanvas::paintEvent(QPaintEvent *event)
     p.drawRect(QRectF(toWidget(m_layout.printableRect().topLeft()), m_layout.printableRect().size() * k));
 
     QFont captionFont = font();
-    captionFont.setPixelSize(std::max(9, qRound(TDesignLayout::CaptionMm * k * 0.55)));
+    captionFont.setPixelSize(std::clamp(qRound(TDesignLayout::CaptionMm * k * 0.55), 9, 13));
     p.setFont(captionFont);
     for (const TDesignLayout::Strip &s : m_layout.strips()) {
         if (s.bottom() < exposed.top() || s.captionTop > exposed.bottom())

@@ -28,6 +28,7 @@ TLauncherWindow::TLauncherWindow(QWidget *parent) : QWidget(parent)
 
     OpenReportAction = new QAction(QStringLiteral("..."), this);
     OpenReportAction->setObjectName(QStringLiteral("OpenReportAction"));
+    OpenReportAction->setIconText(QStringLiteral("...")); // a button would drop an ellipsis taken from the text
     OpenReportAction->setToolTip(QStringLiteral("Выбрать файл отчёта"));
     auto *openButton = new QToolButton(this);
     openButton->setDefaultAction(OpenReportAction);
@@ -47,6 +48,7 @@ TLauncherWindow::TLauncherWindow(QWidget *parent) : QWidget(parent)
     grid->addWidget(openButton, 1, 1);
     grid->addWidget(designButton, 2, 0, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(0, 1);
+    grid->setRowStretch(3, 1);
 
     connect(OpenReportAction, &QAction::triggered, this, &TLauncherWindow::OpenReportActionExecute);
     connect(DesignAction, &QAction::triggered, this, &TLauncherWindow::DesignActionExecute);
