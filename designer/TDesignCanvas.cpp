@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <cmath>
 
@@ -19,8 +19,8 @@ QList<QPair<QPointF, int>> handles(const QRectF &r)
 {
     using D = TDesignDocument;
     const double cx = r.center().x(), cy = r.center().y();
-    return {{r.topLeft(), D::LeftEdge | D::TopEdge},        {QPointF(cx, r.top()), D::TopEdge},
-            {r.topRight(), D::RightEdge | D::TopEdge},      {QPointF(r.right(), cy), D::RightEdge},
+    return {{r.topLeft(), D::LeftEdge | D::TopEdge},         {QPointF(cx, r.top()), D::TopEdge},
+            {r.topRight(), D::RightEdge | D::TopEdge},       {QPointF(r.right(), cy), D::RightEdge},
             {r.bottomRight(), D::RightEdge | D::BottomEdge}, {QPointF(cx, r.bottom()), D::BottomEdge},
             {r.bottomLeft(), D::LeftEdge | D::BottomEdge},   {QPointF(r.left(), cy), D::LeftEdge}};
 }
@@ -50,7 +50,10 @@ void TDesignCanvas::templateChanged()
     update();
 }
 
-double TDesignCanvas::pixelsPerMm() const { return m_zoom * logicalDpiX() / 25.4; }
+double TDesignCanvas::pixelsPerMm() const
+{
+    return m_zoom * logicalDpiX() / 25.4;
+}
 
 void TDesignCanvas::setZoom(double zoom)
 {
@@ -76,7 +79,10 @@ QPointF TDesignCanvas::toSheet(const QPointF &pos) const
     return (pos - QPointF(RulerPx + PadPx, RulerPx + PadPx)) / pixelsPerMm();
 }
 
-QPointF TDesignCanvas::toWidget(const QPointF &mm) const { return mm * pixelsPerMm() + QPointF(RulerPx + PadPx, RulerPx + PadPx); }
+QPointF TDesignCanvas::toWidget(const QPointF &mm) const
+{
+    return mm * pixelsPerMm() + QPointF(RulerPx + PadPx, RulerPx + PadPx);
+}
 
 QRect TDesignCanvas::visibleArea() const
 {
@@ -112,7 +118,8 @@ void TDesignCanvas::paintEvent(QPaintEvent *event)
     for (const TDesignLayout::Strip &s : m_layout.strips()) {
         if (s.bottom() < exposed.top() || s.captionTop > exposed.bottom())
             continue;
-        const QRectF caption(toWidget(QPointF(m_layout.left(), s.captionTop)), QSizeF(m_layout.bandWidth() * k, TDesignLayout::CaptionMm * k));
+        const QRectF caption(toWidget(QPointF(m_layout.left(), s.captionTop)),
+                             QSizeF(m_layout.bandWidth() * k, TDesignLayout::CaptionMm * k));
         const bool current = s.band == m_doc.currentBand();
         p.fillRect(caption, current ? QColor(0xc9, 0xdc, 0xf5) : QColor(0xe6, 0xea, 0xef));
         p.setPen(QColor(0x40, 0x48, 0x50));
@@ -132,7 +139,8 @@ void TDesignCanvas::paintEvent(QPaintEvent *event)
     p.setPen(QPen(QColor(0xa0, 0xa8, 0xb8), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     for (const TDesignLayout::Strip &s : m_layout.strips())
-        for (int i = 0; i < m_doc.templ().bands().at(s.band).objects().size() && s.bottom() >= exposed.top() && s.top <= exposed.bottom();
+        for (int i = 0; i < m_doc.templ().bands().at(s.band).objects().size() && s.bottom() >= exposed.top()
+                        && s.top <= exposed.bottom();
              ++i) {
             const QRectF r = m_layout.objectRect(m_doc.templ(), {s.band, i});
             p.drawRect(QRectF(toWidget(r.topLeft()), r.size() * k));
@@ -293,16 +301,24 @@ void TDesignCanvas::mouseMoveEvent(QMouseEvent *event)
     const QPointF delta = at - m_pressSheet;
     const bool snap = !(event->modifiers() & Qt::AltModifier);
     switch (m_mode) {
-    case Mode::None: updateCursor(at); return;
+    case Mode::None:
+        updateCursor(at);
+        return;
     case Mode::Press:
         if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
             return;
         m_mode = Mode::Move;
         m_doc.beginDrag();
         [[fallthrough]];
-    case Mode::Move: m_doc.dragMove(delta, snap); return;
-    case Mode::Resize: m_doc.dragResize(m_resizeRef, m_resizeEdges, delta, snap); return;
-    case Mode::BandHeight: m_doc.dragBandHeight(m_band, delta.y(), snap); return;
+    case Mode::Move:
+        m_doc.dragMove(delta, snap);
+        return;
+    case Mode::Resize:
+        m_doc.dragResize(m_resizeRef, m_resizeEdges, delta, snap);
+        return;
+    case Mode::BandHeight:
+        m_doc.dragBandHeight(m_band, delta.y(), snap);
+        return;
     case Mode::Rubber:
         m_rubber = QRectF(m_pressSheet, at).normalized();
         update();
@@ -317,9 +333,15 @@ void TDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
     const Mode mode = m_mode;
     m_mode = Mode::None;
     switch (mode) {
-    case Mode::Move: m_doc.commitDrag(QStringLiteral("Перемещение")); break;
-    case Mode::Resize: m_doc.commitDrag(QStringLiteral("Изменение размера")); break;
-    case Mode::BandHeight: m_doc.commitDrag(QStringLiteral("Высота полосы")); break;
+    case Mode::Move:
+        m_doc.commitDrag(QStringLiteral("Перемещение"));
+        break;
+    case Mode::Resize:
+        m_doc.commitDrag(QStringLiteral("Изменение размера"));
+        break;
+    case Mode::BandHeight:
+        m_doc.commitDrag(QStringLiteral("Высота полосы"));
+        break;
     case Mode::Rubber: {
         QList<TObjectRef> picked = m_rubberBase;
         if (m_rubber.width() > 0 || m_rubber.height() > 0)
@@ -331,7 +353,8 @@ void TDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
         update();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -348,11 +371,21 @@ void TDesignCanvas::keyPressEvent(QKeyEvent *event)
     }
     QPointF step;
     switch (event->key()) {
-    case Qt::Key_Left: step = QPointF(-1, 0); break;
-    case Qt::Key_Right: step = QPointF(1, 0); break;
-    case Qt::Key_Up: step = QPointF(0, -1); break;
-    case Qt::Key_Down: step = QPointF(0, 1); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        step = QPointF(-1, 0);
+        break;
+    case Qt::Key_Right:
+        step = QPointF(1, 0);
+        break;
+    case Qt::Key_Up:
+        step = QPointF(0, -1);
+        break;
+    case Qt::Key_Down:
+        step = QPointF(0, 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     if (m_doc.selection().isEmpty() || m_doc.isDragging())
         return;
@@ -374,7 +407,8 @@ void TDesignCanvas::dragEnterEvent(QDragEnterEvent *event)
 
 void TDesignCanvas::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(FieldMime)) && m_layout.bandAt(toSheet(event->position())) >= 0)
+    if (event->mimeData()->hasFormat(QString::fromLatin1(FieldMime))
+        && m_layout.bandAt(toSheet(event->position())) >= 0)
         event->acceptProposedAction();
     else
         event->ignore();

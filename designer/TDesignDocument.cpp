@@ -4,8 +4,8 @@
 #include "TEditCommand.h"
 #include "TObjectGeometry.h"
 #include "TTemplateProperties.h"
-#include "TTemplateRules.h"
 #include "TTemplateReader.h"
+#include "TTemplateRules.h"
 #include "TTemplateWriter.h"
 
 #include <QFileInfo>
@@ -40,7 +40,10 @@ void TDesignDocument::reset(const TReportTemplate &tpl, const QString &path)
     emit fileChanged();
 }
 
-void TDesignDocument::newReport() { reset(TReportTemplate(), QString()); }
+void TDesignDocument::newReport()
+{
+    reset(TReportTemplate(), QString());
+}
 
 void TDesignDocument::load(const QString &path)
 {
@@ -167,7 +170,8 @@ void TDesignDocument::restore(const TReportTemplate &tpl, const QList<TObjectRef
     emit selectionChanged();
 }
 
-void TDesignDocument::pushEdit(const QString &text, const TReportTemplate &before, const QList<TObjectRef> &selectionBefore)
+void TDesignDocument::pushEdit(const QString &text, const TReportTemplate &before,
+                               const QList<TObjectRef> &selectionBefore)
 {
     if (m_tpl == before) {
         if (m_selection != selectionBefore)
@@ -210,7 +214,8 @@ void TDesignDocument::dragMove(const QPointF &deltaMm, bool snap)
     double dx = deltaMm.x(), dy = deltaMm.y();
     if (snap) {
         // The object the drag started on lands on the grid; the others keep their distance to it.
-        const QRectF anchor = G::rect(m_dragStart.bands().at(m_dragSelection.first().band).objects().at(m_dragSelection.first().index));
+        const QRectF anchor =
+            G::rect(m_dragStart.bands().at(m_dragSelection.first().band).objects().at(m_dragSelection.first().index));
         dx = G::snap(anchor.x() + dx, m_grid) - anchor.x();
         dy = G::snap(anchor.y() + dy, m_grid) - anchor.y();
     }
@@ -312,9 +317,10 @@ void TDesignDocument::resizeSelection(const QPointF &deltaMm)
         const QRectF old = G::rect(o);
         const QSizeF band = bandSize(r.band);
         const double minSize = o.kind() == TReportItem::Kind::Line ? 0.0 : std::min(m_grid, 1.0);
-        const double w = std::clamp(old.width() + deltaMm.x(), std::min(minSize, old.width()), std::max(old.width(), band.width() - old.x()));
-        const double h =
-            std::clamp(old.height() + deltaMm.y(), std::min(minSize, old.height()), std::max(old.height(), band.height() - old.y()));
+        const double w = std::clamp(old.width() + deltaMm.x(), std::min(minSize, old.width()),
+                                    std::max(old.width(), band.width() - old.x()));
+        const double h = std::clamp(old.height() + deltaMm.y(), std::min(minSize, old.height()),
+                                    std::max(old.height(), band.height() - old.y()));
         G::setRect(o, QRectF(old.topLeft(), QSizeF(w, h)));
     }
     pushEdit(QStringLiteral("Изменение размера"), before, m_selection);
@@ -330,12 +336,24 @@ void TDesignDocument::align(Align how)
         TReportItem &o = objectRef(r);
         QRectF rect = G::rect(o);
         switch (how) {
-        case Align::Left: rect.moveLeft(ref.left()); break;
-        case Align::Right: rect.moveRight(ref.right()); break;
-        case Align::Top: rect.moveTop(ref.top()); break;
-        case Align::Bottom: rect.moveBottom(ref.bottom()); break;
-        case Align::HCenter: rect.moveLeft(ref.center().x() - rect.width() / 2); break;
-        case Align::VCenter: rect.moveTop(ref.center().y() - rect.height() / 2); break;
+        case Align::Left:
+            rect.moveLeft(ref.left());
+            break;
+        case Align::Right:
+            rect.moveRight(ref.right());
+            break;
+        case Align::Top:
+            rect.moveTop(ref.top());
+            break;
+        case Align::Bottom:
+            rect.moveBottom(ref.bottom());
+            break;
+        case Align::HCenter:
+            rect.moveLeft(ref.center().x() - rect.width() / 2);
+            break;
+        case Align::VCenter:
+            rect.moveTop(ref.center().y() - rect.height() / 2);
+            break;
         }
         G::setRect(o, G::keepInside(rect, bandSize(r.band)));
     }
@@ -432,7 +450,8 @@ TObjectRef TDesignDocument::addField(int band, const QPointF &at, const QString 
 {
     TReportItem text(TReportItem::Kind::Text);
     text.setProperty(QStringLiteral("text"), QStringLiteral("[%1]").arg(field));
-    const double height = band >= 0 && band < m_tpl.bands().size() ? std::min(5.0, m_tpl.bands().at(band).height()) : 5.0;
+    const double height =
+        band >= 0 && band < m_tpl.bands().size() ? std::min(5.0, m_tpl.bands().at(band).height()) : 5.0;
     G::setRect(text, QRectF(G::snap(at.x(), m_grid), G::snap(at.y(), m_grid), 30, std::max(height, 1.0)));
     return addObject(band, text);
 }

@@ -16,16 +16,26 @@ namespace {
 int rank(TBand::Type t)
 {
     switch (t) {
-    case TBand::Type::ReportTitle: return 0;
-    case TBand::Type::PageHeader: return 1;
-    case TBand::Type::DataHeader: return 2;
-    case TBand::Type::GroupHeader: return 3;
-    case TBand::Type::MasterData: return 4;
-    case TBand::Type::GroupFooter: return 5;
-    case TBand::Type::DataFooter: return 6;
-    case TBand::Type::Summary: return 7;
-    case TBand::Type::PageFooter: return 8;
-    case TBand::Type::Child: return 9;
+    case TBand::Type::ReportTitle:
+        return 0;
+    case TBand::Type::PageHeader:
+        return 1;
+    case TBand::Type::DataHeader:
+        return 2;
+    case TBand::Type::GroupHeader:
+        return 3;
+    case TBand::Type::MasterData:
+        return 4;
+    case TBand::Type::GroupFooter:
+        return 5;
+    case TBand::Type::DataFooter:
+        return 6;
+    case TBand::Type::Summary:
+        return 7;
+    case TBand::Type::PageFooter:
+        return 8;
+    case TBand::Type::Child:
+        return 9;
     }
     return 9;
 }
@@ -69,7 +79,8 @@ QList<int> TDesignLayout::printOrder(const TReportTemplate &tpl)
         if (name.isEmpty())
             return;
         for (int c = 0; c < bands.size(); ++c)
-            if (!placed[c] && bands.at(c).type() == TBand::Type::Child && bands.at(c).item().text(QStringLiteral("parent")) == name)
+            if (!placed[c] && bands.at(c).type() == TBand::Type::Child
+                && bands.at(c).item().text(QStringLiteral("parent")) == name)
                 place(c);
     };
     for (int i : main)
@@ -84,21 +95,42 @@ QString TDesignLayout::bandCaption(const TBand &band)
 {
     QString caption;
     switch (band.type()) {
-    case TBand::Type::ReportTitle: caption = QStringLiteral("Заголовок отчёта"); break;
-    case TBand::Type::PageHeader: caption = QStringLiteral("Верхний колонтитул"); break;
-    case TBand::Type::DataHeader: caption = QStringLiteral("Заголовок данных"); break;
-    case TBand::Type::GroupHeader: caption = QStringLiteral("Заголовок группы"); break;
-    case TBand::Type::MasterData: caption = QStringLiteral("Данные"); break;
-    case TBand::Type::GroupFooter: caption = QStringLiteral("Подвал группы"); break;
-    case TBand::Type::DataFooter: caption = QStringLiteral("Подвал данных"); break;
-    case TBand::Type::Summary: caption = QStringLiteral("Итоги отчёта"); break;
-    case TBand::Type::PageFooter: caption = QStringLiteral("Нижний колонтитул"); break;
-    case TBand::Type::Child: caption = QStringLiteral("Дочерняя полоса"); break;
+    case TBand::Type::ReportTitle:
+        caption = QStringLiteral("Заголовок отчёта");
+        break;
+    case TBand::Type::PageHeader:
+        caption = QStringLiteral("Верхний колонтитул");
+        break;
+    case TBand::Type::DataHeader:
+        caption = QStringLiteral("Заголовок данных");
+        break;
+    case TBand::Type::GroupHeader:
+        caption = QStringLiteral("Заголовок группы");
+        break;
+    case TBand::Type::MasterData:
+        caption = QStringLiteral("Данные");
+        break;
+    case TBand::Type::GroupFooter:
+        caption = QStringLiteral("Подвал группы");
+        break;
+    case TBand::Type::DataFooter:
+        caption = QStringLiteral("Подвал данных");
+        break;
+    case TBand::Type::Summary:
+        caption = QStringLiteral("Итоги отчёта");
+        break;
+    case TBand::Type::PageFooter:
+        caption = QStringLiteral("Нижний колонтитул");
+        break;
+    case TBand::Type::Child:
+        caption = QStringLiteral("Дочерняя полоса");
+        break;
     }
     if (!band.name().isEmpty())
         caption += QStringLiteral(" «%1»").arg(band.name());
     // Which group a footer closes and which band a child follows is what tells them apart.
-    const QString group = band.item().text(QStringLiteral("group")), parent = band.item().text(QStringLiteral("parent"));
+    const QString group = band.item().text(QStringLiteral("group")),
+                  parent = band.item().text(QStringLiteral("parent"));
     if (band.type() == TBand::Type::GroupFooter && !group.isEmpty())
         caption += QStringLiteral(", группа «%1»").arg(group);
     if (band.type() == TBand::Type::Child && !parent.isEmpty())

@@ -27,9 +27,9 @@ public:
     static constexpr double CaptionMm = 5.0;
 
     struct Strip {
-        int band = -1;       // index in the template's band list
+        int band = -1; // index in the template's band list
         double captionTop = 0;
-        double top = 0;      // the band's own area starts here
+        double top = 0; // the band's own area starts here
         double height = 0;
         double bottom() const { return top + height; }
     };

@@ -29,8 +29,9 @@ TDesignPreview::TDesignPreview(const report::TReportTemplate &tpl, const QString
     m_oneRow->addRow({});
     m_report.setDataSource(m_oneRow.get());
     m_report.setValueCallback([](const QString &name, TValue &value) {
-        static const QStringList builtIns = {QStringLiteral("page"), QStringLiteral("totalpages"), QStringLiteral("pagenofm"),
-                                             QStringLiteral("date"), QStringLiteral("time"),       QStringLiteral("row#")};
+        static const QStringList builtIns = {QStringLiteral("page"),     QStringLiteral("totalpages"),
+                                             QStringLiteral("pagenofm"), QStringLiteral("date"),
+                                             QStringLiteral("time"),     QStringLiteral("row#")};
         if (builtIns.contains(name.trimmed().toLower()))
             return false;
         value = TValue::text(QStringLiteral("[%1]").arg(name));

@@ -82,8 +82,7 @@ QAction *TDesignerWindow::action(const QString &name, const QString &text, const
     return a;
 }
 
-template <typename Edit>
-void TDesignerWindow::attempt(Edit edit)
+template <typename Edit> void TDesignerWindow::attempt(Edit edit)
 {
     try {
         edit();
@@ -97,9 +96,12 @@ void TDesignerWindow::createActions()
     NewAction = action(QStringLiteral("NewAction"), QStringLiteral("&Новый отчёт"), QKeySequence::New);
     OpenAction = action(QStringLiteral("OpenAction"), QStringLiteral("&Открыть…"), QKeySequence::Open);
     SaveAction = action(QStringLiteral("SaveAction"), QStringLiteral("&Сохранить"), QKeySequence::Save);
-    SaveAsAction = action(QStringLiteral("SaveAsAction"), QStringLiteral("Сохранить &как…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    PreviewAction = action(QStringLiteral("PreviewAction"), QStringLiteral("&Просмотр"), QKeySequence(QStringLiteral("Ctrl+P")));
-    CloseAction = action(QStringLiteral("CloseAction"), QStringLiteral("&Закрыть"), QKeySequence(QStringLiteral("Ctrl+Q")));
+    SaveAsAction = action(QStringLiteral("SaveAsAction"), QStringLiteral("Сохранить &как…"),
+                          QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    PreviewAction =
+        action(QStringLiteral("PreviewAction"), QStringLiteral("&Просмотр"), QKeySequence(QStringLiteral("Ctrl+P")));
+    CloseAction =
+        action(QStringLiteral("CloseAction"), QStringLiteral("&Закрыть"), QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(NewAction, &QAction::triggered, this, [this] {
         if (maybeSave())
             m_doc.newReport();
@@ -121,7 +123,8 @@ void TDesignerWindow::createActions()
     CopyAction = action(QStringLiteral("CopyAction"), QStringLiteral("&Копировать"), QKeySequence::Copy);
     PasteAction = action(QStringLiteral("PasteAction"), QStringLiteral("Вст&авить"), QKeySequence::Paste);
     DeleteAction = action(QStringLiteral("DeleteAction"), QStringLiteral("&Удалить"), QKeySequence::Delete);
-    SelectAllAction = action(QStringLiteral("SelectAllAction"), QStringLiteral("Выделить &всё"), QKeySequence::SelectAll);
+    SelectAllAction =
+        action(QStringLiteral("SelectAllAction"), QStringLiteral("Выделить &всё"), QKeySequence::SelectAll);
     connect(CutAction, &QAction::triggered, this, [this] {
         copyToClipboard();
         m_doc.deleteSelection();
@@ -167,7 +170,8 @@ void TDesignerWindow::createActions()
     BandDownAction = action(QStringLiteral("BandDownAction"), QStringLiteral("Полосу &позже"));
     AddTotalAction = action(QStringLiteral("AddTotalAction"), QStringLiteral("Добавить &итог"));
     DeleteTotalAction = action(QStringLiteral("DeleteTotalAction"), QStringLiteral("Удалить и&тог"));
-    connect(DeleteBandAction, &QAction::triggered, this, [this] { attempt([this] { m_doc.deleteBand(m_doc.currentBand()); }); });
+    connect(DeleteBandAction, &QAction::triggered, this,
+            [this] { attempt([this] { m_doc.deleteBand(m_doc.currentBand()); }); });
     connect(BandUpAction, &QAction::triggered, this, [this] { m_doc.moveBand(m_doc.currentBand(), -1); });
     connect(BandDownAction, &QAction::triggered, this, [this] { m_doc.moveBand(m_doc.currentBand(), +1); });
     connect(AddTotalAction, &QAction::triggered, &m_doc, &TDesignDocument::addTotal);
@@ -175,8 +179,12 @@ void TDesignerWindow::createActions()
 
     ReportPropertiesAction = action(QStringLiteral("ReportPropertiesAction"), QStringLiteral("Свойства &отчёта"));
     PagePropertiesAction = action(QStringLiteral("PagePropertiesAction"), QStringLiteral("Свойства &страницы"));
-    connect(ReportPropertiesAction, &QAction::triggered, this, [this] { m_doc.setEditTarget({TEditTarget::Kind::Report, -1, -1}); });
-    connect(PagePropertiesAction, &QAction::triggered, this, [this] { m_doc.setEditTarget({TEditTarget::Kind::Page, -1, -1}); });
+    connect(ReportPropertiesAction, &QAction::triggered, this, [this] {
+        m_doc.setEditTarget({TEditTarget::Kind::Report, -1, -1});
+    });
+    connect(PagePropertiesAction, &QAction::triggered, this, [this] {
+        m_doc.setEditTarget({TEditTarget::Kind::Page, -1, -1});
+    });
 
     ZoomFitWidthAction = action(QStringLiteral("ZoomFitWidthAction"), QStringLiteral("По &ширине"));
     HelpAction = action(QStringLiteral("HelpAction"), QStringLiteral("&Справка"), QKeySequence::HelpContents);
@@ -201,7 +209,8 @@ void TDesignerWindow::createMenus()
     insert->addActions({InsertTextAction, InsertLineAction, InsertRectAction, InsertImageAction});
 
     QMenu *arrange = menuBar()->addMenu(QStringLiteral("В&ыравнивание"));
-    arrange->addActions({AlignLeftAction, AlignRightAction, AlignTopAction, AlignBottomAction, AlignHCenterAction, AlignVCenterAction});
+    arrange->addActions(
+        {AlignLeftAction, AlignRightAction, AlignTopAction, AlignBottomAction, AlignHCenterAction, AlignVCenterAction});
     arrange->addSeparator();
     arrange->addActions({SameWidthAction, SameHeightAction, SameSizeAction});
 
@@ -271,8 +280,8 @@ void TDesignerWindow::updateActions()
     CutAction->setEnabled(selected);
     CopyAction->setEnabled(selected);
     DeleteAction->setEnabled(selected);
-    for (QAction *a : {AlignLeftAction, AlignRightAction, AlignTopAction, AlignBottomAction, AlignHCenterAction, AlignVCenterAction,
-                       SameWidthAction, SameHeightAction, SameSizeAction})
+    for (QAction *a : {AlignLeftAction, AlignRightAction, AlignTopAction, AlignBottomAction, AlignHCenterAction,
+                       AlignVCenterAction, SameWidthAction, SameHeightAction, SameSizeAction})
         a->setEnabled(several);
     const int band = m_doc.currentBand();
     DeleteBandAction->setEnabled(band >= 0);
@@ -316,7 +325,8 @@ void TDesignerWindow::insertObject(TReportItem::Kind kind)
         band = order.first();
     }
     TReportItem object(kind);
-    const double h = std::max(1.0, std::min(kind == TReportItem::Kind::Text ? 5.0 : 10.0, m_doc.templ().bands().at(band).height()));
+    const double h =
+        std::max(1.0, std::min(kind == TReportItem::Kind::Text ? 5.0 : 10.0, m_doc.templ().bands().at(band).height()));
     if (kind == TReportItem::Kind::Line) {
         object.setProperty(QStringLiteral("x2"), 30.0);
     } else {
@@ -344,8 +354,9 @@ void TDesignerWindow::pasteFromClipboard()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data)
         return;
-    const QString text = data->hasFormat(QString::fromLatin1(objectsMime)) ? QString::fromUtf8(data->data(QString::fromLatin1(objectsMime)))
-                                                                           : data->text();
+    const QString text = data->hasFormat(QString::fromLatin1(objectsMime))
+                             ? QString::fromUtf8(data->data(QString::fromLatin1(objectsMime)))
+                             : data->text();
     int band = m_doc.currentBand();
     if (band < 0 && !m_doc.templ().bands().isEmpty())
         band = TDesignLayout::printOrder(m_doc.templ()).first();
@@ -356,10 +367,14 @@ bool TDesignerWindow::maybeSave()
 {
     if (!m_doc.isModified())
         return true;
-    switch (TPrompts::askToSave(this, QStringLiteral("Отчёт «%1» изменён. Сохранить изменения?").arg(m_doc.displayName()))) {
-    case QMessageBox::Save: return saveDocument();
-    case QMessageBox::Discard: return true;
-    default: return false;
+    switch (TPrompts::askToSave(this,
+                                QStringLiteral("Отчёт «%1» изменён. Сохранить изменения?").arg(m_doc.displayName()))) {
+    case QMessageBox::Save:
+        return saveDocument();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
     }
 }
 

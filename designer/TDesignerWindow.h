@@ -40,7 +40,8 @@ public:
     QAction *NewAction, *OpenAction, *SaveAction, *SaveAsAction, *PreviewAction, *CloseAction;
     QAction *UndoAction, *RedoAction, *CutAction, *CopyAction, *PasteAction, *DeleteAction, *SelectAllAction;
     QAction *InsertTextAction, *InsertLineAction, *InsertRectAction, *InsertImageAction;
-    QAction *AlignLeftAction, *AlignRightAction, *AlignTopAction, *AlignBottomAction, *AlignHCenterAction, *AlignVCenterAction;
+    QAction *AlignLeftAction, *AlignRightAction, *AlignTopAction, *AlignBottomAction, *AlignHCenterAction,
+        *AlignVCenterAction;
     QAction *SameWidthAction, *SameHeightAction, *SameSizeAction;
     QAction *DeleteBandAction, *BandUpAction, *BandDownAction, *AddTotalAction, *DeleteTotalAction;
     QAction *ReportPropertiesAction, *PagePropertiesAction;
@@ -66,8 +67,7 @@ private:
     void openReport();
     void showPreview();
     void showHelp();
-    template <typename Edit>
-    void attempt(Edit edit);
+    template <typename Edit> void attempt(Edit edit);
 
     TDesignDocument m_doc;
     TDesignCanvas *m_canvas = nullptr;

@@ -15,8 +15,8 @@ class TDesignDocument;
 // and undoing any edit, however it was made, gives back exactly the model it started from.
 class TEditCommand : public QUndoCommand {
 public:
-    TEditCommand(TDesignDocument *document, const QString &text, report::TReportTemplate before, report::TReportTemplate after,
-                 QList<TObjectRef> selectionBefore, QList<TObjectRef> selectionAfter);
+    TEditCommand(TDesignDocument *document, const QString &text, report::TReportTemplate before,
+                 report::TReportTemplate after, QList<TObjectRef> selectionBefore, QList<TObjectRef> selectionAfter);
 
     void undo() override;
     void redo() override;

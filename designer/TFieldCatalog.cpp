@@ -33,10 +33,14 @@ const QList<TFieldCatalog::Entry> &TFieldCatalog::entries()
 QString TFieldCatalog::groupCaption(TField::Group group)
 {
     switch (group) {
-    case TField::Group::Data: return QStringLiteral("Данные отчёта");
-    case TField::Group::Used: return QStringLiteral("Используются в шаблоне");
-    case TField::Group::Total: return QStringLiteral("Итоги");
-    case TField::Group::BuiltIn: return QStringLiteral("Системные");
+    case TField::Group::Data:
+        return QStringLiteral("Данные отчёта");
+    case TField::Group::Used:
+        return QStringLiteral("Используются в шаблоне");
+    case TField::Group::Total:
+        return QStringLiteral("Итоги");
+    case TField::Group::BuiltIn:
+        return QStringLiteral("Системные");
     }
     return QString();
 }
@@ -75,7 +79,8 @@ QList<TField> TFieldCatalog::fieldsFor(const QString &templatePath, const report
         for (const TReportItem &o : band.objects()) {
             if (o.kind() != TReportItem::Kind::Text)
                 continue;
-            for (const report::TBandLayout::Segment &s : report::TBandLayout::parseText(o.text(QStringLiteral("text")))) {
+            for (const report::TBandLayout::Segment &s :
+                 report::TBandLayout::parseText(o.text(QStringLiteral("text")))) {
                 if (!s.field)
                     continue;
                 QStringList names{s.text};

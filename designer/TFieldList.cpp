@@ -29,8 +29,8 @@ TFieldList::TFieldList(TDesignDocument &document, QWidget *parent) : QTreeWidget
         const QString name = item->data(0, NameRole).toString();
         const QList<report::TReportItem> &totals = m_doc.templ().totals();
         for (int i = 0; i < totals.size(); ++i)
-            if (item->parent() && item->parent()->text(0) == TFieldCatalog::groupCaption(TField::Group::Total) &&
-                totals.at(i).text(QStringLiteral("name")) == name)
+            if (item->parent() && item->parent()->text(0) == TFieldCatalog::groupCaption(TField::Group::Total)
+                && totals.at(i).text(QStringLiteral("name")) == name)
                 m_doc.setEditTarget({TEditTarget::Kind::Total, -1, i});
     });
     refresh();
@@ -71,7 +71,10 @@ QStringList TFieldList::namesIn(const QString &groupCaption) const
     return out;
 }
 
-QStringList TFieldList::mimeTypes() const { return {QString::fromLatin1(TDesignCanvas::FieldMime), QStringLiteral("text/plain")}; }
+QStringList TFieldList::mimeTypes() const
+{
+    return {QString::fromLatin1(TDesignCanvas::FieldMime), QStringLiteral("text/plain")};
+}
 
 QMimeData *TFieldList::mimeData(const QList<QTreeWidgetItem *> &items) const
 {

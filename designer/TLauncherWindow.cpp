@@ -58,9 +58,15 @@ TLauncherWindow::TLauncherWindow(QWidget *parent) : QWidget(parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TDesignerWindow *TLauncherWindow::designer() const { return m_designer; }
+TDesignerWindow *TLauncherWindow::designer() const
+{
+    return m_designer;
+}
 
-QString TLauncherWindow::chosenTemplate() const { return ReportEdit->text().trimmed(); }
+QString TLauncherWindow::chosenTemplate() const
+{
+    return ReportEdit->text().trimmed();
+}
 
 void TLauncherWindow::OpenReportActionExecute()
 {

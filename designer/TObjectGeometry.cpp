@@ -42,8 +42,8 @@ QRectF rect(const TReportItem &object)
         const QPointF b(object.real(QStringLiteral("x2")), object.real(QStringLiteral("y2")));
         return QRectF(a, b).normalized();
     }
-    return QRectF(object.real(QStringLiteral("x")), object.real(QStringLiteral("y")), object.real(QStringLiteral("width")),
-                  object.real(QStringLiteral("height")));
+    return QRectF(object.real(QStringLiteral("x")), object.real(QStringLiteral("y")),
+                  object.real(QStringLiteral("width")), object.real(QStringLiteral("height")));
 }
 
 void setRect(TReportItem &object, const QRectF &r)

@@ -11,7 +11,10 @@ namespace {
 std::optional<QMessageBox::StandardButton> nextAnswer;
 std::optional<QString> nextFileName;
 
-QString caption() { return QString::fromLatin1(TPrompts::Caption); }
+QString caption()
+{
+    return QString::fromLatin1(TPrompts::Caption);
+}
 
 } // namespace
 
@@ -21,9 +24,15 @@ QStringList &TPrompts::shownTexts()
     return texts;
 }
 
-void TPrompts::setNextAnswer(QMessageBox::StandardButton button) { nextAnswer = button; }
+void TPrompts::setNextAnswer(QMessageBox::StandardButton button)
+{
+    nextAnswer = button;
+}
 
-void TPrompts::setNextFileName(const QString &fileName) { nextFileName = fileName; }
+void TPrompts::setNextFileName(const QString &fileName)
+{
+    nextFileName = fileName;
+}
 
 void TPrompts::clear()
 {
@@ -40,7 +49,8 @@ QMessageBox::StandardButton TPrompts::askToSave(QWidget *parent, const QString &
         nextAnswer.reset();
         return answer;
     }
-    QMessageBox box(QMessageBox::Question, caption(), text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    QMessageBox box(QMessageBox::Question, caption(), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.button(QMessageBox::Save)->setText(QStringLiteral("Сохранить"));
     box.button(QMessageBox::Discard)->setText(QStringLiteral("Не сохранять"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
@@ -59,7 +69,10 @@ void TPrompts::error(QWidget *parent, const QString &text)
     box.exec();
 }
 
-QString TPrompts::templateFilter() { return QStringLiteral("Отчёты FreeReport (*.frf);;Все файлы (*)"); }
+QString TPrompts::templateFilter()
+{
+    return QStringLiteral("Отчёты FreeReport (*.frf);;Все файлы (*)");
+}
 
 QString TPrompts::openFileName(QWidget *parent, const QString &initial)
 {

@@ -23,11 +23,16 @@ constexpr int NameRole = Qt::UserRole;
 QString kindCaption(report::TReportItem::Kind kind)
 {
     switch (kind) {
-    case report::TReportItem::Kind::Text: return QStringLiteral("Текст");
-    case report::TReportItem::Kind::Line: return QStringLiteral("Линия");
-    case report::TReportItem::Kind::Rect: return QStringLiteral("Прямоугольник");
-    case report::TReportItem::Kind::Image: return QStringLiteral("Рисунок");
-    default: return QString();
+    case report::TReportItem::Kind::Text:
+        return QStringLiteral("Текст");
+    case report::TReportItem::Kind::Line:
+        return QStringLiteral("Линия");
+    case report::TReportItem::Kind::Rect:
+        return QStringLiteral("Прямоугольник");
+    case report::TReportItem::Kind::Image:
+        return QStringLiteral("Рисунок");
+    default:
+        return QString();
     }
 }
 
@@ -48,8 +53,8 @@ TPropertyEditor::TPropertyEditor(TDesignDocument &document, QWidget *parent) : Q
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                             QAbstractItemView::SelectedClicked);
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_heading->setBuddy(m_table);
     layout->addWidget(m_heading);
     layout->addWidget(m_table);
@@ -63,9 +68,12 @@ QString TPropertyEditor::heading() const
 {
     const report::TReportTemplate &tpl = m_doc.templ();
     switch (m_target.kind) {
-    case TEditTarget::Kind::Report: return QStringLiteral("Отчёт");
-    case TEditTarget::Kind::Page: return QStringLiteral("Страница");
-    case TEditTarget::Kind::Band: return QStringLiteral("Полоса: ") + TDesignLayout::bandCaption(tpl.bands().at(m_target.band));
+    case TEditTarget::Kind::Report:
+        return QStringLiteral("Отчёт");
+    case TEditTarget::Kind::Page:
+        return QStringLiteral("Страница");
+    case TEditTarget::Kind::Band:
+        return QStringLiteral("Полоса: ") + TDesignLayout::bandCaption(tpl.bands().at(m_target.band));
     case TEditTarget::Kind::Total:
         return QStringLiteral("Итог «%1»").arg(tpl.totals().at(m_target.index).text(QStringLiteral("name")));
     case TEditTarget::Kind::Object: {
@@ -132,7 +140,8 @@ void TPropertyEditor::rebuild()
                         combo->addItem(TTemplateProperties::choiceCaption(choice), choice);
                 }
                 const QString name = p.name;
-                connect(combo, &QComboBox::activated, this, [this, combo, name](int index) { commit(name, combo->itemData(index).toString()); });
+                connect(combo, &QComboBox::activated, this,
+                        [this, combo, name](int index) { commit(name, combo->itemData(index).toString()); });
                 m_table->setItem(row, 1, nullptr);
                 m_table->setCellWidget(row, 1, combo);
             }

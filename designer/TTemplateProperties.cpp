@@ -31,16 +31,20 @@ const QList<TPropertyInfo> &reportTable()
 const TReportItem *item(const TReportTemplate &tpl, const TEditTarget &t)
 {
     switch (t.kind) {
-    case TEditTarget::Kind::Report: return nullptr;
-    case TEditTarget::Kind::Page: return &tpl.page();
+    case TEditTarget::Kind::Report:
+        return nullptr;
+    case TEditTarget::Kind::Page:
+        return &tpl.page();
     case TEditTarget::Kind::Band:
         return t.band >= 0 && t.band < tpl.bands().size() ? &tpl.bands().at(t.band).item() : nullptr;
     case TEditTarget::Kind::Object:
         if (t.band < 0 || t.band >= tpl.bands().size())
             return nullptr;
-        return t.index >= 0 && t.index < tpl.bands().at(t.band).objects().size() ? &tpl.bands().at(t.band).objects().at(t.index)
-                                                                                   : nullptr;
-    case TEditTarget::Kind::Total: return t.index >= 0 && t.index < tpl.totals().size() ? &tpl.totals().at(t.index) : nullptr;
+        return t.index >= 0 && t.index < tpl.bands().at(t.band).objects().size()
+                   ? &tpl.bands().at(t.band).objects().at(t.index)
+                   : nullptr;
+    case TEditTarget::Kind::Total:
+        return t.index >= 0 && t.index < tpl.totals().size() ? &tpl.totals().at(t.index) : nullptr;
     }
     return nullptr;
 }
@@ -49,10 +53,14 @@ const TReportItem *item(const TReportTemplate &tpl, const TEditTarget &t)
 TReportItem &mutableItem(TReportTemplate &tpl, const TEditTarget &t)
 {
     switch (t.kind) {
-    case TEditTarget::Kind::Band: return tpl.bands()[t.band].item();
-    case TEditTarget::Kind::Object: return tpl.bands()[t.band].objects()[t.index];
-    case TEditTarget::Kind::Total: return tpl.totals()[t.index];
-    default: return tpl.page();
+    case TEditTarget::Kind::Band:
+        return tpl.bands()[t.band].item();
+    case TEditTarget::Kind::Object:
+        return tpl.bands()[t.band].objects()[t.index];
+    case TEditTarget::Kind::Total:
+        return tpl.totals()[t.index];
+    default:
+        return tpl.page();
     }
 }
 

@@ -53,7 +53,8 @@ TBand newBand(TReportTemplate &tpl, TBand::Type type, int currentBand)
             if (b.type() == TBand::Type::GroupFooter && b.item().text(QStringLiteral("group")) == group)
                 group.clear();
         if (group.isEmpty())
-            throw EReportError(QStringLiteral("Подвал группы добавляется к заголовку группы без подвала; такого заголовка нет."));
+            throw EReportError(
+                QStringLiteral("Подвал группы добавляется к заголовку группы без подвала; такого заголовка нет."));
         band.item().setProperty(QStringLiteral("group"), group);
     } else if (type == TBand::Type::Child) {
         if (currentBand < 0 || currentBand >= tpl.bands().size())
@@ -68,8 +69,9 @@ TBand newBand(TReportTemplate &tpl, TBand::Type type, int currentBand)
 
 void checkFits(const TReportTemplate &tpl, const TEditTarget &target, const QString &name, double bandWidth)
 {
-    static const QStringList geometry = {QStringLiteral("x"),  QStringLiteral("y"),  QStringLiteral("width"), QStringLiteral("height"),
-                                         QStringLiteral("x1"), QStringLiteral("y1"), QStringLiteral("x2"),    QStringLiteral("y2")};
+    static const QStringList geometry = {QStringLiteral("x"),      QStringLiteral("y"),  QStringLiteral("width"),
+                                         QStringLiteral("height"), QStringLiteral("x1"), QStringLiteral("y1"),
+                                         QStringLiteral("x2"),     QStringLiteral("y2")};
     if (target.kind == TEditTarget::Kind::Object && geometry.contains(name)) {
         const TBand &band = tpl.bands().at(target.band);
         const QRectF r = TObjectGeometry::rect(band.objects().at(target.index));
@@ -83,7 +85,8 @@ void checkFits(const TReportTemplate &tpl, const TEditTarget &target, const QStr
     if (target.kind == TEditTarget::Kind::Band && name == QLatin1String("height")) {
         const double lowest = lowestObject(tpl.bands().at(target.band));
         if (tpl.bands().at(target.band).height() < lowest - 1e-9)
-            throw EReportError(QStringLiteral("Полоса не может быть ниже своих объектов: нужно не меньше %1 мм.").arg(lowest, 0, 'g', 6));
+            throw EReportError(QStringLiteral("Полоса не может быть ниже своих объектов: нужно не меньше %1 мм.")
+                                   .arg(lowest, 0, 'g', 6));
     }
 }
 

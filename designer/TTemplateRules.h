@@ -11,8 +11,7 @@ namespace TTemplateRules {
 
 // Runs an edit of tpl and keeps it only when the template is still valid afterwards; otherwise
 // tpl is restored and the EReportError passed on.
-template <typename Edit>
-void checked(report::TReportTemplate &tpl, Edit edit)
+template <typename Edit> void checked(report::TReportTemplate &tpl, Edit edit)
 {
     const report::TReportTemplate before = tpl;
     try {

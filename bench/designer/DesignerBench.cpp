@@ -21,7 +21,8 @@ QString largeTemplate(const QTemporaryDir &dir)
     report::TReportTemplate tpl;
     tpl.setTitle(QStringLiteral("Большой отчёт"));
     for (int b = 0; b < 30; ++b) {
-        TBand &band = tpl.addBand(b == 0 ? TBand::Type::ReportTitle : (b == 1 ? TBand::Type::MasterData : TBand::Type::Child), 20);
+        TBand &band = tpl.addBand(
+            b == 0 ? TBand::Type::ReportTitle : (b == 1 ? TBand::Type::MasterData : TBand::Type::Child), 20);
         if (b == 1)
             band.item().setProperty(QStringLiteral("name"), QStringLiteral("Rows"));
         if (b > 1)
@@ -33,7 +34,8 @@ QString largeTemplate(const QTemporaryDir &dir)
             text.setProperty(QStringLiteral("width"), 19.0);
             text.setProperty(QStringLiteral("frame"), QStringLiteral("all"));
             text.setProperty(QStringLiteral("format"), QStringLiteral("money"));
-            text.setProperty(QStringLiteral("text"), i % 2 ? QStringLiteral("[MustBePaymentSum]") : QStringLiteral("Итого: [Row#]"));
+            text.setProperty(QStringLiteral("text"),
+                             i % 2 ? QStringLiteral("[MustBePaymentSum]") : QStringLiteral("Итого: [Row#]"));
             band.objects().append(text);
         }
         TReportItem line(TReportItem::Kind::Line);

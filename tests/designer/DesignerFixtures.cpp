@@ -22,4 +22,7 @@ TemplateCopy::TemplateCopy(const QString &name)
     document.load(m_path);
 }
 
-QByteArray TemplateCopy::bytes() const { return readFile(m_path); }
+QByteArray TemplateCopy::bytes() const
+{
+    return readFile(m_path);
+}

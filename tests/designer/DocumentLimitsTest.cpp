@@ -11,7 +11,10 @@ using report::TReportTemplate;
 
 namespace {
 
-QRectF rectOf(const TDesignDocument &doc, TObjectRef ref) { return TObjectGeometry::rect(*doc.object(ref)); }
+QRectF rectOf(const TDesignDocument &doc, TObjectRef ref)
+{
+    return TObjectGeometry::rect(*doc.object(ref));
+}
 
 } // namespace
 
@@ -33,7 +36,8 @@ TEST(DesignDocumentLimits, ObjectsCannotLeaveTheirBand)
              d.dragMove({500, 40}, true);
              d.commitDrag(QString());
          },
-         {3, 1}, {85.5, 0, 40, 6}},
+         {3, 1},
+         {85.5, 0, 40, 6}},
         {"the group moves only as far as its last member can",
          [](TDesignDocument &d) {
              d.select({{3, 0}, {3, 1}});
@@ -41,7 +45,8 @@ TEST(DesignDocumentLimits, ObjectsCannotLeaveTheirBand)
              d.dragMove({-30, 0}, false);
              d.commitDrag(QString());
          },
-         {3, 1}, {60, 0, 40, 6}},
+         {3, 1},
+         {60, 0, 40, 6}},
         {"resized past the right and the bottom",
          [](TDesignDocument &d) {
              d.select({{1, 1}});
@@ -49,13 +54,32 @@ TEST(DesignDocumentLimits, ObjectsCannotLeaveTheirBand)
              d.dragResize({1, 1}, TDesignDocument::RightEdge | TDesignDocument::BottomEdge, {300, 30}, true);
              d.commitDrag(QString());
          },
-         {1, 1}, {50, 1, 75.5, 7}},
-        {"resized by keys past the bottom", [](TDesignDocument &d) { d.select({{3, 0}}), d.resizeSelection({0, 3}); }, {3, 0}, {0, 0, 60, 6}},
-        {"moved by a key past the top", [](TDesignDocument &d) { d.select({{3, 0}}), d.moveSelection({0, -1}); }, {3, 0}, {0, 0, 60, 6}},
-        {"a field dropped at the band's corner", [](TDesignDocument &d) { d.addField(3, {120, 5.5}, QStringLiteral("X")); }, {3, 3}, {95.5, 1, 30, 5}},
+         {1, 1},
+         {50, 1, 75.5, 7}},
+        {"resized by keys past the bottom",
+         [](TDesignDocument &d) {
+             d.select({{3, 0}}), d.resizeSelection({0, 3});
+         },
+         {3, 0},
+         {0, 0, 60, 6}},
+        {"moved by a key past the top",
+         [](TDesignDocument &d) {
+             d.select({{3, 0}}), d.moveSelection({0, -1});
+         },
+         {3, 0},
+         {0, 0, 60, 6}},
+        {"a field dropped at the band's corner",
+         [](TDesignDocument &d) {
+             d.addField(3, {120, 5.5}, QStringLiteral("X"));
+         },
+         {3, 3},
+         {95.5, 1, 30, 5}},
         {"pasted onto a lower band",
-         [](TDesignDocument &d) { d.select({{6, 0}}), d.paste(d.copySelection(), 5); },
-         {5, 0}, {0, 0, 120, 10}},
+         [](TDesignDocument &d) {
+             d.select({{6, 0}}), d.paste(d.copySelection(), 5);
+         },
+         {5, 0},
+         {0, 0, 120, 10}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,14 +117,26 @@ TEST(DesignDocumentLimits, BadValuesAreRefusedWithTheirMessageAndChangeNothing)
         const char *message;
     };
     const Case cases[] = {
-        {"unknown alignment", {TEditTarget::Kind::Object, 3, 1}, "align", "middle", "ожидается одно из: left, center, right, justify"},
+        {"unknown alignment",
+         {TEditTarget::Kind::Object, 3, 1},
+         "align",
+         "middle",
+         "ожидается одно из: left, center, right, justify"},
         {"width not a number", {TEditTarget::Kind::Object, 3, 1}, "width", "12,5", "ожидается число с точкой"},
         {"colour by name", {TEditTarget::Kind::Object, 3, 1}, "color", "red", "ожидается цвет вида #RRGGBB"},
         {"unknown display format", {TEditTarget::Kind::Object, 3, 1}, "format", "money:x", "money:x"},
-        {"object pushed out of its band", {TEditTarget::Kind::Object, 3, 1}, "x", "100", "внутри своей полосы (125.5 × 6 мм)"},
+        {"object pushed out of its band",
+         {TEditTarget::Kind::Object, 3, 1},
+         "x",
+         "100",
+         "внутри своей полосы (125.5 × 6 мм)"},
         {"second data band", {TEditTarget::Kind::Band, 6, -1}, "type", "masterData", "только одна полоса данных"},
         {"group without condition", {TEditTarget::Kind::Band, 2, -1}, "condition", "", "не задано условие"},
-        {"margins eat the page", {TEditTarget::Kind::Page, -1, -1}, "marginLeft", "200", "Поля страницы не оставляют места"},
+        {"margins eat the page",
+         {TEditTarget::Kind::Page, -1, -1},
+         "marginLeft",
+         "200",
+         "Поля страницы не оставляют места"},
         {"total without a name", {TEditTarget::Kind::Total, -1, 0}, "name", "", "У итога должно быть имя"},
         {"no such property", {TEditTarget::Kind::Page, -1, -1}, "colour", "#000000", "Нет свойства «colour»"},
     };
@@ -135,7 +171,8 @@ TEST(DesignDocumentLimits, BandEditsThatWouldBreakTheTemplateAreRefused)
     // while the footer still refers to it.
     const int header = doc.addBand(TBand::Type::GroupHeader);
     const int footer = doc.addBand(TBand::Type::GroupFooter);
-    EXPECT_EQ(doc.templ().bands().at(footer).item().text(QStringLiteral("group")), doc.templ().bands().at(header).name());
+    EXPECT_EQ(doc.templ().bands().at(footer).item().text(QStringLiteral("group")),
+              doc.templ().bands().at(header).name());
     EXPECT_THROW(doc.deleteBand(header), report::EReportError);
     doc.deleteBand(footer);
     doc.deleteBand(header);

@@ -13,7 +13,10 @@ using report::TReportTemplate;
 
 namespace {
 
-QRectF rectOf(const TDesignDocument &doc, TObjectRef ref) { return TObjectGeometry::rect(*doc.object(ref)); }
+QRectF rectOf(const TDesignDocument &doc, TObjectRef ref)
+{
+    return TObjectGeometry::rect(*doc.object(ref));
+}
 
 // In groups.frf: band 1 is the "ByYear" header with two texts, the first at x 3.3, y 1, 40 × 6 mm.
 const TObjectRef yearDate{1, 0};
@@ -61,7 +64,10 @@ TEST(DesignDocument, EveryEditUndoesAndRedoesToTheSameModel)
              d.dragMove({10.2, 0.6}, true);
              d.commitDrag(QStringLiteral("Перемещение"));
          }},
-        {"arrow key move", [](TDesignDocument &d) { d.select({yearDebtor}), d.moveSelection({-1, 0}); }},
+        {"arrow key move",
+         [](TDesignDocument &d) {
+             d.select({yearDebtor}), d.moveSelection({-1, 0});
+         }},
         {"resize by a handle",
          [](TDesignDocument &d) {
              d.select({yearDate});
@@ -69,9 +75,18 @@ TEST(DesignDocument, EveryEditUndoesAndRedoesToTheSameModel)
              d.dragResize(yearDate, TDesignDocument::RightEdge | TDesignDocument::TopEdge, {5.4, -0.6}, true);
              d.commitDrag(QStringLiteral("Размер"));
          }},
-        {"resize by keys", [](TDesignDocument &d) { d.select({yearDebtor}), d.resizeSelection({2, -1}); }},
-        {"align right", [](TDesignDocument &d) { d.select({yearDate, yearDebtor}), d.align(TDesignDocument::Align::Right); }},
-        {"same size", [](TDesignDocument &d) { d.select({{3, 1}, {3, 0}}), d.makeSameSize(TDesignDocument::SameSize::Both); }},
+        {"resize by keys",
+         [](TDesignDocument &d) {
+             d.select({yearDebtor}), d.resizeSelection({2, -1});
+         }},
+        {"align right",
+         [](TDesignDocument &d) {
+             d.select({yearDate, yearDebtor}), d.align(TDesignDocument::Align::Right);
+         }},
+        {"same size",
+         [](TDesignDocument &d) {
+             d.select({{3, 1}, {3, 0}}), d.makeSameSize(TDesignDocument::SameSize::Both);
+         }},
         {"band reorder", [](TDesignDocument &d) { d.moveBand(1, +1); }},
         {"band height drag",
          [](TDesignDocument &d) {
@@ -79,12 +94,30 @@ TEST(DesignDocument, EveryEditUndoesAndRedoesToTheSameModel)
              d.dragBandHeight(3, 7.7, true);
              d.commitDrag(QStringLiteral("Высота"));
          }},
-        {"property edit", [](TDesignDocument &d) { d.setProperty({TEditTarget::Kind::Object, 3, 1}, QStringLiteral("align"), QStringLiteral("center")); }},
-        {"property reset", [](TDesignDocument &d) { d.setProperty({TEditTarget::Kind::Page, -1, -1}, QStringLiteral("marginLeft"), QString()); }},
-        {"report title", [](TDesignDocument &d) { d.setProperty({TEditTarget::Kind::Report, -1, -1}, QStringLiteral("title"), QStringLiteral("Иначе")); }},
-        {"delete", [](TDesignDocument &d) { d.select({{3, 0}, {3, 2}}), d.deleteSelection(); }},
-        {"copy and paste", [](TDesignDocument &d) { d.select({yearDate, {3, 2}}), d.paste(d.copySelection(), 5); }},
-        {"field drop", [](TDesignDocument &d) { d.addField(5, {61.3, 0.2}, QStringLiteral("PaymentSum")); }},
+        {"property edit",
+         [](TDesignDocument &d) {
+             d.setProperty({TEditTarget::Kind::Object, 3, 1}, QStringLiteral("align"), QStringLiteral("center"));
+         }},
+        {"property reset",
+         [](TDesignDocument &d) {
+             d.setProperty({TEditTarget::Kind::Page, -1, -1}, QStringLiteral("marginLeft"), QString());
+         }},
+        {"report title",
+         [](TDesignDocument &d) {
+             d.setProperty({TEditTarget::Kind::Report, -1, -1}, QStringLiteral("title"), QStringLiteral("Иначе"));
+         }},
+        {"delete",
+         [](TDesignDocument &d) {
+             d.select({{3, 0}, {3, 2}}), d.deleteSelection();
+         }},
+        {"copy and paste",
+         [](TDesignDocument &d) {
+             d.select({yearDate, {3, 2}}), d.paste(d.copySelection(), 5);
+         }},
+        {"field drop",
+         [](TDesignDocument &d) {
+             d.addField(5, {61.3, 0.2}, QStringLiteral("PaymentSum"));
+         }},
         {"add band", [](TDesignDocument &d) { d.addBand(TBand::Type::Summary); }},
         {"add child band", [](TDesignDocument &d) { d.setCurrentBand(6), d.addBand(TBand::Type::Child); }},
         {"delete band", [](TDesignDocument &d) { d.deleteBand(5); }},

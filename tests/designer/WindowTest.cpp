@@ -41,7 +41,8 @@ protected:
         return w;
     }
 
-    static void mouse(QWidget *target, QEvent::Type type, const QPointF &pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    static void mouse(QWidget *target, QEvent::Type type, const QPointF &pos,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -49,7 +50,10 @@ protected:
         QApplication::sendEvent(target, &event);
     }
 
-    static QRectF objectRect(TDesignerWindow &w, TObjectRef ref) { return TObjectGeometry::rect(*w.document().object(ref)); }
+    static QRectF objectRect(TDesignerWindow &w, TObjectRef ref)
+    {
+        return TObjectGeometry::rect(*w.document().object(ref));
+    }
 };
 
 // groups.frf: the debtor text of the "ByYear" header sits at x 50 mm on a band 8 mm high.
@@ -78,7 +82,8 @@ TEST_F(DesignerWindowTest, DraggingAnObjectTenMillimetresAtFullSizeMovesItTenMil
         ASSERT_EQ(canvas->zoom(), 1.0);
         const double ppm = canvas->pixelsPerMm();
         EXPECT_NEAR(ppm, canvas->logicalDpiX() / 25.4, 1e-9);
-        const QPointF start = canvas->toWidget(w->document().layout().objectRect(w->document().templ(), debtor).center());
+        const QPointF start =
+            canvas->toWidget(w->document().layout().objectRect(w->document().templ(), debtor).center());
         mouse(canvas, QEvent::MouseButtonPress, start);
         mouse(canvas, QEvent::MouseMove, start + QPointF(c.dxMm * ppm / 2, 0), c.modifiers);
         mouse(canvas, QEvent::MouseMove, start + QPointF(c.dxMm * ppm, 0), c.modifiers);
@@ -156,7 +161,8 @@ TEST_F(DesignerWindowTest, ThePropertyPanelRefusesABadValueWithItsMessage)
     TPrompts::setNextAnswer(QMessageBox::Ok);
     panel->table()->item(row, 1)->setText(QStringLiteral("сорок"));
     ASSERT_EQ(TPrompts::shownTexts().size(), 1);
-    EXPECT_TRUE(TPrompts::shownTexts().first().contains(QStringLiteral("ожидается число с точкой"))) << TPrompts::shownTexts().first().toStdString();
+    EXPECT_TRUE(TPrompts::shownTexts().first().contains(QStringLiteral("ожидается число с точкой")))
+        << TPrompts::shownTexts().first().toStdString();
     QApplication::processEvents();
     EXPECT_EQ(panel->table()->item(row, 1)->text(), QStringLiteral("40"));
 
@@ -179,7 +185,8 @@ TEST_F(DesignerWindowTest, FieldListOffersCatalogueTotalsAndBuiltIns)
     w->document().newReport();
     w->document().addBand(report::TBand::Type::Summary);
     w->document().addField(0, {0, 0}, QStringLiteral("Surname & \" \" & Name"));
-    EXPECT_EQ(list->namesIn(QStringLiteral("Используются в шаблоне")), (QStringList{QStringLiteral("Surname"), QStringLiteral("Name")}));
+    EXPECT_EQ(list->namesIn(QStringLiteral("Используются в шаблоне")),
+              (QStringList{QStringLiteral("Surname"), QStringLiteral("Name")}));
     w->document().undoStack()->setClean();
 }
 
@@ -195,7 +202,8 @@ TEST_F(DesignerWindowTest, PreviewWithoutDataShowsTheFieldsByName)
             texts << it.text;
     // The data band prints once; money-formatted fields print their names, not 0,00.
     for (const char *expected : {"[PaymentDate]", "[PayingOff]", "[PaymentsTotal]", "Страница 1 из 1"})
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << " in " << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected)))
+            << expected << " in " << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("График платежей по кредиту № [CreditID]")));
 }
 
@@ -231,7 +239,8 @@ TEST_F(DesignerWindowTest, LauncherRefusesAnUnreadableFileAndStartsANewReportWit
     launcher.DesignAction->trigger();
     EXPECT_EQ(launcher.designer(), nullptr);
     ASSERT_EQ(TPrompts::shownTexts().size(), 1);
-    EXPECT_TRUE(TPrompts::shownTexts().first().contains(QStringLiteral("не найден"))) << TPrompts::shownTexts().first().toStdString();
+    EXPECT_TRUE(TPrompts::shownTexts().first().contains(QStringLiteral("не найден")))
+        << TPrompts::shownTexts().first().toStdString();
 
     launcher.ReportEdit->clear();
     launcher.DesignAction->trigger();
@@ -325,7 +334,8 @@ TEST_F(DesignerWindowTest, TextsOfSeveralLinesAndTotalsAreEditedInThePanel)
     EXPECT_EQ(w->document().object({6, 0})->text(QStringLiteral("text")), QStringLiteral("Платежи\nпо группам"));
 
     // A click on a total in the field list shows the total's properties.
-    QTreeWidgetItem *paid = w->fieldList()->findItems(QStringLiteral("Paid"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QTreeWidgetItem *paid =
+        w->fieldList()->findItems(QStringLiteral("Paid"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
     ASSERT_NE(paid, nullptr);
     emit w->fieldList()->itemClicked(paid, 0);
     QApplication::processEvents();
@@ -342,7 +352,8 @@ TEST_F(DesignerWindowTest, PreviewTakesDataFromTheHostWhenThereIsOne)
         bool attach(const QString &templatePath, report::TReport &report) override
         {
             asked = templatePath;
-            rows.addRow({report::TValue::dateTime(QDateTime(QDate(2009, 5, 20), QTime())), report::TValue::money(12345000)});
+            rows.addRow(
+                {report::TValue::dateTime(QDateTime(QDate(2009, 5, 20), QTime())), report::TValue::money(12345000)});
             report.setDataSource(&rows);
             report.setValueCallback([](const QString &name, report::TValue &v) {
                 if (name != QLatin1String("CreditID"))
@@ -365,5 +376,6 @@ TEST_F(DesignerWindowTest, PreviewTakesDataFromTheHostWhenThereIsOne)
         if (it.type == report::TDrawItem::Type::Text)
             texts << it.text;
     for (const char *expected : {"График платежей по кредиту № 42", "20.05.2009", "1 234,50"})
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected << " in " << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected)))
+            << expected << " in " << texts.join(QLatin1Char('|')).toStdString();
 }
