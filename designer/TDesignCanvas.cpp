@@ -42,12 +42,36 @@ TDesignCanvas::TDesignCanvas(TDesignDocument &document, QWidget *parent)
 
 void TDesignCanvas::templateChanged()
 {
+    const TDesignLayout before = m_layout;
+    QList<double> drawnBefore;
+    for (const TDesignLayout::Strip &s : before.strips())
+        drawnBefore << m_renderer.drawnHeight(s.band);
     m_layout = m_doc.layout();
-    m_renderer.update(m_doc.templ(), m_layout);
+    const QList<int> changed = m_renderer.update(m_doc.templ(), m_layout);
     const QSize wanted = sizeHint();
     if (size() != wanted)
         resize(wanted);
-    update();
+
+    // While the bands keep their places (a drag inside a band), only the changed bands are
+    // painted again: a drag step then costs one band, not the whole window.
+    bool samePlaces = before.sheetSize() == m_layout.sheetSize() && before.left() == m_layout.left()
+                      && before.strips().size() == m_layout.strips().size();
+    for (int i = 0; samePlaces && i < m_layout.strips().size(); ++i) {
+        const TDesignLayout::Strip &a = before.strips().at(i), &b = m_layout.strips().at(i);
+        samePlaces = a.band == b.band && a.top == b.top && a.height == b.height;
+    }
+    if (!samePlaces) {
+        update();
+        return;
+    }
+    for (int band : changed) {
+        const TDesignLayout::Strip *s = m_layout.stripOf(band);
+        const int index = static_cast<int>(s - m_layout.strips().data());
+        const double bottom = s->top + std::max(m_renderer.drawnHeight(band), drawnBefore.value(index));
+        const QRectF area(toWidget(QPointF(0, s->captionTop)), toWidget(QPointF(m_layout.sheetSize().width(), bottom)));
+        const int margin = static_cast<int>(HandlePx);
+        update(area.toAlignedRect().adjusted(-margin, -margin, margin, margin).intersected(rect()));
+    }
 }
 
 double TDesignCanvas::pixelsPerMm() const

@@ -5,6 +5,8 @@
 #include "TBandLayout.h"
 #include "TPagePainter.h"
 
+#include <algorithm>
+
 namespace formvane {
 
 using report::TBand;
@@ -42,8 +44,9 @@ TBand designCopy(const TBand &band)
 
 } // namespace
 
-void TDesignRenderer::update(const report::TReportTemplate &tpl, const TDesignLayout &layout)
+QList<int> TDesignRenderer::update(const report::TReportTemplate &tpl, const TDesignLayout &layout)
 {
+    QList<int> changed;
     const QList<TBand> &bands = tpl.bands();
     m_bands.resize(static_cast<size_t>(bands.size()));
     FieldNames names;
@@ -62,6 +65,7 @@ void TDesignRenderer::update(const report::TReportTemplate &tpl, const TDesignLa
             c.items.clear(); // a fault the layout finds (a bad format) shows as an empty band; saving still works
         }
         ++m_layoutsDone;
+        changed << i;
     }
     m_sheet.warnings.clear();
     m_sheet.pages.resize(layout.strips().size());
@@ -79,6 +83,17 @@ void TDesignRenderer::update(const report::TReportTemplate &tpl, const TDesignLa
         }
         m_stripSpans.append({s.top, bottom});
     }
+    return changed;
+}
+
+double TDesignRenderer::drawnHeight(int band) const
+{
+    if (band < 0 || static_cast<size_t>(band) >= m_bands.size())
+        return 0;
+    double bottom = m_bands[static_cast<size_t>(band)].band.height();
+    for (const report::TDrawItem &item : m_bands[static_cast<size_t>(band)].items)
+        bottom = std::max(bottom, item.bounds.bottom());
+    return bottom;
 }
 
 void TDesignRenderer::paint(QPainter &painter, double pixelsPerMm, const QRectF &area) const

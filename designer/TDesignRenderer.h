@@ -15,7 +15,11 @@ namespace formvane {
 // costs the layout of the one band being edited.
 class TDesignRenderer {
 public:
-    void update(const report::TReportTemplate &tpl, const TDesignLayout &layout);
+    // Returns the bands (template indices) that were laid out again.
+    QList<int> update(const report::TReportTemplate &tpl, const TDesignLayout &layout);
+    // How far below its top the band's drawing reaches (an object may stick out of a loaded
+    // template's band), in millimetres; 0 for a band not drawn yet.
+    double drawnHeight(int band) const;
     // The painter's origin is the sheet's top-left corner; only bands that meet the area (sheet
     // millimetres) are painted.
     void paint(QPainter &painter, double pixelsPerMm, const QRectF &area) const;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -72,9 +73,36 @@ void BM_OpenAndDrawLargeTemplate(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAndDrawLargeTemplate)->Unit(benchmark::kMillisecond);
 
-// One mouse move of a drag: the document moves the selection, the canvas lays out the changed
-// band again and repaints what a 1 000 × 800 window shows.
+// One mouse move of a drag, as the window handles it: the document moves the selection, the
+// canvas lays out the changed band again, and the window repaints what changed in its
+// 1 000 × 800 view of the sheet.
 void BM_DragStep(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TDesignDocument doc;
+    doc.load(largeTemplate(dir));
+    QScrollArea view;
+    auto *canvas = new TDesignCanvas(doc);
+    view.setWidget(canvas);
+    view.resize(1000, 800);
+    canvas->setZoom(canvas->fitWidthZoom(1000));
+    view.show();
+    QApplication::processEvents();
+    doc.select({{1, 0}, {1, 1}, {1, 2}});
+    QApplication::processEvents();
+    doc.beginDrag();
+    int step = 0;
+    for (auto _ : state) {
+        doc.dragMove(QPointF((step % 20) * 0.5, 0), true);
+        ++step;
+        QApplication::processEvents();
+    }
+    doc.cancelDrag();
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
+
+// The same step when the whole view has to be painted again (a band's height changes).
+void BM_DragStepFullRepaint(benchmark::State &state)
 {
     QTemporaryDir dir;
     TDesignDocument doc;
@@ -93,7 +121,7 @@ void BM_DragStep(benchmark::State &state)
     }
     doc.cancelDrag();
 }
-BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepFullRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
