@@ -25,6 +25,8 @@ TDesignDocument::TDesignDocument(QObject *parent) : QObject(parent)
     connect(&m_undo, &QUndoStack::cleanChanged, this, &TDesignDocument::fileChanged);
 }
 
+TDesignDocument::~TDesignDocument() { m_undo.disconnect(this); }
+
 void TDesignDocument::reset(const TReportTemplate &tpl, const QString &path)
 {
     m_dragging = false;

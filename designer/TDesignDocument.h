@@ -32,6 +32,9 @@ public:
     enum Edge { LeftEdge = 1, TopEdge = 2, RightEdge = 4, BottomEdge = 8 };
 
     explicit TDesignDocument(QObject *parent = nullptr);
+    // The undo stack clears itself on the way out; nobody may hear about that from a document
+    // that is half gone.
+    ~TDesignDocument() override;
 
     // A new report: one empty page, no file yet.
     void newReport();
