@@ -38,6 +38,8 @@ TFieldList::TFieldList(TDesignDocument &document, QWidget *parent) : QTreeWidget
 
 void TFieldList::refresh()
 {
+    if (m_doc.isDragging())
+        return; // a drag moves objects, it never changes a name; the list catches up when it ends
     const QList<TField> fields = TFieldCatalog::fieldsFor(m_doc.filePath(), m_doc.templ());
     QStringList wanted;
     for (const TField &f : fields)

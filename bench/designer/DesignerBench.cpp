@@ -1,11 +1,11 @@
 #include "TDesignCanvas.h"
 #include "TDesignDocument.h"
+#include "TDesignerWindow.h"
 #include "TTemplateWriter.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QScrollArea>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -73,20 +73,17 @@ void BM_OpenAndDrawLargeTemplate(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAndDrawLargeTemplate)->Unit(benchmark::kMillisecond);
 
-// One mouse move of a drag, as the window handles it: the document moves the selection, the
-// canvas lays out the changed band again, and the window repaints what changed in its
-// 1 000 × 800 view of the sheet.
+// One mouse move of a drag, as the designer window handles it: the document moves the selection,
+// the canvas lays out the changed band again, the property panel shows the new position, and the
+// window repaints what changed.
 void BM_DragStep(benchmark::State &state)
 {
     QTemporaryDir dir;
-    TDesignDocument doc;
+    TDesignerWindow window;
+    TDesignDocument &doc = window.document();
     doc.load(largeTemplate(dir));
-    QScrollArea view;
-    auto *canvas = new TDesignCanvas(doc);
-    view.setWidget(canvas);
-    view.resize(1000, 800);
-    canvas->setZoom(canvas->fitWidthZoom(1000));
-    view.show();
+    window.resize(1280, 860);
+    window.show();
     QApplication::processEvents();
     doc.select({{1, 0}, {1, 1}, {1, 2}});
     QApplication::processEvents();
@@ -98,6 +95,7 @@ void BM_DragStep(benchmark::State &state)
         QApplication::processEvents();
     }
     doc.cancelDrag();
+    doc.undoStack()->setClean();
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 
