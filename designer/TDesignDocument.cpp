@@ -25,7 +25,10 @@ TDesignDocument::TDesignDocument(QObject *parent) : QObject(parent)
     connect(&m_undo, &QUndoStack::cleanChanged, this, &TDesignDocument::fileChanged);
 }
 
-TDesignDocument::~TDesignDocument() { m_undo.disconnect(this); }
+TDesignDocument::~TDesignDocument()
+{
+    m_undo.disconnect(this);
+}
 
 void TDesignDocument::reset(const TReportTemplate &tpl, const QString &path)
 {
@@ -419,10 +422,20 @@ bool TDesignDocument::paste(const QString &text, int band)
     }
     if (objects.isEmpty())
         return false;
+    // Pasted exactly over what was copied, the copies would hide behind their originals: they
+    // go one grid step down and to the right instead.
+    QList<QRectF> occupied;
+    for (const TReportItem &o : m_tpl.bands().at(band).objects())
+        occupied << G::rect(o);
+    bool covers = false;
+    for (const TReportItem &o : objects)
+        covers = covers || occupied.contains(G::rect(o));
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     m_selection.clear();
-    for (const TReportItem &o : objects) {
+    for (TReportItem o : objects) {
+        if (covers)
+            G::setRect(o, G::rect(o).translated(m_grid, m_grid));
         m_tpl.bands()[band].objects().append(o);
         const TObjectRef ref{band, static_cast<int>(m_tpl.bands().at(band).objects().size()) - 1};
         placeInside(ref);

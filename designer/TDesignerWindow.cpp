@@ -64,6 +64,15 @@ TDesignerWindow::TDesignerWindow(QWidget *parent) : QMainWindow(parent)
 
     createActions();
     createMenus();
+    // Right-click on the sheet offers what is done to a selection.
+    m_canvas->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *separator = new QAction(m_canvas);
+    separator->setSeparator(true);
+    auto *separator2 = new QAction(m_canvas);
+    separator2->setSeparator(true);
+    m_canvas->addActions({CutAction, CopyAction, PasteAction, DeleteAction, separator, AlignLeftAction,
+                          AlignRightAction, AlignTopAction, AlignBottomAction, SameSizeAction, separator2, BandUpAction,
+                          BandDownAction, DeleteBandAction});
     connect(&m_doc, &TDesignDocument::fileChanged, this, &TDesignerWindow::updateTitle);
     connect(&m_doc, &TDesignDocument::selectionChanged, this, &TDesignerWindow::updateActions);
     connect(&m_doc, &TDesignDocument::templateChanged, this, &TDesignerWindow::updateActions);

@@ -231,4 +231,9 @@ TEST(DesignDocument, FieldsAndPastedObjectsLandOnTheirBand)
     EXPECT_EQ(doc.templ().bands().at(4).objects().size(), 3);
     EXPECT_EQ(doc.selection(), (QList<TObjectRef>{{4, 1}, {4, 2}}));
     EXPECT_EQ(doc.object({4, 2})->text(QStringLiteral("text")), QStringLiteral("Остаток"));
+
+    // Onto the band they came from, the copies step aside so that they can be seen.
+    doc.select({field});
+    ASSERT_TRUE(doc.paste(doc.copySelection(), 3));
+    EXPECT_EQ(rectOf(doc, {3, 3}), QRectF(13, 2, 30, 5));
 }
