@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace formvane {
@@ -322,6 +323,7 @@ void TDesignCanvas::mousePressEvent(QMouseEvent *event)
 void TDesignCanvas::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF at = toSheet(event->position());
+    emit pointerMoved(at);
     const QPointF delta = at - m_pressSheet;
     const bool snap = !(event->modifiers() & Qt::AltModifier);
     switch (m_mode) {
@@ -411,14 +413,26 @@ void TDesignCanvas::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    if (m_doc.selection().isEmpty() || m_doc.isDragging())
+    if (m_doc.selection().isEmpty() || m_doc.isDragging()) {
+        event->ignore(); // nothing to move: the view scrolls instead
         return;
+    }
     // The grid's step; with Ctrl a tenth of a millimetre for fine placing.
     const double size = event->modifiers() & Qt::ControlModifier ? 0.1 : m_doc.grid();
     if (event->modifiers() & Qt::ShiftModifier)
         m_doc.resizeSelection(step * size);
     else
         m_doc.moveSelection(step * size);
+}
+
+void TDesignCanvas::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || event->angleDelta().y() == 0) {
+        event->ignore();
+        return;
+    }
+    emit zoomStep(event->angleDelta().y() > 0 ? 1 : -1);
+    event->accept();
 }
 
 // ---- fields dropped from the list

@@ -29,7 +29,14 @@ public:
     QPointF toWidget(const QPointF &sheetMm) const;
     QSize sizeHint() const override;
 
+signals:
+    // Where the mouse is, in millimetres from the paper's top-left corner.
+    void pointerMoved(const QPointF &sheetMm);
+    // Ctrl+wheel: a zoom step in (+1) or out (-1).
+    void zoomStep(int direction);
+
 protected:
+    void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -14,12 +14,16 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QUndoStack>
+#include <algorithm>
+#include <cmath>
 
 namespace formvane {
 
@@ -76,6 +80,13 @@ TDesignerWindow::TDesignerWindow(QWidget *parent) : QMainWindow(parent)
     connect(&m_doc, &TDesignDocument::fileChanged, this, &TDesignerWindow::updateTitle);
     connect(&m_doc, &TDesignDocument::selectionChanged, this, &TDesignerWindow::updateActions);
     connect(&m_doc, &TDesignDocument::templateChanged, this, &TDesignerWindow::updateActions);
+    m_position = new QLabel(this);
+    m_position->setAccessibleName(QStringLiteral("Положение указателя"));
+    statusBar()->addPermanentWidget(m_position);
+    connect(m_canvas, &TDesignCanvas::pointerMoved, this, &TDesignerWindow::showPosition);
+    connect(m_canvas, &TDesignCanvas::zoomStep, this, [this](int direction) {
+        setZoom(std::clamp(std::round(m_canvas->zoom() * 4 + direction) / 4, 0.25, 4.0));
+    });
     updateTitle();
     updateActions();
     m_canvas->setFocus();
@@ -298,6 +309,23 @@ void TDesignerWindow::updateActions()
     BandDownAction->setEnabled(m_doc.canMoveBand(band, +1));
     DeleteTotalAction->setEnabled(m_doc.editTarget().kind == TEditTarget::Kind::Total);
     setWindowModified(m_doc.isModified());
+}
+
+void TDesignerWindow::showPosition(const QPointF &sheetMm)
+{
+    const TDesignLayout layout = m_doc.layout();
+    const QLocale russian(QLocale::Russian);
+    auto mm = [&](double v) { return russian.toString(v, 'f', 1); };
+    const int band = layout.bandAt(sheetMm);
+    QString text;
+    if (band >= 0) {
+        const QPointF in = layout.toBand(band, sheetMm);
+        text = QStringLiteral("%1: %2 × %3 мм")
+                   .arg(TDesignLayout::bandCaption(m_doc.templ().bands().at(band)), mm(in.x()), mm(in.y()));
+    } else {
+        text = QStringLiteral("Лист: %1 × %2 мм").arg(mm(sheetMm.x()), mm(sheetMm.y()));
+    }
+    m_position->setText(text + QStringLiteral("   Масштаб %1 %").arg(qRound(m_canvas->zoom() * 100)));
 }
 
 void TDesignerWindow::setZoomFitWidth()

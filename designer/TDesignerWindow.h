@@ -6,6 +6,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QScrollArea;
 
 namespace formvane {
@@ -67,6 +68,7 @@ private:
     void openReport();
     void showPreview();
     void showHelp();
+    void showPosition(const QPointF &sheetMm);
     template <typename Edit> void attempt(Edit edit);
 
     TDesignDocument m_doc;
@@ -77,6 +79,7 @@ private:
     IPreviewData *m_previewData = nullptr;
     QActionGroup *m_zoomGroup = nullptr;
     QActionGroup *m_gridGroup = nullptr;
+    QLabel *m_position = nullptr;
     bool m_fitWidth = true;
 };
 
