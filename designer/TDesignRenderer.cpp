@@ -64,7 +64,6 @@ QList<int> TDesignRenderer::update(const report::TReportTemplate &tpl, const TDe
         } catch (const report::EReportError &) {
             c.items.clear(); // a fault the layout finds (a bad format) shows as an empty band; saving still works
         }
-        ++m_layoutsDone;
         changed << i;
     }
     m_sheet.warnings.clear();

@@ -24,7 +24,6 @@ public:
     // millimetres) are painted.
     void paint(QPainter &painter, double pixelsPerMm, const QRectF &area) const;
     const report::TPreparedReport &sheet() const { return m_sheet; }
-    int layoutsDone() const { return m_layoutsDone; }
 
 private:
     struct Cached {
@@ -37,7 +36,6 @@ private:
     // One prepared "page" per strip, in print order, each already at its place on the sheet.
     report::TPreparedReport m_sheet;
     QList<QPair<double, double>> m_stripSpans; // top and bottom of each strip's page, mm
-    int m_layoutsDone = 0;
 };
 
 } // namespace formvane
