@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUndoStack>
@@ -66,8 +67,14 @@ TDesignerWindow::TDesignerWindow(QWidget *parent) : QMainWindow(parent)
     addDockWidget(Qt::RightDockWidgetArea, propertiesDock);
     resizeDocks({fieldsDock, propertiesDock}, {230, 330}, Qt::Horizontal);
 
+    // The designer's own settings (grid, window layout) live in the program's settings; the
+    // grid is read before the menus are made, so that the menu shows it.
+    QSettings settings;
+    m_doc.setGrid(settings.value(QStringLiteral("designer/grid"), 1.0).toDouble());
     createActions();
     createMenus();
+    restoreGeometry(settings.value(QStringLiteral("designer/geometry")).toByteArray());
+    restoreState(settings.value(QStringLiteral("designer/state")).toByteArray());
     // Right-click on the sheet offers what is done to a selection.
     m_canvas->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *separator = new QAction(m_canvas);
@@ -270,7 +277,11 @@ void TDesignerWindow::createMenus()
         a->setCheckable(true);
         a->setChecked(mm == m_doc.grid());
         m_gridGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, mm] { m_doc.setGrid(mm); });
+        a->setObjectName(QStringLiteral("Grid%1Action").arg(qRound(mm * 10)));
+        connect(a, &QAction::triggered, this, [this, mm] {
+            m_doc.setGrid(mm);
+            QSettings().setValue(QStringLiteral("designer/grid"), mm);
+        });
     }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Справка"));
@@ -471,6 +482,9 @@ void TDesignerWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    QSettings settings;
+    settings.setValue(QStringLiteral("designer/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("designer/state"), saveState());
     event->accept();
     emit closed(m_doc.filePath());
 }

@@ -5,6 +5,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Formvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVAN_VERSION));
     formvane::TLauncherWindow window;

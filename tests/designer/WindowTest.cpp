@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -378,4 +379,20 @@ TEST_F(DesignerWindowTest, PreviewTakesDataFromTheHostWhenThereIsOne)
     for (const char *expected : {"График платежей по кредиту № 42", "20.05.2009", "1 234,50"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected)))
             << expected << " in " << texts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(DesignerWindowTest, TheGridChosenInTheMenuIsKeptForTheNextWindow)
+{
+    QSettings().remove(QStringLiteral("designer/grid"));
+    TemplateCopy copy(QStringLiteral("groups.frf"));
+    {
+        auto w = openDesigner(copy);
+        EXPECT_EQ(w->document().grid(), 1.0); // the default
+        w->findChild<QAction *>(QStringLiteral("Grid25Action"))->trigger();
+        EXPECT_EQ(w->document().grid(), 2.5);
+    }
+    auto next = openDesigner(copy);
+    EXPECT_EQ(next->document().grid(), 2.5);
+    EXPECT_TRUE(next->findChild<QAction *>(QStringLiteral("Grid25Action"))->isChecked());
+    QSettings().remove(QStringLiteral("designer/grid"));
 }
