@@ -51,6 +51,9 @@ TDesignerWindow::TDesignerWindow(QWidget *parent) : QMainWindow(parent)
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_canvas, qOverload<>(&QWidget::update));
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_canvas, qOverload<>(&QWidget::update));
     setCentralWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
+    // A vertical scroll bar that came and went with the zoom would make "fit width" rock back and forth.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     m_fields = new TFieldList(m_doc);
     auto *fieldsDock = new QDockWidget(QStringLiteral("Поля"), this);
@@ -87,6 +90,11 @@ TDesignerWindow::TDesignerWindow(QWidget *parent) : QMainWindow(parent)
     connect(&m_doc, &TDesignDocument::fileChanged, this, &TDesignerWindow::updateTitle);
     connect(&m_doc, &TDesignDocument::selectionChanged, this, &TDesignerWindow::updateActions);
     connect(&m_doc, &TDesignDocument::templateChanged, this, &TDesignerWindow::updateActions);
+    connect(&m_doc, &TDesignDocument::templateChanged, this, [this] {
+        // Another paper size or orientation: "fit width" fits the new width.
+        if (m_fitWidth && !m_doc.isDragging())
+            m_canvas->setZoom(m_canvas->fitWidthZoom(m_scroll->viewport()->width()));
+    });
     m_position = new QLabel(this);
     m_position->setAccessibleName(QStringLiteral("Положение указателя"));
     statusBar()->addPermanentWidget(m_position);
@@ -354,11 +362,12 @@ void TDesignerWindow::setZoom(double zoom)
     m_canvas->setZoom(zoom);
 }
 
-void TDesignerWindow::resizeEvent(QResizeEvent *event)
+bool TDesignerWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    QMainWindow::resizeEvent(event);
-    if (m_fitWidth)
+    // The view's width, not the window's, decides "fit width": docks and scroll bars change it too.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fitWidth)
         m_canvas->setZoom(m_canvas->fitWidthZoom(m_scroll->viewport()->width()));
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TDesignerWindow::insertObject(TReportItem::Kind kind)

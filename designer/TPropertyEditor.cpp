@@ -120,8 +120,7 @@ void TPropertyEditor::rebuild()
                 edit->setTabChangesFocus(true);
                 edit->setProperty("name", p.name);
                 edit->installEventFilter(this);
-                m_table->setItem(row, 1, nullptr);
-                m_table->setCellWidget(row, 1, edit);
+                replaceCellWidget(row, edit);
                 m_table->setRowHeight(row, edit->fontMetrics().lineSpacing() * 4 + 8);
             }
             if (edit->toPlainText() != value)
@@ -142,12 +141,12 @@ void TPropertyEditor::rebuild()
                 const QString name = p.name;
                 connect(combo, &QComboBox::activated, this,
                         [this, combo, name](int index) { commit(name, combo->itemData(index).toString()); });
-                m_table->setItem(row, 1, nullptr);
-                m_table->setCellWidget(row, 1, combo);
+                replaceCellWidget(row, combo);
             }
             combo->setCurrentIndex(combo->findData(value));
         } else {
-            if (m_table->cellWidget(row, 1)) {
+            if (QWidget *old = m_table->cellWidget(row, 1)) {
+                old->hide(); // it is deleted later; until then it must not show over the new row
                 m_table->removeCellWidget(row, 1);
                 m_table->setRowHeight(row, m_table->verticalHeader()->defaultSectionSize());
             }
@@ -158,6 +157,14 @@ void TPropertyEditor::rebuild()
         }
     }
     m_filling = false;
+}
+
+void TPropertyEditor::replaceCellWidget(int row, QWidget *widget)
+{
+    if (QWidget *old = m_table->cellWidget(row, 1))
+        old->hide(); // the table deletes it later; until then it must not show over the new one
+    m_table->setItem(row, 1, nullptr);
+    m_table->setCellWidget(row, 1, widget);
 }
 
 bool TPropertyEditor::eventFilter(QObject *watched, QEvent *event)

@@ -29,6 +29,7 @@ protected:
 
 private:
     void rebuild();
+    void replaceCellWidget(int row, QWidget *widget);
     void scheduleRebuild();
     void itemChanged(QTableWidgetItem *item);
     QString heading() const;

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
@@ -395,4 +396,24 @@ TEST_F(DesignerWindowTest, TheGridChosenInTheMenuIsKeptForTheNextWindow)
     EXPECT_EQ(next->document().grid(), 2.5);
     EXPECT_TRUE(next->findChild<QAction *>(QStringLiteral("Grid25Action"))->isChecked());
     QSettings().remove(QStringLiteral("designer/grid"));
+}
+
+TEST_F(DesignerWindowTest, OpensWithThePaperFittingTheViewsWidth)
+{
+    TemplateCopy copy(QStringLiteral("payments.frf")); // landscape
+    TDesignerWindow w;
+    w.resize(1100, 700);
+    w.show();
+    w.document().load(copy.path());
+    QApplication::processEvents();
+    const int view = w.scrollArea()->viewport()->width();
+    EXPECT_DOUBLE_EQ(w.canvas()->zoom(), w.canvas()->fitWidthZoom(view));
+    EXPECT_LE(w.canvas()->width(), view);
+    EXPECT_GE(w.canvas()->width(), view - 2);
+    w.setZoom(1.5);
+    w.document().setProperty({TEditTarget::Kind::Page, -1, -1}, QStringLiteral("orientation"), QString());
+    EXPECT_EQ(w.canvas()->zoom(), 1.5); // a chosen zoom stays when the paper turns
+    w.ZoomFitWidthAction->trigger();
+    EXPECT_LE(w.canvas()->width(), view);
+    w.document().undoStack()->setClean();
 }
