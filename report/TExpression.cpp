@@ -7,12 +7,16 @@
 
 namespace report {
 
+// A run of one precedence level (a + b - c, a * b / c, a & b & c) is one node with its operands side
+// by side, folded from the left in a loop: a template's flat chain of thousands of terms then needs
+// no deeper stack than a single term. Only brackets and unary minus nest, and those are bounded.
 struct TExpression::Node {
-    enum class Op { Literal, Name, Neg, Add, Sub, Mul, Div, Concat, Eq, Ne, Lt, Gt, Le, Ge, IIf, Format, Round };
+    enum class Op { Literal, Name, Neg, Chain, Add, Sub, Mul, Div, Concat, Eq, Ne, Lt, Gt, Le, Ge, IIf, Format, Round };
     Op op = Op::Literal;
     TValue literal;
     QString name;
     std::vector<std::shared_ptr<Node>> args;
+    std::vector<Op> steps; // Chain: steps[i] joins the value so far with args[i + 1]
 };
 
 namespace {
@@ -84,37 +88,30 @@ private:
         --m_depth;
         return left;
     }
-    std::shared_ptr<Node> concat()
+    // Collects first (op next)* into one Chain node; a single operand stays as it is.
+    template <typename Next>
+    std::shared_ptr<Node> chain(Next next, std::initializer_list<std::pair<const char *, Op>> ops)
     {
-        auto left = additive();
-        while (eat("&"))
-            left = make(Op::Concat, {left, additive()});
-        return left;
-    }
-    std::shared_ptr<Node> additive()
-    {
-        auto left = term();
+        auto first = (this->*next)();
+        std::shared_ptr<Node> node;
         for (;;) {
-            if (eat("+"))
-                left = make(Op::Add, {left, term()});
-            else if (eat("-"))
-                left = make(Op::Sub, {left, term()});
-            else
-                return left;
+            const Op *found = nullptr;
+            for (const auto &o : ops)
+                if (eat(o.first)) {
+                    found = &o.second;
+                    break;
+                }
+            if (!found)
+                return node ? node : first;
+            if (!node)
+                node = make(Op::Chain, {first});
+            node->steps.push_back(*found);
+            node->args.push_back((this->*next)());
         }
     }
-    std::shared_ptr<Node> term()
-    {
-        auto left = unary();
-        for (;;) {
-            if (eat("*"))
-                left = make(Op::Mul, {left, unary()});
-            else if (eat("/"))
-                left = make(Op::Div, {left, unary()});
-            else
-                return left;
-        }
-    }
+    std::shared_ptr<Node> concat() { return chain(&Parser::additive, {{"&", Op::Concat}}); }
+    std::shared_ptr<Node> additive() { return chain(&Parser::term, {{"+", Op::Add}, {"-", Op::Sub}}); }
+    std::shared_ptr<Node> term() { return chain(&Parser::unary, {{"*", Op::Mul}, {"/", Op::Div}}); }
     std::shared_ptr<Node> unary()
     {
         if (eat("-")) {
@@ -287,11 +284,19 @@ TValue eval(const Node &n, const TExpression::Resolver &resolve)
         const TValue v = eval(*n.args[0], resolve);
         return arith(Op::Sub, TValue::integer(0), v);
     }
+    case Op::Chain: {
+        TValue acc = eval(*n.args[0], resolve);
+        for (size_t i = 0; i < n.steps.size(); ++i) {
+            const TValue next = eval(*n.args[i + 1], resolve);
+            acc = n.steps[i] == Op::Concat ? TValue::text(acc.toText() + next.toText()) : arith(n.steps[i], acc, next);
+        }
+        return acc;
+    }
     case Op::Add:
     case Op::Sub:
     case Op::Mul:
-    case Op::Div: return arith(n.op, eval(*n.args[0], resolve), eval(*n.args[1], resolve));
-    case Op::Concat: return TValue::text(eval(*n.args[0], resolve).toText() + eval(*n.args[1], resolve).toText());
+    case Op::Div:
+    case Op::Concat: return TValue(); // only ever steps of a chain
     case Op::Eq: return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) == 0);
     case Op::Ne: return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) != 0);
     case Op::Lt: return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) < 0);

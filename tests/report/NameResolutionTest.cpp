@@ -140,6 +140,8 @@ TEST(NameResolution, ExpressionLanguage)
         {"(1 + 2) * 3", "9"},
         {"10 / 4", "2,5"},
         {"7 - -2", "9"},
+        {"10 - 2 - 3", "5"},
+        {"2 * 3 - 12 / 4 / 3 + 1", "6"},
         {"1 / 0", ""},
         {"\"№ \" & 12 & '/' & 2009", "№ 12/2009"},
         {"IIf(3 >= 3, \"да\", \"нет\")", "да"},
@@ -160,6 +162,26 @@ TEST(NameResolution, ExpressionLanguage)
         EXPECT_THROW(TExpression::compile(QString::fromUtf8(bad)), EReportError);
     }
     EXPECT_THROW(TExpression::compile(QString(200, QLatin1Char('(')) + QStringLiteral("1")), EReportError);
+}
+
+// A flat chain must not cost a stack frame per operator: tens of thousands of terms in one field
+// used to overflow the stack of the program printing it.
+TEST(NameResolution, VeryLongFlatChainsEvaluate)
+{
+    QStringList ones;
+    for (int i = 0; i < 30000; ++i)
+        ones << QStringLiteral("1");
+    EXPECT_EQ(printOne(QLatin1Char('[') + ones.join(QLatin1Char('+')) + QLatin1Char(']')).text, QStringLiteral("30000"));
+
+    QStringList parts;
+    for (int i = 0; i < 50000; ++i)
+        parts << (i % 2 ? QStringLiteral("\"б\"") : QStringLiteral("7"));
+    const QString chain = parts.join(QStringLiteral(" & ")) + QStringLiteral(" & M");
+    const QString joined = evaluate(chain).toText();
+    EXPECT_EQ(joined.size(), 50000 + 4);
+    EXPECT_TRUE(joined.startsWith(QStringLiteral("7б7б"))) << joined.left(10).toStdString();
+    EXPECT_TRUE(joined.endsWith(QStringLiteral("б2,35"))) << joined.right(10).toStdString();
+    EXPECT_EQ(TExpression::compile(chain)->names(), QStringList{QStringLiteral("M")});
 }
 
 TEST(NameResolution, DisplayFormats)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace formvane {
+
+class TDesignerWindow;
+
+// Formvane's main window: pick a template file and open the designer on it.
+class TLauncherWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLauncherWindow(QWidget *parent = nullptr);
+
+    // The chosen template: what the text box holds (picked with "..." or typed in).
+    QString chosenTemplate() const;
+    // The designer opened by the last DesignAction, while it is open.
+    TDesignerWindow *designer() const;
+
+    QLineEdit *ReportEdit = nullptr;
+    QAction *OpenReportAction = nullptr;
+    QAction *DesignAction = nullptr;
+
+private:
+    void OpenReportActionExecute();
+    void DesignActionExecute();
+
+    QPointer<TDesignerWindow> m_designer;
+};
+
+} // namespace formvane
