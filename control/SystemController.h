@@ -14,7 +14,7 @@ class TDataAccessFacade;
 
 // The one object between the main window and the data: owns the debtors data set, the credits of
 // the debtor under the grid cursor and the delay timer; pushes results through the two views.
-class TSystemController : public QObject {
+class TSystemController : public QObject, public IAheadVisitor {
     Q_OBJECT
 public:
     static constexpr int DelayTimerInterval = 900000;
@@ -41,6 +41,16 @@ public:
     void DeleteCredit(int index);
     void EditCompanyInfo();
     void ShowAboutForm();
+
+    // Payments; "index" is a position in Credits() (−1: none chosen yet).
+    void ShowCreditPaymentsHistory(int index);
+    void MakeDebtorPayment(int index);
+    void MakeCreditPayment(int index);
+    bool ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int index);
+    void TakeDebtorPayment(TDebtor *debtor, int index);
+    void TakePayment(TDebtor *debtor, TCredit *credit);
+    // IAheadVisitor: the re-planned schedule is kept until the payment is stored with it.
+    int DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) override;
 
     // Inner operations.
     void ReopenDebtors();
@@ -79,6 +89,9 @@ private:
     IDataBaseSwitcher *m_switcher;
     // The schedule report behind the credit editor's print button; none until reports are wired.
     ICreditReportInterface *m_creditReports = nullptr;
+    IPaymentHistoryReportInterface *m_historyReports = nullptr;
+    // The schedule an ahead decision re-planned, stored together with the payment that caused it.
+    std::unique_ptr<TPaymentSchedule> m_pendingReplan;
     std::unique_ptr<TDataSet> m_debtors;
     TCreditsList m_credits;
     QTimer m_delayTimer;

@@ -1,6 +1,10 @@
 #include "ControllerDialogs.h"
 
 #include "AboutForm.h"
+#include "AheadDecisionForm.h"
+#include "CreditSelectForm.h"
+#include "PaymentForm.h"
+#include "PaymentsHistoryForm.h"
 #include "AddCreditForm.h"
 #include "AddDebtorForm.h"
 #include "CompanySettingsForm.h"
@@ -8,6 +12,8 @@
 #include "MessageBox.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
+
+#include <QApplication>
 
 namespace quorvan {
 
@@ -47,6 +53,44 @@ void TControllerDialogs::ShowAbout()
 {
     TAboutForm form(MakerSite, DevelopersMail, m_parent);
     form.Execute();
+}
+
+void TControllerDialogs::ShowNotice(const QString &text, const QString &caption)
+{
+    MessageBox::Show(m_parent, QMessageBox::Warning, caption, text, QMessageBox::Ok);
+}
+
+bool TControllerDialogs::ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
+                                            TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
+                                            IAheadVisitor *aheadVisitor)
+{
+    TPaymentForm form(m_parent);
+    form.AheadVisitor = aheadVisitor;
+    return form.Execute(debtor, credit, row, payment, lastPayment);
+}
+
+int TControllerDialogs::ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
+                                             TPaymentSchedule *schedule, TPaymentSchedule *work)
+{
+    // Over the payment dialog, which is the active window while it asks.
+    QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_parent;
+    TAheadDecisionForm form(parent);
+    return form.Execute(credit, row, aheadSum, schedule, work) ? form.Decision() : 0;
+}
+
+bool TControllerDialogs::ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected)
+{
+    TCreditSelectForm form(m_parent);
+    const bool ok = form.Execute(credits, debtor, preselected);
+    selected = form.SelectedIndex();
+    return ok;
+}
+
+void TControllerDialogs::ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
+                                                TDataSet *payments)
+{
+    TPaymentsHistoryForm form(m_parent);
+    form.Execute(debtor, credit, reports, payments);
 }
 
 void TControllerDialogs::RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor)

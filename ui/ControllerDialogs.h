@@ -21,6 +21,14 @@ public:
     bool ExecuteCompanySettings(TCompany *company) override;
     bool AskQuestion(const QString &text, const QString &caption) override;
     void ShowAbout() override;
+    void ShowNotice(const QString &text, const QString &caption) override;
+    bool ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
+                            TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) override;
+    int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum, TPaymentSchedule *schedule,
+                             TPaymentSchedule *work) override;
+    bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected) override;
+    void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
+                                TDataSet *payments) override;
     void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
     void ShowError(const QString &message) override;
 

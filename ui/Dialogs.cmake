@@ -7,4 +7,9 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SelectMonthForm.cpp ${CMAKE_CURRENT_LIST_DIR}/SelectMonthForm.h
   ${CMAKE_CURRENT_LIST_DIR}/SafeDeleteForm.cpp ${CMAKE_CURRENT_LIST_DIR}/SafeDeleteForm.h
   ${CMAKE_CURRENT_LIST_DIR}/CompanySettingsForm.cpp ${CMAKE_CURRENT_LIST_DIR}/CompanySettingsForm.h
-  ${CMAKE_CURRENT_LIST_DIR}/AboutForm.cpp ${CMAKE_CURRENT_LIST_DIR}/AboutForm.h)
+  ${CMAKE_CURRENT_LIST_DIR}/AboutForm.cpp ${CMAKE_CURRENT_LIST_DIR}/AboutForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/PaymentForm.cpp ${CMAKE_CURRENT_LIST_DIR}/PaymentForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/AheadDecisionForm.cpp ${CMAKE_CURRENT_LIST_DIR}/AheadDecisionForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/CreditSelectForm.cpp ${CMAKE_CURRENT_LIST_DIR}/CreditSelectForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/PaymentsHistoryForm.cpp ${CMAKE_CURRENT_LIST_DIR}/PaymentsHistoryForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/DataSetTableModel.cpp ${CMAKE_CURRENT_LIST_DIR}/DataSetTableModel.h)

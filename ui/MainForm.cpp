@@ -111,14 +111,17 @@ void TMainForm::markPending(QAction *a)
 
 void TMainForm::createActions()
 {
-    MakeDebtorPaymentAction = action("MakeDebtorPaymentAction", QStringLiteral("Внести платёж"));
+    MakeDebtorPaymentAction = action("MakeDebtorPaymentAction", QStringLiteral("Внести платёж"),
+                                     [this](TSystemController &c) { c.MakeDebtorPayment(SelectedCreditIndex()); });
     ExitAction = action("ExitAction", QStringLiteral("Выход"));
     ExitAction->setEnabled(true);
     ExitAction->setProperty("pending", QVariant());
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
     AddDebtorAction = action("AddDebtorAction", QStringLiteral("Добавить должника"), [](TSystemController &c) { c.AddDebtor(); });
     AddCreditAction = action("AddCreditAction", QStringLiteral("Добавить кредит"), [](TSystemController &c) { c.AddCredit(); });
-    ShowCreditPaymentsHistoryAction = action("ShowCreditPaymentsHistoryAction", QStringLiteral("История платежей"));
+    ShowCreditPaymentsHistoryAction =
+        action("ShowCreditPaymentsHistoryAction", QStringLiteral("История платежей"),
+               [this](TSystemController &c) { c.ShowCreditPaymentsHistory(SelectedCreditIndex()); });
     UpdateSchedulesDelayAction = action("UpdateSchedulesDelayAction", QStringLiteral("Проиндексировать просрочки"),
                                         &TMainForm::UpdateSchedulesDelayActionExecute);
     EditDebtorAction = action("EditDebtorAction", QStringLiteral("Редактировать"), [](TSystemController &c) { c.EditDebtor(); });
@@ -141,7 +144,8 @@ void TMainForm::createActions()
     CopyNodeAction = action("CopyNodeAction", QStringLiteral("Копировать"), &TMainForm::CopyNodeActionExecute);
     BuildAheadStatementReportAction = action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"));
     BuildRespiteStatementReportAction = action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"));
-    MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"));
+    MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"),
+                                     [this](TSystemController &c) { c.MakeCreditPayment(SelectedCreditIndex()); });
     BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"));
     BuildPaymentsForDateReport = action("BuildPaymentsForDateReport", QStringLiteral("Платежи..."));
     BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"));

@@ -74,6 +74,34 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
         return questionAnswer;
     }
     void ShowAbout() override {}
+    QStringList notices;
+    void ShowNotice(const QString &text, const QString &) override { notices << text; }
+
+    std::function<bool(TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *, TPaymentHistoryItem *, IAheadVisitor *)>
+        paymentForm;
+    std::function<int(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *, TPaymentSchedule *)> aheadDecision;
+    std::function<bool(TCreditsList *, int, int &)> creditSelect;
+    int historyShown = 0;
+
+    bool ExecutePaymentForm(TDebtor *, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
+                            TPaymentHistoryItem *lastPayment, IAheadVisitor *visitor) override
+    {
+        return paymentForm && paymentForm(credit, row, payment, lastPayment, visitor);
+    }
+    int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency ahead, TPaymentSchedule *schedule,
+                             TPaymentSchedule *work) override
+    {
+        return aheadDecision ? aheadDecision(credit, row, ahead, schedule, work) : 0;
+    }
+    bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *, int preselected, int &selected) override
+    {
+        selected = -1;
+        return creditSelect && creditSelect(credits, preselected, selected);
+    }
+    void ExecutePaymentsHistory(TDebtor *, TCredit *, IPaymentHistoryReportInterface *, TDataSet *) override
+    {
+        ++historyShown;
+    }
 };
 
 class SystemControllerTest : public ::testing::Test {

@@ -1,0 +1,132 @@
+// Taking a payment from the main window to the database: the credit, the payment dialog, the
+// decision about money paid ahead, and storing it all as one unit.
+
+#include "SystemController.h"
+
+#include "DataAccessFacade.h"
+#include "PaymentService.h"
+
+namespace quorvan {
+
+void TSystemController::ShowCreditPaymentsHistory(int index)
+{
+    TOperationGuard busy(*this);
+    if (!m_credits.IndexIsValid(index)) {
+        return;
+    }
+    TCredit *credit = m_credits.GetItem(index);
+    std::unique_ptr<TDataSet> payments = m_facade.SelectCreditPayments(credit->GetID());
+    TDebtor debtor;
+    if (ReadCurrentDebtor(m_debtors.get(), &debtor) && m_dialogs) {
+        m_dialogs->ExecutePaymentsHistory(&debtor, credit, m_historyReports, payments.get());
+    }
+}
+
+bool TSystemController::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int index)
+{
+    if (!debtor || !credit) {
+        return false;
+    }
+    TCreditsList credits;
+    m_facade.LoadDebtorCredits(debtor->GetID(), &credits);
+    if (credits.Count() >= 2) {
+        TDebtor current;
+        if (!ReadCurrentDebtor(m_debtors.get(), &current) || !m_dialogs) {
+            return false;
+        }
+        int selected = -1;
+        if (!m_dialogs->ExecuteCreditSelect(&credits, &current, index, selected) || !credits.IndexIsValid(selected)) {
+            return false;
+        }
+        credit->Assign(credits.GetItem(selected));
+        return true;
+    }
+    if (credits.Count() == 1 && !credits.GetItem(0)->IsPaidOff()) {
+        credit->Assign(credits.GetItem(0));
+        return true;
+    }
+    if (m_dialogs) {
+        m_dialogs->ShowNotice(QStringLiteral("У этого должника нет активных кредитов."),
+                              QStringLiteral("Внести платеж невозможно"));
+    }
+    return false;
+}
+
+void TSystemController::MakeDebtorPayment(int index)
+{
+    TOperationGuard busy(*this);
+    TDebtor debtor;
+    if (ReadCurrentDebtor(m_debtors.get(), &debtor)) {
+        TakeDebtorPayment(&debtor, index);
+    }
+}
+
+void TSystemController::TakeDebtorPayment(TDebtor *debtor, int index)
+{
+    if (!debtor || !m_facade.DebtorExists(debtor->GetID())) {
+        return;
+    }
+    TCredit credit;
+    if (ChooseDebtorCredit(debtor, &credit, index)) {
+        TakePayment(debtor, &credit);
+    }
+}
+
+void TSystemController::MakeCreditPayment(int index)
+{
+    TOperationGuard busy(*this);
+    if (!m_credits.IndexIsValid(index) || m_credits.GetItem(index)->IsPaidOff()) {
+        return;
+    }
+    TDebtor debtor;
+    if (ReadCurrentDebtor(m_debtors.get(), &debtor)) {
+        // A copy: reloading the list after the payment must not pull the credit from under us.
+        TCredit credit;
+        credit.Assign(m_credits.GetItem(index));
+        TakePayment(&debtor, &credit);
+    }
+}
+
+void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
+{
+    if (!debtor || !credit || !m_dialogs) {
+        return;
+    }
+    TOperationGuard busy(*this);
+    TPaymentHistoryItem payment, lastPayment;
+    TPaymentScheduleItem row;
+    const bool hasLast = m_facade.LoadLastPayment(credit->GetID(), &lastPayment);
+    if (!m_facade.LoadScheduleRowForDate(credit->GetID(), &row, Clock::Now())) {
+        return;
+    }
+    m_pendingReplan.reset();
+    struct ForgetReplan {
+        std::unique_ptr<TPaymentSchedule> &replan;
+        ~ForgetReplan() { replan.reset(); }
+    } forget{m_pendingReplan};
+    if (!m_dialogs->ExecutePaymentForm(debtor, credit, &row, &payment, hasLast ? &lastPayment : nullptr, this)) {
+        return; // nothing is stored: a re-plan chosen on the way goes with the cancelled payment
+    }
+    TPaymentService(m_facade).StorePayment(credit, &payment, m_pendingReplan.get());
+    UpdateSchedulesDelay();
+    LoadCurrentDebtorCredits(m_debtors.get());
+}
+
+int TSystemController::DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum)
+{
+    if (!credit || !m_dialogs) {
+        return adCancelled;
+    }
+    TPaymentSchedule schedule;
+    m_facade.LoadSchedule(credit->GetID(), &schedule);
+    auto work = std::make_unique<TPaymentSchedule>();
+    const int decision = m_dialogs->ExecuteAheadDecision(credit, row, aheadSum, &schedule, work.get());
+    if (decision == adLowerPayment || decision == adShorterTerm) {
+        m_pendingReplan = std::move(work);
+    } else {
+        m_pendingReplan.reset();
+    }
+    return decision;
+}
+
+} // namespace quorvan

@@ -1,0 +1,116 @@
+#include "CreditSelectForm.h"
+
+#include "CreditListRoutines.h"
+#include "DomainObjects.h"
+#include "Exceptions.h"
+#include "FormParts.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quorvan {
+
+TCreditSelectForm::TCreditSelectForm(QWidget *parent) : THeadShakeForm(parent)
+{
+    setObjectName(QStringLiteral("CreditSelectForm"));
+    setWindowTitle(QStringLiteral("Выбор кредита"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    OkAction = DialogAction(this, "OkAction", QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
+    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
+    connect(OkAction, &QAction::triggered, this, &TCreditSelectForm::OkActionExecute);
+    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(BoldNote(QStringLiteral("Выберите кредит"), this));
+    layout->addWidget(GreyNote(QStringLiteral("в счет которого будет внесен платеж."), this));
+    auto *debtorRow = new QGridLayout;
+    auto display = [this](const char *name) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setReadOnly(true);
+        edit->setFrame(false);
+        edit->setStyleSheet(QStringLiteral("background: transparent; font-weight: bold"));
+        return edit;
+    };
+    DebtorCodeEdit = display("DebtorCodeEdit");
+    DebtorCodeEdit->setMaximumWidth(80);
+    DebtorNameEdit = display("DebtorNameEdit");
+    debtorRow->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, this), 0, 0);
+    debtorRow->addWidget(DebtorCodeEdit, 0, 1);
+    debtorRow->addWidget(DebtorNameEdit, 0, 2);
+    debtorRow->addWidget(GreyNote(QStringLiteral("Код"), this, DebtorCodeEdit), 1, 1);
+    debtorRow->setColumnStretch(2, 1);
+    layout->addLayout(debtorRow);
+    CreditListView = new QTreeWidget(this);
+    CreditListView->setObjectName(QStringLiteral("CreditListView"));
+    CreditListView->setAccessibleName(QStringLiteral("Кредиты"));
+    SetUpCreditsListView(CreditListView);
+    layout->addWidget(CreditListView, 1);
+    connect(CreditListView, &QTreeWidget::itemSelectionChanged, this, [this] { InfoLabel->clear(); });
+    connect(CreditListView, &QTreeWidget::itemDoubleClicked, OkAction, &QAction::trigger);
+
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(bevel);
+    auto *bottom = new QHBoxLayout;
+    InfoLabel = ErrorLine(this);
+    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    bottom->addWidget(InfoLabel, 1);
+    bottom->addWidget(ActionButton(OkAction, this));
+    bottom->addWidget(ActionButton(CancelAction, this));
+    layout->addLayout(bottom);
+    resize(793, 329);
+}
+
+bool TCreditSelectForm::Execute(TCreditsList *credits, TDebtor *debtor, int preselected)
+{
+    if (!credits) {
+        throw Exception(QStringLiteral("Список кредитов не задан."));
+    }
+    if (!debtor) {
+        throw Exception(QStringLiteral("Должник не задан."));
+    }
+    m_credits = credits;
+    DebtorCodeEdit->setText(QString::number(debtor->GetID()));
+    DebtorNameEdit->setText(QStringList{debtor->Surname, debtor->GetName(), debtor->PatronymicName}.join(u' '));
+    FillCreditsListView(credits, CreditListView);
+    CreditListView->clearSelection();
+    CreditListView->setCurrentItem(nullptr);
+    if (preselected != -1 && credits->IndexIsValid(preselected)) {
+        CreditListView->setCurrentItem(CreditListView->topLevelItem(preselected));
+    }
+    InfoLabel->clear();
+    CentreOverParent(this);
+    return exec() == QDialog::Accepted;
+}
+
+int TCreditSelectForm::SelectedIndex() const
+{
+    const QList<QTreeWidgetItem *> selected = CreditListView->selectedItems();
+    return selected.isEmpty() ? -1 : CreditListView->indexOfTopLevelItem(selected.first());
+}
+
+void TCreditSelectForm::OkActionExecute()
+{
+    const int index = SelectedIndex();
+    const TCredit *credit = index >= 0 ? CreditOfItem(CreditListView->topLevelItem(index)) : nullptr;
+    if (credit && !credit->IsPaidOff()) {
+        accept();
+        return;
+    }
+    if (credit) {
+        InfoLabel->setText(QStringLiteral("Кредит уже погашен"));
+    }
+    ShakeWithActionDisabled(OkAction);
+}
+
+} // namespace quorvan
