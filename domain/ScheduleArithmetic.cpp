@@ -47,6 +47,19 @@ double MonthRate(int yearPercent)
 
 Currency CalcAnnua(int yearPercent, int creditPeriod, Currency creditSize)
 {
+    if (yearPercent == 0 && creditPeriod > 0) {
+        // An interest-free instalment plan repays its principal in equal parts: the limit of the
+        // annuity as the rate goes to 0. The formula itself gives 0 there, a credit never repaid.
+        const std::int64_t raw = creditSize.raw();
+        const std::int64_t quotient = raw / creditPeriod;
+        const std::int64_t remainder = raw % creditPeriod;
+        std::int64_t rounded = quotient;
+        const std::int64_t twice = 2 * (remainder < 0 ? -remainder : remainder);
+        if (twice > creditPeriod || (twice == creditPeriod && (quotient % 2) != 0)) {
+            rounded += raw < 0 ? -1 : 1; // half to even
+        }
+        return Currency::fromRaw(rounded);
+    }
     const double r = MonthRate(yearPercent);
     const TExtended p = IntPower(TExtended(1) + TExtended(r), creditPeriod);
     // Both terms pass through double on purpose: the stored annuities were computed that way.

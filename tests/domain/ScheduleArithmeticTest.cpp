@@ -127,13 +127,29 @@ TEST(ScheduleArithmeticTest, WorkedExampleToTheRawUnit)
 
 TEST(ScheduleArithmeticTest, DegenerateTerms)
 {
-    Fixture zeroRate("10000", 0, 6);
-    for (const auto &row : zeroRate.schedule) {
-        EXPECT_EQ(row->Annua, Currency());
-        EXPECT_EQ(row->PayingOff, Currency());
-        EXPECT_EQ(row->Balance, money("10000"));
+    // An interest-free credit repays its principal in equal parts, rounded half to even to the raw
+    // unit; the balance falls every month to (about) nothing.
+    const struct {
+        const char *size;
+        int period;
+        const char *annua, *lastBalance, *full;
+    } zeroRates[] = {
+        {"10000", 6, "1666.6667", "-0.0002", "10000.0002"},
+        {"12000", 12, "1000", "0", "12000"},
+        {"0.0003", 2, "0.0002", "-0.0001", "0.0004"}, // 1.5 raw units: the even neighbour
+        {"0.0005", 2, "0.0002", "0.0001", "0.0004"},  // 2.5 raw units: the even neighbour
+    };
+    for (const auto &c : zeroRates) {
+        Fixture zeroRate(c.size, 0, c.period);
+        ASSERT_EQ(zeroRate.schedule.Count(), c.period) << c.size;
+        for (const auto &row : zeroRate.schedule) {
+            EXPECT_EQ(row->Annua, money(c.annua)) << c.size;
+            EXPECT_EQ(row->CreditPercents, Currency()) << c.size;
+            EXPECT_EQ(row->PayingOff, row->Annua) << c.size;
+        }
+        EXPECT_EQ(zeroRate.row(c.period)->Balance, money(c.lastBalance)) << c.size;
+        EXPECT_EQ(zeroRate.credit.FullMustBePaymentSum, money(c.full)) << c.size;
     }
-    EXPECT_EQ(zeroRate.credit.FullMustBePaymentSum, Currency());
 
     Fixture oneMonth("10000", 12, 1);
     ASSERT_EQ(oneMonth.schedule.Count(), 1);
