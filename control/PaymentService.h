@@ -9,6 +9,7 @@
 namespace quorvan {
 
 class TDataAccessFacade;
+struct TStoredPayment;
 
 // What happens to money paid beyond what is due up to the current row.
 enum TAheadDecision {
@@ -51,6 +52,18 @@ public:
     // Stores the payment, and when a re-plan came with it the credit's new total and the schedule,
     // in one transaction; sets the payment's ID.
     void StorePayment(TCredit *credit, TPaymentHistoryItem *payment, TPaymentSchedule *replanned);
+
+    // One whole payment without windows (scripts, imports): the current row as of now, the split,
+    // the re-plan and the storing. Ahead money needs a decision; without one it is refused.
+    TPaymentHistoryItem Pay(int creditId, Currency amount, TAheadDecision decision);
+
+
+    // Undoes a mistaken payment: only a credit's latest payment, and only with a reason. A payment
+    // that re-planned the schedule puts the rows back exactly as they were; the reversal is kept in
+    // the journal. The caller re-indexes delays afterwards.
+    void Reverse(int paymentId, const QString &reason);
+    // Throws the reason a payment cannot be undone.
+    void CheckReversible(int paymentId, TStoredPayment *stored = nullptr);
 
 private:
     TDataAccessFacade &m_facade;

@@ -15,11 +15,34 @@ void TSystemController::ShowCreditPaymentsHistory(int index)
         return;
     }
     TCredit *credit = m_credits.GetItem(index);
-    std::unique_ptr<TDataSet> payments = m_facade.SelectCreditPayments(credit->GetID());
+    // The window may undo a payment, which reloads the credits list: work on a copy.
+    TCredit shown;
+    shown.Assign(credit);
+    std::unique_ptr<TDataSet> payments = m_facade.SelectCreditPayments(shown.GetID());
+    std::unique_ptr<TDataSet> reversals = m_facade.SelectPaymentReversals(shown.GetID());
     TDebtor debtor;
     if (ReadCurrentDebtor(m_debtors.get(), &debtor) && m_dialogs) {
-        m_dialogs->ExecutePaymentsHistory(&debtor, credit, m_historyReports, payments.get());
+        m_dialogs->ExecutePaymentsHistory(&debtor, &shown, m_historyReports, payments.get(), this, reversals.get());
     }
+}
+
+bool TSystemController::ReversePayment(int paymentId)
+{
+    TOperationGuard busy(*this);
+    TPaymentService service(m_facade);
+    service.CheckReversible(paymentId);
+    if (!m_dialogs
+        || !m_dialogs->ConfirmDeletion(QStringLiteral("Платёж будет отменён, а график выплат восстановлен."))) {
+        return false;
+    }
+    QString reason;
+    if (!m_dialogs->AskReversalReason(reason)) {
+        return false;
+    }
+    service.Reverse(paymentId, reason);
+    UpdateSchedulesDelay();
+    LoadCurrentDebtorCredits(m_debtors.get());
+    return true;
 }
 
 bool TSystemController::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int index)

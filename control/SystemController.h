@@ -14,7 +14,7 @@ class TDataAccessFacade;
 
 // The one object between the main window and the data: owns the debtors data set, the credits of
 // the debtor under the grid cursor and the delay timer; pushes results through the two views.
-class TSystemController : public QObject, public IAheadVisitor {
+class TSystemController : public QObject, public IAheadVisitor, public IPaymentReversalInterface {
     Q_OBJECT
 public:
     static constexpr int DelayTimerInterval = 900000;
@@ -51,6 +51,8 @@ public:
     void TakePayment(TDebtor *debtor, TCredit *credit);
     // IAheadVisitor: the re-planned schedule is kept until the payment is stored with it.
     int DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) override;
+    // IPaymentReversalInterface
+    bool ReversePayment(int paymentId) override;
 
     // Inner operations.
     void ReopenDebtors();

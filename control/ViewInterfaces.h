@@ -47,6 +47,14 @@ public:
     virtual void PrintPaymentOrder(int paymentId) = 0;
 };
 
+// Undoing a mistaken payment from the payments history.
+class IPaymentReversalInterface {
+public:
+    virtual ~IPaymentReversalInterface() = default;
+    // True when the payment was undone (after the typed code and a reason).
+    virtual bool ReversePayment(int paymentId) = 0;
+};
+
 enum TEditMode { emAdd = 0, emEdit = 1, emView = 1 };
 
 // The windows the controller opens, supplied by the user-interface layer. Each dialog is made
@@ -79,7 +87,10 @@ public:
     // The credit a debtor's payment goes to; `selected` is its position in the list.
     virtual bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected) = 0;
     virtual void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
-                                        TDataSet *payments) = 0;
+                                        TDataSet *payments, IPaymentReversalInterface *reversal,
+                                        TDataSet *reversals) = 0;
+    // The reason a payment is undone; false when the user gave none.
+    virtual bool AskReversalReason(QString &reason) = 0;
     // Runs the indexing behind the modal busy window "Индексация просрочек".
     virtual void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) = 0;
     // Shows an error of a run that could not be stopped by an exception (a timer tick).

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DBVersion.h"
 #include "DataSet.h"
+#include "PaymentJournal.h"
 #include "StorageErrors.h"
 #include "DomainObjects.h"
 
@@ -108,6 +109,22 @@ public:
     std::unique_ptr<TDataSet> SelectPaymentOrderData(int paymentId);
     std::unique_ptr<TDataSet> SelectCreditPayments(int creditId);
     std::unique_ptr<TDataSet> SelectPaymentsForDate(TDateTime date);
+
+    // The payment journal: the re-plans payments made and the payments undone.
+    void EnsurePaymentJournal();
+    bool LoadCredit(TCredit *credit);
+    bool LoadStoredPayment(int paymentId, TStoredPayment *stored);
+    // The credit's latest payment, −1 when it has none.
+    int LatestPaymentID(int creditId);
+    QList<int> ScheduleIDsOfCredit(int creditId);
+    void RecordReplan(const TReplanRecord &record);
+    bool LoadReplan(int paymentId, TReplanRecord *record);
+    void DeleteReplan(int paymentId);
+    // Puts a row back under its old key.
+    void RestoreScheduleRow(int creditId, const TPaymentScheduleItem &row);
+    void DeletePayment(int paymentId);
+    void InsertReversal(const TPaymentReversal &reversal);
+    std::unique_ptr<TDataSet> SelectPaymentReversals(int creditId);
 
 private:
     // One writing statement, all-or-nothing on its own and joining a caller's transaction.

@@ -201,6 +201,11 @@ TFieldValue TQuery::Value(const char *name) const
     return Value(ColumnIndex(name));
 }
 
+QString TQuery::RawText(const char *name) const
+{
+    return QString::fromLatin1(stmt().getColumn(ColumnIndex(name)).getString());
+}
+
 TFieldValue TQuery::Value(int index) const
 {
     const SQLite::Column column = stmt().getColumn(index);

@@ -49,6 +49,8 @@ public:
     // The current row's value of a column, typed by the column's declared type.
     TFieldValue Value(int index) const;
     TFieldValue Value(const char *name) const;
+    // A column of the program's own ASCII text, of any length (texts typed by users stop at 255).
+    QString RawText(const char *name) const;
     int ColumnIndex(const char *name) const;
 
 private:

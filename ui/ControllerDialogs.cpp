@@ -5,6 +5,7 @@
 #include "CreditSelectForm.h"
 #include "PaymentForm.h"
 #include "PaymentsHistoryForm.h"
+#include "ReversalReasonForm.h"
 #include "AddCreditForm.h"
 #include "AddDebtorForm.h"
 #include "CompanySettingsForm.h"
@@ -87,10 +88,22 @@ bool TControllerDialogs::ExecuteCreditSelect(TCreditsList *credits, TDebtor *deb
 }
 
 void TControllerDialogs::ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
-                                                TDataSet *payments)
+                                                TDataSet *payments, IPaymentReversalInterface *reversal,
+                                                TDataSet *reversals)
 {
     TPaymentsHistoryForm form(m_parent);
-    form.Execute(debtor, credit, reports, payments);
+    form.Execute(debtor, credit, reports, payments, reversal, reversals);
+}
+
+bool TControllerDialogs::AskReversalReason(QString &reason)
+{
+    QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_parent;
+    TReversalReasonForm form(parent);
+    if (!form.Execute()) {
+        return false;
+    }
+    reason = form.Reason();
+    return true;
 }
 
 void TControllerDialogs::RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor)

@@ -28,7 +28,8 @@ public:
                              TPaymentSchedule *work) override;
     bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected) override;
     void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
-                                TDataSet *payments) override;
+                                TDataSet *payments, IPaymentReversalInterface *reversal, TDataSet *reversals) override;
+    bool AskReversalReason(QString &reason) override;
     void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
     void ShowError(const QString &message) override;
 

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DataSetTableModel.h"
 #include "DomainObjects.h"
+#include "ErrorBox.h"
 #include "Exceptions.h"
 #include "FormParts.h"
 #include "ViewInterfaces.h"
@@ -27,6 +28,9 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
     setSizeGripEnabled(true);
     MakeReportAction = DialogAction(this, "MakeReportAction", QStringLiteral("Распечатать всю историю"), QKeySequence());
     PrintOrderAction = DialogAction(this, "PrintOrderAction", QStringLiteral("Распечатать ордер"), QKeySequence());
+    CancelPaymentAction = DialogAction(this, "CancelPaymentAction", QStringLiteral("Отменить платёж"), QKeySequence());
+    CancelPaymentAction->setToolTip(QStringLiteral("Отменить ошибочный платёж (только последний по кредиту)"));
+    connect(CancelPaymentAction, &QAction::triggered, this, &TPaymentsHistoryForm::CancelPaymentActionExecute);
     ClancelAction = DialogAction(this, "ClancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
     connect(MakeReportAction, &QAction::triggered, this, [this] {
         if (m_reports) {
@@ -80,8 +84,18 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ActionButton(MakeReportAction, this));
     buttons->addStretch();
+    buttons->addWidget(ActionButton(CancelPaymentAction, this));
     buttons->addWidget(ActionButton(PrintOrderAction, this));
     layout->addLayout(buttons);
+    ReversalsGrid = new QTableView(this);
+    ReversalsGrid->setObjectName(QStringLiteral("ReversalsGrid"));
+    ReversalsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ReversalsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ReversalsGrid->verticalHeader()->hide();
+    ReversalsGrid->setMaximumHeight(120);
+    ReversalsLabel = RowLabel(QStringLiteral("Отменённые платежи:"), ReversalsGrid, this);
+    layout->addWidget(ReversalsLabel);
+    layout->addWidget(ReversalsGrid);
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
@@ -94,7 +108,7 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
 }
 
 void TPaymentsHistoryForm::Execute(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
-                                   TDataSet *payments)
+                                   TDataSet *payments, IPaymentReversalInterface *reversal, TDataSet *reversals)
 {
     if (!debtor) {
         throw Exception(QStringLiteral("Должник не задан."));
@@ -107,19 +121,55 @@ void TPaymentsHistoryForm::Execute(TDebtor *debtor, TCredit *credit, IPaymentHis
     }
     m_reports = reports;
     m_payments = payments;
+    m_reversal = reversal;
+    m_reversals = reversals;
     MakeReportAction->setEnabled(reports != nullptr);
+    CancelPaymentAction->setVisible(reversal != nullptr);
     DebtorCodeEdit->setText(QString::number(debtor->GetID()));
     DebtorNameEdit->setText(QStringList{debtor->Surname, debtor->GetName(), debtor->PatronymicName}.join(u' '));
     CreditIDEdit->setText(QString::number(credit->GetID()));
     ContractNumberEdit->setText(credit->ContractNumber);
     ContractDateEdit->setText(QLocale().toString(DateTimeToDate(credit->ContractDate), QLocale::ShortFormat));
-    DBGrid1->setModel(new TDataSetTableModel(payments, DBGrid1));
-    DBGrid1->resizeColumnsToContents();
-    if (payments->RecordCount() > 0) {
-        DBGrid1->selectRow(0);
-    }
+    showData();
     CentreOverParent(this);
     exec();
+}
+
+void TPaymentsHistoryForm::showData()
+{
+    QAbstractItemModel *old = DBGrid1->model();
+    DBGrid1->setModel(new TDataSetTableModel(m_payments, DBGrid1));
+    delete old;
+    DBGrid1->resizeColumnsToContents();
+    if (m_payments->RecordCount() > 0) {
+        DBGrid1->selectRow(m_payments->RecordCount() - 1);
+    }
+    const bool anyReversed = m_reversals && m_reversals->RecordCount() > 0;
+    ReversalsLabel->setVisible(anyReversed);
+    ReversalsGrid->setVisible(anyReversed);
+    if (m_reversals) {
+        old = ReversalsGrid->model();
+        ReversalsGrid->setModel(new TDataSetTableModel(m_reversals, ReversalsGrid));
+        delete old;
+        ReversalsGrid->resizeColumnsToContents();
+    }
+}
+
+void TPaymentsHistoryForm::CancelPaymentActionExecute()
+{
+    const int paymentId = CurrentPaymentID();
+    if (!m_reversal || paymentId == 0) {
+        return;
+    }
+    RunGuarded(this, [this, paymentId] {
+        if (m_reversal->ReversePayment(paymentId)) {
+            m_payments->Reopen();
+            if (m_reversals) {
+                m_reversals->Reopen();
+            }
+            showData();
+        }
+    });
 }
 
 int TPaymentsHistoryForm::CurrentPaymentID() const

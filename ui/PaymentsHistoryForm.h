@@ -3,12 +3,14 @@
 #include <QDialog>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QTableView;
 
 namespace quorvan {
 
 class IPaymentHistoryReportInterface;
+class IPaymentReversalInterface;
 class TCredit;
 class TDataSet;
 class TDebtor;
@@ -20,17 +22,25 @@ class TPaymentsHistoryForm : public QDialog {
 public:
     explicit TPaymentsHistoryForm(QWidget *parent = nullptr);
     // Throws for a missing debtor, credit or data set (in that order).
-    void Execute(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports, TDataSet *payments);
+    // The reversal interface and the journal of undone payments are optional.
+    void Execute(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports, TDataSet *payments,
+                 IPaymentReversalInterface *reversal = nullptr, TDataSet *reversals = nullptr);
+    void CancelPaymentActionExecute();
     // The payment under the grid's cursor, 0 when there is none.
     int CurrentPaymentID() const;
 
     QLineEdit *DebtorCodeEdit, *DebtorNameEdit, *CreditIDEdit, *ContractNumberEdit, *ContractDateEdit;
-    QTableView *DBGrid1;
-    QAction *MakeReportAction, *PrintOrderAction, *ClancelAction;
+    QTableView *DBGrid1, *ReversalsGrid;
+    QLabel *ReversalsLabel;
+    QAction *MakeReportAction, *PrintOrderAction, *CancelPaymentAction, *ClancelAction;
 
 private:
+    void showData();
+
     IPaymentHistoryReportInterface *m_reports = nullptr;
+    IPaymentReversalInterface *m_reversal = nullptr;
     TDataSet *m_payments = nullptr;
+    TDataSet *m_reversals = nullptr;
 };
 
 } // namespace quorvan

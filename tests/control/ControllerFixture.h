@@ -98,9 +98,20 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
         selected = -1;
         return creditSelect && creditSelect(credits, preselected, selected);
     }
-    void ExecutePaymentsHistory(TDebtor *, TCredit *, IPaymentHistoryReportInterface *, TDataSet *) override
+    std::function<void(IPaymentReversalInterface *, TDataSet *)> paymentsHistory;
+    QString reversalReason;
+    void ExecutePaymentsHistory(TDebtor *, TCredit *, IPaymentHistoryReportInterface *, TDataSet *payments,
+                                IPaymentReversalInterface *reversal, TDataSet *) override
     {
         ++historyShown;
+        if (paymentsHistory) {
+            paymentsHistory(reversal, payments);
+        }
+    }
+    bool AskReversalReason(QString &reason) override
+    {
+        reason = reversalReason;
+        return !reason.isEmpty();
     }
 };
 

@@ -1,0 +1,283 @@
+// Taking payments through the controller with the dialogs played by the test, on a real file:
+// the three ways of handling money paid ahead, cancelling, and a payment stored with its re-plan
+// as one unit.
+
+#include "ControllerFixture.h"
+
+#include "DatabaseCheck.h"
+
+#include <QFile>
+#include "PaymentService.h"
+#include "Query.h"
+#include "ScheduleArithmetic.h"
+
+using namespace quorvan;
+using namespace quorvan::test;
+
+namespace {
+
+class PaymentWorkflowsTest : public SystemControllerTest {
+protected:
+    // Debtor 1 gets 10 000 at 12 % for 12 months from 10 January 2009, due on the 15th.
+    void SetUp() override
+    {
+        SystemControllerTest::SetUp();
+        credit.CreditSize = Currency::fromRubles(10000);
+        credit.YearPercent = 12;
+        credit.CreditPeriod = 12;
+        credit.PaymentDay = 15;
+        credit.ContractNumber = QStringLiteral("К-1");
+        credit.ContractDate = DateToDateTime(QDate(2009, 1, 10));
+        TPaymentSchedule schedule;
+        BuildSchedule(&schedule, &credit, credit.ContractDate);
+        facade.InsertCredit(1, &credit);
+        facade.InsertSchedule(credit.GetID(), &schedule);
+        controller = make();
+        controller->LocateDebtor(views.dataSet, 1);
+    }
+    // The payment dialog as a clerk uses it: type the amount, confirm, answer the ahead question.
+    void pay(const char *amount, int decision)
+    {
+        views.paymentForm = [amount](TCredit *c, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
+                                     TPaymentHistoryItem *, IAheadVisitor *visitor) {
+            const Currency p = *Currency::fromStoredText(QString::fromLatin1(amount));
+            const Currency ahead = TPaymentService::AheadPart(*c, *row, p);
+            int chosen = adKeepAdvance;
+            if (ahead > Currency()) {
+                chosen = visitor->DecideAhead(c, row, ahead);
+                if (chosen == adCancelled) {
+                    return false;
+                }
+            }
+            payment->PaymentDate = Clock::Now();
+            TPaymentService::Split(p, ahead, chosen, payment);
+            return true;
+        };
+        views.aheadDecision = [decision](TCredit *c, TPaymentScheduleItem *row, Currency ahead, TPaymentSchedule *old,
+                                         TPaymentSchedule *work) {
+            if (decision != adCancelled) {
+                TPaymentService::PlanAhead(decision, *c, *row, ahead, *old, work);
+            }
+            return decision;
+        };
+        controller->MakeDebtorPayment(-1);
+    }
+    // Everything a payment may change, as text, to compare before and after.
+    QString snapshot()
+    {
+        QStringList lines;
+        // Each row as one text of its columns joined by "|".
+        for (const char *sql : {"SELECT CreditID || '|' || FullMustBePaymentSum || '|' || PaymentsSum || '|' || "
+                                "DelayCount || '|' || ActiveDelayCount AS r FROM Credits",
+                                "SELECT ScheduleID || '|' || PaymentDate || '|' || Balance || '|' || MustBePaymentSum "
+                                "|| '|' || Annua || '|' || WasDelay || '|' || ActiveDelay AS r "
+                                "FROM PaymentSchedule ORDER BY ScheduleID",
+                                "SELECT PaymentID || '|' || PaymentSum || '|' || AheadSum || '|' || OrderNumber AS r "
+                                "FROM PaymentHistory ORDER BY PaymentID"}) {
+            TQuery q(facade.Connection, {QString::fromLatin1(sql)});
+            while (q.Next()) {
+                lines << q.Value("r").AsString();
+            }
+        }
+        return lines.join(u'\n');
+    }
+    std::unique_ptr<TPaymentSchedule> stored()
+    {
+        auto s = std::make_unique<TPaymentSchedule>();
+        facade.LoadSchedule(credit.GetID(), s.get());
+        return s;
+    }
+    TCredit storedCredit()
+    {
+        TCreditsList list;
+        facade.LoadDebtorCredits(1, &list);
+        TCredit c;
+        c.Assign(list.GetItem(0));
+        return c;
+    }
+    TPaymentHistoryItem lastPayment()
+    {
+        TStoredPayment stored;
+        facade.LoadStoredPayment(facade.LatestPaymentID(credit.GetID()), &stored);
+        return stored.Payment;
+    }
+
+    TCredit credit;
+    std::unique_ptr<TSystemController> controller;
+};
+
+// 10 March 2009: the current row is 15 March, the second, due 1 776.9758 in all.
+TEST_F(PaymentWorkflowsTest, EachAheadDecisionStoresItsSplitAndSchedule)
+{
+    const struct {
+        const char *name;
+        int decision;
+        const char *paymentSum, *aheadSum;
+        int liveRows;
+    } cases[] = {
+        {"keep the advance", adKeepAdvance, "3665.4637", "0", 12},
+        {"lower the payment", adLowerPayment, "1776.9758", "1888.4879", 12},
+        {"shorten the term", adShorterTerm, "1776.9758", "1888.4879", 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = snapshot();
+        pay("3665.4637", c.decision);
+        const TPaymentHistoryItem payment = lastPayment();
+        EXPECT_EQ(payment.PaymentSum, *Currency::fromStoredText(QString::fromLatin1(c.paymentSum)));
+        EXPECT_EQ(payment.AheadSum, *Currency::fromStoredText(QString::fromLatin1(c.aheadSum)));
+        const auto schedule = stored();
+        EXPECT_EQ(schedule->Count(), c.liveRows);
+        EXPECT_EQ(storedCredit().FullMustBePaymentSum, schedule->GetAnnuaSum());
+        EXPECT_EQ(storedCredit().PaymentsSum, payment.PaymentSum);
+        if (c.decision != adKeepAdvance) {
+            EXPECT_NE(snapshot(), before);
+        }
+        // A fresh office for the next case.
+        controller.reset();
+        facade.Connection.Close();
+        QFile::remove(path);
+        SystemControllerTest::TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PaymentWorkflowsTest, CancellingStoresNothing)
+{
+    const QString before = snapshot();
+    pay("3665.4637", adCancelled); // the ahead question cancelled, then the payment dialog
+    EXPECT_EQ(snapshot(), before);
+
+    // A re-plan chosen, then the payment dialog cancelled: the re-plan goes with it.
+    views.aheadDecision = [](TCredit *c, TPaymentScheduleItem *row, Currency ahead, TPaymentSchedule *old,
+                             TPaymentSchedule *work) {
+        TPaymentService::PlanAhead(adLowerPayment, *c, *row, ahead, *old, work);
+        return int(adLowerPayment);
+    };
+    views.paymentForm = [](TCredit *c, TPaymentScheduleItem *row, TPaymentHistoryItem *, TPaymentHistoryItem *,
+                           IAheadVisitor *visitor) {
+        visitor->DecideAhead(c, row, Currency::fromRubles(1000));
+        return false;
+    };
+    controller->MakeDebtorPayment(-1);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(PaymentWorkflowsTest, AFailedPaymentInsertTakesItsReplanBack)
+{
+    const QString before = snapshot();
+    TQuery(facade.Connection,
+           {QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON PaymentHistory BEGIN SELECT RAISE(ABORT, 'refused'); END")})
+        .Exec();
+    EXPECT_ANY_THROW(pay("3665.4637", adLowerPayment));
+    TQuery(facade.Connection, {QStringLiteral("DROP TRIGGER Refuse")}).Exec();
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(PaymentWorkflowsTest, ChoosingTheCredit)
+{
+    int dialogs = 0;
+    views.paymentForm = [&dialogs](TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *, TPaymentHistoryItem *,
+                                   IAheadVisitor *) {
+        ++dialogs;
+        return false;
+    };
+    controller->MakeDebtorPayment(-1);
+    EXPECT_EQ(dialogs, 1) << "one active credit: straight to the payment";
+
+    controller->LocateDebtor(views.dataSet, 2);
+    controller->MakeDebtorPayment(-1);
+    EXPECT_EQ(views.notices, QStringList{QStringLiteral("У этого должника нет активных кредитов.")});
+
+    TCredit second;
+    second.Assign(&credit);
+    facade.InsertCredit(1, &second);
+    controller->LocateDebtor(views.dataSet, 1);
+    int preselected = -2;
+    views.creditSelect = [&preselected](TCreditsList *, int index, int &selected) {
+        preselected = index;
+        selected = 1;
+        return true;
+    };
+    controller->MakeDebtorPayment(-1);
+    EXPECT_EQ(preselected, -1);
+    EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(PaymentWorkflowsTest, ACreditAlreadyAheadSplitsSoThePartsAddUpToThePayment)
+{
+    pay("5000", adKeepAdvance); // 3 223.0242 kept ahead of the current row's due sum
+    pay("1000", adLowerPayment);
+    const TPaymentHistoryItem payment = lastPayment();
+    EXPECT_EQ(payment.PaymentSum + payment.AheadSum, Currency::fromRubles(1000));
+    EXPECT_EQ(payment.AheadSum, Currency::fromRubles(1000));
+    EXPECT_EQ(payment.PaymentSum, Currency());
+    facade.Connection.Close();
+    EXPECT_EQ(CheckDatabase(path), QStringList());
+}
+
+// Undoing a payment puts every row and sum back as it was, whatever the payment did to the schedule.
+TEST_F(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
+{
+    pay("800", adKeepAdvance); // an earlier payment stays
+    for (int decision : {adKeepAdvance, adLowerPayment, adShorterTerm}) {
+        SCOPED_TRACE(decision);
+        controller->UpdateSchedulesDelay();
+        const QString before = snapshot();
+        pay("4000", decision);
+        ASSERT_NE(snapshot(), before);
+        const int paymentId = facade.LatestPaymentID(credit.GetID());
+        views.deletion = [](const QString &) { return true; };
+        views.reversalReason = QStringLiteral("Ошибка кассира");
+        views.paymentsHistory = [paymentId](IPaymentReversalInterface *reversal, TDataSet *) {
+            EXPECT_TRUE(reversal->ReversePayment(paymentId));
+        };
+        controller->LocateDebtor(views.dataSet, 1);
+        controller->ShowCreditPaymentsHistory(0);
+        EXPECT_EQ(snapshot(), before);
+    }
+    auto journal = facade.SelectPaymentReversals(credit.GetID());
+    EXPECT_EQ(journal->RecordCount(), 3);
+    EXPECT_EQ(journal->Value(0, journal->FieldIndex(QStringLiteral("Reason"))).AsString(), QStringLiteral("Ошибка кассира"));
+    facade.Connection.Close();
+    EXPECT_EQ(CheckDatabase(path), QStringList());
+}
+
+TEST_F(PaymentWorkflowsTest, OnlyTheLatestPaymentWithAReasonCanBeUndone)
+{
+    pay("800", adKeepAdvance);
+    const int first = facade.LatestPaymentID(credit.GetID());
+    Clock::setNow(QDateTime(QDate(2009, 3, 11), QTime(9, 0)));
+    pay("800", adKeepAdvance);
+    TPaymentService service(facade);
+    EXPECT_THROW(service.Reverse(first, QStringLiteral("ошибка")), Exception);
+    EXPECT_THROW(service.Reverse(facade.LatestPaymentID(credit.GetID()), QStringLiteral("  ")), Exception);
+    EXPECT_THROW(service.Reverse(12345, QStringLiteral("ошибка")), Exception);
+    views.deletion = [](const QString &) { return false; }; // the typed code not given
+    EXPECT_FALSE(controller->ReversePayment(facade.LatestPaymentID(credit.GetID())));
+    EXPECT_NE(facade.LatestPaymentID(credit.GetID()), first);
+}
+
+TEST(PaymentRulesTest, TheAmountCheck)
+{
+    TCredit credit;
+    credit.FullMustBePaymentSum = *Currency::fromStoredText(QStringLiteral("10661.8548"));
+    credit.PaymentsSum = Currency::fromRubles(661);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const struct {
+        const char *typed;
+        QString message;
+    } cases[] = {
+        {"", TPaymentService::EmptyAmountMessage},
+        {"10000,8548", QString()},                             // exactly the remaining debt
+        {"10000,8647", QString()},                             // less than a kopeck above
+        {"10000,8648", TPaymentService::AboveDebtMessage},     // a kopeck above
+        {"0", QString()},
+        {"abc", QString()},                                    // not an amount: counts as 0
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TPaymentService::CheckAmount(QString::fromUtf8(c.typed), credit, russian), c.message) << c.typed;
+    }
+}
+
+} // namespace
