@@ -50,6 +50,9 @@ QString TPaymentService::CheckAmount(const QString &text, const TCredit &credit,
 
 Currency TPaymentService::AheadPart(const TCredit &credit, const TPaymentScheduleItem &row, Currency p)
 {
+    if (row.GetID() == -1) {
+        return Currency(); // no row is due from today on: the whole debt is due, nothing runs ahead
+    }
     const Currency balance = MonthBalance(credit, row, p);
     if (balance > -Cent) {
         return Currency();

@@ -1,6 +1,7 @@
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "Exceptions.h"
+#include "PaymentCommands.h"
 #include "SchemaScript.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,11 @@ int usage()
                "  quorvan-db create ФАЙЛ                 пустая база данных\n"
                "  quorvan-db demo ФАЙЛ [--debtors N] [--today ГГГГ-ММ-ДД]\n"
                "                                         демонстрационная база (200 должников)\n"
-               "  quorvan-db check ФАЙЛ                  проверка версии, целостности и расчётных полей\n",
+               "  quorvan-db check ФАЙЛ                  проверка версии, целостности и расчётных полей\n"
+               "  quorvan-db pay ФАЙЛ --credit КОД --amount СУММА [--ahead keep|lower|shorter]\n"
+               "                 [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]  платёж; печатает код, PaymentSum и AheadSum\n"
+               "  quorvan-db reverse ФАЙЛ --payment КОД --reason ТЕКСТ [--now ...]\n"
+               "                                         отмена последнего платежа по кредиту\n",
                stderr);
     return 2;
 }
@@ -70,6 +75,17 @@ int main(int argc, char **argv)
             quorvan::CreateDemoDatabase(file, options);
             say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)").arg(file).arg(options.debtors));
             return 0;
+        }
+        if (command == QLatin1String("pay") || command == QLatin1String("reverse")) {
+            QString out, err;
+            const int code = quorvan::RunPaymentCommand(args, out, err);
+            if (!out.isEmpty()) {
+                say(out);
+            }
+            if (!err.isEmpty()) {
+                complain(err);
+            }
+            return code == 2 && err.isEmpty() ? usage() : code;
         }
         if (command == QLatin1String("check") && args.size() == 2) {
             const QStringList problems = quorvan::CheckDatabase(file);

@@ -1,0 +1,117 @@
+#include "PaymentCommands.h"
+
+#include "DataAccessFacade.h"
+#include "Exceptions.h"
+#include "PaymentService.h"
+
+#include <QDateTime>
+#include <optional>
+
+namespace quorvan {
+
+namespace {
+
+struct Options {
+    QString file;
+    int credit = -1, payment = -1;
+    std::optional<Currency> amount;
+    TAheadDecision ahead = adCancelled;
+    std::optional<QDateTime> now;
+    QString reason;
+};
+
+// Options after the command and the file: "--name value" pairs.
+bool parse(const QStringList &args, Options &o, QString &err)
+{
+    o.file = args.value(1);
+    for (int i = 2; i < args.size(); i += 2) {
+        const QString name = args.at(i);
+        if (i + 1 >= args.size()) {
+            err = QStringLiteral("Не задано значение параметра %1.").arg(name);
+            return false;
+        }
+        const QString value = args.at(i + 1);
+        bool ok = true;
+        if (name == QLatin1String("--credit")) {
+            o.credit = value.toInt(&ok);
+        } else if (name == QLatin1String("--payment")) {
+            o.payment = value.toInt(&ok);
+        } else if (name == QLatin1String("--amount")) {
+            o.amount = Currency::parse(value, QLocale::c());
+            ok = o.amount.has_value();
+        } else if (name == QLatin1String("--ahead")) {
+            const QStringList choices{QStringLiteral("keep"), QStringLiteral("lower"), QStringLiteral("shorter")};
+            const int choice = int(choices.indexOf(value));
+            ok = choice >= 0;
+            o.ahead = ok ? TAheadDecision(choice + 1) : adCancelled;
+        } else if (name == QLatin1String("--now")) {
+            const QDateTime moment = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm"));
+            ok = moment.isValid();
+            o.now = moment;
+        } else if (name == QLatin1String("--reason")) {
+            o.reason = value;
+        } else {
+            err = QStringLiteral("Неизвестный параметр %1.").arg(name);
+            return false;
+        }
+        if (!ok) {
+            err = QStringLiteral("Неверное значение параметра %1: «%2».").arg(name, value);
+            return false;
+        }
+    }
+    return true;
+}
+
+void open(TDataAccessFacade &facade, const QString &file)
+{
+    facade.Connection.Open(file);
+    IDBVersionPtr found;
+    if (!facade.VerifyDBVersion(RequiredDBVersion(), found)) {
+        throw Exception(QStringLiteral("Файл %1 не является базой данных Кворвана нужной версии.").arg(file));
+    }
+}
+
+} // namespace
+
+int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
+{
+    Options o;
+    if (!parse(args, o, err)) {
+        return 2;
+    }
+    const QString command = args.value(0);
+    if (command == QLatin1String("pay") && (o.credit < 0 || !o.amount)) {
+        err = QStringLiteral("Для платежа нужны --credit и --amount.");
+        return 2;
+    }
+    if (command == QLatin1String("reverse") && (o.payment < 0 || o.reason.trimmed().isEmpty())) {
+        err = QStringLiteral("Для отмены платежа нужны --payment и --reason.");
+        return 2;
+    }
+    std::optional<TClockScope> clock;
+    if (o.now) {
+        clock.emplace(*o.now);
+    }
+    try {
+        TDataAccessFacade facade;
+        open(facade, o.file);
+        TPaymentService service(facade);
+        if (command == QLatin1String("pay")) {
+            const TPaymentHistoryItem payment = service.Pay(o.credit, *o.amount, o.ahead);
+            facade.UpdateSchedulesDelay();
+            out = QStringLiteral("%1 %2 %3")
+                      .arg(payment.GetID())
+                      .arg(payment.PaymentSum.toStoredText(), payment.AheadSum.toStoredText());
+        } else {
+            service.Reverse(o.payment, o.reason);
+            facade.UpdateSchedulesDelay();
+            out = QStringLiteral("Платёж %1 отменён").arg(o.payment);
+        }
+        return 0;
+    } catch (const Exception &e) {
+        err = e.message();
+        return 1;
+    }
+}
+
+} // namespace quorvan

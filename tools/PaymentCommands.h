@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvan {
+
+// "pay" and "reverse" of the database tool: one payment taken, or one undone, through the same
+// payment rules as the payment dialog. Returns the exit code; what to print goes to out or err.
+int RunPaymentCommand(const QStringList &args, QString &out, QString &err);
+
+} // namespace quorvan
