@@ -1,10 +1,12 @@
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "Exceptions.h"
+#include "SQLiteDialect.h"
 #include "SchemaScript.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <SQLiteCpp/Exception.h>
 #include <cstdio>
 
 namespace {
@@ -28,7 +30,10 @@ void say(const QString &text)
 
 void complain(const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stderr);
+    // The messages are written with Windows line ends for the message boxes.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fputs(shown.toUtf8().constData(), stderr);
     std::fputs("\n", stderr);
 }
 
@@ -85,6 +90,9 @@ int main(int argc, char **argv)
         }
     } catch (const quorvan::Exception &e) {
         complain(e.message());
+        return 1;
+    } catch (const SQLite::Exception &e) {
+        complain(quorvan::TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what())));
         return 1;
     } catch (const std::exception &e) {
         complain(QString::fromUtf8(e.what()));
