@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "RegularFile.h"
 #include "SQLiteDialect.h"
 #include "StorageErrors.h"
 
@@ -19,6 +20,10 @@ TSQLiteConnection::~TSQLiteConnection()
 void TSQLiteConnection::Open(const QString &fileName)
 {
     Close();
+    const QString notRegular = NotRegularFileProblem(fileName);
+    if (!notRegular.isEmpty()) {
+        throw EDatabaseError(notRegular);
+    }
     try {
         m_db = std::make_unique<SQLite::Database>(fileName.toUtf8().toStdString(), SQLite::OPEN_READWRITE,
                                                   m_busyTimeoutMs);

@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 using namespace quorvan;
 
@@ -192,6 +193,8 @@ TEST(DatabaseToolTest, CheckTellsEngineFailuresInRussian)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(2048, 'x'));
     }
+    const QString pipe = dir.filePath(QStringLiteral("pipe.qdb"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     SQLite::Database writer(busy.toStdString(), SQLite::OPEN_READWRITE);
     writer.exec("BEGIN EXCLUSIVE");
     const struct {
@@ -204,6 +207,9 @@ TEST(DatabaseToolTest, CheckTellsEngineFailuresInRussian)
                                    "программы или другой версии. Выберите базу данных программы.\r\nПодробности: no "
                                    "such table: Debtors")},
         {junk, QStringLiteral("Не найдена информация о типе и версии базы данных.")},
+        {pipe, QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не открывает.\r\n"
+                              "Укажите обычный файл.")
+                   .arg(pipe)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
