@@ -3,7 +3,6 @@
 #include "HistoryManager.h"
 #include "IStartUpUserInterface.h"
 #include "Connection.h"
-
 #include "RegularFile.h"
 
 #include <QDir>
