@@ -34,16 +34,19 @@ TEST(UnusualTemplates, SizesThatCannotBeDrawnAreRefusedWithTheirLine)
         const char *object;
         const char *message;
     } cases[] = {
-        {"negative text width", R"(<text width="-5">x</text>)", "строка 4: «width» у «text» не может быть отрицательной (-5)."},
-        {"negative rectangle height", R"(<rect height="-0.5"/>)", "строка 4: «height» у «rect» не может быть отрицательной (-0.5)."},
-        {"negative image width", R"(<image width="-20" file="a.png"/>)", "строка 4: «width» у «image» не может быть отрицательной (-20)."},
+        {"negative text width", R"(<text width="-5">x</text>)",
+         "строка 4: «width» у «text» не может быть отрицательной (-5)."},
+        {"negative rectangle height", R"(<rect height="-0.5"/>)",
+         "строка 4: «height» у «rect» не может быть отрицательной (-0.5)."},
+        {"negative image width", R"(<image width="-20" file="a.png"/>)",
+         "строка 4: «width» у «image» не может быть отрицательной (-20)."},
         {"font size zero", R"(<text size="0">x</text>)", "строка 4: размер шрифта должен быть больше нуля (0)."},
         {"negative font size", R"(<text size="-3">x</text>)", "строка 4: размер шрифта должен быть больше нуля (-3)."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString xml = smallPage(QStringLiteral("<band type=\"summary\" height=\"20\">\n%1\n</band>")
-                                          .arg(QString::fromUtf8(c.object)));
+        const QString xml = smallPage(
+            QStringLiteral("<band type=\"summary\" height=\"20\">\n%1\n</band>").arg(QString::fromUtf8(c.object)));
         try {
             TTemplateReader::parse(xml.toUtf8(), QStringLiteral("Акт.frf"));
             ADD_FAILURE() << "loaded";
@@ -69,8 +72,9 @@ TEST(UnusualTemplates, ATemplateThatIsNoRegularFileIsRefusedWithoutBlocking)
     const QString folder = dir.filePath(QStringLiteral("folder.frf"));
     ASSERT_TRUE(QDir().mkdir(folder));
     for (const QString &path : {pipe, folder}) {
-        EXPECT_EQ(loadError(path),
-                  QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), это не шаблон отчёта.").arg(path));
+        EXPECT_EQ(
+            loadError(path),
+            QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), это не шаблон отчёта.").arg(path));
     }
 }
 

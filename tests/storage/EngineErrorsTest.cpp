@@ -40,7 +40,8 @@ TEST_F(EngineErrorsTest, EngineFailuresAreToldInRussianWithTheEngineTextAsDetail
     } cases[] = {
         {"a table missing",
          [&] {
-             raw().exec("DROP TABLE PaymentSchedule; DROP TABLE PaymentHistory; DROP TABLE Credits; DROP TABLE Debtors");
+             raw().exec(
+                 "DROP TABLE PaymentSchedule; DROP TABLE PaymentHistory; DROP TABLE Credits; DROP TABLE Debtors");
              addDebtor(QStringLiteral("Иванов"));
          },
          QStringLiteral("В базе данных нет нужной таблицы или поля: вероятно, это база данных другой программы или "
@@ -52,8 +53,7 @@ TEST_F(EngineErrorsTest, EngineFailuresAreToldInRussianWithTheEngineTextAsDetail
          },
          QStringLiteral("Файл не является базой данных. Выберите файл базы данных программы.\r\nПодробности: file is "
                         "not a database")},
-        {"a folder that is not there",
-         [&] { facade.Connection.Open(missingFolder); },
+        {"a folder that is not there", [&] { facade.Connection.Open(missingFolder); },
          QStringLiteral("Не удалось открыть базу данных \"%1\".\r\nФайл базы данных не найден или к нему нет доступа. "
                         "Проверьте путь к файлу и права на него.\r\nПодробности: unable to open database file")
              .arg(missingFolder)},

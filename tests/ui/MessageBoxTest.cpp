@@ -22,23 +22,32 @@ TEST(MessageBoxTest, EveryButtonOfARealBoxReadsRussian)
     } cases[] = {
         {"question, No",
          [] { return MessageBox::Question(nullptr, QStringLiteral("Кворван"), QStringLiteral("Удалить?")); },
-         {QStringLiteral("Да"), QStringLiteral("Нет")}, QStringLiteral("Нет"), false},
+         {QStringLiteral("Да"), QStringLiteral("Нет")},
+         QStringLiteral("Нет"),
+         false},
         {"question, Yes",
          [] { return MessageBox::Question(nullptr, QStringLiteral("Кворван"), QStringLiteral("Удалить?")); },
-         {QStringLiteral("Да"), QStringLiteral("Нет")}, QStringLiteral("Да"), true},
+         {QStringLiteral("Да"), QStringLiteral("Нет")},
+         QStringLiteral("Да"),
+         true},
         {"error",
          [] {
              MessageBox::Error(nullptr, QStringLiteral("Ошибка"), QStringLiteral("Диск недоступен."));
              return true;
          },
-         {QStringLiteral("OK")}, QStringLiteral("OK"), true},
+         {QStringLiteral("OK")},
+         QStringLiteral("OK"),
+         true},
         {"three answers",
          [] {
-             return MessageBox::Show(nullptr, QMessageBox::Question, QStringLiteral("Кворван"), QStringLiteral("Сохранить?"),
+             return MessageBox::Show(nullptr, QMessageBox::Question, QStringLiteral("Кворван"),
+                                     QStringLiteral("Сохранить?"),
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                     == QMessageBox::Cancel;
          },
-         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}, QStringLiteral("Отмена"), true},
+         {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")},
+         QStringLiteral("Отмена"),
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
