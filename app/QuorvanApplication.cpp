@@ -3,7 +3,10 @@
 #include "ErrorBox.h"
 #include "MainForm.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 namespace quorvan {
 
@@ -30,6 +33,18 @@ void TQuorvanApplication::UseRussianWithoutLocale()
 {
     if (QLocale::system().language() == QLocale::C) {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
+}
+
+void TQuorvanApplication::LoadQtRussianTranslation()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QString name = QStringLiteral("qtbase_ru");
+    if (translator->load(name, QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))
+        || translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
     }
 }
 

@@ -12,6 +12,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QUORVAN_VERSION));
 
     quorvan::TQuorvanApplication::UseRussianWithoutLocale();
+    quorvan::TQuorvanApplication::LoadQtRussianTranslation();
 
     // The window is made first and freed last; it stays hidden until a database is connected.
     quorvan::TMainForm mainForm;

@@ -2,6 +2,7 @@
 
 #include "TTextMeasurer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
@@ -14,6 +15,32 @@ namespace {
 constexpr double Eps = 0.001; // mm: well below anything a printer can show
 
 QColor colorOf(const QString &s) { return s.isEmpty() ? QColor() : QColor(s); }
+
+// Reads an image lying next to the template. Returns why it was refused, or an empty text (the
+// image then stays null when there is no such file or it is not a picture).
+QString readImage(const QString &folder, const QString &file, QImage &image)
+{
+    const QFileInfo info(folder + QLatin1Char('/') + file);
+    if (!info.exists())
+        return QString();
+    // A link leading out of the template's folder would show any picture on the disk.
+    if (info.isSymLink() && QFileInfo(info.canonicalFilePath()).absolutePath() != QDir(folder).canonicalPath())
+        return QStringLiteral("Рисунок «%1» — ссылка на файл вне папки шаблона, он не загружен.").arg(file);
+    // A named pipe would block the reader until someone writes into it.
+    if (!info.isFile())
+        return QStringLiteral("Рисунок «%1» — не обычный файл (папка, канал или устройство), он не загружен.").arg(file);
+    QImageReader reader(info.filePath());
+    const QSize size = reader.size();
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    // Decoded at four bytes a point, as the reader itself counts against its allocation limit.
+    if (limit > 0 && size.isValid() && qint64(size.width()) * size.height() * 4 > limit)
+        return QStringLiteral("Рисунок «%1» слишком велик (%2 × %3 точек), он не загружен. Уменьшите его.")
+            .arg(file)
+            .arg(size.width())
+            .arg(size.height());
+    image = reader.read();
+    return QString();
+}
 
 int fontIndex(TPreparedReport &out, const QFont &font)
 {
@@ -132,11 +159,12 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
             // Only a file lying next to the template: no paths, no network, nothing else on disk.
             const bool plainName = !file.isEmpty() && QFileInfo(file).fileName() == file && file != QLatin1String("..")
                                    && !file.contains(QLatin1Char('\\')) && !file.contains(QLatin1Char(':'));
-            if (plainName && !folder.isEmpty()) {
-                QImageReader reader(folder + QLatin1Char('/') + file);
-                o.image = reader.read();
-            }
-            if (o.image.isNull() && !file.isEmpty())
+            QString refused;
+            if (plainName && !folder.isEmpty())
+                refused = readImage(folder, file, o.image);
+            if (!refused.isEmpty())
+                out.warnings.append(refused);
+            else if (o.image.isNull() && !file.isEmpty())
                 out.warnings.append(QStringLiteral("Рисунок «%1» не найден рядом с шаблоном.").arg(file));
         } else {
             bool substituted = false;

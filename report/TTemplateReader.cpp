@@ -64,10 +64,23 @@ public:
         }
     }
 
+    // A negative size or a font of no size draws nothing or nonsense; the author is told where.
+    void checkSizes(const TReportItem &item) const
+    {
+        for (const QString &name : {QStringLiteral("width"), QStringLiteral("height")}) {
+            if (TReportItem::findProperty(item.kind(), name) && item.real(name) < 0)
+                fail(QStringLiteral("«%1» у «%2» не может быть отрицательной (%3).")
+                         .arg(name, item.elementName(), item.propertyText(name)));
+        }
+        if (item.kind() == TReportItem::Kind::Text && item.real(QStringLiteral("size")) <= 0)
+            fail(QStringLiteral("размер шрифта должен быть больше нуля (%1).").arg(item.propertyText(QStringLiteral("size"))));
+    }
+
     TReportItem readObject(TReportItem::Kind kind)
     {
         TReportItem item(kind);
         readAttributes(item);
+        checkSizes(item);
         if (kind != TReportItem::Kind::Text) {
             if (next() != QXmlStreamReader::EndElement)
                 fail(QStringLiteral("элемент «%1» не может содержать вложенных элементов.").arg(item.elementName()));
@@ -155,6 +168,7 @@ public:
             } else if (element == QLatin1String("band")) {
                 TBand band;
                 readAttributes(band.item());
+                checkSizes(band.item());
                 while (next() == QXmlStreamReader::StartElement) {
                     TReportItem::Kind kind;
                     const QString objName = m_xml.name().toString();
@@ -203,6 +217,10 @@ TReportTemplate TTemplateReader::load(const QString &path)
     QFile file(path);
     if (!file.exists())
         throw EReportError(QStringLiteral("Файл шаблона отчёта «%1» не найден.").arg(path));
+    // Opening a named pipe waits for a writer that never comes; a folder or a device is no template.
+    if (!QFileInfo(path).isFile())
+        throw EReportError(QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), это не шаблон отчёта.")
+                               .arg(path));
     if (!file.open(QIODevice::ReadOnly))
         throw EReportError(QStringLiteral("Не удалось открыть файл шаблона отчёта «%1».").arg(path));
     if (file.size() > MaxFileSize)

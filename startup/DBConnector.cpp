@@ -3,7 +3,9 @@
 #include "HistoryManager.h"
 #include "IStartUpUserInterface.h"
 #include "Connection.h"
+#include "RegularFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
@@ -21,7 +23,10 @@ void TFacadeDBConnection::Open()
     // The engine quietly falls back to reading only when the file or its folder is write-protected.
     if (sqlite3_db_readonly(m_connection.db().getHandle(), "main") == 1) {
         m_connection.Close();
-        throw Exception(QStringLiteral("Файл базы данных «%1» доступен только для чтения.").arg(m_fileName));
+        throw Exception(QStringLiteral("Файл базы данных «%1» доступен только для чтения, а программа записывает в "
+                                       "него каждый платёж.\r\nПроверьте права на файл и его папку (и атрибут «Только "
+                                       "чтение»).")
+                            .arg(QDir::toNativeSeparators(m_fileName)));
     }
 }
 
@@ -38,6 +43,7 @@ TSQLiteDBConnector::TSQLiteDBConnector(IDBConnection *dataBase, IHistoryManagerI
 
 bool TSQLiteDBConnector::Connect()
 {
+    m_refusal.clear();
     const bool result = OpenDatabaseFile(ConnectionString, m_dataBase);
     if (result && m_history) {
         m_history->Add(m_dataBase->DatabaseFileName());
@@ -59,24 +65,38 @@ bool TSQLiteDBConnector::OpenDatabaseFile(const QString &connectionString, IDBCo
             connection->SetDatabaseFileName(chosen);
         }
     }
-    return TestConnection(connection);
+    return TestConnection(connection, &m_refusal);
 }
 
-bool TSQLiteDBConnector::TestConnection(IDBConnection *connection)
+bool TSQLiteDBConnector::TestConnection(IDBConnection *connection, QString *refusal)
 {
     if (!connection) {
         return false;
     }
     // Whatever was open before belongs to another file now.
     connection->Close();
-    const QFileInfo file(connection->DatabaseFileName());
-    if (connection->DatabaseFileName().isEmpty() || !file.exists() || !file.isFile()) {
+    const QString fileName = connection->DatabaseFileName();
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName)) {
+        return false;
+    }
+    // A pipe or a device would block the engine's first read, a folder is no database at all.
+    const QString notRegular = NotRegularFileProblem(fileName);
+    if (!notRegular.isEmpty()) {
+        if (refusal) {
+            *refusal = notRegular;
+        }
         return false;
     }
     try {
         // Left open on success: the facade's connection does not reopen by itself at the first query.
         connection->Open();
         return true;
+    } catch (const Exception &e) {
+        connection->Close();
+        if (refusal) {
+            *refusal = e.message();
+        }
+        return false;
     } catch (const std::exception &) {
         connection->Close();
         return false;

@@ -51,6 +51,9 @@ public:
     virtual void Reset() = 0;
     virtual bool Connect() = 0;
     virtual QString ClassName() const = 0;
+    // After a failed Connect: why an existing file was refused, for the user; empty when the file
+    // simply is not there.
+    virtual QString RefusalReason() const { return QString(); }
 };
 
 class TSQLiteDBConnector : public TCustomDBConnector {
@@ -62,11 +65,14 @@ public:
     // then tests the file. A file that passes goes into the recent-databases list.
     bool Connect() override;
     QString ClassName() const override { return QStringLiteral("TSQLiteDBConnector"); }
+    QString RefusalReason() const override { return m_refusal; }
 
     IDBConnection *DataBase() const { return m_dataBase; }
     QString ConnectionString;
 
-    static bool TestConnection(IDBConnection *connection);
+    // A missing file fails quietly; a file that is there but cannot serve (read-only, not a regular
+    // file, not openable) fails with the reason in refusal.
+    static bool TestConnection(IDBConnection *connection, QString *refusal = nullptr);
 
 private:
     bool OpenDatabaseFile(const QString &connectionString, IDBConnection *connection);
@@ -74,6 +80,7 @@ private:
     IDBConnection *m_dataBase;
     IHistoryManagerInterface *m_history;
     IStartUpUserInterface *m_ui;
+    QString m_refusal;
 };
 
 class EConnectorNotSuportedException : public Exception {

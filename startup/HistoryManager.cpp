@@ -1,6 +1,7 @@
 #include "HistoryManager.h"
 
 #include "Exceptions.h"
+#include "RegularFile.h"
 #include "Win1251.h"
 
 #include <QDir>
@@ -38,38 +39,61 @@ QString THistoryManager::GetItem(int index) const
     return m_items[index];
 }
 
-void THistoryManager::LoadFromFile(const QString &path)
+QString THistoryManager::LoadFromFile(const QString &path)
 {
+    const QString problem = NotRegularFileProblem(path);
     QFile file(path);
-    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
-        const QString text = Win1251::decode(file.readAll());
+    if (problem.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
         QStringList lines;
-        QString current;
-        bool open = false; // a line has begun and has no end yet
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c == u'\r' || c == u'\n') {
-                lines.append(current);
-                current.clear();
-                open = false;
-                if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-                    ++i;
+        QByteArray current;
+        bool open = false;     // a line has begun and has no end yet
+        bool overlong = false; // the line passed MaxEntryLength: the rest of it is skipped
+        bool afterCR = false;  // a CR ended the last line; an LF right after it belongs to it
+        auto endLine = [&] {
+            if (!overlong) {
+                lines.append(Win1251::decode(current));
+            }
+            current.clear();
+            open = overlong = false;
+        };
+        char block[65536];
+        qint64 got = 0;
+        while ((got = file.read(block, sizeof block)) > 0) {
+            for (qint64 i = 0; i < got; ++i) {
+                const char c = block[i];
+                if (c == '\n' && afterCR) {
+                    afterCR = false;
+                    continue;
                 }
-            } else {
-                current += c;
-                open = true;
+                afterCR = c == '\r';
+                if (c == '\r' || c == '\n') {
+                    endLine();
+                } else if (!overlong) {
+                    current += c;
+                    open = true;
+                    overlong = current.size() > MaxEntryLength;
+                } else {
+                    open = true;
+                }
             }
         }
         if (open) {
-            lines.append(current);
+            endLine();
         }
         m_items = lines;
+    } else if (!problem.isEmpty()) {
+        m_items.clear();
     }
     changed();
+    return problem;
 }
 
 void THistoryManager::SaveToFile(const QString &path) const
 {
+    const QString problem = NotRegularFileProblem(path);
+    if (!problem.isEmpty()) {
+        throw Exception(problem);
+    }
     const QString folder = QFileInfo(path).absolutePath();
     QSaveFile file(path);
     if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly)) {

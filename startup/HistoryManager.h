@@ -19,6 +19,9 @@ class THistoryManager : public QObject, public IHistoryManagerInterface {
     Q_OBJECT
 public:
     static constexpr int MaxCount = 8;
+    // No path a system accepts is longer; a longer line is junk and is left out unread, so a
+    // damaged file cannot make the menu build a huge text.
+    static constexpr int MaxEntryLength = 4096;
 
     // Moves a path already present (in any letter case) to the newest place with the new spelling.
     void Add(const QString &fileName) override;
@@ -28,10 +31,12 @@ public:
     const QStringList &Items() const { return m_items; }
 
     // Replaces the list by the file's lines when the file exists (no trimming to eight here);
-    // signals Changed in both cases.
-    void LoadFromFile(const QString &path);
+    // signals Changed in both cases. Returns the user's message when the path is there but is no
+    // regular file (the list is then left empty), otherwise an empty text.
+    QString LoadFromFile(const QString &path);
     // Writes the whole list through a temporary file and a rename; creates missing folders.
-    // Throws quorvan::Exception with a Russian message when the file cannot be written.
+    // Throws quorvan::Exception with a Russian message when the file cannot be written or the
+    // path is there but is no regular file.
     void SaveToFile(const QString &path) const;
 
 signals:

@@ -39,6 +39,9 @@ TIniFile::TIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 bool TIniFile::Load()
 {
     m_lines.clear();
+    if (!QFileInfo(m_fileName).isFile()) {
+        return false;
+    }
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
@@ -179,6 +182,10 @@ bool TIniFile::WriteString(const QString &section, const QString &name, const QS
 bool TIniFile::Save() const
 {
     const QFileInfo info(m_fileName);
+    // The rename would replace a pipe or a device by a file of ours; leave such a thing alone.
+    if (info.exists() && !info.isFile()) {
+        return false;
+    }
     if (!QDir().mkpath(info.absolutePath())) {
         return false;
     }

@@ -13,7 +13,8 @@ class TIniFile {
 public:
     explicit TIniFile(QString fileName);
 
-    // False when the file is missing or unreadable; the object then holds an empty file.
+    // False when the file is missing, unreadable or not a regular file (a pipe would block the
+    // read); the object then holds an empty file.
     bool Load();
     bool KeyExists(const QString &section, const QString &name) const;
     QString ReadString(const QString &section, const QString &name, const QString &defaultValue) const;
@@ -22,7 +23,8 @@ public:
     // is changed then, since a replaced character would give a different path.
     bool WriteString(const QString &section, const QString &name, const QString &value);
     // Writes the whole file through a temporary file and a rename, so an interrupted write never
-    // leaves a truncated file. Creates missing folders. False on failure.
+    // leaves a truncated file. Creates missing folders. False on failure and when the path is
+    // there but is not a regular file.
     bool Save() const;
 
     const QString &FileName() const { return m_fileName; }

@@ -1,6 +1,7 @@
 #include "SettingsManager.h"
 
 #include "IniFile.h"
+#include "RegularFile.h"
 
 #include <QFileInfo>
 
@@ -78,6 +79,11 @@ std::unique_ptr<TSetting> TSimpleSettingsManager::CreateSetting(const QString &s
 std::unique_ptr<TSetting> TSimpleSettingsManager::LoadSetting(const QString &section, const QString &name)
 {
     FileName = GetFileName();
+    const QString problem = NotRegularFileProblem(FileName);
+    if (!problem.isEmpty()) {
+        m_fileProblem = QStringLiteral("Файл настроек не прочитан и не будет записан:\r\n") + problem;
+        return nullptr;
+    }
     if (!QFileInfo(FileName).isFile()) {
         return nullptr;
     }
@@ -127,16 +133,25 @@ void TSimpleSettingsManager::SaveSettings()
     if (!anyModified) {
         return;
     }
+    if (!NotRegularFileProblem(FileName).isEmpty()) {
+        return;
+    }
     TIniFile ini(FileName);
-    ini.Load();
+    // Saving what could not be read would drop every line we did not write ourselves.
+    if (!ini.Load() && QFileInfo::exists(FileName)) {
+        return;
+    }
+    bool written = false;
     for (int i = 0; i < m_settings.Count(); ++i) {
         const TSetting *setting = m_settings.Item(i);
         if (setting->Modified) {
             // A value the code page cannot hold keeps the file's old value rather than a garbled one.
-            ini.WriteString(setting->GetSection(), setting->GetName(), setting->GetValue());
+            written = ini.WriteString(setting->GetSection(), setting->GetName(), setting->GetValue()) || written;
         }
     }
-    ini.Save();
+    if (written) {
+        ini.Save();
+    }
 }
 
 } // namespace quorvan

@@ -63,6 +63,8 @@ public:
     // The owner of a lent composer calls this before destroying it: the manager resolves the file
     // name one last time and forgets the composer.
     virtual void FileNameComposerRemoved(TCustomFileNameComposer *composer) = 0;
+    // Why the settings file could not be used (read nor written), for the user; empty when it could.
+    virtual QString FileProblem() const { return QString(); }
 };
 
 // Reads a key from the INI file the first time it is asked for, keeps it in memory, and writes the
@@ -79,11 +81,14 @@ public:
     ISetting *GetSetting(const QString &section, const QString &name, const QString &defaultValue) override;
     void SetSettingValue(const QString &section, const QString &name, const QString &value) override;
     void FileNameComposerRemoved(TCustomFileNameComposer *composer) override;
+    QString FileProblem() const override { return m_fileProblem; }
 
     QString GetFileName() const;
     // The folder of the settings file with a trailing slash; empty before the file name is known.
     QString GetSettingsFolder() const;
-    // Writes the modified settings; failures are ignored, as nobody is left to tell at exit.
+    // Writes the modified settings; failures are ignored, as nobody is left to tell at exit. The
+    // file never loses a line or a key: one that cannot be read is left alone, and a value the
+    // code page cannot hold keeps the old one.
     void SaveSettings();
 
     QString FileName;
@@ -96,6 +101,7 @@ protected:
 private:
     TCustomFileNameComposer *m_composer = nullptr;
     TSettingsList m_settings;
+    QString m_fileProblem;
 };
 
 } // namespace quorvan

@@ -51,6 +51,21 @@ bool TSimpleStartupController::AskReconnectAfterVersionMismatch(const IDBVersion
     return m_ui && m_ui->AskQuestion(text, ProblemCaption);
 }
 
+bool TSimpleStartupController::AskRetryWhenBusy()
+{
+    return m_ui
+           && m_ui->AskQuestion(QStringLiteral("База данных занята: другая рабочая станция или программа сейчас "
+                                               "записывает в неё.\r\n\r\nПовторить попытку?"),
+                                ProblemCaption);
+}
+
+void TSimpleStartupController::ShowRefusal(const QString &reason)
+{
+    if (m_ui) {
+        m_ui->ShowError(reason, QStringLiteral("Ошибка"));
+    }
+}
+
 QString TSimpleStartupController::DescribeVersion(const IDBVersionPtr &version)
 {
     if (!version) {
@@ -79,6 +94,11 @@ void TCustomSQLiteStartupController::GetConnectionString(QString &value)
     value.clear();
     if (m_settings) {
         value = m_settings->GetSetting(SettingsSection, SettingsName, QString())->GetValue();
+        // Told once: the program goes on without the stored path, as on a first start.
+        if (!m_settings->FileProblem().isEmpty() && !m_settingsProblemShown) {
+            m_settingsProblemShown = true;
+            ShowRefusal(m_settings->FileProblem());
+        }
     }
 }
 
@@ -109,6 +129,26 @@ bool TCustomSQLiteStartupController::Connect(TConnectMode mode, IDBConnection *d
     return TryConnect(this, mode, &connector, &configurator, versionChecker, requiredVersion);
 }
 
+namespace {
+
+// A file another workstation is writing is the right file at the wrong moment: the user is told at
+// once and decides to look again or to give up (which ends the attempt without a further box).
+bool VerifyVersionUnlessGivenUp(TCustomStartupController *controller, IDBVersionCheckInterface *versionChecker,
+                                const IDBVersionPtr &requiredVersion, IDBVersionPtr &found)
+{
+    for (;;) {
+        try {
+            return versionChecker->VerifyDBVersion(requiredVersion, found);
+        } catch (const EDatabaseBusy &) {
+            if (!controller->AskRetryWhenBusy()) {
+                throw EAbort();
+            }
+        }
+    }
+}
+
+} // namespace
+
 bool TryConnect(TCustomStartupController *controller, TConnectMode mode, TCustomDBConnector *connector,
                 TCustomDBConnectorConfigurator *configurator, IDBVersionCheckInterface *versionChecker,
                 const IDBVersionPtr &requiredVersion)
@@ -128,7 +168,7 @@ bool TryConnect(TCustomStartupController *controller, TConnectMode mode, TCustom
             bool ok = true;
             IDBVersionPtr found;
             if (versionChecker && requiredVersion) {
-                ok = versionChecker->VerifyDBVersion(requiredVersion, found);
+                ok = VerifyVersionUnlessGivenUp(controller, versionChecker, requiredVersion, found);
             }
             if (ok) {
                 result = controller->AcceptConnection();
@@ -138,8 +178,11 @@ bool TryConnect(TCustomStartupController *controller, TConnectMode mode, TCustom
             } else if (controller->AskReconnectAfterVersionMismatch(requiredVersion, found)) {
                 result = TryConnect(controller, cmAsk, connector, configurator, versionChecker, requiredVersion);
             }
-        } else if (mode != cmFile) {
-            if (controller->AskReconnectAfterError()) {
+        } else {
+            if (!connector->RefusalReason().isEmpty()) {
+                controller->ShowRefusal(connector->RefusalReason());
+            }
+            if (mode != cmFile && controller->AskReconnectAfterError()) {
                 result = TryConnect(controller, cmAsk, connector, configurator, versionChecker, requiredVersion);
             }
         }
@@ -215,7 +258,10 @@ QString TStartUpController::HistoryItem(int index) const
 
 void TStartUpController::LoadHistory()
 {
-    m_history.LoadFromFile(m_historyFileName);
+    const QString problem = m_history.LoadFromFile(m_historyFileName);
+    if (!problem.isEmpty()) {
+        ShowRefusal(problem);
+    }
 }
 
 void TStartUpController::SaveHistory()

@@ -32,6 +32,10 @@ public:
     virtual bool AcceptConnection() = 0;
     virtual bool AskReconnectAfterError() = 0;
     virtual bool AskReconnectAfterVersionMismatch(const IDBVersionPtr &required, const IDBVersionPtr &found) = 0;
+    // Another workstation or program is writing the file; true when the user wants to try again.
+    virtual bool AskRetryWhenBusy() = 0;
+    // Why the file was refused before any question (read-only, not a regular file).
+    virtual void ShowRefusal(const QString &reason) = 0;
 };
 
 // The questions and messages of a connection attempt.
@@ -40,6 +44,8 @@ public:
     void ShowConnectionError(const Exception &e) override;
     bool AskReconnectAfterError() override;
     bool AskReconnectAfterVersionMismatch(const IDBVersionPtr &required, const IDBVersionPtr &found) override;
+    bool AskRetryWhenBusy() override;
+    void ShowRefusal(const QString &reason) override;
 
     static QString DescribeVersion(const IDBVersionPtr &version);
     static QString VersionPartToText(int number);
@@ -74,6 +80,7 @@ protected:
 private:
     std::unique_ptr<TCustomFileNameComposer> m_composer;
     ISimpleSettingsManager *m_settings = nullptr;
+    bool m_settingsProblemShown = false;
 };
 
 bool TryConnect(TCustomStartupController *controller, TConnectMode mode, TCustomDBConnector *connector,

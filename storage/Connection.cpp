@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "RegularFile.h"
 #include "SQLiteDialect.h"
 #include "StorageErrors.h"
 
@@ -10,7 +11,7 @@
 
 namespace quorvan {
 
-TSQLiteConnection::TSQLiteConnection() = default;
+TSQLiteConnection::TSQLiteConnection() : m_busyTimeoutMs(TSQLiteDialect::BusyTimeoutMs) {}
 TSQLiteConnection::~TSQLiteConnection()
 {
     Close();
@@ -19,19 +20,37 @@ TSQLiteConnection::~TSQLiteConnection()
 void TSQLiteConnection::Open(const QString &fileName)
 {
     Close();
+    const QString notRegular = NotRegularFileProblem(fileName);
+    if (!notRegular.isEmpty()) {
+        throw EDatabaseError(notRegular);
+    }
     try {
         m_db = std::make_unique<SQLite::Database>(fileName.toUtf8().toStdString(), SQLite::OPEN_READWRITE,
-                                                  TSQLiteDialect::BusyTimeoutMs);
+                                                  m_busyTimeoutMs);
     } catch (const SQLite::Exception &e) {
-        throw EDatabaseError(QStringLiteral("Не удалось открыть базу данных \"%1\": %2")
-                                 .arg(fileName, QString::fromUtf8(e.what())));
+        TSQLiteDialect::Raise(e, QStringLiteral("Не удалось открыть базу данных \"%1\".").arg(fileName));
     }
     m_fileName = fileName;
+    m_tuned = false;
+    tuneIfNotYet();
+}
+
+void TSQLiteConnection::tuneIfNotYet()
+{
+    if (m_tuned || !m_db) {
+        return;
+    }
+    // Tuning reads the schema, so it needs the file. While another workstation writes it, waiting
+    // here would keep the start silent; the next statement tries again instead.
+    m_db->setBusyTimeout(0);
     try {
         TSQLiteDialect::TuneConnection(*m_db);
-    } catch (const SQLite::Exception &) {
+        m_tuned = true;
+    } catch (const SQLite::Exception &e) {
         // Not a database after all: the version check reports it.
+        m_tuned = !TSQLiteDialect::IsBusy(e.getExtendedErrorCode());
     }
+    m_db->setBusyTimeout(m_busyTimeoutMs);
 }
 
 void TSQLiteConnection::Close()
@@ -57,7 +76,30 @@ void TSQLiteConnection::Exec(const char *sql)
     try {
         db().exec(sql);
     } catch (const SQLite::Exception &e) {
-        throw EDatabaseError(QString::fromUtf8(e.what()));
+        TSQLiteDialect::Raise(e);
+    }
+}
+
+void TSQLiteConnection::SetBusyTimeout(int milliseconds)
+{
+    m_busyTimeoutMs = milliseconds;
+    if (m_db) {
+        m_db->setBusyTimeout(milliseconds);
+    }
+}
+
+TBusyTimeoutScope::TBusyTimeoutScope(TSQLiteConnection &connection, int milliseconds)
+    : m_connection(connection), m_saved(connection.BusyTimeout())
+{
+    m_connection.SetBusyTimeout(milliseconds);
+}
+
+TBusyTimeoutScope::~TBusyTimeoutScope()
+{
+    try {
+        m_connection.SetBusyTimeout(m_saved);
+    } catch (...) {
+        // The engine does not refuse a timeout; a destructor must not throw either way.
     }
 }
 
@@ -69,6 +111,7 @@ qint64 TSQLiteConnection::LastInsertRowId()
 std::unique_ptr<SQLite::Statement> TSQLiteConnection::TakeStatement(const std::string &sql)
 {
     SQLite::Database &database = db();
+    tuneIfNotYet();
     const auto found = m_statements.find(sql);
     if (found != m_statements.end() && found->second) {
         return std::move(found->second);

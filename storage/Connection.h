@@ -29,6 +29,10 @@ public:
     // Throws a Russian error when no database is open.
     SQLite::Database &db();
     void Exec(const char *sql);
+    // How long a statement waits for another workstation's writer before it fails as busy; kept
+    // for the files opened later too.
+    void SetBusyTimeout(int milliseconds);
+    int BusyTimeout() const { return m_busyTimeoutMs; }
     qint64 LastInsertRowId();
 
     int transactionDepth() const { return m_depth; }
@@ -43,11 +47,27 @@ public:
 
 private:
     friend class TTransaction;
+    void tuneIfNotYet();
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
     std::unique_ptr<SQLite::Database> m_db;
     QString m_fileName;
     int m_depth = 0;
     int m_generation = 0;
+    int m_busyTimeoutMs;
+    bool m_tuned = false;
+};
+
+// Waits only the given time for a busy file while it lives, then restores the usual wait.
+class TBusyTimeoutScope {
+public:
+    TBusyTimeoutScope(TSQLiteConnection &connection, int milliseconds);
+    ~TBusyTimeoutScope();
+    TBusyTimeoutScope(const TBusyTimeoutScope &) = delete;
+    TBusyTimeoutScope &operator=(const TBusyTimeoutScope &) = delete;
+
+private:
+    TSQLiteConnection &m_connection;
+    int m_saved;
 };
 
 // All-or-nothing scope: begins an immediate transaction unless one is already open on the

@@ -2,6 +2,7 @@
 
 #include "Query.h"
 #include "SQLiteDialect.h"
+#include "StorageErrors.h"
 
 #include <QLocale>
 
@@ -119,13 +120,18 @@ bool TCustomSQLiteDataAccessFacade::ReadDBVersion(const TCustomDBVersionFieldNam
     };
     const QStringList versionFields{names.MajorVersionField, names.MinorVersionField, names.ReleaseVersionField,
                                     names.BuildVersionField};
+    const TBusyTimeoutScope firstLook(Connection, VersionCheckBusyTimeoutMs);
     try {
         reallyFound = read(QStringList{names.DBTypeField} + versionFields, true);
+    } catch (const EDatabaseBusy &) {
+        throw;
     } catch (const std::exception &) {
         // Not a database of ours, no such table or column: simply not the version we need. A file
         // that records its version but not its type still shows the version, with type −1.
         try {
             reallyFound = read(versionFields, false);
+        } catch (const EDatabaseBusy &) {
+            throw;
         } catch (const std::exception &) {
             reallyFound.reset();
         }

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DBVersion.h"
+#include "SQLiteDialect.h"
 #include "DataSet.h"
 #include "PaymentJournal.h"
 #include "StorageErrors.h"
@@ -41,7 +42,12 @@ void GetMonthBounds(int month, int year, TDateTime &first, TDateTime &last);
 class TCustomSQLiteDataAccessFacade : public IDBVersionCheckInterface {
 public:
     TSQLiteConnection Connection;
+    // How long the version check waits for another workstation's writer before the file counts as
+    // busy (EDatabaseBusy); ordinary statements keep the connection's longer wait.
+    int VersionCheckBusyTimeoutMs = TSQLiteDialect::FirstLookBusyTimeoutMs;
 
+    // False for a file without our version; throws EDatabaseBusy when the file is locked by a writer,
+    // since a busy file is not a wrong one.
     bool ReadDBVersion(const TCustomDBVersionFieldNames &names, const IDBVersionPtr &expected,
                        IDBVersionPtr &reallyFound);
 };

@@ -1,6 +1,7 @@
 #include "Query.h"
 
 #include "Connection.h"
+#include "SQLiteDialect.h"
 #include "ExtendedReal.h"
 #include "StorageErrors.h"
 #include "Win1251.h"
@@ -14,11 +15,11 @@ namespace quorvan {
 
 namespace {
 
-constexpr int kMaxTextLength = 255;
+constexpr int kMaxTextLength = TQuery::MaxTextLength;
 
 [[noreturn]] void rethrow(const SQLite::Exception &e)
 {
-    throw EDatabaseError(QString::fromUtf8(e.what()));
+    TSQLiteDialect::Raise(e);
 }
 
 } // namespace

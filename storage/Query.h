@@ -21,6 +21,9 @@ class TSQLiteConnection;
 // Engine errors come out as EDatabaseError with the engine's message.
 class TQuery {
 public:
+    // The longest text a bound parameter or a read column may hold (the stored columns' width).
+    static constexpr int MaxTextLength = 255;
+
     TQuery(TSQLiteConnection &connection, const QStringList &lines);
     ~TQuery();
     TQuery(const TQuery &) = delete;

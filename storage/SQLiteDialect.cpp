@@ -1,9 +1,12 @@
 #include "SQLiteDialect.h"
 
 #include "FieldValue.h"
+#include "StorageErrors.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace quorvan {
 
@@ -39,6 +42,80 @@ QStringList TSQLiteDialect::IntegrityProblems(SQLite::Database &db)
         }
     }
     return problems;
+}
+
+bool TSQLiteDialect::IsBusy(int errorCode)
+{
+    const int primary = errorCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+QString TSQLiteDialect::DescribeError(int errorCode, const QString &engineText)
+{
+    QString what;
+    switch (errorCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("База данных занята: другая рабочая станция или программа сейчас записывает в неё. "
+                              "Повторите действие немного позже.");
+        break;
+    case SQLITE_READONLY:
+        what = QStringLiteral("База данных доступна только для чтения. Проверьте права на файл базы данных и "
+                              "его папку.");
+        break;
+    case SQLITE_CANTOPEN:
+        what = QStringLiteral("Файл базы данных не найден или к нему нет доступа. Проверьте путь к файлу и права "
+                              "на него.");
+        break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        what = QStringLiteral("Нет доступа к базе данных. Проверьте права на файл базы данных.");
+        break;
+    case SQLITE_NOTADB:
+        what = QStringLiteral("Файл не является базой данных. Выберите файл базы данных программы.");
+        break;
+    case SQLITE_CORRUPT:
+        what = QStringLiteral("Файл базы данных повреждён. Восстановите базу данных из резервной копии.");
+        break;
+    case SQLITE_FULL:
+        what = QStringLiteral("На диске не хватает места для записи в базу данных. Освободите место и повторите "
+                              "действие.");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("Ошибка чтения или записи файла базы данных. Проверьте диск или сетевое подключение "
+                              "и повторите действие.");
+        break;
+    case SQLITE_NOMEM:
+        what = QStringLiteral("Не хватает памяти для работы с базой данных. Закройте другие программы и повторите "
+                              "действие.");
+        break;
+    case SQLITE_CONSTRAINT:
+        what = QStringLiteral("База данных отклонила изменение: оно нарушило бы её правила целостности.");
+        break;
+    default:
+        if (engineText.startsWith(QLatin1String("no such table")) || engineText.startsWith(QLatin1String("no such column"))
+            || engineText.contains(QLatin1String("has no column"))) {
+            what = QStringLiteral("В базе данных нет нужной таблицы или поля: вероятно, это база данных другой "
+                                  "программы или другой версии. Выберите базу данных программы.");
+        } else {
+            what = QStringLiteral("Ошибка базы данных.");
+        }
+        break;
+    }
+    return what + QStringLiteral("\r\nПодробности: ") + engineText;
+}
+
+void TSQLiteDialect::Raise(const SQLite::Exception &e, const QString &context)
+{
+    const int code = e.getExtendedErrorCode();
+    QString message = DescribeError(code, QString::fromUtf8(e.what()));
+    if (!context.isEmpty()) {
+        message = context + QStringLiteral("\r\n") + message;
+    }
+    if (IsBusy(code)) {
+        throw EDatabaseBusy(message);
+    }
+    throw EDatabaseError(message);
 }
 
 } // namespace quorvan

@@ -7,6 +7,7 @@
 
 namespace SQLite {
 class Database;
+class Exception;
 }
 
 namespace quorvan {
@@ -18,6 +19,9 @@ class TSQLiteDialect {
 public:
     // Another workstation's writer makes us wait this long rather than fail at once.
     static constexpr int BusyTimeoutMs = 10000;
+    // The start-up's first look into a file waits only this long: a file another workstation is
+    // writing is then reported as busy at once instead of after a silent wait.
+    static constexpr int FirstLookBusyTimeoutMs = 500;
 
     static const char *BeginTransaction() { return "begin immediate transaction"; }
     static const char *CommitTransaction() { return "commit transaction"; }
@@ -36,6 +40,13 @@ public:
     static void RefreshStatistics(SQLite::Database &db);
     // What the engine's own consistency check finds wrong with the file; empty when it is sound.
     static QStringList IntegrityProblems(SQLite::Database &db);
+
+    // The engine's failure in the user's words: what happened and what to do, with the engine's
+    // own text after it as the detail. Busy and locked files raise EDatabaseBusy, the rest
+    // EDatabaseError. A non-empty context (which file, which step) leads the message.
+    [[noreturn]] static void Raise(const SQLite::Exception &e, const QString &context = QString());
+    static QString DescribeError(int errorCode, const QString &engineText);
+    static bool IsBusy(int errorCode);
 };
 
 } // namespace quorvan

@@ -25,10 +25,16 @@ public:
     }
 };
 
-// An error of the database engine, carrying its own message.
+// An error of the database engine, told in Russian with the engine's text as the detail.
 class EDatabaseError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// Another workstation or program holds the file's write lock: the file is right, only not now.
+class EDatabaseBusy : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
 };
 
 } // namespace quorvan

@@ -62,7 +62,13 @@ QStringList CheckDatabase(const QString &fileName)
     }
     IDBVersionPtr found;
     const IDBVersionPtr required = RequiredDBVersion();
-    if (!facade.VerifyDBVersion(required, found)) {
+    bool versionOk = false;
+    try {
+        versionOk = facade.VerifyDBVersion(required, found);
+    } catch (const EDatabaseBusy &e) {
+        return {e.message()};
+    }
+    if (!versionOk) {
         problems << (found ? QStringLiteral("Версия базы данных %1 не подходит (нужна %2 или новее).")
                                  .arg(VersionText(found), VersionText(required))
                            : QStringLiteral("Не найдена информация о типе и версии базы данных."));
@@ -93,7 +99,9 @@ QStringList CheckDatabase(const QString &fileName)
             }
         }
     } catch (const SQLite::Exception &e) {
-        problems << QString::fromUtf8(e.what());
+        problems << TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what()));
+    } catch (const Exception &e) {
+        problems << e.message();
     }
     return problems;
 }

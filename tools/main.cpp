@@ -2,10 +2,12 @@
 #include "DemoData.h"
 #include "Exceptions.h"
 #include "PaymentCommands.h"
+#include "SQLiteDialect.h"
 #include "SchemaScript.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <SQLiteCpp/Exception.h>
 #include <cstdio>
 
 namespace {
@@ -33,7 +35,10 @@ void say(const QString &text)
 
 void complain(const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stderr);
+    // The messages are written with Windows line ends for the message boxes.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fputs(shown.toUtf8().constData(), stderr);
     std::fputs("\n", stderr);
 }
 
@@ -101,6 +106,9 @@ int main(int argc, char **argv)
         }
     } catch (const quorvan::Exception &e) {
         complain(e.message());
+        return 1;
+    } catch (const SQLite::Exception &e) {
+        complain(quorvan::TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what())));
         return 1;
     } catch (const std::exception &e) {
         complain(QString::fromUtf8(e.what()));

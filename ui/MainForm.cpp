@@ -9,6 +9,7 @@
 #include "FormParts.h"
 #include "NoHScrollTreeView.h"
 #include "DataAccessFacade.h"
+#include "Query.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -279,6 +280,8 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     row->addWidget(RowLabel(QStringLiteral("Фильтр по ФИО:"), NameFilterEdit, box));
     NameFilterEdit->setObjectName(QStringLiteral("NameFilterEdit"));
     NameFilterEdit->setFixedWidth(257);
+    // The filter compares a prefix of the stored surname; a longer text could only end in an error box.
+    NameFilterEdit->setMaxLength(TQuery::MaxTextLength);
     NameFilterEdit->SetInsideHint(QStringLiteral("Начните набирать"));
     NameFilterEdit->SetInsideHintColor(QColor(0xC0, 0xC0, 0xC0));
     NameFilterEdit->SetTypeWaitTimeMs(500);

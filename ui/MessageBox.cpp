@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include <QAbstractButton>
+
 namespace quorvan {
 
 QMessageBox::StandardButton MessageBox::s_nextAnswer = QMessageBox::NoButton;
@@ -17,6 +19,7 @@ QMessageBox::StandardButton MessageBox::Show(QWidget *parent, QMessageBox::Icon 
         return answer;
     }
     QMessageBox box(icon, caption, shown, buttons, parent);
+    SetRussianButtonTexts(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -33,6 +36,25 @@ void MessageBox::Error(QWidget *parent, const QString &caption, const QString &t
 void MessageBox::Information(QWidget *parent, const QString &caption, const QString &text)
 {
     Show(parent, QMessageBox::Information, caption, text, QMessageBox::Ok);
+}
+
+void MessageBox::SetRussianButtonTexts(QMessageBox &box)
+{
+    // Set here rather than left to Qt's translation, which a copied program may lack.
+    static const struct {
+        QMessageBox::StandardButton button;
+        const char16_t *text;
+    } texts[] = {
+        {QMessageBox::Yes, u"Да"},        {QMessageBox::No, u"Нет"},          {QMessageBox::Ok, u"OK"},
+        {QMessageBox::Cancel, u"Отмена"}, {QMessageBox::Close, u"Закрыть"},   {QMessageBox::Retry, u"Повторить"},
+        {QMessageBox::Abort, u"Прервать"}, {QMessageBox::Ignore, u"Пропустить"},
+        {QMessageBox::YesToAll, u"Да для всех"}, {QMessageBox::NoToAll, u"Нет для всех"},
+    };
+    for (const auto &t : texts) {
+        if (QAbstractButton *button = box.button(t.button)) {
+            button->setText(QString::fromUtf16(t.text));
+        }
+    }
 }
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton button)

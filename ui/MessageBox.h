@@ -14,6 +14,8 @@ public:
     static bool Question(QWidget *parent, const QString &caption, const QString &text);
     static void Error(QWidget *parent, const QString &caption, const QString &text);
     static void Information(QWidget *parent, const QString &caption, const QString &text);
+    // "Да", "Нет", "Отмена"… on the standard buttons the box has, whatever Qt's own language is.
+    static void SetRussianButtonTexts(QMessageBox &box);
 
     static void setNextAnswer(QMessageBox::StandardButton button);
     // Texts of the boxes answered through setNextAnswer, oldest first.

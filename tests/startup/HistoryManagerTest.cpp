@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace quorvan::test {
@@ -118,6 +119,32 @@ TEST_F(HistoryTest, AFileThatCannotBeCreatedIsAnErrorWithARussianMessage)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Не удалось создать файл"))) << e.what();
     }
+}
+
+TEST_F(HistoryTest, UnusableHistoryFilesAreToldOrCutDown)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString notRegular = QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не "
+                                              "открывает.\r\nУкажите обычный файл.")
+                                   .arg(pipe);
+    history.Add(QStringLiteral("/db/before.s3db"));
+    EXPECT_EQ(history.LoadFromFile(pipe), notRegular) << "a pipe is not read: it would block";
+    EXPECT_EQ(history.Items(), QStringList());
+    try {
+        history.SaveToFile(pipe);
+        ADD_FAILURE() << "wrote over a pipe";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), notRegular);
+    }
+
+    // A damaged file with one line of 20 MB: that line is left out, the paths around it stay.
+    QByteArray bytes = "/db/1.s3db\r\n" + QByteArray(20 * 1024 * 1024, 'x') + "\r\n/db/2.s3db\r\n"
+                       + QByteArray(THistoryManager::MaxEntryLength, 'y');
+    writeFile(bytes);
+    EXPECT_EQ(history.LoadFromFile(file), QString());
+    EXPECT_EQ(history.Items(), (QStringList{QStringLiteral("/db/1.s3db"), QStringLiteral("/db/2.s3db"),
+                                            QString(THistoryManager::MaxEntryLength, u'y')}));
 }
 
 TEST_F(HistoryTest, AnIndexOutsideTheListIsAnError)

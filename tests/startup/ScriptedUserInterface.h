@@ -22,9 +22,10 @@ public:
         std::function<void()> action; // runs when the step is reached (e.g. to throw)
     };
 
-    void expectQuestion(const QString &text, bool yes)
+    void expectQuestion(const QString &text, bool yes, std::function<void()> action = {})
     {
-        steps.append({Question, text, QStringLiteral("Проблемы при подключении к базе данных."), yes, {}, {}});
+        steps.append({Question, text, QStringLiteral("Проблемы при подключении к базе данных."), yes, {},
+                      std::move(action)});
     }
     void expectError(const QString &text) { steps.append({Error, text, QStringLiteral("Ошибка"), true, {}, {}}); }
     void expectDialog(bool ok, const QString &fileName = QString(), std::function<void()> action = {})
@@ -42,6 +43,9 @@ public:
         }
         EXPECT_EQ(text, s->text);
         EXPECT_EQ(caption, s->caption);
+        if (s->action) {
+            s->action();
+        }
         return s->answer;
     }
     void ShowError(const QString &text, const QString &caption) override

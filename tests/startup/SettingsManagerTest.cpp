@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace quorvan::test {
@@ -184,6 +186,53 @@ TEST_F(SettingsTest, ASaveThatCannotWriteIsIgnoredAndLeavesNoTemporaryFile)
     EXPECT_NO_THROW(exitProgram());
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Tarnwick/Quorvan")).entryList(QDir::Files),
               QStringList{QStringLiteral("1.0")});
+}
+
+// The settings file never ends up with less than it had, and what is no regular file is neither
+// read (a pipe would block) nor replaced.
+TEST_F(SettingsTest, ASettingsFileIsNeverLeftWithLessThanItHad)
+{
+    const QString outside = QStringLiteral("/data/数据.db");
+    const QByteArray kept = "; office PC\r\n[About]\r\nMakerSite=https://example.ru\r\n\r\n"
+                            "[DataSourceConnectionString]\r\nConnectionString=old.db\r\n";
+    const QString problem = QStringLiteral("Файл настроек не прочитан и не будет записан:\r\n«%1» — не обычный файл "
+                                           "(папка, канал или устройство), программа его не открывает.\r\nУкажите "
+                                           "обычный файл.");
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        QString value;
+        QByteArray after;    // the file's bytes after exit
+        bool reportsProblem;
+        QString before = QString(); // the value read at start
+    } cases[] = {
+        {"first run, a path outside the code page", [] {}, outside, "<missing>", false},
+        {"other lines and an old value", [&] { writeBytes(iniPath, kept); }, outside, kept, false, QStringLiteral("old.db")},
+        {"a named pipe",
+         [&] {
+             QDir().mkpath(QFileInfo(iniPath).absolutePath());
+             ASSERT_EQ(mkfifo(QFile::encodeName(iniPath).constData(), 0600), 0);
+         },
+         QStringLiteral("a.db"), "<pipe>", true},
+        {"a folder", [&] { QDir().mkpath(iniPath); }, QStringLiteral("a.db"), "<folder>", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        manager = std::make_unique<TSimpleSettingsManager>();
+        manager->SetFileNameComposer(&composer);
+        EXPECT_EQ(manager->GetSetting(Section, Key, QString())->GetValue(), c.before);
+        EXPECT_EQ(manager->FileProblem(), c.reportsProblem ? problem.arg(QDir::toNativeSeparators(iniPath)) : QString());
+        manager->SetSettingValue(Section, Key, c.value);
+        exitProgram();
+        const QFileInfo info(iniPath);
+        const QByteArray after = info.isDir()                        ? QByteArray("<folder>")
+                                 : !info.exists() || info.isFile() ? readBytes(iniPath)
+                                                                   : QByteArray("<pipe>");
+        EXPECT_EQ(after, c.after);
+        QFile::remove(iniPath);
+        QDir(iniPath).removeRecursively();
+    }
 }
 
 TEST(FileNameComposerTest, WithoutAppDataTheUsersConfigFolderIsUsed)

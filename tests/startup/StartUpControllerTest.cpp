@@ -8,10 +8,13 @@
 #include "SchemaScript.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvan::test {
@@ -21,6 +24,16 @@ const QString RetryQuestion =
     QStringLiteral("При подключении к базе данных возникла ошибка.\r\nНастроить подключение снова?");
 const QString NoVersionQuestion =
     QStringLiteral("Не найдена информация о типе и версии базы данных.\r\n\r\nНастроить подключение снова?");
+
+const QString BusyQuestion = QStringLiteral("База данных занята: другая рабочая станция или программа сейчас "
+                                            "записывает в неё.\r\n\r\nПовторить попытку?");
+
+QString notRegularFile(const QString &path)
+{
+    return QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не открывает.\r\n"
+                          "Укажите обычный файл.")
+        .arg(path);
+}
 
 QString mismatchQuestion(const QString &found)
 {
@@ -273,6 +286,112 @@ TEST_F(StartUpTest, AnErrorDuringTheAttemptIsShownWithItsClassName)
     user.expectDialog(false, QString(), [] { throw EDatabaseError(QStringLiteral("Диск недоступен")); });
     user.expectError(QStringLiteral("Возникла ошибка: \r\n«Диск недоступен» (EDatabaseError)"));
     EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+}
+
+// Each kind of file that cannot serve as the database, stored as the path at start, and what the
+// user is shown for it.
+TEST_F(StartUpTest, UnusableDatabaseFilesAreToldApart)
+{
+    std::unique_ptr<SQLite::Database> writer; // another workstation, inside its write transaction
+    const struct {
+        const char *name;
+        std::function<QString()> make;
+        std::function<void()> script;
+    } cases[] = {
+        {"locked by another writer",
+         [&] {
+             const QString p = newDatabase(QStringLiteral("busy.s3db"));
+             writer = std::make_unique<SQLite::Database>(QFile::encodeName(p).toStdString(), SQLite::OPEN_READWRITE);
+             writer->exec("BEGIN EXCLUSIVE");
+             return p;
+         },
+         [&] { user.expectQuestion(BusyQuestion, false); }},
+        {"a named pipe",
+         [&] {
+             const QString p = dir.filePath(QStringLiteral("pipe.s3db"));
+             EXPECT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+             return p;
+         },
+         [&] {
+             user.expectError(notRegularFile(dir.filePath(QStringLiteral("pipe.s3db"))));
+             user.expectQuestion(RetryQuestion, false);
+         }},
+        {"a folder",
+         [&] {
+             const QString p = dir.filePath(QStringLiteral("folder.s3db"));
+             QDir().mkdir(p);
+             return p;
+         },
+         [&] {
+             user.expectError(notRegularFile(dir.filePath(QStringLiteral("folder.s3db"))));
+             user.expectQuestion(RetryQuestion, false);
+         }},
+        {"a file without the version",
+         [&] {
+             const QString p = newDatabase(QStringLiteral("noversion.s3db"));
+             exec(p, "DROP TABLE TarnwickVersion");
+             return p;
+         },
+         [&] { user.expectQuestion(NoVersionQuestion, false); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeSetting(c.make());
+        c.script();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+        EXPECT_LT(timer.elapsed(), 3000) << "the user hears of it at once, not after the busy wait";
+        user.verifyDone();
+        writer.reset();
+        exitProgram();
+        StartUpController().SetUserInterface(&user);
+    }
+}
+
+TEST_F(StartUpTest, ABusyFileIsTriedAgainOnYesAndOpensOnceTheWriterIsDone)
+{
+    const QString db = newDatabase(QStringLiteral("office.s3db"));
+    storeSetting(db);
+    SQLite::Database writer(QFile::encodeName(db).toStdString(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN EXCLUSIVE");
+    user.expectQuestion(BusyQuestion, true);
+    user.expectQuestion(BusyQuestion, true, [&] { writer.exec("ROLLBACK"); });
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_EQ(connectedFile(), db);
+    EXPECT_EQ(DataAccessFacade().Connection.BusyTimeout(), TSQLiteDialect::BusyTimeoutMs)
+        << "work after the start waits for other workstations as usual";
+}
+
+TEST_F(StartUpTest, ASettingsFileThatIsAPipeIsToldAndTheProgramGoesOnWithoutIt)
+{
+    QDir().mkpath(QFileInfo(iniPath).absolutePath());
+    ASSERT_EQ(mkfifo(QFile::encodeName(iniPath).constData(), 0600), 0);
+    const QString db = newDatabase(QStringLiteral("office.s3db"));
+    user.expectError(QStringLiteral("Файл настроек не прочитан и не будет записан:\r\n") + notRegularFile(iniPath));
+    user.expectDialog(true, db);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    exitProgram(); // must not block on the pipe
+    EXPECT_FALSE(QFileInfo(iniPath).isFile()) << "the pipe is left as it was";
+}
+
+TEST_F(StartUpTest, TheReasonARefusedFileGivesIsShownBeforeTheQuestion)
+{
+    // As a write-protected file does: the engine opens it for reading only, the connection refuses it.
+    class TReadOnlyConnection : public IDBConnection {
+    public:
+        QString DatabaseFileName() const override { return m_fileName; }
+        void SetDatabaseFileName(const QString &fileName) override { m_fileName = fileName; }
+        void Open() override { throw Exception(QStringLiteral("Файл базы данных «%1» доступен только для чтения.").arg(m_fileName)); }
+        void Close() override {}
+
+    private:
+        QString m_fileName;
+    } connection;
+    const QString db = newDatabase(QStringLiteral("office.s3db"));
+    connection.SetDatabaseFileName(db);
+    user.expectError(QStringLiteral("Файл базы данных «%1» доступен только для чтения.").arg(db));
+    EXPECT_FALSE(StartUpController().Connect(cmFile, &connection, nullptr, nullptr, nullptr, nullptr));
 }
 
 class StartUpMenuTest : public StartUpTest {

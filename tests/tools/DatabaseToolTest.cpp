@@ -2,6 +2,7 @@
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "SchemaScript.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 using namespace quorvan;
 
@@ -174,4 +176,43 @@ TEST(DatabaseToolTest, DemoLeavesTheClockAsItFoundIt)
     EXPECT_THROW(MarkDelaysAsOf(foreign, options.today), Exception);
     EXPECT_EQ(Clock::fixedNow(), moment);
     Clock::setNow(std::nullopt);
+}
+
+// The check speaks to people at a terminal: the engine's English only as the detail.
+TEST(DatabaseToolTest, CheckTellsEngineFailuresInRussian)
+{
+    QTemporaryDir dir;
+    const QString busy = dir.filePath(QStringLiteral("busy.qdb"));
+    const QString noDebtors = dir.filePath(QStringLiteral("nodebtors.qdb"));
+    const QString junk = dir.filePath(QStringLiteral("junk.qdb"));
+    CreateEmptyDatabase(busy);
+    CreateEmptyDatabase(noDebtors);
+    SQLite::Database(noDebtors.toStdString(), SQLite::OPEN_READWRITE).exec("DROP TABLE Debtors");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'x'));
+    }
+    const QString pipe = dir.filePath(QStringLiteral("pipe.qdb"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    SQLite::Database writer(busy.toStdString(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN EXCLUSIVE");
+    const struct {
+        QString file;
+        QString problem;
+    } cases[] = {
+        {busy, QStringLiteral("База данных занята: другая рабочая станция или программа сейчас записывает в неё. "
+                              "Повторите действие немного позже.\r\nПодробности: database is locked")},
+        {noDebtors, QStringLiteral("В базе данных нет нужной таблицы или поля: вероятно, это база данных другой "
+                                   "программы или другой версии. Выберите базу данных программы.\r\nПодробности: no "
+                                   "such table: Debtors")},
+        {junk, QStringLiteral("Не найдена информация о типе и версии базы данных.")},
+        {pipe, QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не открывает.\r\n"
+                              "Укажите обычный файл.")
+                   .arg(pipe)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(CheckDatabase(c.file), QStringList{c.problem});
+    }
 }

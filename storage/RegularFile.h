@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvan {
+
+// Empty when the path names a regular file (or nothing at all); otherwise the user's message.
+// Reading a named pipe blocks until someone writes into it, and a device or a folder is no file of
+// ours, so databases, settings and the recent-databases list are opened only when this is empty.
+QString NotRegularFileProblem(const QString &path);
+
+} // namespace quorvan
