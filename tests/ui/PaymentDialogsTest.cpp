@@ -1,0 +1,193 @@
+// The payment dialog and the ahead decision driven through their own controls.
+
+#include "AheadDecisionForm.h"
+#include "CreditSelectForm.h"
+#include "KeyTyping.h"
+#include "PaymentForm.h"
+#include "PaymentService.h"
+#include "ScheduleArithmetic.h"
+#include "ViewInterfaces.h"
+
+#include "ConstraintedEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace quorvan;
+
+namespace {
+
+// 10 000 at 12 % over 12 months; on 10 March 2009 the current row is the second (15 March,
+// due 1 776.9758 in all), 661 already paid.
+class PaymentDialogsTest : public ::testing::Test, public IAheadVisitor {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
+        debtor.SetID(1);
+        debtor.Surname = QStringLiteral("Иванов");
+        credit.SetID(7);
+        credit.CreditSize = Currency::fromRubles(10000);
+        credit.YearPercent = 12;
+        credit.CreditPeriod = 12;
+        credit.PaymentDay = 15;
+        credit.ContractDate = DateToDateTime(QDate(2009, 1, 10));
+        BuildSchedule(&schedule, &credit, credit.ContractDate);
+        for (int i = 0; i < schedule.Count(); ++i) {
+            schedule.GetItem(i)->SetID(i + 1);
+        }
+        credit.PaymentsSum = Currency::fromRubles(661);
+        row.Assign(schedule.GetItem(1));
+    }
+    void TearDown() override
+    {
+        Clock::setNow(std::nullopt);
+        QLocale::setDefault(QLocale::c());
+    }
+    int DecideAhead(TCredit *, TPaymentScheduleItem *, Currency aheadSum) override
+    {
+        asked << aheadSum;
+        return answer;
+    }
+    // Runs the dialog with `play` acting while it is shown.
+    bool run(const std::function<void(TPaymentForm &)> &play, TPaymentHistoryItem *last = nullptr)
+    {
+        TPaymentForm form;
+        form.HeadShaker().ShakesCount = 0;
+        form.AheadVisitor = this;
+        QTimer::singleShot(0, &form, [&form, &play] {
+            QApplication::setActiveWindow(&form);
+            play(form);
+            if (form.isVisible()) {
+                form.reject();
+            }
+        });
+        return form.Execute(&debtor, &credit, &row, &payment, last);
+    }
+
+    TDebtor debtor;
+    TCredit credit;
+    TPaymentSchedule schedule;
+    TPaymentScheduleItem row;
+    TPaymentHistoryItem payment;
+    QList<Currency> asked;
+    int answer = adKeepAdvance;
+};
+
+TEST_F(PaymentDialogsTest, TheAmountIsCheckedAgainstTheRemainingDebt)
+{
+    const Currency remaining = TPaymentService::Remaining(credit, Currency());
+    auto typed = [](Currency amount) { return amount.toStoredText().replace(u'.', u','); };
+    EXPECT_FALSE(run([&](TPaymentForm &f) {
+        EXPECT_EQ(f.InfoLabel->text(), QStringLiteral("Введите сумму платежа.")) << "at once";
+        QTest::keyClick(f.PaymentEdit, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible()) << "an empty box shakes instead of closing";
+        f.PaymentEdit->setText(typed(remaining));
+        EXPECT_TRUE(f.InfoLabel->text().isEmpty()) << "exactly the remaining debt";
+        f.PaymentEdit->setText(typed(remaining + Currency::fromRaw(100)));
+        EXPECT_EQ(f.InfoLabel->text(), QStringLiteral("Платёж не может быть больше оставшегося долга."));
+    }));
+}
+
+TEST_F(PaymentDialogsTest, ClickingTheFiguresFillsTheBoxExactly)
+{
+    EXPECT_TRUE(run([this](TPaymentForm &f) {
+        EXPECT_EQ(f.MonthPaymentBalanceLabel->accessibleName(), QStringLiteral("Не погашено:"));
+        emit f.MonthPaymentBalanceLabel->linkActivated(QStringLiteral("#"));
+        EXPECT_EQ(TPaymentService::MonthBalance(credit, row, f.Amount()), Currency()) << "exactly zero";
+        EXPECT_EQ(f.MonthPaymentBalanceLabel->text(), QStringLiteral("Обязательный платеж выполнен."));
+        EXPECT_FALSE(f.MonthPaymentBalanceEdit->isVisible());
+        f.PaymentEdit->setText((f.Amount() + Currency::fromRubles(1)).toStoredText().replace(u'.', u','));
+        EXPECT_EQ(f.MonthPaymentBalanceLabel->text(), QStringLiteral("Опережение:")) << "a ruble more runs ahead";
+        EXPECT_EQ(f.MonthPaymentBalanceEdit->text(), Currency::fromRubles(1).toCurrencyString());
+        emit f.RemainIfRecalcLabel->linkActivated(QStringLiteral("#"));
+        EXPECT_EQ(f.Amount(), TPaymentService::RemainingIfRecalculated(credit, row));
+        QTest::keyClick(f.PaymentEdit, Qt::Key_Return);
+    }));
+    ASSERT_EQ(asked.size(), 1) << "the ahead question was asked once";
+    EXPECT_EQ(asked[0], row.Balance) << "re-planning would close the credit";
+    EXPECT_EQ(payment.PaymentSum, TPaymentService::RemainingIfRecalculated(credit, row)) << "kept as an advance";
+    EXPECT_EQ(payment.AheadSum, Currency());
+}
+
+TEST_F(PaymentDialogsTest, PreviousPaymentReadsTodayYesterdayOrItsDate)
+{
+    const struct {
+        QDate date;
+        QString shown;
+    } cases[] = {{QDate(2009, 3, 10), QStringLiteral("Сегодня")},
+                 {QDate(2009, 3, 9), QStringLiteral("Вчера")},
+                 {QDate(2009, 2, 14), QStringLiteral("14.02.2009")}};
+    for (const auto &c : cases) {
+        TPaymentHistoryItem last;
+        last.PaymentDate = DateToDateTime(c.date) + 0.4;
+        run([&c](TPaymentForm &f) { EXPECT_EQ(f.PreviousPaymentDateEdit->text(), c.shown); }, &last);
+    }
+    run([](TPaymentForm &f) { EXPECT_TRUE(f.PreviousPaymentDateEdit->text().isEmpty()); });
+}
+
+TEST_F(PaymentDialogsTest, AheadDialogShowsBothSchedulesAndTheClosingNote)
+{
+    TAheadDecisionForm form;
+    TPaymentSchedule work;
+    QTimer::singleShot(0, &form, [&form] {
+        EXPECT_TRUE(form.JustLeaveRadioButton->isChecked());
+        EXPECT_TRUE(form.CreditCloseIfRecalcLabel->isVisible()) << "the whole balance paid ahead";
+        EXPECT_EQ(form.NewListView->topLevelItemCount(), 12) << "keeping changes nothing";
+        form.ReduceAnnuaRadioButton->click();
+        EXPECT_EQ(form.NewListView->topLevelItemCount(), 12);
+        EXPECT_EQ(form.OldListView->topLevelItem(5)->foreground(0).color(), QColor(0x80, 0x80, 0)) << "old is higher";
+        EXPECT_EQ(form.NewListView->topLevelItem(5)->foreground(0).color(), QColor(0, 0x80, 0)) << "new is lower";
+        EXPECT_EQ(form.NewListView->topLevelItem(1)->foreground(0).color(), QColor(Qt::black)) << "up to the current row";
+        form.ShortenTermRadioButton->click();
+        EXPECT_EQ(form.NewListView->topLevelItemCount(), 2) << "nothing left to pay after the current row";
+        EXPECT_EQ(form.OldListView->topLevelItem(5)->foreground(0).color(), QColor(0xFF, 0, 0)) << "no row to compare";
+        form.OkAction->trigger();
+    });
+    ASSERT_TRUE(form.Execute(&credit, &row, row.Balance, &schedule, &work));
+    EXPECT_EQ(form.Decision(), adShorterTerm);
+    EXPECT_EQ(work.Count(), 12) << "the work schedule keeps the superseded rows, marked";
+}
+
+TEST_F(PaymentDialogsTest, CreditSelectionRefusesAPaidOffCredit)
+{
+    TCreditsList credits;
+    auto paid = std::make_unique<TCredit>();
+    paid->Assign(&credit);
+    paid->FullMustBePaymentSum = paid->PaymentsSum;
+    credits.Add(std::move(paid));
+    auto active = std::make_unique<TCredit>();
+    active->Assign(&credit);
+    active->FullMustBePaymentSum = Currency::fromRubles(10661);
+    credits.Add(std::move(active));
+    TCreditSelectForm form;
+    form.HeadShaker().ShakesCount = 0;
+    QTimer::singleShot(0, &form, [&form] {
+        EXPECT_EQ(form.SelectedIndex(), -1) << "no preselection";
+        form.CreditListView->setCurrentItem(form.CreditListView->topLevelItem(0));
+        form.OkAction->trigger();
+        EXPECT_EQ(form.InfoLabel->text(), QStringLiteral("Кредит уже погашен"));
+        form.CreditListView->setCurrentItem(form.CreditListView->topLevelItem(1));
+        EXPECT_TRUE(form.InfoLabel->text().isEmpty());
+        form.OkAction->trigger();
+    });
+    EXPECT_TRUE(form.Execute(&credits, &debtor, -1));
+    EXPECT_EQ(form.SelectedIndex(), 1);
+}
+
+} // namespace
