@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,10 +87,9 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setHeaderLabels({QStringLiteral("Дата выплаты"), QStringLiteral("Остаток"), QStringLiteral("Контр. сумма"),
                                QStringLiteral("Аннуитет")});
-        const int widths[] = {90, 100, 100, 100};
-        for (int i = 0; i < 4; ++i) {
-            view->setColumnWidth(i, widths[i]);
-        }
+        // Columns as wide as their captions and figures: nothing is cut, whatever the font.
+        view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        view->header()->setStretchLastSection(false);
         return view;
     };
     OldListView = makeList("OldListView");
