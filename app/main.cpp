@@ -1,5 +1,6 @@
 #include "MainForm.h"
 #include "QuorvanApplication.h"
+#include "WindowFont.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QUORVAN_VERSION));
 
     quorvan::TQuorvanApplication::UseRussianWithoutLocale();
+    quorvan::UseWindowFont();
     quorvan::TQuorvanApplication::LoadQtRussianTranslation();
 
     // The window is made first and freed last; it stays hidden until a database is connected.

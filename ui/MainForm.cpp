@@ -351,7 +351,7 @@ void TMainForm::createLegendPanel()
     LegendPanel->setObjectName(QStringLiteral("LegendPanel"));
     LegendPanel->setFrameShape(QFrame::Panel);
     LegendPanel->setStyleSheet(QStringLiteral("QFrame#LegendPanel { background: white; }"));
-    LegendPanel->setGeometry(0, 0, 281, 96);
+    LegendPanel->move(0, 0);
     auto *layout = new QVBoxLayout(LegendPanel);
     layout->addWidget(new QLabel(QStringLiteral("Обычные должники"), LegendPanel));
     auto *red = new QLabel(QStringLiteral("Должники, у которых есть активные просрочки"), LegendPanel);
@@ -360,6 +360,7 @@ void TMainForm::createLegendPanel()
     auto *redBold = new QLabel(QStringLiteral("Должники, у которых 2 и более просрочек"), LegendPanel);
     redBold->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     layout->addWidget(redBold);
+    LegendPanel->adjustSize(); // as large as its lines, whatever the font
     LegendPanel->hide();
 }
 
@@ -560,6 +561,7 @@ void TMainForm::CopyNodeActionExecute()
 
 void TMainForm::Label2Click()
 {
+    LegendPanel->adjustSize();
     LegendPanel->setVisible(!LegendPanel->isVisible());
     LegendPanel->raise();
 }
