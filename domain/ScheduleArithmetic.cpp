@@ -142,12 +142,8 @@ Currency RecalcMustBePaymentSums(TPaymentSchedule *schedule, bool includeDeleted
     return total;
 }
 
-void MakeAheadSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,
-                       Currency aheadSum, TPaymentSchedule *target)
+int StartReplan(const TPaymentScheduleItem *row, const TPaymentSchedule *source, TPaymentSchedule *target)
 {
-    if (!credit || !row || !source || !target) {
-        return;
-    }
     target->AssignFrom(source);
     const int b = target->IndexOfID(row->GetID());
     if (b == -1) {
@@ -156,27 +152,45 @@ void MakeAheadSchedule(const TCredit *credit, const TPaymentScheduleItem *row, c
     if (b == target->Count() - 1) {
         throw Exception(QStringLiteral("Нельзя делать опережение для последнего платежа."));
     }
-    const TPaymentScheduleItem *rowB = target->GetItem(b);
+    return b;
+}
 
+TCredit ReplanTail(const TCredit &credit, const TPaymentSchedule &target, int b, Currency aheadSum)
+{
     TCredit tail;
-    tail.PaymentDay = credit->PaymentDay;
-    tail.ContractDate = credit->ContractDate;
-    tail.YearPercent = credit->YearPercent;
+    tail.PaymentDay = credit.PaymentDay;
+    tail.ContractDate = credit.ContractDate;
+    tail.YearPercent = credit.YearPercent;
     // Only live rows after b are re-planned: rows a previous re-plan superseded still stand in the
     // list and must not lengthen the term.
     tail.CreditPeriod = 0;
-    for (int i = b + 1; i < target->Count(); ++i) {
-        if (!target->GetItem(i)->Deleted) {
+    for (int i = b + 1; i < target.Count(); ++i) {
+        if (!target.GetItem(i)->Deleted) {
             ++tail.CreditPeriod;
         }
     }
-    tail.CreditSize = rowB->Balance - aheadSum;
+    tail.CreditSize = target.GetItem(b)->Balance - aheadSum;
+    return tail;
+}
 
+void FinishReplan(TPaymentSchedule *target, int b, TCredit &tail)
+{
     TPaymentSchedule tailSchedule;
-    BuildSchedule(&tailSchedule, &tail, rowB->PaymentDate);
+    BuildSchedule(&tailSchedule, &tail, target->GetItem(b)->PaymentDate);
     target->MarkDeletedFrom(b + 1);
     target->AppendCopies(&tailSchedule);
     RecalcMustBePaymentSums(target, false);
+}
+
+void MakeAheadSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,
+                       Currency aheadSum, TPaymentSchedule *target)
+{
+    if (!credit || !row || !source || !target) {
+        return;
+    }
+    const int b = StartReplan(row, source, target);
+    TCredit tail = ReplanTail(*credit, *target, b, aheadSum);
+    FinishReplan(target, b, tail);
 }
 
 void MakeRespiteSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,

@@ -14,6 +14,14 @@ void FillScheduleRow(TPaymentScheduleItem *row, const TCredit *credit, Currency 
 TDateTime FirstPaymentDate(int paymentDay, TDateTime startDate);
 void BuildSchedule(TPaymentSchedule *schedule, TCredit *credit, TDateTime startDate);
 Currency RecalcMustBePaymentSums(TPaymentSchedule *schedule, bool includeDeleted);
+// The steps every re-plan of the rows after the current one shares. StartReplan copies the source
+// into the target and finds the current row (failing for a row not in the schedule or the last
+// one); ReplanTail is the credit the rows after it are re-planned for (principal = the current
+// row's balance − aheadSum, term = the live rows after it); FinishReplan marks those rows deleted,
+// appends the tail's rows from the month after and continues the cumulative sums.
+int StartReplan(const TPaymentScheduleItem *row, const TPaymentSchedule *source, TPaymentSchedule *target);
+TCredit ReplanTail(const TCredit &credit, const TPaymentSchedule &target, int b, Currency aheadSum);
+void FinishReplan(TPaymentSchedule *target, int b, TCredit &tail);
 void MakeAheadSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,
                        Currency aheadSum, TPaymentSchedule *target);
 void MakeRespiteSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,

@@ -49,10 +49,7 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
     layout->addLayout(boxes);
     layout->addWidget(createScheduleBox(), 1);
 
-    auto *bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(bevel);
+    layout->addWidget(Bevel(this));
     auto *bottom = new QHBoxLayout;
     ErrorsInfoLabel = ErrorLine(this);
     bottom->addWidget(ErrorsInfoLabel, 1);
@@ -92,20 +89,9 @@ QWidget *TAddCreditForm::createHeader()
     SecondaryInfoLabel->setObjectName(QStringLiteral("SecondaryInfoLabel"));
     layout->addWidget(MainInfoLabel, 0, 0, 1, 4);
     layout->addWidget(SecondaryInfoLabel, 1, 0, 1, 4);
-    auto makeDisplay = [header](const char *name) {
-        auto *edit = new QLineEdit(header);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setReadOnly(true);
-        edit->setFrame(false);
-        QFont font = edit->font();
-        font.setBold(true);
-        edit->setFont(font);
-        edit->setStyleSheet(QStringLiteral("background: transparent"));
-        return edit;
-    };
-    DebtorCodeEdit = makeDisplay("DebtorCodeEdit");
+    DebtorCodeEdit = DisplayBox("DebtorCodeEdit", header);
     DebtorCodeEdit->setMaximumWidth(80);
-    DebtorNameEdit = makeDisplay("DebtorNameEdit");
+    DebtorNameEdit = DisplayBox("DebtorNameEdit", header);
     layout->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, header), 2, 0);
     layout->addWidget(DebtorCodeEdit, 2, 1);
     layout->addWidget(DebtorNameEdit, 2, 2);
@@ -381,28 +367,13 @@ void TAddCreditForm::OkActionExecute()
 
 bool TAddCreditForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress) {
-        return THeadShakeForm::eventFilter(watched, event);
+    if (watched == CreditSizeEdit && FilterMoneyKey(CreditSizeEdit, event)) {
+        return true;
     }
-    auto *key = static_cast<QKeyEvent *>(event);
-    const QString text = key->text();
-    // Navigation, editing keys and shortcuts carry no printable text and pass as they are.
-    if (text.isEmpty() || text.at(0).unicode() < 0x20 || (key->modifiers() & Qt::ControlModifier)) {
-        return THeadShakeForm::eventFilter(watched, event);
+    if (watched != CreditSizeEdit && FilterWholeNumberKey(event)) {
+        return true;
     }
-    QChar typed = text.at(0);
-    if (watched == CreditSizeEdit) {
-        const QChar before = typed;
-        if (!TCreditInput::AcceptsSizeKey(typed)) {
-            return true;
-        }
-        if (typed != before) {
-            CreditSizeEdit->insert(QString(typed));
-            return true;
-        }
-        return false;
-    }
-    return !TCreditInput::AcceptsWholeNumberKey(typed);
+    return THeadShakeForm::eventFilter(watched, event);
 }
 
 } // namespace quorvan

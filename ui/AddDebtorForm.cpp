@@ -123,10 +123,7 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     layout->addLayout(grid);
     layout->addStretch();
 
-    auto *bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(bevel);
+    layout->addWidget(Bevel(this));
     auto *bottom = new QHBoxLayout;
     ErrorsInfoLabel = ErrorLine(this);
     bottom->addWidget(ErrorsInfoLabel, 1);

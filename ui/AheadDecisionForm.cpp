@@ -100,10 +100,7 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
     lists->addWidget(NewListView, 1, 1);
     layout->addLayout(lists, 1);
 
-    auto *bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(bevel);
+    layout->addWidget(Bevel(this));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     QPushButton *ok = ActionButton(OkAction, this);

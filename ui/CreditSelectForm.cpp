@@ -32,17 +32,9 @@ TCreditSelectForm::TCreditSelectForm(QWidget *parent) : THeadShakeForm(parent)
     layout->addWidget(BoldNote(QStringLiteral("Выберите кредит"), this));
     layout->addWidget(GreyNote(QStringLiteral("в счет которого будет внесен платеж."), this));
     auto *debtorRow = new QGridLayout;
-    auto display = [this](const char *name) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setReadOnly(true);
-        edit->setFrame(false);
-        edit->setStyleSheet(QStringLiteral("background: transparent; font-weight: bold"));
-        return edit;
-    };
-    DebtorCodeEdit = display("DebtorCodeEdit");
+    DebtorCodeEdit = DisplayBox("DebtorCodeEdit", this);
     DebtorCodeEdit->setMaximumWidth(80);
-    DebtorNameEdit = display("DebtorNameEdit");
+    DebtorNameEdit = DisplayBox("DebtorNameEdit", this);
     debtorRow->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, this), 0, 0);
     debtorRow->addWidget(DebtorCodeEdit, 0, 1);
     debtorRow->addWidget(DebtorNameEdit, 0, 2);
@@ -57,10 +49,7 @@ TCreditSelectForm::TCreditSelectForm(QWidget *parent) : THeadShakeForm(parent)
     connect(CreditListView, &QTreeWidget::itemSelectionChanged, this, [this] { InfoLabel->clear(); });
     connect(CreditListView, &QTreeWidget::itemDoubleClicked, OkAction, &QAction::trigger);
 
-    auto *bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(bevel);
+    layout->addWidget(Bevel(this));
     auto *bottom = new QHBoxLayout;
     InfoLabel = ErrorLine(this);
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));

@@ -1,6 +1,11 @@
 #include "FormParts.h"
 
+#include "CreditInput.h"
+
 #include <QAction>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -85,6 +90,70 @@ QPushButton *ActionButton(QAction *action, QWidget *parent)
         button->setVisible(action->isVisible());
     });
     return button;
+}
+
+QLineEdit *DisplayBox(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    edit->setFrame(false);
+    QFont font = edit->font();
+    font.setBold(true);
+    edit->setFont(font);
+    edit->setStyleSheet(QStringLiteral("background: transparent"));
+    edit->setFocusPolicy(Qt::TabFocus);
+    return edit;
+}
+
+QFrame *Bevel(QWidget *parent)
+{
+    auto *bevel = new QFrame(parent);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    return bevel;
+}
+
+namespace {
+
+// The printable character a key press types, or a null character for keys that only move,
+// edit or act as shortcuts.
+QChar typedCharacter(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return QChar();
+    }
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    if (text.isEmpty() || text.at(0).unicode() < 0x20 || (key->modifiers() & Qt::ControlModifier)) {
+        return QChar();
+    }
+    return text.at(0);
+}
+
+} // namespace
+
+bool FilterMoneyKey(QLineEdit *edit, QEvent *event)
+{
+    QChar typed = typedCharacter(event);
+    if (typed.isNull()) {
+        return false;
+    }
+    const QChar before = typed;
+    if (!TCreditInput::AcceptsSizeKey(typed)) {
+        return true;
+    }
+    if (typed != before) {
+        edit->insert(QString(typed));
+        return true;
+    }
+    return false;
+}
+
+bool FilterWholeNumberKey(QEvent *event)
+{
+    const QChar typed = typedCharacter(event);
+    return !typed.isNull() && !TCreditInput::AcceptsWholeNumberKey(typed);
 }
 
 void CentreOverParent(QDialog *dialog)

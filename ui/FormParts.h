@@ -5,6 +5,9 @@
 class QAction;
 class QKeySequence;
 class QDialog;
+class QEvent;
+class QFrame;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -29,6 +32,14 @@ QLabel *ErrorLine(QWidget *parent);
 QAction *DialogAction(QDialog *dialog, const char *name, const QString &caption, const QKeySequence &shortcut);
 // A push button that triggers the action and follows its enabled and visible states.
 QPushButton *ActionButton(QAction *action, QWidget *parent);
+// A borderless read-only bold box on the window colour, for figures the dialog shows.
+QLineEdit *DisplayBox(const char *name, QWidget *parent);
+// The sunken line above a dialog's buttons.
+QFrame *Bevel(QWidget *parent);
+// Key filters of the amount boxes, for an event filter: true when the key was dealt with here
+// (dropped, or typed as the locale's decimal separator). Navigation keys and shortcuts pass.
+bool FilterMoneyKey(QLineEdit *edit, QEvent *event);
+bool FilterWholeNumberKey(QEvent *event);
 // Centres a dialog over its parent window (or the screen without one).
 void CentreOverParent(QDialog *dialog);
 

@@ -4,7 +4,6 @@
 #include "DomainObjects.h"
 #include "Exceptions.h"
 #include "FormParts.h"
-#include "CreditInput.h"
 #include "PaymentService.h"
 #include "ViewInterfaces.h"
 
@@ -21,20 +20,6 @@
 namespace quorvan {
 
 namespace {
-
-QLineEdit *displayBox(const char *name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(true);
-    edit->setFrame(false);
-    QFont font = edit->font();
-    font.setBold(true);
-    edit->setFont(font);
-    edit->setStyleSheet(QStringLiteral("background: transparent"));
-    edit->setFocusPolicy(Qt::TabFocus);
-    return edit;
-}
 
 // A caption that acts on click: blue, underlined, with a hand cursor.
 QLabel *linkCaption(const char *name, const QString &text, QWidget *parent)
@@ -82,12 +67,9 @@ TPaymentForm::TPaymentForm(QWidget *parent) : THeadShakeForm(parent)
     layout->addWidget(InfoLabel);
     layout->addWidget(createFigures());
 
-    auto *bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(bevel);
+    layout->addWidget(Bevel(this));
     auto *bottom = new QHBoxLayout;
-    PreviousPaymentDateEdit = displayBox("PreviousPaymentDateEdit", this);
+    PreviousPaymentDateEdit = DisplayBox("PreviousPaymentDateEdit", this);
     PreviousPaymentDateEdit->setFont(font());
     bottom->addWidget(GreyNote(QStringLiteral("Предыдущий платёж:"), this, PreviousPaymentDateEdit));
     bottom->addWidget(PreviousPaymentDateEdit, 1);
@@ -128,11 +110,11 @@ QWidget *TPaymentForm::createIdentity()
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(0);
-    DebtorCodeEdit = displayBox("DebtorCodeEdit", box);
-    DebtorNameEdit = displayBox("DebtorNameEdit", box);
-    CreditIDEdit = displayBox("CreditIDEdit", box);
-    ContractNumberEdit = displayBox("ContractNumberEdit", box);
-    ContractDateEdit = displayBox("ContractDateEdit", box);
+    DebtorCodeEdit = DisplayBox("DebtorCodeEdit", box);
+    DebtorNameEdit = DisplayBox("DebtorNameEdit", box);
+    CreditIDEdit = DisplayBox("CreditIDEdit", box);
+    ContractNumberEdit = DisplayBox("ContractNumberEdit", box);
+    ContractDateEdit = DisplayBox("ContractDateEdit", box);
     grid->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, box), 0, 0);
     grid->addWidget(DebtorCodeEdit, 0, 1);
     grid->addWidget(DebtorNameEdit, 0, 2, 1, 2);
@@ -155,14 +137,14 @@ QWidget *TPaymentForm::createFigures()
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     AnnuaLabel = linkCaption("AnnuaLabel", QStringLiteral("Аннуитет:"), box);
-    AnnuaEdit = displayBox("AnnuaEdit", box);
+    AnnuaEdit = DisplayBox("AnnuaEdit", box);
     RemainLabel = linkCaption("RemainLabel", QStringLiteral("Остаток:"), box);
-    RemainEdit = displayBox("RemainEdit", box);
+    RemainEdit = DisplayBox("RemainEdit", box);
     MonthPaymentBalanceLabel = new QLabel(box);
     MonthPaymentBalanceLabel->setObjectName(QStringLiteral("MonthPaymentBalanceLabel"));
-    MonthPaymentBalanceEdit = displayBox("MonthPaymentBalanceEdit", box);
+    MonthPaymentBalanceEdit = DisplayBox("MonthPaymentBalanceEdit", box);
     RemainIfRecalcLabel = linkCaption("RemainIfRecalcLabel", QStringLiteral("Остаток:"), box);
-    RemainIfRecalcEdit = displayBox("RemainIfRecalcEdit", box);
+    RemainIfRecalcEdit = DisplayBox("RemainIfRecalcEdit", box);
     AnnuaEdit->setAccessibleName(QStringLiteral("Аннуитет:"));
     RemainEdit->setAccessibleName(QStringLiteral("Остаток:"));
     RemainIfRecalcEdit->setAccessibleName(QStringLiteral("Если пересчитать график выплат"));
@@ -324,20 +306,8 @@ void TPaymentForm::OkActionExecute()
 
 bool TPaymentForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == PaymentEdit && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !(key->modifiers() & Qt::ControlModifier)) {
-            QChar typed = text.at(0);
-            const QChar before = typed;
-            if (!TCreditInput::AcceptsSizeKey(typed)) {
-                return true;
-            }
-            if (typed != before) {
-                PaymentEdit->insert(QString(typed));
-                return true;
-            }
-        }
+    if (watched == PaymentEdit && FilterMoneyKey(PaymentEdit, event)) {
+        return true;
     }
     return THeadShakeForm::eventFilter(watched, event);
 }

@@ -46,19 +46,11 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
 
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
-    auto display = [this](const char *name) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setReadOnly(true);
-        edit->setFrame(false);
-        edit->setStyleSheet(QStringLiteral("background: transparent; font-weight: bold"));
-        return edit;
-    };
-    DebtorCodeEdit = display("DebtorCodeEdit");
-    DebtorNameEdit = display("DebtorNameEdit");
-    CreditIDEdit = display("CreditIDEdit");
-    ContractNumberEdit = display("ContractNumberEdit");
-    ContractDateEdit = display("ContractDateEdit");
+    DebtorCodeEdit = DisplayBox("DebtorCodeEdit", this);
+    DebtorNameEdit = DisplayBox("DebtorNameEdit", this);
+    CreditIDEdit = DisplayBox("CreditIDEdit", this);
+    ContractNumberEdit = DisplayBox("ContractNumberEdit", this);
+    ContractDateEdit = DisplayBox("ContractDateEdit", this);
     grid->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, this), 0, 0);
     grid->addWidget(DebtorCodeEdit, 0, 1);
     grid->addWidget(DebtorNameEdit, 0, 2, 1, 2);
@@ -96,10 +88,7 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
     ReversalsLabel = RowLabel(QStringLiteral("Отменённые платежи:"), ReversalsGrid, this);
     layout->addWidget(ReversalsLabel);
     layout->addWidget(ReversalsGrid);
-    auto *bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(bevel);
+    layout->addWidget(Bevel(this));
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(ActionButton(ClancelAction, this));
