@@ -36,12 +36,33 @@ bool TTextMeasurer::isFontAvailable(const QString &family)
     return families.contains(family, Qt::CaseInsensitive);
 }
 
+QString TTextMeasurer::metricTwin(const QString &family)
+{
+    // Each pair has the same advance widths glyph for glyph, so a template written with one lays out
+    // line for line the same with the other: Windows offices have the first, Linux ones the second.
+    static const char *const twins[][2] = {{"Arial", "Liberation Sans"},
+                                           {"Times New Roman", "Liberation Serif"},
+                                           {"Courier New", "Liberation Mono"}};
+    for (const auto &pair : twins) {
+        if (family.compare(QLatin1String(pair[0]), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(pair[1]);
+        if (family.compare(QLatin1String(pair[1]), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(pair[0]);
+    }
+    return QString();
+}
+
 QFont TTextMeasurer::makeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline, bool *substituted)
 {
-    const bool known = isFontAvailable(family);
+    QString actual = family;
+    if (!isFontAvailable(actual)) {
+        const QString twin = metricTwin(family);
+        actual = !twin.isEmpty() && isFontAvailable(twin) ? twin : QString();
+    }
+    const bool known = !actual.isEmpty();
     if (substituted)
         *substituted = !known;
-    QFont f(known ? family : QString::fromLatin1(FallbackFamily));
+    QFont f(known ? actual : QString::fromLatin1(FallbackFamily));
     // Pixel size, not point size: the painter's scale, not the target's dpi, must decide the size.
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * ReferenceDpi / 72.0))));
     f.setBold(bold);

@@ -1,11 +1,14 @@
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "Exceptions.h"
+#include "ReportCommand.h"
 #include "SchemaScript.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -15,7 +18,15 @@ int usage()
                "  quorvan-db create ФАЙЛ                 пустая база данных\n"
                "  quorvan-db demo ФАЙЛ [--debtors N] [--today ГГГГ-ММ-ДД]\n"
                "                                         демонстрационная база (200 должников)\n"
-               "  quorvan-db check ФАЙЛ                  проверка версии, целостности и расчётных полей\n",
+               "  quorvan-db check ФАЙЛ                  проверка версии, целостности и расчётных полей\n"
+               "  quorvan-db report ФАЙЛ ОТЧЁТ [--credit N] [--payment N] [--debtor N] [--date ГГГГ-ММ-ДД]\n"
+               "             [--month ГГГГ-ММ] [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"] --pdf РЕЗУЛЬТАТ.pdf\n"
+               "                                         отчёт в PDF без окна; ОТЧЁТ — одно из:\n"
+               "                                         DebtorsForDateReport AllInsolventReport\n"
+               "                                         PaymentsForDateReport Statistics MonthForecastReport\n"
+               "                                         AheadStatement RespiteStatement\n"
+               "                                         CreditPaymentGraphReport PaymentHistoryReport\n"
+               "                                         PaymentReport\n",
                stderr);
     return 2;
 }
@@ -34,8 +45,33 @@ void complain(const QString &text)
 
 } // namespace
 
+namespace {
+
+// Reports measure and draw text with real fonts, which needs the GUI side of Qt but never a
+// screen: without a chosen platform the tool draws off-screen.
+int runReport(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    try {
+        return quorvan::RunReportCommand(app.arguments().mid(2));
+    } catch (const quorvan::Exception &e) {
+        complain(e.message());
+    } catch (const std::exception &e) {
+        complain(QString::fromUtf8(e.what()));
+    }
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "report") {
+        return runReport(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {

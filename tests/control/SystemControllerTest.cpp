@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST_F(SystemControllerTest, TimerTickWaitsForTheOpenDialog)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv); // reports measure text with real fonts
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
