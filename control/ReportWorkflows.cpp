@@ -26,9 +26,12 @@ QString shortDate(TDateTime date)
 }
 
 // The money-to-text of the locale: no grouping, the locale's decimal separator, no trailing zeros.
+// Sums of schedule rows carry fractions of a kopeck; paper shows whole kopecks (half away from zero).
 QString moneyText(Currency amount)
 {
-    QString text = amount.toStoredText();
+    const std::int64_t raw = amount.raw();
+    const std::int64_t kopecks = (raw >= 0 ? raw + 50 : raw - 50) / 100;
+    QString text = Currency::fromRaw(kopecks * 100).toStoredText();
     text.replace(QLatin1Char('.'), QLocale().decimalPoint());
     return text;
 }

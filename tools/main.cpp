@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QStringList>
 #include <cstdio>
 #include <string>
@@ -55,6 +56,10 @@ int runReport(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
+    // As the program does: dates and amounts in Russian forms when the workstation sets no locale.
+    if (QLocale::system().language() == QLocale::C) {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
     try {
         return quorvan::RunReportCommand(app.arguments().mid(2));
     } catch (const quorvan::Exception &e) {

@@ -218,7 +218,7 @@ TEST_F(ReportWorkflowsTest, MonthForecastNamesTheMonthAndGivesTheSumsAsPlainText
     const int creditId = creditDueOn20May(1);
     TPaymentHistoryItem payment;
     payment.PaymentDate = DateToDateTime(QDate(2009, 5, 20));
-    payment.PaymentSum = Currency::fromRubles(1234) + Currency::fromRaw(5000);
+    payment.PaymentSum = Currency::fromRubles(1234) + Currency::fromRaw(4950); // 1234,495 prints as 1234,5
     facade.InsertPayment(creditId, &payment);
     auto controller = makeWithReports();
     controller->BuildMonthForecastReport();
@@ -257,7 +257,7 @@ TEST_F(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheG
     ASSERT_EQ(views.reports.size(), 3u);
     for (size_t i : {1u, 2u}) {
         // The statements take the stored company name as it is, blank or not.
-        EXPECT_EQ(summaryOf(i), QStringLiteral("Кузнецову Игорю Олеговичу|Соколовой Анны Петровны|Соколова Анна Петровна|[?CompanyName]"));
+        EXPECT_EQ(summaryOf(i).toStdString(), "Кузнецову Игорю Олеговичу|Соколовой Анны Петровны|Соколова Анна Петровна|");
     }
     EXPECT_EQ(views.reports[1].name, QStringLiteral("AheadStatement"));
     EXPECT_EQ(views.reports[2].name, QStringLiteral("RespiteStatement"));
