@@ -170,7 +170,12 @@ std::unique_ptr<TDataSet> TSystemController::BuildStatementVariables(QStringList
     if (!m_padeg) {
         throw Exception(QStringLiteral("Склонение имён недоступно."));
     }
-    std::unique_ptr<TDataSet> row = m_facade.SelectDebtorWithCompany(GetCurrentDebtorID(m_debtors.get()));
+    const int debtorId = GetCurrentDebtorID(m_debtors.get());
+    if (!m_facade.DebtorExists(debtorId)) {
+        return nullptr; // nobody under the cursor to write a statement for
+    }
+    std::unique_ptr<TDataSet> row = m_facade.SelectDebtorWithCompany(debtorId);
+    // Without a company record the row is empty, and the boss is as unnamed as with a blank name.
     const QString bossNameDativ = m_padeg->GetFIOPadegFSAS(row->FieldByName(QStringLiteral("BossName")).AsString(), 3);
     if (bossNameDativ.isEmpty()) {
         if (m_dialogs) {

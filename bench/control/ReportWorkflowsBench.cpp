@@ -29,6 +29,7 @@ QString g_file;
 class TPdfDialogs : public IControllerDialogs {
 public:
     QString pdfPath;
+    bool writePdf = true; // false: stop at the laid-out pages, to tell layout from output
     int pages = 0;
     bool ExecuteDebtorEditor(TDebtor *, int) override { return false; }
     bool ExecuteCreditEditor(TDebtor *, TCredit *, ICreditReportInterface *, int, TPaymentSchedule *) override { return false; }
@@ -55,7 +56,9 @@ public:
     void ShowWarning(const QString &, const QString &) override {}
     void ShowReport(report::TReport &prepared, const QString &) override
     {
-        prepared.exportPdf(pdfPath);
+        if (writePdf) {
+            prepared.exportPdf(pdfPath);
+        }
         pages = prepared.prepared().pageCount();
     }
 };
@@ -82,10 +85,12 @@ void BM_AllDebtorsInDelayToPdf(benchmark::State &state)
 {
     TClockScope clock(QDateTime(kToday, QTime(10, 0)));
     TOffice office;
+    office.dialogs.writePdf = state.range(0) != 0;
     for (auto _ : state) {
         office.controller->BuildAllInsolventReport();
     }
     state.counters["pages"] = office.dialogs.pages;
+    state.SetLabel(office.dialogs.writePdf ? "query to PDF" : "query and layout only");
 }
 
 void BM_Schedule360RowsToPdf(benchmark::State &state)
@@ -112,7 +117,7 @@ void BM_Schedule360RowsToPdf(benchmark::State &state)
     state.counters["pages"] = office.dialogs.pages;
 }
 
-BENCHMARK(BM_AllDebtorsInDelayToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllDebtorsInDelayToPdf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Schedule360RowsToPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -195,6 +195,26 @@ TEST_F(ReportWorkflowsTest, DebtorsForAChosenDateShowThatDateOnEveryRow)
     EXPECT_TRUE(views.reports[1].pages.at(0).contains(QStringLiteral("Иванов 20.06.2009"))) << "the variable, not the row";
 }
 
+TEST_F(ReportWorkflowsTest, PaymentsOfTheChosenDayOnlyAndTheOfficeFigures)
+{
+    const int creditId = creditDueOn20May(2);
+    for (int day : {19, 20, 20, 21}) {
+        TPaymentHistoryItem payment;
+        payment.PaymentDate = QDateTimeToDateTime(QDateTime(QDate(2009, 5, day), QTime(17, 45)));
+        payment.PaymentSum = Currency::fromRubles(100 * day);
+        payment.AheadSum = day == 20 ? Currency::fromRubles(1) : Currency();
+        facade.InsertPayment(creditId, &payment);
+    }
+    auto controller = makeWithReports();
+    views.chosenDate = DateToDateTime(QDate(2009, 5, 20));
+    controller->BuildPaymentsForDateReport();
+    controller->BuildStatisticsReport();
+    ASSERT_EQ(views.reports.size(), 2u);
+    EXPECT_EQ(views.reports[0].pages[0].toStdString(),
+              "Ильин 20.05.2009 2001,00\nИльин 20.05.2009 2001,00\n<20.05.2009|   >");
+    EXPECT_EQ(summaryOf(1).toStdString(), "   |1|6");
+}
+
 TEST_F(ReportWorkflowsTest, AllInsolventListsOnlyDebtorsInActiveDelay)
 {
     setCompany(QStringLiteral("   "), QString());
@@ -239,11 +259,11 @@ TEST_F(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheG
     debtor.SetName(QStringLiteral("Анна"));
     debtor.PatronymicName = QStringLiteral("Петровна");
     facade.InsertDebtor(&debtor);
-    setCompany(QString(), QString());
     auto controller = makeWithReports();
     controller->LocateDebtor(views.dataSet, debtor.GetID());
-    controller->BuildAheadStatementReport();
-    controller->BuildRespiteStatementReport();
+    controller->BuildAheadStatementReport(); // no company record at all
+    setCompany(QString(), QString());
+    controller->BuildRespiteStatementReport(); // a record with a blank boss name
     EXPECT_TRUE(views.reports.empty()) << "no boss name: no statement";
     ASSERT_EQ(views.warnings.size(), 2);
     EXPECT_EQ(views.warnings[0], QStringLiteral("ФИО коммерческого директора не заполнено.|Укажите ФИО коммерческого "
