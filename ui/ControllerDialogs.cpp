@@ -147,6 +147,7 @@ void TControllerDialogs::ShowReport(report::TReport &preparedReport, const QStri
     using Zoom = report::TPreviewDialog::Zoom;
     report::TPreviewDialog dialog(preparedReport.prepared(), preparedReport.templ().title(), m_parent);
     dialog.setObjectName(name + QStringLiteral("Preview"));
+    dialog.setAccessibleName(dialog.windowTitle());
     ISetting *zoom = Settings ? Settings->GetSetting(PreviewSection, ZoomKey, QString::fromLatin1(ZoomNames[0])) : nullptr;
     if (zoom) {
         for (int i = 0; i < 3; ++i) {
