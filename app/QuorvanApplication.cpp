@@ -21,6 +21,7 @@ TQuorvanApplication::TQuorvanApplication(TMainForm &mainForm)
       m_startUpController(m_facade, m_settings, m_history)
 {
     m_startUpController.SetUserInterface(&m_startUpUi);
+    m_dialogs.Settings = &m_settings;
     QObject::connect(&m_history, &THistoryManager::Changed, &m_mainForm, &TMainForm::RebuildHistoryMenu);
 }
 
@@ -65,6 +66,7 @@ bool TQuorvanApplication::StartUp()
             m_settings.GetSetting(AboutSection, QStringLiteral("DevelopersMail"), DefaultDevelopersMail)->GetValue();
         m_controller = std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_dialogs,
                                                            &m_startUpController);
+        m_controller->SetReportServices(&m_reportManager, &m_padeg);
         m_mainForm.SetController(m_controller.get());
         m_controller->UpdateSchedulesDelayIfStale();
     });

@@ -4,6 +4,7 @@
 #include "DataAccessFacade.h"
 #include "HistoryManager.h"
 #include "PadegFIO.h"
+#include "ReportManager.h"
 #include "SettingsManager.h"
 #include "StartUpController.h"
 #include "StartUpUserInterface.h"
@@ -43,6 +44,7 @@ public:
     TSimpleSettingsManager &Settings() { return m_settings; }
     TStartUpController &StartUpController() { return m_startUpController; }
     PadegFIO &Padeg() { return m_padeg; }
+    TReportManager &ReportManager() { return m_reportManager; }
     TSystemController *Controller() const { return m_controller.get(); }
 
 private:
@@ -50,6 +52,7 @@ private:
     TDataAccessFacade m_facade;
     THistoryManager m_history;
     TSimpleSettingsManager m_settings;
+    TReportManager m_reportManager;
     TStartUpUserInterface m_startUpUi;
     TControllerDialogs m_dialogs;
     TStartUpController m_startUpController;

@@ -89,6 +89,10 @@ void TSystemController::AddCredit()
         transaction.commit();
     }
     LoadCurrentDebtorCredits(m_debtors.get());
+    // The borrower signs the schedule with the contract.
+    if (m_reports) {
+        PrintCreditSchedule(credit.GetID());
+    }
 }
 
 void TSystemController::ShowCredit(int index)

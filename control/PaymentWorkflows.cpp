@@ -6,6 +6,8 @@
 #include "DataAccessFacade.h"
 #include "PaymentService.h"
 
+#include <exception>
+
 namespace quorvan {
 
 void TSystemController::ShowCreditPaymentsHistory(int index)
@@ -131,8 +133,21 @@ void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
         return; // nothing is stored: a re-plan chosen on the way goes with the cancelled payment
     }
     TPaymentService(m_facade).StorePayment(credit, &payment, m_pendingReplan.get());
+    // The receipt comes first, while the debtor waits at the desk; a receipt that cannot be printed
+    // must not leave the stored payment's delays unindexed.
+    std::exception_ptr printError;
+    if (m_reports) {
+        try {
+            PrintPaymentOrder(payment.GetID());
+        } catch (...) {
+            printError = std::current_exception();
+        }
+    }
     UpdateSchedulesDelay();
     LoadCurrentDebtorCredits(m_debtors.get());
+    if (printError) {
+        std::rethrow_exception(printError);
+    }
 }
 
 int TSystemController::DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum)

@@ -5,16 +5,23 @@
 #include "DataSet.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 
 namespace quorvan {
 
 class TDataAccessFacade;
+class TReportManager;
+class PadegFIO;
 
 // The one object between the main window and the data: owns the debtors data set, the credits of
 // the debtor under the grid cursor and the delay timer; pushes results through the two views.
-class TSystemController : public QObject, public IAheadVisitor, public IPaymentReversalInterface {
+class TSystemController : public QObject,
+                          public IAheadVisitor,
+                          public IPaymentReversalInterface,
+                          public ICreditReportInterface,
+                          public IPaymentHistoryReportInterface {
     Q_OBJECT
 public:
     static constexpr int DelayTimerInterval = 900000;
@@ -54,6 +61,28 @@ public:
     // IPaymentReversalInterface
     bool ReversePayment(int paymentId) override;
 
+    // Reports. Both services are lent by the application; without a report manager the automatic
+    // prints after a new credit or a payment are skipped and the report commands refuse.
+    void SetReportServices(TReportManager *reports, PadegFIO *padeg);
+    void BuildDebtorsForDateReport();
+    void BuildAllInsolventReport();
+    void BuildPaymentsForDateReport();
+    void BuildStatisticsReport();
+    void BuildMonthForecastReport();
+    void BuildAheadStatementReport();
+    void BuildRespiteStatementReport();
+    void PrintCreditSchedule(int creditId) override;
+    void PrintPaymentsHistory(TDataSet *payments) override;
+    void PrintPaymentsHistory(TDataSet *payments, const QStringList *variables);
+    void PrintPaymentOrder(int paymentId) override;
+    QString GetCompanyNameForReport();
+    // Opens the current debtor's row with the company and fills the statement variables; none
+    // (after the warning) when the company has no boss name.
+    std::unique_ptr<TDataSet> BuildStatementVariables(QStringList *variables);
+    static QString GetMonthNameInPrepositional(int month);
+    QString GetMonthPaymentForecastText(int month, int year);
+    QString GetMonthPaymentRealityText(int month, int year);
+
     // Inner operations.
     void ReopenDebtors();
     void LocateDebtor(TDataSet *dataSet, int debtorId);
@@ -83,6 +112,8 @@ public:
 
 private:
     void delayTimerTick();
+    void ShowReport(const QString &name, TDataSet *dataSet, const QStringList *variables, bool preferVariables = false);
+    void BuildStatementReport(const QString &name);
 
     TDataAccessFacade &m_facade;
     IDebtorsViewInterface *m_debtorsView;
@@ -92,6 +123,8 @@ private:
     // The schedule report behind the credit editor's print button; none until reports are wired.
     ICreditReportInterface *m_creditReports = nullptr;
     IPaymentHistoryReportInterface *m_historyReports = nullptr;
+    TReportManager *m_reports = nullptr;
+    PadegFIO *m_padeg = nullptr;
     // The schedule an ahead decision re-planned, stored together with the payment that caused it.
     std::unique_ptr<TPaymentSchedule> m_pendingReplan;
     std::unique_ptr<TDataSet> m_debtors;

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace report {
+class TReport;
+}
+
 namespace quorvan {
 
 class TDataSet;
@@ -95,6 +99,13 @@ public:
     virtual void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) = 0;
     // Shows an error of a run that could not be stopped by an exception (a timer tick).
     virtual void ShowError(const QString &message) = 0;
+
+    // Reports: the date chooser (starts at `date`), the month chooser (month 1..12 and year), a
+    // warning with the warning icon and an OK button, and the preview of a prepared report.
+    virtual bool SelectDate(TDateTime &date) = 0;
+    virtual bool SelectMonth(int &month, int &year) = 0;
+    virtual void ShowWarning(const QString &text, const QString &caption) = 0;
+    virtual void ShowReport(report::TReport &preparedReport, const QString &name) = 0;
 };
 
 } // namespace quorvan

@@ -35,16 +35,28 @@ void TPagePainter::paint(QPainter &painter, const TPreparedReport &report, int p
     // Work in reference pixels: fonts were sized for them, so text comes out as it was measured.
     const double k = TTextMeasurer::PixelsPerMm;
     painter.scale(pixelsPerMm / k, pixelsPerMm / k);
+    // A page repeats a few fonts and pens thousands of times: change the painter's state only when
+    // it differs, which spares the PDF writer most of its font and pen switching.
+    int currentFont = -2;
+    QPen currentPen = painter.pen();
+    auto usePen = [&](const QPen &pen) {
+        if (pen != currentPen) {
+            painter.setPen(pen);
+            currentPen = pen;
+        }
+    };
     for (const TDrawItem &it : page.items) {
         switch (it.type) {
         case TDrawItem::Type::Text:
-            painter.setFont(report.fonts.value(it.font));
-            painter.setPen(it.color.isValid() ? it.color : QColor(Qt::black));
+            if (it.font != currentFont) {
+                painter.setFont(report.fonts.value(it.font));
+                currentFont = it.font;
+            }
+            usePen(QPen(it.color.isValid() ? it.color : QColor(Qt::black)));
             painter.drawText(QPointF(it.baseline.x() * k, it.baseline.y() * k), it.text);
             break;
         case TDrawItem::Type::Line: {
-            QPen pen(it.color.isValid() ? it.color : QColor(Qt::black), it.penWidth * k, it.penStyle, Qt::FlatCap);
-            painter.setPen(pen);
+            usePen(QPen(it.color.isValid() ? it.color : QColor(Qt::black), it.penWidth * k, it.penStyle, Qt::FlatCap));
             painter.drawLine(QLineF(it.line.p1() * k, it.line.p2() * k));
             break;
         }
@@ -53,7 +65,7 @@ void TPagePainter::paint(QPainter &painter, const TPreparedReport &report, int p
             if (it.fill.isValid())
                 painter.fillRect(r, it.fill);
             if (it.penWidth > 0 && it.color.isValid()) {
-                painter.setPen(QPen(it.color, it.penWidth * k));
+                usePen(QPen(it.color, it.penWidth * k));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(r);
             }

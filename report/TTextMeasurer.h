@@ -31,6 +31,9 @@ public:
     static QFont makeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline,
                           bool *substituted = nullptr);
     static bool isFontAvailable(const QString &family);
+    // The metric-compatible family of another system (Arial and Liberation Sans, both ways); empty
+    // when the family has none. makeFont takes it, without a warning, when the family is missing.
+    static QString metricTwin(const QString &family);
 
     static double textWidth(const QFont &font, const QString &text); // mm
     static double lineSpacing(const QFont &font);                    // mm

@@ -103,14 +103,16 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditStatement(int creditId)
         QStringList{QStringLiteral("SELECT  Debtors.DebtorID, Debtors.Name, Debtors.Surname, Debtors.PatronymicName,"),
                     QStringLiteral("Credits.CreditID AS CreditID, Credits.ContractNumber, Credits.ContractDate, "
                                    "Credits.CreditSize, Credits.FullMustBePaymentSum AS FullMustBePaymentSum, "
-                                   "Credits.PaymentsSum AS PaymentsSum,"),
+                                   "Credits.PaymentsSum AS PaymentsSum, Credits.CreditPeriod, Credits.YearPercent, "
+                                   "Credits.PaymentDay,"),
                     QStringLiteral("PaymentSchedule.PaymentDate, PaymentSchedule.Balance, PaymentSchedule.MustBePaymentSum, "
                                    "PaymentSchedule.PayingOff, PaymentSchedule.CreditPercents, PaymentSchedule.Annua, "
                                    "PaymentSchedule.WasDelay"),
                     QStringLiteral("FROM Credits, Debtors, PaymentSchedule "), QStringLiteral("WHERE"),
                     QStringLiteral("     (Credits.CreditID = :CreditID)"),
                     QStringLiteral(" AND (Debtors.DebtorID = Credits.DebtorID)"),
-                    QStringLiteral(" AND (PaymentSchedule.CreditID = Credits.CreditID)")});
+                    QStringLiteral(" AND (PaymentSchedule.CreditID = Credits.CreditID)"),
+                    QStringLiteral("ORDER BY PaymentSchedule.PaymentDate")});
     ds->BindInteger("CreditID", creditId);
     auto result = open({}, std::move(ds));
     for (const char *name : {"CreditSize", "FullMustBePaymentSum", "Balance", "PayingOff", "CreditPercents", "Annua",
@@ -178,14 +180,16 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentOrderData(int paymentI
         Connection,
         QStringList{QStringLiteral("SELECT PaymentHistory.PaymentID, PaymentHistory.CreditID, PaymentHistory.PaymentDate, "
                                    "PaymentHistory.PaymentSum, PaymentHistory.OrderNumber, IfNull(PaymentHistory.PaymentSum, "
-                                   "0) + IfNull(PaymentHistory.AheadSum, 0) as Total,"),
-                    QStringLiteral("Debtors.Surname, Debtors.Name, Debtors.PatronymicName, CompanyInfo.CompanyName"),
+                                   "0) + IfNull(PaymentHistory.AheadSum, 0) as Total, IfNull(PaymentHistory.AheadSum, 0) AS AheadSum,"),
+                    QStringLiteral("Debtors.Surname, Debtors.Name, Debtors.PatronymicName, CompanyInfo.CompanyName,"),
+                    QStringLiteral("Credits.ContractNumber, Credits.ContractDate"),
                     QStringLiteral("FROM PaymentHistory, Credits, Debtors, CompanyInfo"), QStringLiteral("WHERE"),
                     QStringLiteral("(PaymentHistory.CreditID = Credits.CreditID)"),
                     QStringLiteral(" AND (Debtors.DebtorID = Credits.DebtorID)"),
                     QStringLiteral(" AND (PaymentHistory.PaymentID = :PaymentID)")});
     ds->BindInteger("PaymentID", paymentId);
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);
+    ds->SetFieldKind(QStringLiteral("AheadSum"), FieldKind::Money);
     return open({}, std::move(ds));
 }
 

@@ -2,13 +2,17 @@
 #include "DemoData.h"
 #include "Exceptions.h"
 #include "PaymentCommands.h"
+#include "ReportCommand.h"
 #include "SQLiteDialect.h"
 #include "SchemaScript.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QStringList>
 #include <SQLiteCpp/Exception.h>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -22,7 +26,15 @@ int usage()
                "  quorvan-db pay ФАЙЛ --credit КОД --amount СУММА [--ahead keep|lower|shorter]\n"
                "                 [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]  платёж; печатает код, PaymentSum и AheadSum\n"
                "  quorvan-db reverse ФАЙЛ --payment КОД --reason ТЕКСТ [--now ...]\n"
-               "                                         отмена последнего платежа по кредиту\n",
+               "                                         отмена последнего платежа по кредиту\n"
+               "  quorvan-db report ФАЙЛ ОТЧЁТ [--credit N] [--payment N] [--debtor N] [--date ГГГГ-ММ-ДД]\n"
+               "             [--month ГГГГ-ММ] [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"] --pdf РЕЗУЛЬТАТ.pdf\n"
+               "                                         отчёт в PDF без окна; ОТЧЁТ — одно из:\n"
+               "                                         DebtorsForDateReport AllInsolventReport\n"
+               "                                         PaymentsForDateReport Statistics MonthForecastReport\n"
+               "                                         AheadStatement RespiteStatement\n"
+               "                                         CreditPaymentGraphReport PaymentHistoryReport\n"
+               "                                         PaymentReport\n",
                stderr);
     return 2;
 }
@@ -44,8 +56,37 @@ void complain(const QString &text)
 
 } // namespace
 
+namespace {
+
+// Reports measure and draw text with real fonts, which needs the GUI side of Qt but never a
+// screen: without a chosen platform the tool draws off-screen.
+int runReport(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    // As the program does: dates and amounts in Russian forms when the workstation sets no locale.
+    if (QLocale::system().language() == QLocale::C) {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
+    try {
+        return quorvan::RunReportCommand(app.arguments().mid(2));
+    } catch (const quorvan::Exception &e) {
+        complain(e.message());
+    } catch (const std::exception &e) {
+        complain(QString::fromUtf8(e.what()));
+    }
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "report") {
+        return runReport(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {

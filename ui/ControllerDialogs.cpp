@@ -13,6 +13,11 @@
 #include "MessageBox.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
+#include "SelectDateForm.h"
+#include "SelectMonthForm.h"
+#include "SettingsManager.h"
+#include "TPreviewDialog.h"
+#include "TReport.h"
 
 #include <QApplication>
 
@@ -115,6 +120,59 @@ void TControllerDialogs::RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *
 void TControllerDialogs::ShowError(const QString &message)
 {
     ShowErrorBox(m_parent, message);
+}
+
+bool TControllerDialogs::SelectDate(TDateTime &date)
+{
+    TSelectDateForm form(m_parent);
+    form.SetDate(date);
+    if (!form.Execute()) {
+        return false;
+    }
+    date = form.GetDate();
+    return true;
+}
+
+bool TControllerDialogs::SelectMonth(int &month, int &year)
+{
+    TSelectMonthForm form(m_parent);
+    if (!form.Execute() || form.GetMonth() == 0) {
+        return false;
+    }
+    month = form.GetMonth();
+    year = form.GetYear();
+    return true;
+}
+
+void TControllerDialogs::ShowWarning(const QString &text, const QString &caption)
+{
+    MessageBox::Show(m_parent, QMessageBox::Warning, caption, text, QMessageBox::Ok);
+}
+
+namespace {
+const QString PreviewSection = QStringLiteral("Preview");
+const QString ZoomKey = QStringLiteral("Zoom");
+const char *const ZoomNames[] = {"FitWidth", "FitPage", "Actual"};
+} // namespace
+
+void TControllerDialogs::ShowReport(report::TReport &preparedReport, const QString &name)
+{
+    using Zoom = report::TPreviewDialog::Zoom;
+    report::TPreviewDialog dialog(preparedReport.prepared(), preparedReport.templ().title(), m_parent);
+    dialog.setObjectName(name + QStringLiteral("Preview"));
+    dialog.setAccessibleName(dialog.windowTitle());
+    ISetting *zoom = Settings ? Settings->GetSetting(PreviewSection, ZoomKey, QString::fromLatin1(ZoomNames[0])) : nullptr;
+    if (zoom) {
+        for (int i = 0; i < 3; ++i) {
+            if (zoom->GetValue() == QLatin1String(ZoomNames[i])) {
+                dialog.setZoom(static_cast<Zoom>(i));
+            }
+        }
+    }
+    dialog.exec();
+    if (zoom) {
+        zoom->SetValue(QString::fromLatin1(ZoomNames[static_cast<int>(dialog.zoom())]));
+    }
 }
 
 } // namespace quorvan

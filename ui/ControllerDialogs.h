@@ -8,6 +8,8 @@ class QWidget;
 
 namespace quorvan {
 
+class ISimpleSettingsManager;
+
 // The controller's dialogs as real windows over the main window: each is made for one call,
 // shown modally and freed when the call returns.
 class TControllerDialogs : public IControllerDialogs {
@@ -32,10 +34,17 @@ public:
     bool AskReversalReason(QString &reason) override;
     void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
     void ShowError(const QString &message) override;
+    bool SelectDate(TDateTime &date) override;
+    bool SelectMonth(int &month, int &year) override;
+    void ShowWarning(const QString &text, const QString &caption) override;
+    // The engine's preview; the zoom the user leaves it with is the zoom of the next one.
+    void ShowReport(report::TReport &preparedReport, const QString &name) override;
 
     // Where the about box's links lead; the deployment's settings.
     QString MakerSite;
     QString DevelopersMail;
+    // Where the preview keeps its zoom; none: every preview starts at the page width.
+    ISimpleSettingsManager *Settings = nullptr;
 
 private:
     QWidget *m_parent;

@@ -141,18 +141,25 @@ void TMainForm::createActions()
     UpdateAction->setShortcut(QKeySequence(Qt::Key_F5));
     UpdateAction->setShortcutContext(Qt::WindowShortcut);
     UpdateAction->setToolTip(QStringLiteral("Обновить список должников (F5)"));
-    BuildDebtorsForDateReportAction = action("BuildDebtorsForDateReportAction", QStringLiteral("Должники заданному числу..."));
+    BuildDebtorsForDateReportAction = action("BuildDebtorsForDateReportAction", QStringLiteral("Должники заданному числу..."),
+                                             [](TSystemController &c) { c.BuildDebtorsForDateReport(); });
     CopyNodeAction = action("CopyNodeAction", QStringLiteral("Копировать"), &TMainForm::CopyNodeActionExecute);
-    BuildAheadStatementReportAction = action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"));
-    BuildRespiteStatementReportAction = action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"));
+    BuildAheadStatementReportAction = action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"),
+                                             [](TSystemController &c) { c.BuildAheadStatementReport(); });
+    BuildRespiteStatementReportAction = action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"),
+                                               [](TSystemController &c) { c.BuildRespiteStatementReport(); });
     MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"),
                                      [this](TSystemController &c) { c.MakeCreditPayment(SelectedCreditIndex()); });
-    BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"));
-    BuildPaymentsForDateReport = action("BuildPaymentsForDateReport", QStringLiteral("Платежи..."));
-    BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"));
+    BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"),
+                                           [](TSystemController &c) { c.BuildAllInsolventReport(); });
+    BuildPaymentsForDateReport = action("BuildPaymentsForDateReport", QStringLiteral("Платежи..."),
+                                        [](TSystemController &c) { c.BuildPaymentsForDateReport(); });
+    BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"),
+                                         [](TSystemController &c) { c.BuildStatisticsReport(); });
     OpenMapAction = action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"));
     PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"));
-    BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."));
+    BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
+                                            [](TSystemController &c) { c.BuildMonthForecastReport(); });
     for (QAction *a : findChildren<QAction *>()) {
         addAction(a); // shortcuts work from anywhere in the window
     }

@@ -5,10 +5,12 @@
 #include "SystemController.h"
 #include "DataAccessFacade.h"
 #include "SchemaScript.h"
+#include "TReport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace quorvan::test {
@@ -112,6 +114,57 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
     {
         reason = reversalReason;
         return !reason.isEmpty();
+    }
+
+    // Reports: the choosers answer from these (none: cancelled); a shown report is kept as its
+    // pages' texts, so a test reads what the paper would say.
+    std::optional<TDateTime> chosenDate;
+    std::optional<std::pair<int, int>> chosenMonth;
+    TDateTime dateOffered = 0;
+    QStringList warnings;
+    struct ShownReport {
+        QString name;
+        QStringList pages; // each page's texts, one per line
+        QStringList unresolved;
+        QStringList layoutWarnings;
+    };
+    std::vector<ShownReport> reports;
+
+    bool SelectDate(TDateTime &date) override
+    {
+        dateOffered = date;
+        if (!chosenDate) {
+            return false;
+        }
+        date = *chosenDate;
+        return true;
+    }
+    bool SelectMonth(int &month, int &year) override
+    {
+        if (!chosenMonth) {
+            return false;
+        }
+        month = chosenMonth->first;
+        year = chosenMonth->second;
+        return true;
+    }
+    void ShowWarning(const QString &text, const QString &caption) override { warnings << caption + QLatin1Char('|') + text; }
+    void ShowReport(report::TReport &prepared, const QString &name) override
+    {
+        ShownReport shown;
+        shown.name = name;
+        for (const auto &page : prepared.prepared().pages) {
+            QStringList texts;
+            for (const auto &item : page.items) {
+                if (item.type == report::TDrawItem::Type::Text) {
+                    texts << item.text;
+                }
+            }
+            shown.pages << texts.join(QLatin1Char('\n'));
+        }
+        shown.unresolved = prepared.prepared().unresolvedNames;
+        shown.layoutWarnings = prepared.prepared().warnings;
+        reports.push_back(shown);
     }
 };
 

@@ -1,6 +1,8 @@
 #include "ControllerFixture.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -117,7 +119,13 @@ TEST_F(SystemControllerTest, TimerTickWaitsForTheOpenDialog)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reports measure text with real fonts; test discovery runs without the test's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    // Dates and amounts as a Russian workstation shows them, whatever the test machine's locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

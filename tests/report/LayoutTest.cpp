@@ -211,6 +211,25 @@ TEST(Layout, UnknownFontFallsBackPredictablyAndIsReported)
     EXPECT_TRUE(r.warnings.first().contains(QStringLiteral("Нет Такого Шрифта")));
 }
 
+TEST(Layout, WindowsFamiliesPrintInTheirMetricTwinsWithoutAWarning)
+{
+    // A template written on a Windows workstation must lay out the same on a Linux one.
+    const TPreparedReport r = prepare(
+        QStringLiteral("<band type=\"summary\" height=\"20\">"
+                       "<text width=\"60\" height=\"5\" font=\"Arial\">один</text>"
+                       "<text y=\"5\" width=\"60\" height=\"5\" font=\"Times New Roman\">два</text>"
+                       "<text y=\"10\" width=\"60\" height=\"5\" font=\"courier new\">три</text></band>"),
+        nullptr);
+    QStringList families;
+    for (const QFont &f : r.fonts) {
+        families << f.family();
+    }
+    EXPECT_EQ(families, (QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+                                     QStringLiteral("Liberation Mono")}));
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(TTextMeasurer::metricTwin(QStringLiteral("Liberation Serif")), QStringLiteral("Times New Roman"));
+}
+
 TEST(Layout, StretchedCellsShareTheGrownRowHeight)
 {
     TListDataSource data = numbers(1);

@@ -1,0 +1,129 @@
+// Query to finished PDF through the controller's own report operations, as the menu runs them, on
+// an office of about 20 000 debtors: the list of all debtors in delay, and the schedule of a
+// 30-year credit (360 rows). Run by hand: build/bin/report_workflows_bench [--db FILE]
+
+#include "DataAccessFacade.h"
+#include "ScreenlessDialogs.h"
+#include "DemoData.h"
+#include "PadegFIO.h"
+#include "ReportManager.h"
+#include "ScheduleArithmetic.h"
+#include "SystemController.h"
+#include "TReport.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+using namespace quorvan;
+
+namespace {
+
+// The day the storage benchmark makes its office for, so both can share one file.
+const QDate kToday(2026, 12, 15);
+QString g_file;
+
+// The controller's windows for a run without a screen: the preview becomes a PDF file.
+class TPdfDialogs : public TScreenlessDialogs {
+public:
+    QString pdfPath;
+    bool writePdf = true; // false: stop at the laid-out pages, to tell layout from output
+    int pages = 0;
+    bool SelectDate(TDateTime &) override { return true; }
+    bool SelectMonth(int &, int &) override { return true; }
+    void ShowReport(report::TReport &prepared, const QString &) override
+    {
+        if (writePdf) {
+            prepared.exportPdf(pdfPath);
+        }
+        pages = prepared.prepared().pageCount();
+    }
+};
+
+struct TOffice {
+    TDataAccessFacade facade;
+    TPdfDialogs dialogs;
+    TReportManager reports;
+    PadegFIO padeg;
+    QTemporaryDir dir;
+    std::unique_ptr<TSystemController> controller;
+
+    TOffice()
+    {
+        facade.Connection.Open(g_file);
+        dialogs.pdfPath = dir.filePath(QStringLiteral("out.pdf"));
+        controller = std::make_unique<TSystemController>(facade, nullptr, nullptr, &dialogs, nullptr);
+        controller->DelayTimer().stop();
+        controller->SetReportServices(&reports, &padeg);
+    }
+};
+
+void BM_AllDebtorsInDelayToPdf(benchmark::State &state)
+{
+    TClockScope clock(QDateTime(kToday, QTime(10, 0)));
+    TOffice office;
+    office.dialogs.writePdf = state.range(0) != 0;
+    for (auto _ : state) {
+        office.controller->BuildAllInsolventReport();
+    }
+    state.counters["pages"] = office.dialogs.pages;
+    state.SetLabel(office.dialogs.writePdf ? "query to PDF" : "query and layout only");
+}
+
+void BM_Schedule360RowsToPdf(benchmark::State &state)
+{
+    TClockScope clock(QDateTime(kToday, QTime(10, 0)));
+    TOffice office;
+    // A 30-year credit added for the run and rolled back afterwards: the file stays as it was.
+    TTransaction transaction(office.facade.Connection);
+    TCredit credit;
+    credit.ContractNumber = QStringLiteral("30-ЛЕТ");
+    credit.ContractDate = DateToDateTime(QDate(2009, 5, 20));
+    credit.CreditSize = Currency::fromRubles(3000000);
+    credit.CreditPeriod = 360;
+    credit.YearPercent = 12;
+    credit.PaymentDay = 20;
+    TPaymentSchedule schedule;
+    BuildSchedule(&schedule, &credit, credit.ContractDate);
+    credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
+    office.facade.InsertCredit(1, &credit);
+    office.facade.InsertSchedule(credit.GetID(), &schedule);
+    for (auto _ : state) {
+        office.controller->PrintCreditSchedule(credit.GetID());
+    }
+    state.counters["pages"] = office.dialogs.pages;
+}
+
+BENCHMARK(BM_AllDebtorsInDelayToPdf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Schedule360RowsToPdf)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    g_file = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-office.qdb");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--db") == 0) {
+            g_file = QString::fromLocal8Bit(argv[i + 1]);
+        }
+    }
+    if (!QFileInfo::exists(g_file)) {
+        std::fprintf(stderr, "Making %s (20 000 debtors, a minute or two)...\n", g_file.toLocal8Bit().constData());
+        DemoOptions options;
+        options.debtors = 20000;
+        options.today = kToday;
+        CreateDemoDatabase(g_file, options);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

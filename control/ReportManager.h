@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Exceptions.h"
+#include "TReport.h"
+#include "TValue.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace quorvan {
+
+class TDataSet;
+
+class EReportManagerException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// "Отчет %s не найден." with the full path of the template the program looked for.
+class EReportNotFoundException : public EReportManagerException {
+public:
+    explicit EReportNotFoundException(const QString &path);
+};
+
+// Finds a template beside the program, binds one of our data sets and a list of "name=value"
+// variables to it and lays it out. Showing the result is the caller's business (a preview window,
+// a PDF file), so the same preparation serves the menu, the command-line tool and the tests.
+class TReportManager {
+public:
+    // programFolder: where the "Reports" folder is looked for; the running program's folder when empty.
+    explicit TReportManager(QString programFolder = QString());
+
+    // When a name is both a column and a variable, take the variable.
+    bool PreferVariables = false;
+    // The moment the templates' Date and Time print; now when invalid.
+    QDateTime Now;
+
+    // Loads and lays out the named template over the data set and the variables, both borrowed for
+    // this call only. Throws EReportNotFoundException when the file is missing and
+    // EReportManagerException (naming the file and the reason) when it cannot be loaded or laid out;
+    // in both cases nothing has been drawn.
+    std::unique_ptr<report::TReport> PrepareReport(const QString &name, TDataSet *dataSet, const QStringList *variables);
+
+    // The value callback given to the engine: fields and variables in the order PreferVariables says.
+    bool GetReportValue(const QString &name, report::TValue &value) const;
+    bool FindFieldValue(const QString &name, report::TValue &value) const;
+    bool FindVariableValue(const QString &name, report::TValue &value) const;
+
+    QString TemplatePath(const QString &name) const;
+    // The running program's folder with a trailing separator.
+    static QString GetProgramFolder();
+
+private:
+    class TDataSetSource;
+
+    QString m_programFolder;
+    TDataSet *m_dataSet = nullptr;
+    const QStringList *m_variables = nullptr;
+    // The row the engine is printing; the data set's own cursor (and with it any grid) stays put.
+    int m_row = 0;
+};
+
+} // namespace quorvan

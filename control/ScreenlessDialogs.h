@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DataAccessFacade.h"
+#include "ViewInterfaces.h"
+
+namespace quorvan {
+
+// The controller's windows where there is no screen (the database tool, benchmarks): every
+// question is answered "no", every dialog cancelled, what would be told is kept in Told, and the
+// busy window simply runs its work. Subclasses answer the few questions they can.
+class TScreenlessDialogs : public IControllerDialogs {
+public:
+    QString Told;
+
+    bool ExecuteDebtorEditor(TDebtor *, int) override { return false; }
+    bool ExecuteCreditEditor(TDebtor *, TCredit *, ICreditReportInterface *, int, TPaymentSchedule *) override
+    {
+        return false;
+    }
+    bool ConfirmDeletion(const QString &) override { return false; }
+    bool ExecuteCompanySettings(TCompany *) override { return false; }
+    bool AskQuestion(const QString &, const QString &) override { return false; }
+    void ShowAbout() override {}
+    void ShowNotice(const QString &text, const QString &) override { Told = text; }
+    bool ExecutePaymentForm(TDebtor *, TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *, TPaymentHistoryItem *,
+                            IAheadVisitor *) override
+    {
+        return false;
+    }
+    int ExecuteAheadDecision(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *, TPaymentSchedule *) override
+    {
+        return 0;
+    }
+    bool ExecuteCreditSelect(TCreditsList *, TDebtor *, int, int &) override { return false; }
+    void ExecutePaymentsHistory(TDebtor *, TCredit *, IPaymentHistoryReportInterface *, TDataSet *,
+                                IPaymentReversalInterface *, TDataSet *) override
+    {
+    }
+    bool AskReversalReason(QString &) override { return false; }
+    void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override
+    {
+        if (visitor) {
+            visitor->UpdateSchedulesDelay();
+        }
+    }
+    void ShowError(const QString &message) override { Told = message; }
+    bool SelectDate(TDateTime &) override { return false; }
+    bool SelectMonth(int &, int &) override { return false; }
+    void ShowWarning(const QString &text, const QString &) override { Told = text; }
+    void ShowReport(report::TReport &, const QString &) override {}
+};
+
+} // namespace quorvan
