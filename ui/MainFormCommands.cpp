@@ -1,0 +1,205 @@
+// The main window's commands: its actions, menus and tool bar, each command one controller operation.
+
+#include "MainForm.h"
+
+#include "ConstraintedEdit.h"
+#include "CreditListRoutines.h"
+#include "DebtorDetailsTree.h"
+#include "DebtorsTableModel.h"
+#include "DynamicMainMenu.h"
+#include "ErrorBox.h"
+#include "FormParts.h"
+#include "NoHScrollTreeView.h"
+#include "DataAccessFacade.h"
+#include "Query.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quorvan {
+
+QAction *TMainForm::action(const char *name, const QString &caption, void (TMainForm::*handler)())
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (handler) {
+        connect(a, &QAction::triggered, this, handler);
+    } else {
+        markPending(a);
+    }
+    return a;
+}
+
+QAction *TMainForm::action(const char *name, const QString &caption,
+                           std::function<void(TSystemController &)> operation)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [this, operation = std::move(operation)] { withController(operation); });
+    return a;
+}
+
+void TMainForm::withController(const std::function<void(TSystemController &)> &operation)
+{
+    guarded([this, &operation] {
+        if (m_controller) {
+            operation(*m_controller);
+        }
+    });
+}
+
+void TMainForm::markPending(QAction *a)
+{
+    a->setEnabled(false);
+    a->setProperty("pending", true);
+}
+
+void TMainForm::createActions()
+{
+    MakeDebtorPaymentAction = action("MakeDebtorPaymentAction", QStringLiteral("Внести платёж"),
+                                     [this](TSystemController &c) { c.MakeDebtorPayment(SelectedCreditIndex()); });
+    ExitAction = action("ExitAction", QStringLiteral("Выход"));
+    ExitAction->setEnabled(true);
+    ExitAction->setProperty("pending", QVariant());
+    connect(ExitAction, &QAction::triggered, this, &QWidget::close);
+    AddDebtorAction = action("AddDebtorAction", QStringLiteral("Добавить должника"), [](TSystemController &c) { c.AddDebtor(); });
+    AddCreditAction = action("AddCreditAction", QStringLiteral("Добавить кредит"), [](TSystemController &c) { c.AddCredit(); });
+    ShowCreditPaymentsHistoryAction =
+        action("ShowCreditPaymentsHistoryAction", QStringLiteral("История платежей"),
+               [this](TSystemController &c) { c.ShowCreditPaymentsHistory(SelectedCreditIndex()); });
+    UpdateSchedulesDelayAction = action("UpdateSchedulesDelayAction", QStringLiteral("Проиндексировать просрочки"),
+                                        &TMainForm::UpdateSchedulesDelayActionExecute);
+    EditDebtorAction = action("EditDebtorAction", QStringLiteral("Редактировать"), [](TSystemController &c) { c.EditDebtor(); });
+    ShowCreditAction = action("ShowCreditAction", QStringLiteral("График выплат"),
+                              [this](TSystemController &c) { c.ShowCredit(SelectedCreditIndex()); });
+    EditCompanyInfoAction = action("EditCompanyInfoAction", QStringLiteral("Сведения о фирме"),
+                                   [](TSystemController &c) { c.EditCompanyInfo(); });
+    DeleteDebtorAction = action("DeleteDebtorAction", QStringLiteral("Удалить"), [](TSystemController &c) { c.DeleteDebtor(); });
+    DeleteCreditAction = action("DeleteCreditAction", QStringLiteral("Удалить"),
+                                [this](TSystemController &c) { c.DeleteCredit(SelectedCreditIndex()); });
+    ShowAboutFormAction = action("ShowAboutFormAction", QStringLiteral("О программе"),
+                                 [](TSystemController &c) { c.ShowAboutForm(); });
+    ConnectToDataBaseAction = action("ConnectToDataBaseAction", QStringLiteral("Подключиться к другой базе данных..."),
+                                     &TMainForm::ConnectToDataBaseActionExecute);
+    UpdateAction = action("UpdateAction", QStringLiteral("Обновить"), &TMainForm::UpdateActionExecute);
+    UpdateAction->setShortcut(QKeySequence(Qt::Key_F5));
+    UpdateAction->setShortcutContext(Qt::WindowShortcut);
+    UpdateAction->setToolTip(QStringLiteral("Обновить список должников (F5)"));
+    BuildDebtorsForDateReportAction = action("BuildDebtorsForDateReportAction", QStringLiteral("Должники заданному числу..."),
+                                             [](TSystemController &c) { c.BuildDebtorsForDateReport(); });
+    CopyNodeAction = action("CopyNodeAction", QStringLiteral("Копировать"), &TMainForm::CopyNodeActionExecute);
+    BuildAheadStatementReportAction = action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"),
+                                             [](TSystemController &c) { c.BuildAheadStatementReport(); });
+    BuildRespiteStatementReportAction = action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"),
+                                               [](TSystemController &c) { c.BuildRespiteStatementReport(); });
+    MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"),
+                                     [this](TSystemController &c) { c.MakeCreditPayment(SelectedCreditIndex()); });
+    BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"),
+                                           [](TSystemController &c) { c.BuildAllInsolventReport(); });
+    BuildPaymentsForDateReport = action("BuildPaymentsForDateReport", QStringLiteral("Платежи..."),
+                                        [](TSystemController &c) { c.BuildPaymentsForDateReport(); });
+    BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"),
+                                         [](TSystemController &c) { c.BuildStatisticsReport(); });
+    OpenMapAction = action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"));
+    PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"));
+    BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
+                                            [](TSystemController &c) { c.BuildMonthForecastReport(); });
+    for (QAction *a : findChildren<QAction *>()) {
+        addAction(a); // shortcuts work from anywhere in the window
+    }
+    const QStyle *s = style();
+    MakeDebtorPaymentAction->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
+    AddCreditAction->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    AddDebtorAction->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
+    UpdateAction->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+}
+
+void TMainForm::createMenus()
+{
+    MainMenu = new TDynamicMainMenu(this);
+    setMenuBar(MainMenu);
+    QMenu *file = MainMenu->addMenu(QStringLiteral("Файл"));
+    file->addAction(ConnectToDataBaseAction);
+    QMenu *history = file->addMenu(RecentDatabasesCaption);
+    history->setObjectName(QStringLiteral("HistoryMenuItem"));
+    file->addSeparator();
+    file->addAction(ExitAction);
+    MainMenu->OnDynamicItemClick = [this](TDynamicMenuItem *sender) {
+        if (sender) {
+            // Connecting rebuilds the history submenu, which deletes the clicked item while its
+            // click is still running: reconnect once the click has returned.
+            const int index = sender->Tag;
+            QTimer::singleShot(0, this, [this, index] {
+                guarded([this, index] {
+                    if (m_controller) {
+                        m_controller->ConnectToHistoryDataBase(index);
+                    }
+                });
+            });
+        }
+    };
+
+    QMenu *reports = MainMenu->addMenu(QStringLiteral("Отчёты"));
+    reports->addAction(BuildDebtorsForDateReportAction);
+    reports->addAction(BuildAllInsolventReportAction);
+    reports->addAction(BuildPaymentsForDateReport);
+    reports->addAction(BuildStatisticsReportAction);
+    reports->addAction(BuildMonthForecastReportAction);
+    reports->addSeparator();
+    QMenu *statements = reports->addMenu(QStringLiteral("Заявления"));
+    statements->addAction(BuildAheadStatementReportAction);
+    statements->addAction(BuildRespiteStatementReportAction);
+
+    QMenu *actions = MainMenu->addMenu(QStringLiteral("Действия"));
+    actions->addAction(MakeDebtorPaymentAction);
+    actions->addAction(AddCreditAction);
+    actions->addAction(AddDebtorAction);
+    actions->addSeparator();
+    actions->addAction(UpdateSchedulesDelayAction);
+
+    MainMenu->addMenu(QStringLiteral("Настройки"))->addAction(EditCompanyInfoAction);
+    MainMenu->addMenu(QStringLiteral("Развлечения"))->addAction(PlayGameAction);
+    QMenu *help = MainMenu->addMenu(QStringLiteral("Помощь"));
+    help->addAction(QStringLiteral("Помощь"))->setEnabled(false);
+    help->addSeparator();
+    help->addAction(ShowAboutFormAction);
+
+    for (QMenu *menu : MainMenu->findChildren<QMenu *>()) {
+        connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
+    }
+}
+
+void TMainForm::createToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("ToolBar"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(48, 48));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addAction(MakeDebtorPaymentAction);
+    bar->addSeparator();
+    bar->addAction(AddCreditAction);
+    bar->addSeparator();
+    bar->addAction(AddDebtorAction);
+    bar->addSeparator();
+    bar->addAction(UpdateAction);
+}
+
+} // namespace quorvan
