@@ -8,6 +8,7 @@
 #include "StartUpController.h"
 #include "StartUpUserInterface.h"
 #include "SystemController.h"
+#include "YandexMapsLauncher.h"
 
 #include <memory>
 
@@ -43,6 +44,7 @@ public:
     TSimpleSettingsManager &Settings() { return m_settings; }
     TStartUpController &StartUpController() { return m_startUpController; }
     PadegFIO &Padeg() { return m_padeg; }
+    TYandexMapsLauncher &MapLauncher() { return m_mapLauncher; }
     TSystemController *Controller() const { return m_controller.get(); }
 
 private:
@@ -52,6 +54,8 @@ private:
     TSimpleSettingsManager m_settings;
     TStartUpUserInterface m_startUpUi;
     TControllerDialogs m_dialogs;
+    TDesktopUrlOpener m_urlOpener;
+    TYandexMapsLauncher m_mapLauncher;
     TStartUpController m_startUpController;
     PadegFIO m_padeg;
     std::unique_ptr<TSystemController> m_controller;

@@ -1,20 +1,26 @@
 #pragma once
 
+#include "Game.h"
 #include "IDataBaseSwitcher.h"
 #include "ViewInterfaces.h"
 #include "DataSet.h"
 
 #include <QObject>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <memory>
 
 namespace quorvan {
 
 class TDataAccessFacade;
+class TYandexMapsLauncher;
 
 // The one object between the main window and the data: owns the debtors data set, the credits of
 // the debtor under the grid cursor and the delay timer; pushes results through the two views.
-class TSystemController : public QObject, public IAheadVisitor, public IPaymentReversalInterface {
+class TSystemController : public QObject,
+                          public IAheadVisitor,
+                          public IPaymentReversalInterface,
+                          public IDebtorsGameVisitor {
     Q_OBJECT
 public:
     static constexpr int DelayTimerInterval = 900000;
@@ -53,6 +59,13 @@ public:
     int DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) override;
     // IPaymentReversalInterface
     bool ReversePayment(int paymentId) override;
+
+    // The guessing game and the map search (extras); the launcher is lent by the application.
+    void PlayGame();
+    // IDebtorsGameVisitor: a random debtor (scanning upwards from a random ID) and one of its credits.
+    bool GetRandomDebtorCredit(TDebtor *debtor, TCredit *credit) override;
+    void OpenMap();
+    void SetMapLauncher(TYandexMapsLauncher *launcher) { m_mapLauncher = launcher; }
 
     // Inner operations.
     void ReopenDebtors();
@@ -94,6 +107,9 @@ private:
     IPaymentHistoryReportInterface *m_historyReports = nullptr;
     // The schedule an ahead decision re-planned, stored together with the payment that caused it.
     std::unique_ptr<TPaymentSchedule> m_pendingReplan;
+    TYandexMapsLauncher *m_mapLauncher = nullptr;
+    // Seeded once: rounds picked in quick succession must not repeat one another.
+    QRandomGenerator m_random{QRandomGenerator::securelySeeded()};
     std::unique_ptr<TDataSet> m_debtors;
     TCreditsList m_credits;
     QTimer m_delayTimer;

@@ -7,6 +7,7 @@
 namespace quorvan {
 
 class TDataSet;
+class IDebtorsGameVisitor;
 class IUpdateSchedulesDelayInterface;
 
 // The main window as the controller sees it. References never own what they point to.
@@ -95,6 +96,8 @@ public:
     virtual void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) = 0;
     // Shows an error of a run that could not be stopped by an exception (a timer tick).
     virtual void ShowError(const QString &message) = 0;
+    // The guessing game, fed with credits by the visitor; a new game with a fresh score each time.
+    virtual void ExecuteGame(IDebtorsGameVisitor *visitor) = 0;
 };
 
 } // namespace quorvan

@@ -10,6 +10,7 @@
 #include "AddDebtorForm.h"
 #include "CompanySettingsForm.h"
 #include "ErrorBox.h"
+#include "GameForm.h"
 #include "MessageBox.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
@@ -115,6 +116,12 @@ void TControllerDialogs::RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *
 void TControllerDialogs::ShowError(const QString &message)
 {
     ShowErrorBox(m_parent, message);
+}
+
+void TControllerDialogs::ExecuteGame(IDebtorsGameVisitor *visitor)
+{
+    TGameForm form(m_parent);
+    form.Execute(visitor, GetSex);
 }
 
 } // namespace quorvan

@@ -3,6 +3,7 @@
 #include "ViewInterfaces.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -32,10 +33,13 @@ public:
     bool AskReversalReason(QString &reason) override;
     void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
     void ShowError(const QString &message) override;
+    void ExecuteGame(IDebtorsGameVisitor *visitor) override;
 
     // Where the about box's links lead; the deployment's settings.
     QString MakerSite;
     QString DevelopersMail;
+    // The declension library's GetSex, which picks the game's verb; lent by the application.
+    std::function<int(const QString &name)> GetSex;
 
 private:
     QWidget *m_parent;

@@ -150,8 +150,8 @@ void TMainForm::createActions()
     BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"));
     BuildPaymentsForDateReport = action("BuildPaymentsForDateReport", QStringLiteral("Платежи..."));
     BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"));
-    OpenMapAction = action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"));
-    PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"));
+    OpenMapAction = action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"), [](TSystemController &c) { c.OpenMap(); });
+    PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.PlayGame(); });
     BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."));
     for (QAction *a : findChildren<QAction *>()) {
         addAction(a); // shortcuts work from anywhere in the window

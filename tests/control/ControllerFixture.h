@@ -113,6 +113,14 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
         reason = reversalReason;
         return !reason.isEmpty();
     }
+    // The game window as a test plays it: the visitor it was given.
+    std::function<void(IDebtorsGameVisitor *)> game;
+    void ExecuteGame(IDebtorsGameVisitor *visitor) override
+    {
+        if (game) {
+            game(visitor);
+        }
+    }
 };
 
 class SystemControllerTest : public ::testing::Test {
