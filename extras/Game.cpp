@@ -73,8 +73,8 @@ bool TGame::Answer(std::int64_t rubles)
     }
     State = gsResult;
     TaskText = QStringLiteral("%1 %2 кредит на сумму %3 руб.\n\rВы ошиблись на %4%.")
-                   .arg(Debtor.Surname + QLatin1Char(' ') + Debtor.Name, verb,
-                        QString::number(WholeRubles(CreditSize)), ErrorPercentText(CreditSize, Guess));
+                   .arg(Debtor.Surname + QLatin1Char(' ') + Debtor.Name, verb, QString::number(WholeRubles(CreditSize)),
+                        ErrorPercentText(CreditSize, Guess));
     changed();
     return true;
 }

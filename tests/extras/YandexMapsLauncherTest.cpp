@@ -36,8 +36,8 @@ TEST(YandexMapsLauncherTest, EncodesTheAddressAsOneQueryValue)
         TYandexMapsLauncher launcher(opener);
         launcher.ShowAddressOnMap(QString::fromUtf8(c.address));
         ASSERT_EQ(opener.opened.size(), 1);
-        EXPECT_EQ(opener.opened.first(), QStringLiteral("http://maps.yandex.ru/search.xml?text=")
-                                             + QString::fromLatin1(c.encoded) + Tail);
+        EXPECT_EQ(opener.opened.first(),
+                  QStringLiteral("http://maps.yandex.ru/search.xml?text=") + QString::fromLatin1(c.encoded) + Tail);
     }
 }
 
@@ -55,8 +55,8 @@ TEST(YandexMapsLauncherTest, AmpersandAndHashStayInsideTheText)
     for (const auto &item : items) {
         keys << item.first;
     }
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("text"), QStringLiteral("map"), QStringLiteral("g"), QStringLiteral("g"),
-                                 QStringLiteral("how"), QStringLiteral("asc")}));
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("text"), QStringLiteral("map"), QStringLiteral("g"),
+                                 QStringLiteral("g"), QStringLiteral("how"), QStringLiteral("asc")}));
     EXPECT_EQ(items.first().second, address);
     EXPECT_EQ(items.last().second, QStringLiteral("1"));
 }
@@ -65,7 +65,8 @@ TEST(YandexMapsLauncherTest, HostIsASettingButNeverAPath)
 {
     RecordingOpener opener;
     TYandexMapsLauncher launcher(opener, QStringLiteral("maps.example.org:8080"));
-    EXPECT_TRUE(launcher.SearchUrl(QStringLiteral("x")).startsWith(QStringLiteral("http://maps.example.org:8080/search.xml?text=x&")));
+    EXPECT_TRUE(launcher.SearchUrl(QStringLiteral("x"))
+                    .startsWith(QStringLiteral("http://maps.example.org:8080/search.xml?text=x&")));
     for (const char *bad : {"evil.example/x?text=", "", "host name", "a@b", "maps.example.org#"}) {
         SCOPED_TRACE(bad);
         launcher.SetHost(QString::fromUtf8(bad));

@@ -45,10 +45,7 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
-    void type(const QString &text)
-    {
-        TypeText(form.GameEdit, text);
-    }
+    void type(const QString &text) { TypeText(form.GameEdit, text); }
     void enter() { QTest::keyClick(form.GameEdit, Qt::Key_Return); }
     QColor infoColor() const { return form.InfoLabel->palette().color(QPalette::WindowText); }
 
@@ -78,7 +75,8 @@ TEST_F(GameFormTest, ABetAboveTheScoreIsRefusedAsItIsTyped)
     EXPECT_EQ(form.ScoreLabel->text(), QStringLiteral("Счёт: 800"));
     EXPECT_TRUE(form.BetLabel->isVisible());
     EXPECT_EQ(form.BetLabel->text(), QStringLiteral("Ставка: 200"));
-    EXPECT_EQ(form.TaskLabel->text(), QStringLiteral("03.11.2008 года Петров Пётр взял кредит.\nУгадайте сумму кредита."));
+    EXPECT_EQ(form.TaskLabel->text(),
+              QStringLiteral("03.11.2008 года Петров Пётр взял кредит.\nУгадайте сумму кредита."));
     EXPECT_EQ(form.GameEditLabel->text(), QStringLiteral("Ваш ответ:"));
     EXPECT_EQ(form.UnitsLabel->text(), QStringLiteral(", руб."));
     EXPECT_EQ(form.GameButton->text(), QStringLiteral("Проверить"));
