@@ -103,7 +103,8 @@ TGameForm::TGameForm(QWidget *parent) : QDialog(parent)
     TaskLabel->setObjectName(QStringLiteral("TaskLabel"));
     TaskLabel->setWordWrap(true);
     TaskLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    TaskLabel->setMinimumHeight(3 * TaskLabel->fontMetrics().lineSpacing());
+    // Room for a long name wrapping the task onto a third and fourth line in the fixed-size window.
+    TaskLabel->setMinimumHeight(4 * TaskLabel->fontMetrics().lineSpacing() + 12);
     TaskLabel->setFrameShape(QFrame::StyledPanel);
     TaskLabel->setMargin(6);
     layout->addSpacing(6);
@@ -124,8 +125,11 @@ TGameForm::TGameForm(QWidget *parent) : QDialog(parent)
     connect(GameEdit, &QLineEdit::returnPressed, this, [this] { CurrentAction()->trigger(); });
     layout->addWidget(GameEditLabel);
     auto *input = new QHBoxLayout;
-    input->addWidget(GameEdit);
-    input->addWidget(UnitsLabel);
+    auto *withUnits = new QHBoxLayout; // ", руб." reads as part of the number, so it hugs the box
+    withUnits->setSpacing(2);
+    withUnits->addWidget(GameEdit);
+    withUnits->addWidget(UnitsLabel);
+    input->addLayout(withUnits);
     input->addStretch();
     input->addWidget(GameButton);
     layout->addLayout(input);
