@@ -41,7 +41,7 @@ bool TGame::PlaceBet(std::int64_t points)
     TCredit credit;
     if (!m_visitor || !m_visitor->GetRandomDebtorCredit(&debtor, &credit)) {
         Bet = 0;
-        TaskText = QStringLiteral("Угадывать пока нечего: в базе нет ни одного кредита.\nСтавка осталась у вас.");
+        TaskText = QStringLiteral("Угадывать пока нечего.\nСтавка осталась у вас.");
         changed();
         return false;
     }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvan {
 
@@ -44,13 +45,12 @@ QLabel *boldRight(const char *name, QWidget *parent)
 // The whole number typed (or pasted) into the box; anything else is refused as the error says.
 std::int64_t wholeNumber(const QString &text)
 {
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    if (!ok || value < 0 || text.size() > MaxDigits || text.contains(QLatin1Char('+'))
-        || text.contains(QLatin1Char(' '))) {
+    const bool digitsOnly =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    if (text.isEmpty() || text.size() > MaxDigits || !digitsOnly) {
         throw Exception(QStringLiteral("«%1» — не целое число").arg(text));
     }
-    return value;
+    return text.toLongLong();
 }
 } // namespace
 
@@ -243,11 +243,12 @@ void TGameForm::answerActionExecute()
         showInfo(QStringLiteral("Введите сумму кредита в рублях."));
         return;
     }
-    if (wholeNumber(text) == 0) {
+    const std::int64_t rubles = wholeNumber(text);
+    if (rubles == 0) {
         showInfo(QStringLiteral("Кредитов на 0 руб. не бывает: введите сумму больше нуля."));
         return;
     }
-    m_game->Answer(wholeNumber(text));
+    m_game->Answer(rubles);
 }
 
 void TGameForm::gameEditChange()
