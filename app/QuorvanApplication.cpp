@@ -14,14 +14,16 @@ namespace {
 const QString AboutSection = QStringLiteral("About");
 const QString DefaultMakerSite = QStringLiteral("https://tarnwick.ru");
 const QString DefaultDevelopersMail = QStringLiteral("quorvan@tarnwick.ru");
+const QString MapSection = QStringLiteral("Map");
 } // namespace
 
 TQuorvanApplication::TQuorvanApplication(TMainForm &mainForm)
-    : m_mainForm(mainForm), m_startUpUi(&mainForm), m_dialogs(&mainForm),
+    : m_mainForm(mainForm), m_mapLauncher(m_urlOpener), m_startUpUi(&mainForm), m_dialogs(&mainForm),
       m_startUpController(m_facade, m_settings, m_history)
 {
     m_startUpController.SetUserInterface(&m_startUpUi);
     m_dialogs.Settings = &m_settings;
+    m_dialogs.GetSex = [this](const QString &name) { return m_padeg.GetSex(name); };
     QObject::connect(&m_history, &THistoryManager::Changed, &m_mainForm, &TMainForm::RebuildHistoryMenu);
 }
 
@@ -64,9 +66,12 @@ bool TQuorvanApplication::StartUp()
             m_settings.GetSetting(AboutSection, QStringLiteral("MakerSite"), DefaultMakerSite)->GetValue();
         m_dialogs.DevelopersMail =
             m_settings.GetSetting(AboutSection, QStringLiteral("DevelopersMail"), DefaultDevelopersMail)->GetValue();
+        m_mapLauncher.SetHost(
+            m_settings.GetSetting(MapSection, QStringLiteral("Host"), TYandexMapsLauncher::DefaultHost)->GetValue());
         m_controller = std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_dialogs,
                                                            &m_startUpController);
         m_controller->SetReportServices(&m_reportManager, &m_padeg);
+        m_controller->SetMapLauncher(&m_mapLauncher);
         m_mainForm.SetController(m_controller.get());
         m_controller->UpdateSchedulesDelayIfStale();
     });

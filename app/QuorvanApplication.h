@@ -9,6 +9,7 @@
 #include "StartUpController.h"
 #include "StartUpUserInterface.h"
 #include "SystemController.h"
+#include "YandexMapsLauncher.h"
 
 #include <memory>
 
@@ -45,6 +46,7 @@ public:
     TStartUpController &StartUpController() { return m_startUpController; }
     PadegFIO &Padeg() { return m_padeg; }
     TReportManager &ReportManager() { return m_reportManager; }
+    TYandexMapsLauncher &MapLauncher() { return m_mapLauncher; }
     TSystemController *Controller() const { return m_controller.get(); }
 
 private:
@@ -52,6 +54,8 @@ private:
     TDataAccessFacade m_facade;
     THistoryManager m_history;
     TSimpleSettingsManager m_settings;
+    TDesktopUrlOpener m_urlOpener;
+    TYandexMapsLauncher m_mapLauncher;
     TReportManager m_reportManager;
     TStartUpUserInterface m_startUpUi;
     TControllerDialogs m_dialogs;

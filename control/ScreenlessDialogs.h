@@ -48,6 +48,7 @@ public:
     bool SelectMonth(int &, int &) override { return false; }
     void ShowWarning(const QString &text, const QString &) override { Told = text; }
     void ShowReport(report::TReport &, const QString &) override {}
+    void ExecuteGame(IDebtorsGameVisitor *) override {}
 };
 
 } // namespace quorvan

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Game.h"
 #include "IDataBaseSwitcher.h"
 #include "ViewInterfaces.h"
 #include "DataSet.h"
 
 #include <QObject>
 #include <QStringList>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <memory>
 
@@ -14,6 +16,7 @@ namespace quorvan {
 class TDataAccessFacade;
 class TReportManager;
 class PadegFIO;
+class TYandexMapsLauncher;
 
 // The one object between the main window and the data: owns the debtors data set, the credits of
 // the debtor under the grid cursor and the delay timer; pushes results through the two views.
@@ -21,7 +24,8 @@ class TSystemController : public QObject,
                           public IAheadVisitor,
                           public IPaymentReversalInterface,
                           public ICreditReportInterface,
-                          public IPaymentHistoryReportInterface {
+                          public IPaymentHistoryReportInterface,
+                          public IDebtorsGameVisitor {
     Q_OBJECT
 public:
     static constexpr int DelayTimerInterval = 900000;
@@ -82,6 +86,12 @@ public:
     static QString GetMonthNameInPrepositional(int month);
     QString GetMonthPaymentForecastText(int month, int year);
     QString GetMonthPaymentRealityText(int month, int year);
+    // The guessing game and the map search (extras); the launcher is lent by the application.
+    void PlayGame();
+    // IDebtorsGameVisitor: a random debtor (scanning upwards from a random ID) and one of its credits.
+    bool GetRandomDebtorCredit(TDebtor *debtor, TCredit *credit) override;
+    void OpenMap();
+    void SetMapLauncher(TYandexMapsLauncher *launcher) { m_mapLauncher = launcher; }
 
     // Inner operations.
     void ReopenDebtors();
@@ -127,6 +137,9 @@ private:
     PadegFIO *m_padeg = nullptr;
     // The schedule an ahead decision re-planned, stored together with the payment that caused it.
     std::unique_ptr<TPaymentSchedule> m_pendingReplan;
+    TYandexMapsLauncher *m_mapLauncher = nullptr;
+    // Seeded once: rounds picked in quick succession must not repeat one another.
+    QRandomGenerator m_random{QRandomGenerator::securelySeeded()};
     std::unique_ptr<TDataSet> m_debtors;
     TCreditsList m_credits;
     QTimer m_delayTimer;

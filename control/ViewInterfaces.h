@@ -11,6 +11,7 @@ class TReport;
 namespace quorvan {
 
 class TDataSet;
+class IDebtorsGameVisitor;
 class IUpdateSchedulesDelayInterface;
 
 // The main window as the controller sees it. References never own what they point to.
@@ -106,6 +107,8 @@ public:
     virtual bool SelectMonth(int &month, int &year) = 0;
     virtual void ShowWarning(const QString &text, const QString &caption) = 0;
     virtual void ShowReport(report::TReport &preparedReport, const QString &name) = 0;
+    // The guessing game, fed with credits by the visitor; a new game with a fresh score each time.
+    virtual void ExecuteGame(IDebtorsGameVisitor *visitor) = 0;
 };
 
 } // namespace quorvan

@@ -10,6 +10,7 @@
 #include "AddDebtorForm.h"
 #include "CompanySettingsForm.h"
 #include "ErrorBox.h"
+#include "GameForm.h"
 #include "MessageBox.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
@@ -173,6 +174,12 @@ void TControllerDialogs::ShowReport(report::TReport &preparedReport, const QStri
     if (zoom) {
         zoom->SetValue(QString::fromLatin1(ZoomNames[static_cast<int>(dialog.zoom())]));
     }
+}
+
+void TControllerDialogs::ExecuteGame(IDebtorsGameVisitor *visitor)
+{
+    TGameForm form(m_parent);
+    form.Execute(visitor, GetSex);
 }
 
 } // namespace quorvan

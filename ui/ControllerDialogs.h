@@ -3,6 +3,7 @@
 #include "ViewInterfaces.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -39,12 +40,15 @@ public:
     void ShowWarning(const QString &text, const QString &caption) override;
     // The engine's preview; the zoom the user leaves it with is the zoom of the next one.
     void ShowReport(report::TReport &preparedReport, const QString &name) override;
+    void ExecuteGame(IDebtorsGameVisitor *visitor) override;
 
     // Where the about box's links lead; the deployment's settings.
     QString MakerSite;
     QString DevelopersMail;
     // Where the preview keeps its zoom; none: every preview starts at the page width.
     ISimpleSettingsManager *Settings = nullptr;
+    // The declension library's GetSex, which picks the game's verb; lent by the application.
+    std::function<int(const QString &name)> GetSex;
 
 private:
     QWidget *m_parent;

@@ -117,8 +117,8 @@ void TMainForm::createActions()
                                         [](TSystemController &c) { c.BuildPaymentsForDateReport(); });
     BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"),
                                          [](TSystemController &c) { c.BuildStatisticsReport(); });
-    OpenMapAction = action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"));
-    PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"));
+    OpenMapAction = action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"), [](TSystemController &c) { c.OpenMap(); });
+    PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.PlayGame(); });
     BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
                                             [](TSystemController &c) { c.BuildMonthForecastReport(); });
     for (QAction *a : findChildren<QAction *>()) {

@@ -244,6 +244,8 @@ TEST_F(MainFormTest, StartOpensTheStoredDatabaseAndFillsTheWindow)
     EXPECT_EQ(detailsTree().value(1), QStringLiteral("  Алексеев Алексей "));
     EXPECT_EQ(form->StatusPanel0->text(), QStringLiteral("База: ") + path);
     EXPECT_EQ(form->StatusPanel1->text(), QStringLiteral("Фирма: ООО «Займ»"));
+    EXPECT_TRUE(form->PlayGameAction->isEnabled());
+    EXPECT_TRUE(form->OpenMapAction->isEnabled());
     QStringList headers;
     for (int c = 0; c < form->DBGrid1->model()->columnCount(); ++c) {
         headers << form->DBGrid1->model()->headerData(c, Qt::Horizontal).toString();

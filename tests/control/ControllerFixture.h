@@ -166,6 +166,15 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
         shown.layoutWarnings = prepared.prepared().warnings;
         reports.push_back(shown);
     }
+
+    // The game window as a test plays it: the visitor it was given.
+    std::function<void(IDebtorsGameVisitor *)> game;
+    void ExecuteGame(IDebtorsGameVisitor *visitor) override
+    {
+        if (game) {
+            game(visitor);
+        }
+    }
 };
 
 class SystemControllerTest : public ::testing::Test {
