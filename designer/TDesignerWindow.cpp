@@ -135,6 +135,9 @@ void TDesignerWindow::createActions()
                           QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     PreviewAction =
         action(QStringLiteral("PreviewAction"), QStringLiteral("&Просмотр"), QKeySequence(QStringLiteral("Ctrl+P")));
+    PreviewDataAction = action(QStringLiteral("PreviewDataAction"), QStringLiteral("Просмотр с &данными…"),
+                               QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    PreviewDataAction->setVisible(false);
     CloseAction =
         action(QStringLiteral("CloseAction"), QStringLiteral("&Закрыть"), QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(NewAction, &QAction::triggered, this, [this] {
@@ -145,6 +148,11 @@ void TDesignerWindow::createActions()
     connect(SaveAction, &QAction::triggered, this, &TDesignerWindow::saveDocument);
     connect(SaveAsAction, &QAction::triggered, this, &TDesignerWindow::saveDocumentAs);
     connect(PreviewAction, &QAction::triggered, this, &TDesignerWindow::showPreview);
+    connect(PreviewDataAction, &QAction::triggered, this, [this] {
+        if (m_dataPreview) {
+            attempt([this] { m_dataPreview(m_doc.templ(), m_doc.filePath(), this); });
+        }
+    });
     connect(CloseAction, &QAction::triggered, this, &QWidget::close);
 
     UndoAction = m_doc.undoStack()->createUndoAction(this, QStringLiteral("&Отменить"));
@@ -232,6 +240,7 @@ void TDesignerWindow::createMenus()
     file->addActions({NewAction, OpenAction, SaveAction, SaveAsAction});
     file->addSeparator();
     file->addAction(PreviewAction);
+    file->addAction(PreviewDataAction);
     file->addSeparator();
     file->addAction(CloseAction);
 
@@ -477,6 +486,12 @@ void TDesignerWindow::showPreview()
         TDesignPreview preview(m_doc.templ(), m_doc.filePath(), m_previewData);
         preview.report().showPreview(this);
     });
+}
+
+void TDesignerWindow::setDataPreview(DataPreview preview)
+{
+    m_dataPreview = std::move(preview);
+    PreviewDataAction->setVisible(static_cast<bool>(m_dataPreview));
 }
 
 void TDesignerWindow::showHelp()

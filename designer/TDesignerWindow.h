@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "TDesignDocument.h"
 
 #include <QMainWindow>
@@ -30,6 +32,10 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     // Borrowed; none by default, and the preview then shows the fields by name.
     void setPreviewData(IPreviewData *data) { m_previewData = data; }
+    // A host that can build the template's real report: the command "Просмотр с данными…" then
+    // hands it the template as edited (saved or not) and its file name.
+    using DataPreview = std::function<void(const report::TReportTemplate &, const QString &templatePath, QWidget *)>;
+    void setDataPreview(DataPreview preview);
     void setZoomFitWidth();
     void setZoom(double zoom);
 
@@ -38,7 +44,7 @@ public:
     bool saveDocument();
     bool saveDocumentAs();
 
-    QAction *NewAction, *OpenAction, *SaveAction, *SaveAsAction, *PreviewAction, *CloseAction;
+    QAction *NewAction, *OpenAction, *SaveAction, *SaveAsAction, *PreviewAction, *PreviewDataAction, *CloseAction;
     QAction *UndoAction, *RedoAction, *CutAction, *CopyAction, *PasteAction, *DeleteAction, *SelectAllAction;
     QAction *InsertTextAction, *InsertLineAction, *InsertRectAction, *InsertImageAction;
     QAction *AlignLeftAction, *AlignRightAction, *AlignTopAction, *AlignBottomAction, *AlignHCenterAction,
@@ -77,6 +83,7 @@ private:
     TPropertyEditor *m_properties = nullptr;
     TFieldList *m_fields = nullptr;
     IPreviewData *m_previewData = nullptr;
+    DataPreview m_dataPreview;
     QActionGroup *m_zoomGroup = nullptr;
     QActionGroup *m_gridGroup = nullptr;
     QLabel *m_position = nullptr;

@@ -93,6 +93,8 @@ void TLauncherWindow::DesignActionExecute()
         TPrompts::error(this, e.message());
         return;
     }
+    if (m_dataPreview)
+        designer->setDataPreview(m_dataPreview);
     m_designer = designer.release();
     m_designer->setAttribute(Qt::WA_DeleteOnClose);
     m_designer->setWindowModality(Qt::ApplicationModal);

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <functional>
+
+namespace report {
+class TReportTemplate;
+}
+
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +28,11 @@ public:
     QString chosenTemplate() const;
     // The designer opened by the last DesignAction, while it is open.
     TDesignerWindow *designer() const;
+    // Handed to every designer window opened from here (see TDesignerWindow::setDataPreview).
+    void setDataPreview(std::function<void(const report::TReportTemplate &, const QString &, QWidget *)> preview)
+    {
+        m_dataPreview = std::move(preview);
+    }
 
     QLineEdit *ReportEdit = nullptr;
     QAction *OpenReportAction = nullptr;
@@ -32,6 +43,7 @@ private:
     void DesignActionExecute();
 
     QPointer<TDesignerWindow> m_designer;
+    std::function<void(const report::TReportTemplate &, const QString &, QWidget *)> m_dataPreview;
 };
 
 } // namespace formvane

@@ -1,4 +1,5 @@
 #include "TLauncherWindow.h"
+#include "TQuorvanDataPreview.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Formvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVAN_VERSION));
     formvane::TLauncherWindow window;
+    window.setDataPreview(&formvane::TQuorvanDataPreview::Run);
     window.show();
     return QApplication::exec();
 }

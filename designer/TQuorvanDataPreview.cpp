@@ -1,0 +1,69 @@
+#include "TQuorvanDataPreview.h"
+
+#include "EReportError.h"
+#include "Exceptions.h"
+#include "ReportManager.h"
+#include "TDataPreviewDialog.h"
+#include "TReport.h"
+#include "TReportTemplate.h"
+#include "TTemplateWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+namespace formvane {
+
+QString TQuorvanDataPreview::ReportNameOf(const QString &templatePath)
+{
+    const QString base = QFileInfo(templatePath).completeBaseName();
+    for (const QString &name : quorvan::ReportNames()) {
+        if (name.compare(base, Qt::CaseInsensitive) == 0) {
+            return name;
+        }
+    }
+    return QString();
+}
+
+void TQuorvanDataPreview::Build(const report::TReportTemplate &tpl, const QString &databaseFile,
+                                const quorvan::TReportRequest &request,
+                                const std::function<void(report::TReport &)> &show)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid() || !QDir(folder.path()).mkpath(QStringLiteral("Reports"))) {
+        throw quorvan::Exception(QStringLiteral("Не удалось создать временную папку для просмотра."));
+    }
+    // The report code looks its template up by the report's name; the edited one stands there.
+    // The second debtors list prints from the first one's template.
+    const QString templateName =
+        request.Name == QLatin1String("AllInsolventReport") ? QStringLiteral("DebtorsForDateReport") : request.Name;
+    try {
+        report::TTemplateWriter::save(tpl, folder.filePath(QStringLiteral("Reports/%1.frf").arg(templateName)));
+    } catch (const report::EReportError &e) {
+        throw quorvan::Exception(e.message());
+    }
+    quorvan::TReportManager reports(folder.path());
+    quorvan::RunReport(databaseFile, request, reports, show);
+}
+
+void TQuorvanDataPreview::Run(const report::TReportTemplate &tpl, const QString &templatePath, QWidget *parent)
+{
+    TDataPreviewDialog dialog(parent);
+    dialog.setReportName(ReportNameOf(templatePath));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    try {
+        Build(tpl, dialog.databaseFile(), dialog.request(), [parent](report::TReport &prepared) {
+            prepared.showPreview(parent);
+        });
+    } catch (const quorvan::Exception &e) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Просмотр с данными"), e.message(), QMessageBox::NoButton,
+                        parent);
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.exec();
+    }
+}
+
+} // namespace formvane
