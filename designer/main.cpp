@@ -2,6 +2,7 @@
 #include "TQuorvanDataPreview.h"
 
 #include <QApplication>
+#include <QLocale>
 
 int main(int argc, char **argv)
 {
@@ -9,6 +10,10 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Formvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVAN_VERSION));
+    // Dates and numbers in Russian forms on a workstation without a locale, as in Quorvan.
+    if (QLocale::system().language() == QLocale::C) {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
     formvane::TLauncherWindow window;
     window.setDataPreview(&formvane::TQuorvanDataPreview::Run);
     window.show();
