@@ -48,6 +48,9 @@ public:
     bool SelectMonth(int &, int &) override { return false; }
     void ShowWarning(const QString &text, const QString &) override { Told = text; }
     void ShowReport(report::TReport &, const QString &) override {}
+    void RunBusy(const QString &, const std::function<void()> &work) override { work(); }
+    bool SelectBackup(const QList<TBackupInfo> &, QString &) override { return false; }
+    void ShowStatus(const QString &text) override { Told = text; }
 };
 
 } // namespace quorvan
