@@ -1,6 +1,8 @@
 #include "ControllerDialogs.h"
 
 #include "AboutForm.h"
+#include "BackupSelectForm.h"
+#include "BusyForm.h"
 #include "AheadDecisionForm.h"
 #include "CreditSelectForm.h"
 #include "PaymentForm.h"
@@ -20,6 +22,8 @@
 #include "TReport.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace quorvan {
 
@@ -172,6 +176,26 @@ void TControllerDialogs::ShowReport(report::TReport &preparedReport, const QStri
     dialog.exec();
     if (zoom) {
         zoom->SetValue(QString::fromLatin1(ZoomNames[static_cast<int>(dialog.zoom())]));
+    }
+}
+
+void TControllerDialogs::RunBusy(const QString &text, const std::function<void()> &work)
+{
+    TBusyForm form(text, m_parent);
+    form.Execute(work);
+}
+
+bool TControllerDialogs::SelectBackup(const QList<TBackupInfo> &copies, QString &chosen)
+{
+    TBackupSelectForm form(copies, m_parent);
+    chosen = form.Execute();
+    return !chosen.isEmpty();
+}
+
+void TControllerDialogs::ShowStatus(const QString &text)
+{
+    if (auto *window = qobject_cast<QMainWindow *>(m_parent)) {
+        window->statusBar()->showMessage(text, 5 * 60 * 1000);
     }
 }
 
