@@ -72,6 +72,13 @@ bool TQuorvanApplication::StartUp()
                                                            &m_startUpController);
         m_controller->SetReportServices(&m_reportManager, &m_padeg);
         m_controller->SetMapLauncher(&m_mapLauncher);
+        bool keepOk = false;
+        const int keep = m_settings
+                             .GetSetting(QStringLiteral("Backups"), QStringLiteral("Keep"),
+                                         QString::number(TBackupManager::DefaultKeep))
+                             ->GetValue()
+                             .toInt(&keepOk);
+        m_controller->SetBackupKeep(keepOk && keep > 0 ? keep : TBackupManager::DefaultKeep);
         m_mainForm.SetController(m_controller.get());
         m_controller->UpdateSchedulesDelayIfStale();
     });

@@ -49,6 +49,9 @@ public:
     void ShowWarning(const QString &text, const QString &) override { Told = text; }
     void ShowReport(report::TReport &, const QString &) override {}
     void ExecuteGame(IDebtorsGameVisitor *) override {}
+    void RunBusy(const QString &, const std::function<void()> &work) override { work(); }
+    bool SelectBackup(const QList<TBackupInfo> &, QString &) override { return false; }
+    void ShowStatus(const QString &text) override { Told = text; }
 };
 
 } // namespace quorvan

@@ -2,6 +2,10 @@
 
 #include "Win1251.h"
 #include "DataAccessFacade.h"
+#include "StorageErrors.h"
+
+#include <QDir>
+#include <exception>
 
 namespace quorvan {
 
@@ -213,7 +217,112 @@ void TSystemController::UpdateSchedulesDelayIfStale()
     const qint64 hours = qAbs(HoursBetween(Clock::Now(), last));
     if (hours > 24) {
         UpdateSchedulesDelay();
+        MakeDailyBackupIfDue();
     }
+}
+
+namespace {
+
+QString firstLine(const QString &message)
+{
+    return message.section(QStringLiteral("\r\n"), 0, 0);
+}
+
+} // namespace
+
+void TSystemController::MakeDailyBackupIfDue()
+{
+    const QString file = m_facade.Connection.FileName();
+    if (file.isEmpty()) {
+        return;
+    }
+    QString failure;
+    try {
+        const QString folder = TBackupManager::DefaultFolder(file);
+        if (!TBackupManager::IsDailyBackupDue(folder, file, Clock::now())) {
+            return;
+        }
+        TBackupManager::MakeBackup(m_facade.Connection.db(), file, folder);
+        TBackupManager::PruneBackups(folder, file, m_backupKeep);
+    } catch (const Exception &e) {
+        failure = firstLine(e.message());
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty() && m_dialogs) {
+        m_dialogs->ShowStatus(QStringLiteral("Резервная копия не создана: %1").arg(failure));
+    }
+}
+
+void TSystemController::MakeBackup()
+{
+    TOperationGuard busy(*this);
+    const QString file = m_facade.Connection.FileName();
+    if (file.isEmpty()) {
+        throw EDatabaseError(QStringLiteral("База данных не подключена."));
+    }
+    const QString folder = TBackupManager::DefaultFolder(file);
+    QString path;
+    const auto work = [&] {
+        path = TBackupManager::MakeBackup(m_facade.Connection.db(), file, folder);
+        TBackupManager::PruneBackups(folder, file, m_backupKeep);
+    };
+    if (m_dialogs) {
+        m_dialogs->RunBusy(QStringLiteral("Создание резервной копии"), work);
+        m_dialogs->ShowNotice(QStringLiteral("Резервная копия создана:\r\n%1").arg(QDir::toNativeSeparators(path)),
+                              QStringLiteral("Резервная копия"));
+    } else {
+        work();
+    }
+}
+
+void TSystemController::RestoreFromBackup()
+{
+    if (!m_dialogs) {
+        return;
+    }
+    TOperationGuard busy(*this);
+    const QString file = m_facade.Connection.FileName();
+    if (file.isEmpty()) {
+        throw EDatabaseError(QStringLiteral("База данных не подключена."));
+    }
+    const QList<TBackupInfo> copies = TBackupManager::ListBackups(TBackupManager::DefaultFolder(file), file);
+    if (copies.isEmpty()) {
+        m_dialogs->ShowNotice(QStringLiteral("Резервных копий этой базы данных нет."), QStringLiteral("Восстановление"));
+        return;
+    }
+    QString chosen;
+    if (!m_dialogs->SelectBackup(copies, chosen)) {
+        return;
+    }
+    if (!m_dialogs->ConfirmDeletion(QStringLiteral("Все изменения после создания выбранной копии будут потеряны!"))) {
+        return;
+    }
+    // The file is replaced under its name: no statement of ours may keep it open meanwhile.
+    m_facade.Connection.Close();
+    QString kept;
+    std::exception_ptr failure;
+    try {
+        m_dialogs->RunBusy(QStringLiteral("Восстановление из резервной копии"),
+                           [&] { kept = TBackupManager::RestoreBackup(chosen, file); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whether the file was replaced or left as it was, work goes on with it.
+    if (m_switcher) {
+        ConnectToDataBase(file);
+    } else {
+        m_facade.Connection.Open(file);
+        ReopenDebtors();
+        RefreshDataBaseInfo();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    m_dialogs->ShowNotice(QStringLiteral("База данных восстановлена из резервной копии.\r\nПрежнее состояние "
+                                         "сохранено в копии %1")
+                              .arg(QDir::toNativeSeparators(kept)),
+                          QStringLiteral("Восстановление"));
 }
 
 void TSystemController::delayTimerTick()

@@ -43,6 +43,13 @@ public:
     void ConnectToDataBase(const QString &fileName);
     void ConnectToHistoryDataBase(int index);
 
+    // Backups of the open file in the "Backups" folder beside it. The daily copy follows the
+    // daily delay indexing; it never stops work, a failure is told in the status bar.
+    void SetBackupKeep(int keep) { m_backupKeep = keep; }
+    void MakeDailyBackupIfDue();
+    void MakeBackup();
+    void RestoreFromBackup();
+
     // Debtor, credit and company workflows; "index" is a position in Credits().
     void AddDebtor();
     void EditDebtor();
@@ -146,6 +153,7 @@ private:
     int m_busy = 0;
     bool m_tickPending = false;
     bool m_inReopen = false;
+    int m_backupKeep = TBackupManager::DefaultKeep;
 };
 
 } // namespace quorvan

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Backup.h"
 #include "DomainObjects.h"
 
+#include <QList>
 #include <QString>
+#include <functional>
 
 namespace report {
 class TReport;
@@ -109,6 +112,13 @@ public:
     virtual void ShowReport(report::TReport &preparedReport, const QString &name) = 0;
     // The guessing game, fed with credits by the visitor; a new game with a fresh score each time.
     virtual void ExecuteGame(IDebtorsGameVisitor *visitor) = 0;
+
+    // Backups: work run behind a modal busy window showing text; the copy to restore from, chosen
+    // from the checked copies listed (false when cancelled); a line in the status bar that stays
+    // until the next one, for what must be told without stopping anybody.
+    virtual void RunBusy(const QString &text, const std::function<void()> &work) = 0;
+    virtual bool SelectBackup(const QList<TBackupInfo> &copies, QString &chosen) = 0;
+    virtual void ShowStatus(const QString &text) = 0;
 };
 
 } // namespace quorvan

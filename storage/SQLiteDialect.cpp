@@ -44,6 +44,13 @@ QStringList TSQLiteDialect::IntegrityProblems(SQLite::Database &db)
     return problems;
 }
 
+void TSQLiteDialect::WriteConsistentCopy(SQLite::Database &db, const QString &targetFile)
+{
+    SQLite::Statement copy(db, "VACUUM INTO ?");
+    copy.bind(1, targetFile.toUtf8().toStdString());
+    copy.exec();
+}
+
 bool TSQLiteDialect::IsBusy(int errorCode)
 {
     const int primary = errorCode & 0xff;

@@ -40,6 +40,10 @@ public:
     static void RefreshStatistics(SQLite::Database &db);
     // What the engine's own consistency check finds wrong with the file; empty when it is sound.
     static QStringList IntegrityProblems(SQLite::Database &db);
+    // Writes a whole, consistent copy of the open file into a new file: the copy is read in one
+    // read transaction, so another workstation's writes land either wholly in it or not at all.
+    // The target path is bound, never spliced into the statement.
+    static void WriteConsistentCopy(SQLite::Database &db, const QString &targetFile);
 
     // The engine's failure in the user's words: what happened and what to do, with the engine's
     // own text after it as the detail. Busy and locked files raise EDatabaseBusy, the rest

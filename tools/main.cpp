@@ -1,3 +1,4 @@
+#include "Backup.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "Exceptions.h"
@@ -23,6 +24,10 @@ int usage()
                "  quorvan-db demo ФАЙЛ [--debtors N] [--today ГГГГ-ММ-ДД]\n"
                "                                         демонстрационная база (200 должников)\n"
                "  quorvan-db check ФАЙЛ                  проверка версии, целостности и расчётных полей\n"
+               "  quorvan-db backup ФАЙЛ [ПАПКА]         проверенная резервная копия (по умолчанию в папку\n"
+               "                                         Backups рядом с файлом); печатает путь копии\n"
+               "  quorvan-db restore КОПИЯ ФАЙЛ          замена файла проверенной копией; заменяемый файл\n"
+               "                                         сохраняется в папке Backups рядом с ним\n"
                "  quorvan-db pay ФАЙЛ --credit КОД --amount СУММА [--ahead keep|lower|shorter]\n"
                "                 [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]  платёж; печатает код, PaymentSum и AheadSum\n"
                "  quorvan-db reverse ФАЙЛ --payment КОД --reason ТЕКСТ [--now ...]\n"
@@ -132,6 +137,20 @@ int main(int argc, char **argv)
                 complain(err);
             }
             return code == 2 && err.isEmpty() ? usage() : code;
+        }
+        if (command == QLatin1String("backup") && (args.size() == 2 || args.size() == 3)) {
+            const QString folder = args.size() == 3 ? args.at(2) : quorvan::TBackupManager::DefaultFolder(file);
+            say(quorvan::TBackupManager::MakeBackup(file, folder));
+            return 0;
+        }
+        if (command == QLatin1String("restore") && args.size() == 3) {
+            const QString target = args.at(2);
+            const QString kept = quorvan::TBackupManager::RestoreBackup(file, target);
+            say(QStringLiteral("База данных %1 восстановлена из копии %2").arg(target, file));
+            if (!kept.isEmpty()) {
+                say(QStringLiteral("Прежнее состояние сохранено в %1").arg(kept));
+            }
+            return 0;
         }
         if (command == QLatin1String("check") && args.size() == 2) {
             const QStringList problems = quorvan::CheckDatabase(file);

@@ -1,6 +1,8 @@
 #include "ControllerDialogs.h"
 
 #include "AboutForm.h"
+#include "BackupSelectForm.h"
+#include "BusyForm.h"
 #include "AheadDecisionForm.h"
 #include "CreditSelectForm.h"
 #include "PaymentForm.h"
@@ -21,6 +23,8 @@
 #include "TReport.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace quorvan {
 
@@ -180,6 +184,26 @@ void TControllerDialogs::ExecuteGame(IDebtorsGameVisitor *visitor)
 {
     TGameForm form(m_parent);
     form.Execute(visitor, GetSex);
+}
+
+void TControllerDialogs::RunBusy(const QString &text, const std::function<void()> &work)
+{
+    TBusyForm form(text, m_parent);
+    form.Execute(work);
+}
+
+bool TControllerDialogs::SelectBackup(const QList<TBackupInfo> &copies, QString &chosen)
+{
+    TBackupSelectForm form(copies, m_parent);
+    chosen = form.Execute();
+    return !chosen.isEmpty();
+}
+
+void TControllerDialogs::ShowStatus(const QString &text)
+{
+    if (auto *window = qobject_cast<QMainWindow *>(m_parent)) {
+        window->statusBar()->showMessage(text, 5 * 60 * 1000);
+    }
 }
 
 } // namespace quorvan

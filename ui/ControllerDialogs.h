@@ -41,6 +41,10 @@ public:
     // The engine's preview; the zoom the user leaves it with is the zoom of the next one.
     void ShowReport(report::TReport &preparedReport, const QString &name) override;
     void ExecuteGame(IDebtorsGameVisitor *visitor) override;
+    void RunBusy(const QString &text, const std::function<void()> &work) override;
+    bool SelectBackup(const QList<TBackupInfo> &copies, QString &chosen) override;
+    // In the main window's status bar for some minutes, over the database and company lines.
+    void ShowStatus(const QString &text) override;
 
     // Where the about box's links lead; the deployment's settings.
     QString MakerSite;

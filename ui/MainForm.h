@@ -49,7 +49,7 @@ public:
         *ConnectToDataBaseAction, *UpdateAction, *BuildDebtorsForDateReportAction, *CopyNodeAction,
         *BuildAheadStatementReportAction, *BuildRespiteStatementReportAction, *MakeCreditPaymentAction,
         *BuildAllInsolventReportAction, *BuildPaymentsForDateReport, *BuildStatisticsReportAction, *OpenMapAction,
-        *PlayGameAction, *BuildMonthForecastReportAction;
+        *PlayGameAction, *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
 
     QTableView *DBGrid1 = nullptr;
     QTreeWidget *CreditsListView = nullptr;

@@ -98,6 +98,10 @@ void TMainForm::createActions()
                                  [](TSystemController &c) { c.ShowAboutForm(); });
     ConnectToDataBaseAction = action("ConnectToDataBaseAction", QStringLiteral("Подключиться к другой базе данных..."),
                                      &TMainForm::ConnectToDataBaseActionExecute);
+    MakeBackupAction = action("MakeBackupAction", QStringLiteral("Создать резервную копию"),
+                              [](TSystemController &c) { c.MakeBackup(); });
+    RestoreFromBackupAction = action("RestoreFromBackupAction", QStringLiteral("Восстановить из резервной копии..."),
+                                     [](TSystemController &c) { c.RestoreFromBackup(); });
     UpdateAction = action("UpdateAction", QStringLiteral("Обновить"), &TMainForm::UpdateActionExecute);
     UpdateAction->setShortcut(QKeySequence(Qt::Key_F5));
     UpdateAction->setShortcutContext(Qt::WindowShortcut);
@@ -139,6 +143,9 @@ void TMainForm::createMenus()
     file->addAction(ConnectToDataBaseAction);
     QMenu *history = file->addMenu(RecentDatabasesCaption);
     history->setObjectName(QStringLiteral("HistoryMenuItem"));
+    file->addSeparator();
+    file->addAction(MakeBackupAction);
+    file->addAction(RestoreFromBackupAction);
     file->addSeparator();
     file->addAction(ExitAction);
     MainMenu->OnDynamicItemClick = [this](TDynamicMenuItem *sender) {

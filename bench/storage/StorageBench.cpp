@@ -4,12 +4,16 @@
 //
 //   storage_bench [--db FILE]   (default: bench-office.qdb beside the program, made on first run)
 
+#include "Backup.h"
 #include "DataAccessFacade.h"
 #include "Query.h"
 #include "DemoData.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -145,12 +149,35 @@ void BM_Reports(benchmark::State &state)
     }
 }
 
+// A checked backup through the open connection, as a multiple of a plain copy of the file's bytes
+// made in the same iteration ("x_copy").
+void BM_Backup(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Backups"));
+    double backupSeconds = 0, copySeconds = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const QString plain = dir.filePath(QStringLiteral("plain-%1.qdb").arg(n++));
+        auto start = std::chrono::steady_clock::now();
+        QFile::copy(g_file, plain);
+        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        const QString copy = TBackupManager::MakeBackup(facade().Connection.db(), g_file, folder);
+        backupSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        QFile::remove(plain);
+        QFile::remove(copy);
+    }
+    state.counters["x_copy"] = backupSeconds / copySeconds;
+}
+
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSchedulesDelay)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenDebtorsList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDebtorCreditsAndSchedule)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertPayment)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_Reports)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

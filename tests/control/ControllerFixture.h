@@ -116,6 +116,25 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
         return !reason.isEmpty();
     }
 
+    // Backups: the busy window counts its runs; the copy chooser answers from backupChoice (none:
+    // cancelled) and keeps the list it was offered.
+    int busyRuns = 0;
+    QList<TBackupInfo> backupsOffered;
+    std::function<QString(const QList<TBackupInfo> &)> backupChoice;
+    QStringList statusLines;
+    void RunBusy(const QString &, const std::function<void()> &work) override
+    {
+        ++busyRuns;
+        work();
+    }
+    bool SelectBackup(const QList<TBackupInfo> &copies, QString &chosen) override
+    {
+        backupsOffered = copies;
+        chosen = backupChoice ? backupChoice(copies) : QString();
+        return !chosen.isEmpty();
+    }
+    void ShowStatus(const QString &text) override { statusLines << text; }
+
     // Reports: the choosers answer from these (none: cancelled); a shown report is kept as its
     // pages' texts, so a test reads what the paper would say.
     std::optional<TDateTime> chosenDate;

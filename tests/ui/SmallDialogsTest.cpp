@@ -1,6 +1,8 @@
 // The choosers, the typed-code confirmation and the company dialog through their own controls.
 
 #include "AboutForm.h"
+#include "BackupSelectForm.h"
+#include "BusyForm.h"
 #include "CompanySettingsForm.h"
 #include "ConstraintedEdit.h"
 #include "DateTime.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
+#include <QTreeWidget>
 #include "KeyTyping.h"
 
 #include <QTest>
@@ -42,6 +45,40 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 };
+
+TEST_F(SmallDialogsTest, BackupChooserListsTheCopiesAndReturnsThePickedOne)
+{
+    const QList<TBackupInfo> copies{
+        {QStringLiteral("/b/office_2026-12-02_18-00-00.qdb"), QDateTime(QDate(2026, 12, 2), QTime(18, 0)), 2048, 40, 77, 512},
+        {QStringLiteral("/b/office_2026-12-01_18-00-00.qdb"), QDateTime(QDate(2026, 12, 1), QTime(18, 0)), 1024, 39, 75, 500},
+    };
+    TBackupSelectForm form(copies);
+    EXPECT_EQ(form.BackupListView->accessibleName(), QStringLiteral("Резервные копии"));
+    ASSERT_EQ(form.BackupListView->topLevelItemCount(), 2);
+    EXPECT_EQ(form.BackupListView->topLevelItem(1)->text(2), QStringLiteral("39"));
+    EXPECT_EQ(form.BackupListView->topLevelItem(1)->text(4), QStringLiteral("500"));
+    QTimer::singleShot(0, &form, [&form] {
+        QApplication::setActiveWindow(&form);
+        form.BackupListView->setCurrentItem(form.BackupListView->topLevelItem(1));
+        QTest::keyClick(form.BackupListView, Qt::Key_Return);
+    });
+    EXPECT_EQ(form.Execute(), copies.at(1).Path);
+    QTimer::singleShot(0, &form, [&form] {
+        QApplication::setActiveWindow(&form);
+        QTest::keyClick(form.BackupListView, Qt::Key_Escape);
+    });
+    EXPECT_EQ(form.Execute(), QString());
+}
+
+TEST_F(SmallDialogsTest, BusyWindowRunsItsWorkAndPassesItsErrorOn)
+{
+    TBusyForm form(QStringLiteral("Создание резервной копии"));
+    bool ran = false;
+    form.Execute([&ran] { ran = true; });
+    EXPECT_TRUE(ran);
+    TBusyForm failing(QStringLiteral("Восстановление из резервной копии"));
+    EXPECT_THROW(failing.Execute([] { throw Exception(QStringLiteral("Сбой.")); }), Exception);
+}
 
 TEST_F(SmallDialogsTest, TypedCodeEnablesOkOnlyWhenWholeAndRight)
 {

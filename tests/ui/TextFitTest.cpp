@@ -3,6 +3,8 @@
 
 #include "AboutForm.h"
 #include "AddCreditForm.h"
+#include "BackupSelectForm.h"
+#include "BusyForm.h"
 #include "AddDebtorForm.h"
 #include "AheadDecisionForm.h"
 #include "CompanySettingsForm.h"
@@ -104,6 +106,14 @@ void checkEveryWindow(const char *fontName)
                                                                       QStringLiteral("quorvan@tarnwick.ru"))); }},
         {"busy window", make<TScheduleDelayUpdateForm>()},
         {"connection", make<TSQLiteConnectionBuildDialog>()},
+        {"backup chooser", [] {
+             return std::unique_ptr<QWidget>(new TBackupSelectForm(
+                 {{QStringLiteral("office_2026-12-01_18-00-00.qdb"), QDateTime(QDate(2026, 12, 1), QTime(18, 0)),
+                   123456789, 20000, 45000, 750000}}));
+         }},
+        {"backup busy window", [] {
+             return std::unique_ptr<QWidget>(new TBusyForm(QStringLiteral("Восстановление из резервной копии")));
+         }},
     };
     for (const auto &[name, factory] : windows) {
         std::unique_ptr<QWidget> window = factory();

@@ -1,0 +1,292 @@
+#include "Backup.h"
+
+#include "DBVersion.h"
+#include "DateTime.h"
+#include "RegularFile.h"
+#include "SQLiteDialect.h"
+#include "StorageErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace quorvan {
+
+namespace {
+
+const char *const kStampFormat = "yyyy-MM-dd_HH-mm-ss";
+
+struct TCopyName {
+    QString Path;
+    QDateTime Made;
+    int Sequence = 0;
+};
+
+QString suffixOf(const QString &databaseFile)
+{
+    const QString suffix = QFileInfo(databaseFile).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+}
+
+// Only names this program gives are copies; anything else in the folder is left alone.
+QList<TCopyName> copiesIn(const QString &folder, const QString &databaseFile)
+{
+    const QRegularExpression pattern(
+        QLatin1Char('^') + QRegularExpression::escape(QFileInfo(databaseFile).completeBaseName())
+        + QStringLiteral("_(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)(?:_(\\d+))?")
+        + QRegularExpression::escape(suffixOf(databaseFile)) + QLatin1Char('$'));
+    QList<TCopyName> found;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        TCopyName copy;
+        copy.Path = dir.filePath(name);
+        copy.Made = QDateTime::fromString(match.captured(1), QLatin1String(kStampFormat));
+        copy.Sequence = match.captured(2).toInt();
+        if (copy.Made.isValid()) {
+            found << copy;
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const TCopyName &a, const TCopyName &b) {
+        return a.Made != b.Made ? a.Made > b.Made : a.Sequence > b.Sequence;
+    });
+    return found;
+}
+
+// Two copies made within one second get a sequence number rather than overwrite each other.
+QString freshCopyName(const QString &folder, const QString &databaseFile, const QDateTime &when)
+{
+    const QString stem = QDir(folder).filePath(QFileInfo(databaseFile).completeBaseName() + QLatin1Char('_')
+                                               + when.toString(QLatin1String(kStampFormat)));
+    const QString suffix = suffixOf(databaseFile);
+    QString path = stem + suffix;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n) {
+        path = stem + QLatin1Char('_') + QString::number(n) + suffix;
+    }
+    return path;
+}
+
+void makeFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        throw EDatabaseError(
+            QStringLiteral("Не удалось создать папку резервных копий \"%1\". Проверьте права на папку.").arg(folder));
+    }
+}
+
+SQLite::Database openReadOnly(const QString &file)
+{
+    return SQLite::Database(file.toUtf8().toStdString(), SQLite::OPEN_READONLY, TSQLiteDialect::BusyTimeoutMs);
+}
+
+std::filesystem::path fsPath(const QString &file)
+{
+    return std::filesystem::path(file.toStdU16String());
+}
+
+QString failedCheckText(const QStringList &problems)
+{
+    return problems.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+QString TBackupManager::DefaultFolder(const QString &databaseFile)
+{
+    return QFileInfo(databaseFile).absoluteDir().filePath(QStringLiteral("Backups"));
+}
+
+QString TBackupManager::MakeBackup(SQLite::Database &source, const QString &databaseFile, const QString &folder)
+{
+    makeFolder(folder);
+    const QString path = freshCopyName(folder, databaseFile, Clock::now());
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    try {
+        TSQLiteDialect::WriteConsistentCopy(source, part);
+    } catch (const SQLite::Exception &e) {
+        QFile::remove(part);
+        TSQLiteDialect::Raise(e, QStringLiteral("Не удалось создать резервную копию \"%1\".").arg(path));
+    }
+    const QStringList problems = BackupProblems(part);
+    if (!problems.isEmpty()) {
+        QFile::remove(part);
+        throw EDatabaseError(QStringLiteral("Резервная копия \"%1\" не прошла проверку и удалена.\r\n%2")
+                                 .arg(path, failedCheckText(problems)));
+    }
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        throw EDatabaseError(QStringLiteral("Не удалось сохранить резервную копию \"%1\". Проверьте права на папку.")
+                                 .arg(path));
+    }
+    return path;
+}
+
+QString TBackupManager::MakeBackup(const QString &databaseFile, const QString &folder)
+{
+    const QString notRegular = NotRegularFileProblem(databaseFile);
+    if (!notRegular.isEmpty()) {
+        throw EDatabaseError(notRegular);
+    }
+    if (!QFileInfo::exists(databaseFile)) {
+        throw EDatabaseError(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(databaseFile));
+    }
+    try {
+        SQLite::Database source = openReadOnly(databaseFile);
+        return MakeBackup(source, databaseFile, folder);
+    } catch (const SQLite::Exception &e) {
+        TSQLiteDialect::Raise(e, QStringLiteral("Не удалось открыть базу данных \"%1\".").arg(databaseFile));
+    }
+}
+
+QStringList TBackupManager::BackupProblems(const QString &backupFile)
+{
+    const QString notRegular = NotRegularFileProblem(backupFile);
+    if (!notRegular.isEmpty()) {
+        return {notRegular};
+    }
+    if (!QFileInfo::exists(backupFile)) {
+        return {QStringLiteral("Файл \"%1\" не найден.").arg(backupFile)};
+    }
+    try {
+        SQLite::Database db = openReadOnly(backupFile);
+        QStringList problems;
+        for (const QString &line : TSQLiteDialect::IntegrityProblems(db)) {
+            problems << QStringLiteral("Целостность: %1").arg(line);
+        }
+        if (!problems.isEmpty()) {
+            return problems;
+        }
+        SQLite::Statement version(db, "SELECT DBType, MajorVersion, MinorVersion, ReleaseVersion, BuildVersion "
+                                      "FROM TarnwickVersion");
+        if (!version.executeStep()) {
+            return {QStringLiteral("Не найдена информация о типе и версии базы данных.")};
+        }
+        const IDBVersionPtr found = std::make_shared<const TDBVersionObject>(
+            version.getColumn(0).getInt(), version.getColumn(1).getInt(), version.getColumn(2).getInt(),
+            version.getColumn(3).getInt(), version.getColumn(4).getInt());
+        if (!CompareDBVersions(RequiredDBVersion(), found)) {
+            return {QStringLiteral("Версия базы данных %1 не подходит (нужна %2 или новее).")
+                        .arg(VersionText(found), VersionText(RequiredDBVersion()))};
+        }
+        return {};
+    } catch (const SQLite::Exception &e) {
+        return {TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what()))};
+    }
+}
+
+QList<TBackupInfo> TBackupManager::ListBackups(const QString &folder, const QString &databaseFile)
+{
+    QList<TBackupInfo> list;
+    for (const TCopyName &copy : copiesIn(folder, databaseFile)) {
+        TBackupInfo info;
+        info.Path = copy.Path;
+        info.Made = copy.Made;
+        info.Size = QFileInfo(copy.Path).size();
+        try {
+            SQLite::Database db = openReadOnly(copy.Path);
+            info.Debtors = db.execAndGet("SELECT Count(*) FROM Debtors").getInt64();
+            info.Credits = db.execAndGet("SELECT Count(*) FROM Credits").getInt64();
+            info.Payments = db.execAndGet("SELECT Count(*) FROM PaymentHistory").getInt64();
+        } catch (const SQLite::Exception &) {
+            continue;
+        }
+        list << info;
+    }
+    return list;
+}
+
+std::optional<QDateTime> TBackupManager::LastBackupTime(const QString &folder, const QString &databaseFile)
+{
+    const QList<TCopyName> copies = copiesIn(folder, databaseFile);
+    if (copies.isEmpty()) {
+        return std::nullopt;
+    }
+    return copies.first().Made;
+}
+
+bool TBackupManager::IsDailyBackupDue(const QString &folder, const QString &databaseFile, const QDateTime &now)
+{
+    const std::optional<QDateTime> last = LastBackupTime(folder, databaseFile);
+    // A copy stamped in the future (the clock was put back) does not hold the next one off forever.
+    return !last || last->secsTo(now) >= 24 * 60 * 60 || *last > now.addSecs(60);
+}
+
+int TBackupManager::PruneBackups(const QString &folder, const QString &databaseFile, int keep)
+{
+    const QList<TCopyName> copies = copiesIn(folder, databaseFile);
+    int removed = 0;
+    for (int i = std::max(keep, 1); i < copies.size(); ++i) {
+        if (QFile::remove(copies.at(i).Path)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+QString TBackupManager::RestoreBackup(const QString &backupFile, const QString &targetFile)
+{
+    const QStringList problems = BackupProblems(backupFile);
+    if (!problems.isEmpty()) {
+        throw EDatabaseError(QStringLiteral("Резервная копия \"%1\" не годится для восстановления.\r\n%2")
+                                 .arg(backupFile, failedCheckText(problems)));
+    }
+    // What is replaced is kept first; a file too damaged to be read as a database is kept as it is.
+    QString kept;
+    if (QFileInfo::exists(targetFile)) {
+        const QString folder = DefaultFolder(targetFile);
+        try {
+            kept = MakeBackup(targetFile, folder);
+        } catch (const EDatabaseBusy &) {
+            throw;
+        } catch (const Exception &) {
+            makeFolder(folder);
+            kept = freshCopyName(folder, targetFile, Clock::now());
+            if (!QFile::copy(targetFile, kept)) {
+                throw EDatabaseError(
+                    QStringLiteral("Не удалось сохранить копию заменяемой базы данных \"%1\". База данных не изменена.")
+                        .arg(targetFile));
+            }
+        }
+    }
+    const QString staged = targetFile + QStringLiteral(".restoring");
+    QFile::remove(staged);
+    if (!QFile::copy(backupFile, staged)) {
+        QFile::remove(staged);
+        throw EDatabaseError(
+            QStringLiteral("Не удалось записать резервную копию рядом с базой данных \"%1\". Проверьте место на "
+                           "диске и права на папку. База данных не изменена.")
+                .arg(targetFile));
+    }
+    const QStringList stagedProblems = BackupProblems(staged);
+    if (!stagedProblems.isEmpty()) {
+        QFile::remove(staged);
+        throw EDatabaseError(QStringLiteral("Записанная копия не прошла проверку. База данных не изменена.\r\n%1")
+                                 .arg(failedCheckText(stagedProblems)));
+    }
+    // The old file's rollback journal belongs to the old contents: left beside the new file it
+    // would be played back into it. Copying the old file above already rolled any such journal
+    // back, so what is left here is stale.
+    QFile::remove(targetFile + QStringLiteral("-journal"));
+    std::error_code error;
+    std::filesystem::rename(fsPath(staged), fsPath(targetFile), error);
+    if (error) {
+        QFile::remove(staged);
+        throw EDatabaseError(QStringLiteral("Не удалось заменить базу данных \"%1\" восстановленной копией: %2. "
+                                            "База данных не изменена.")
+                                 .arg(targetFile, QString::fromStdString(error.message())));
+    }
+    return kept;
+}
+
+} // namespace quorvan

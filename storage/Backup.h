@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+namespace quorvan {
+
+// One checked copy of a database file, as the restore window lists it.
+struct TBackupInfo {
+    QString Path;
+    QDateTime Made;
+    qint64 Size = 0;
+    qint64 Debtors = 0;
+    qint64 Credits = 0;
+    qint64 Payments = 0;
+};
+
+// Copies of a database file live in a "Backups" folder beside it, each named after the file with
+// the moment it was made ("office_2009-03-10_09-00-00.qdb"), so the name alone tells their order
+// and age. A copy is written under a temporary name, checked, and only then given its real name:
+// a copy with the real name is always whole.
+class TBackupManager {
+public:
+    // Copies kept when no setting says otherwise.
+    static constexpr int DefaultKeep = 30;
+
+    static QString DefaultFolder(const QString &databaseFile);
+
+    // Writes a consistent copy of the open database into folder (made when missing), checks it
+    // and returns its path. The moment in the name comes from the program's clock. A copy that
+    // fails its check is deleted and the reason raised in Russian.
+    static QString MakeBackup(SQLite::Database &source, const QString &databaseFile, const QString &folder);
+    // The same for a file no connection of ours has open.
+    static QString MakeBackup(const QString &databaseFile, const QString &folder);
+
+    // What is wrong with a copy: the engine's integrity check and the version row. Empty: sound.
+    static QStringList BackupProblems(const QString &backupFile);
+
+    // The copies of databaseFile in folder, newest first, with their counts. Files that cannot be
+    // read as a database of ours are left out: they are never offered for restore.
+    static QList<TBackupInfo> ListBackups(const QString &folder, const QString &databaseFile);
+    // The moment of the newest copy, from its name.
+    static std::optional<QDateTime> LastBackupTime(const QString &folder, const QString &databaseFile);
+    // Whether the daily copy is due at now: none made yet, or the newest is 24 hours old.
+    static bool IsDailyBackupDue(const QString &folder, const QString &databaseFile, const QDateTime &now);
+    // Removes the oldest copies beyond keep; returns how many went.
+    static int PruneBackups(const QString &folder, const QString &databaseFile, int keep);
+
+    // Replaces target by the checked backup: first a copy of target goes into its backup folder
+    // (its path is returned), then the backup is written beside target, checked there and renamed
+    // over it. Any failure leaves target as it was and raises the reason in Russian. No
+    // connection may hold target open meanwhile.
+    static QString RestoreBackup(const QString &backupFile, const QString &targetFile);
+};
+
+} // namespace quorvan

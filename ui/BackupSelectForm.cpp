@@ -1,0 +1,73 @@
+#include "BackupSelectForm.h"
+
+#include "FormParts.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quorvan {
+
+TBackupSelectForm::TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *parent)
+    : QDialog(parent), m_copies(copies)
+{
+    setObjectName(QStringLiteral("BackupSelectForm"));
+    setWindowTitle(QStringLiteral("Восстановление из резервной копии"));
+    QAction *ok = DialogAction(this, "OkAction", QStringLiteral("Восстановить"), QKeySequence(Qt::Key_Return));
+    QAction *cancel = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
+    connect(ok, &QAction::triggered, this, &QDialog::accept);
+    connect(cancel, &QAction::triggered, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(BoldNote(QStringLiteral("Выберите резервную копию"), this));
+    layout->addWidget(GreyNote(QStringLiteral("Перед восстановлением будет сохранена копия текущего состояния."), this));
+    BackupListView = new QTreeWidget(this);
+    BackupListView->setObjectName(QStringLiteral("BackupListView"));
+    BackupListView->setAccessibleName(QStringLiteral("Резервные копии"));
+    BackupListView->setRootIsDecorated(false);
+    BackupListView->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Размер"), QStringLiteral("Должников"),
+                                     QStringLiteral("Кредитов"), QStringLiteral("Платежей")});
+    const QLocale locale;
+    for (const TBackupInfo &copy : m_copies) {
+        auto *item = new QTreeWidgetItem(BackupListView);
+        item->setText(0, locale.toString(copy.Made, QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        item->setText(1, locale.formattedDataSize(copy.Size));
+        item->setText(2, QString::number(copy.Debtors));
+        item->setText(3, QString::number(copy.Credits));
+        item->setText(4, QString::number(copy.Payments));
+        for (int column = 1; column < 5; ++column) {
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    BackupListView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (BackupListView->topLevelItemCount() > 0) {
+        BackupListView->setCurrentItem(BackupListView->topLevelItem(0));
+    }
+    connect(BackupListView, &QTreeWidget::itemDoubleClicked, ok, &QAction::trigger);
+    layout->addWidget(BackupListView, 1);
+    layout->addWidget(Bevel(this));
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(ActionButton(ok, this));
+    bottom->addWidget(ActionButton(cancel, this));
+    layout->addLayout(bottom);
+    resize(560, 320);
+}
+
+QString TBackupSelectForm::Execute()
+{
+    CentreOverParent(this);
+    if (exec() != QDialog::Accepted) {
+        return {};
+    }
+    const int row = BackupListView->indexOfTopLevelItem(BackupListView->currentItem());
+    return row >= 0 && row < m_copies.size() ? m_copies.at(row).Path : QString();
+}
+
+} // namespace quorvan

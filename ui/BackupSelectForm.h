@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Backup.h"
+
+#include <QDialog>
+
+class QTreeWidget;
+
+namespace quorvan {
+
+// The checked copies of the open database, newest first, with what each holds; the chosen one
+// is restored after the typed-code confirmation.
+class TBackupSelectForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *parent = nullptr);
+    // The chosen copy's path; empty when cancelled.
+    QString Execute();
+
+    QTreeWidget *BackupListView = nullptr;
+
+private:
+    QList<TBackupInfo> m_copies;
+};
+
+} // namespace quorvan
