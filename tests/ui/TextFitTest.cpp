@@ -9,6 +9,7 @@
 #include "AheadDecisionForm.h"
 #include "CompanySettingsForm.h"
 #include "CreditSelectForm.h"
+#include "GameForm.h"
 #include "MainForm.h"
 #include "PaymentForm.h"
 #include "PaymentsHistoryForm.h"
@@ -98,6 +99,7 @@ void checkEveryWindow(const char *fontName)
         {"credit selection", make<TCreditSelectForm>()},
         {"payments history", make<TPaymentsHistoryForm>()},
         {"reversal reason", make<TReversalReasonForm>()},
+        {"game", make<TGameForm>()},
         {"date chooser", make<TSelectDateForm>()},
         {"month chooser", make<TSelectMonthForm>()},
         {"typed code", make<TSafeDeleteForm>()},
