@@ -1,6 +1,7 @@
 #include "AddCreditForm.h"
 
 #include "ConstraintedEdit.h"
+#include "CreditHeader.h"
 #include "Exceptions.h"
 #include "FormParts.h"
 #include "ScheduleArithmetic.h"
@@ -49,15 +50,10 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
     layout->addLayout(boxes);
     layout->addWidget(createScheduleBox(), 1);
 
-    layout->addWidget(Bevel(this));
-    auto *bottom = new QHBoxLayout;
-    ErrorsInfoLabel = ErrorLine(this);
-    bottom->addWidget(ErrorsInfoLabel, 1);
-    QPushButton *ok = ActionButton(OkAction, this);
-    QPushButton *cancel = ActionButton(CancelAction, this);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
-    layout->addLayout(bottom);
+    const TDialogFoot foot = AddDialogFoot(layout, this, {OkAction, CancelAction});
+    ErrorsInfoLabel = foot.ErrorLine;
+    QPushButton *ok = foot.Buttons[0];
+    QPushButton *cancel = foot.Buttons[1];
 
     QPushButton *print = findChild<QPushButton *>(QStringLiteral("PrintActionButton"));
     QPushButton *respite = findChild<QPushButton *>(QStringLiteral("MakeRespiteActionButton"));
@@ -89,14 +85,10 @@ QWidget *TAddCreditForm::createHeader()
     SecondaryInfoLabel->setObjectName(QStringLiteral("SecondaryInfoLabel"));
     layout->addWidget(MainInfoLabel, 0, 0, 1, 4);
     layout->addWidget(SecondaryInfoLabel, 1, 0, 1, 4);
-    DebtorCodeEdit = DisplayBox("DebtorCodeEdit", header);
-    DebtorCodeEdit->setMaximumWidth(80);
-    DebtorNameEdit = DisplayBox("DebtorNameEdit", header);
-    layout->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, header), 2, 0);
-    layout->addWidget(DebtorCodeEdit, 2, 1);
-    layout->addWidget(DebtorNameEdit, 2, 2);
-    layout->addWidget(GreyNote(QStringLiteral("Код"), header, DebtorCodeEdit), 3, 1);
-    layout->setColumnStretch(2, 1);
+    m_header = new TCreditHeader(false, header);
+    DebtorCodeEdit = m_header->DebtorCodeEdit;
+    DebtorNameEdit = m_header->DebtorNameEdit;
+    layout->addWidget(m_header, 2, 0, 1, 4);
     return header;
 }
 
@@ -215,8 +207,7 @@ bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInte
     m_schedule = schedule;
     m_reports = reports;
     m_mode = mode;
-    DebtorCodeEdit->setText(QString::number(debtor->GetID()));
-    DebtorNameEdit->setText(QStringList{debtor->Surname, debtor->GetName(), debtor->PatronymicName}.join(u' '));
+    m_header->ShowDebtor(*debtor);
     if (!schedule->IsEmpty()) {
         fillSchedule();
     }

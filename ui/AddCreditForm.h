@@ -13,6 +13,7 @@ namespace quorvan {
 
 class ICreditReportInterface;
 class TConstraintedEdit;
+class TCreditHeader;
 
 // One credit of one debtor. Add mode (0): the terms are typed and the schedule is rebuilt live.
 // View mode (1): the stored schedule, read-only and coloured by state; a one-month respite can be
@@ -60,6 +61,7 @@ private:
     ICreditReportInterface *m_reports = nullptr;
     int m_mode = 0;
     bool m_respiteMade = false;
+    TCreditHeader *m_header = nullptr;
 };
 
 } // namespace quorvan

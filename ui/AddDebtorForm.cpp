@@ -123,15 +123,10 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     layout->addLayout(grid);
     layout->addStretch();
 
-    layout->addWidget(Bevel(this));
-    auto *bottom = new QHBoxLayout;
-    ErrorsInfoLabel = ErrorLine(this);
-    bottom->addWidget(ErrorsInfoLabel, 1);
-    QPushButton *ok = ActionButton(OkAction, this);
-    QPushButton *cancel = ActionButton(CancelAction, this);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
-    layout->addLayout(bottom);
+    const TDialogFoot foot = AddDialogFoot(layout, this, {OkAction, CancelAction});
+    ErrorsInfoLabel = foot.ErrorLine;
+    QPushButton *ok = foot.Buttons[0];
+    QPushButton *cancel = foot.Buttons[1];
 
     QWidget *order[] = {SurnameEdit, NameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit,
                         PassportInfoEdit, PostCodeEdit, RegionEdit, DistrictEdit, CityEdit, StreeEdit,

@@ -1,5 +1,6 @@
 #include "CreditSelectForm.h"
 
+#include "CreditHeader.h"
 #include "CreditListRoutines.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
@@ -31,16 +32,10 @@ TCreditSelectForm::TCreditSelectForm(QWidget *parent) : THeadShakeForm(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Выберите кредит"), this));
     layout->addWidget(GreyNote(QStringLiteral("в счет которого будет внесен платеж."), this));
-    auto *debtorRow = new QGridLayout;
-    DebtorCodeEdit = DisplayBox("DebtorCodeEdit", this);
-    DebtorCodeEdit->setMaximumWidth(80);
-    DebtorNameEdit = DisplayBox("DebtorNameEdit", this);
-    debtorRow->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, this), 0, 0);
-    debtorRow->addWidget(DebtorCodeEdit, 0, 1);
-    debtorRow->addWidget(DebtorNameEdit, 0, 2);
-    debtorRow->addWidget(GreyNote(QStringLiteral("Код"), this, DebtorCodeEdit), 1, 1);
-    debtorRow->setColumnStretch(2, 1);
-    layout->addLayout(debtorRow);
+    m_header = new TCreditHeader(false, this);
+    DebtorCodeEdit = m_header->DebtorCodeEdit;
+    DebtorNameEdit = m_header->DebtorNameEdit;
+    layout->addWidget(m_header);
     CreditListView = new QTreeWidget(this);
     CreditListView->setObjectName(QStringLiteral("CreditListView"));
     CreditListView->setAccessibleName(QStringLiteral("Кредиты"));
@@ -49,14 +44,8 @@ TCreditSelectForm::TCreditSelectForm(QWidget *parent) : THeadShakeForm(parent)
     connect(CreditListView, &QTreeWidget::itemSelectionChanged, this, [this] { InfoLabel->clear(); });
     connect(CreditListView, &QTreeWidget::itemDoubleClicked, OkAction, &QAction::trigger);
 
-    layout->addWidget(Bevel(this));
-    auto *bottom = new QHBoxLayout;
-    InfoLabel = ErrorLine(this);
+    InfoLabel = AddDialogFoot(layout, this, {OkAction, CancelAction}).ErrorLine;
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
-    bottom->addWidget(InfoLabel, 1);
-    bottom->addWidget(ActionButton(OkAction, this));
-    bottom->addWidget(ActionButton(CancelAction, this));
-    layout->addLayout(bottom);
     resize(793, 329);
 }
 
@@ -69,8 +58,7 @@ bool TCreditSelectForm::Execute(TCreditsList *credits, TDebtor *debtor, int pres
         throw Exception(QStringLiteral("Должник не задан."));
     }
     m_credits = credits;
-    DebtorCodeEdit->setText(QString::number(debtor->GetID()));
-    DebtorNameEdit->setText(QStringList{debtor->Surname, debtor->GetName(), debtor->PatronymicName}.join(u' '));
+    m_header->ShowDebtor(*debtor);
     FillCreditsListView(credits, CreditListView);
     CreditListView->clearSelection();
     CreditListView->setCurrentItem(nullptr);

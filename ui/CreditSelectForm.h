@@ -9,6 +9,7 @@ class QTreeWidget;
 
 namespace quorvan {
 
+class TCreditHeader;
 class TCreditsList;
 class TDebtor;
 
@@ -29,6 +30,7 @@ public:
 
 private:
     TCreditsList *m_credits = nullptr;
+    TCreditHeader *m_header = nullptr;
 };
 
 } // namespace quorvan

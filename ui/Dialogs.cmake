@@ -2,6 +2,7 @@
 target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AddDebtorForm.cpp ${CMAKE_CURRENT_LIST_DIR}/AddDebtorForm.h
   ${CMAKE_CURRENT_LIST_DIR}/AddCreditForm.cpp ${CMAKE_CURRENT_LIST_DIR}/AddCreditForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/CreditHeader.cpp ${CMAKE_CURRENT_LIST_DIR}/CreditHeader.h
   ${CMAKE_CURRENT_LIST_DIR}/ScheduleListRoutines.cpp ${CMAKE_CURRENT_LIST_DIR}/ScheduleListRoutines.h
   ${CMAKE_CURRENT_LIST_DIR}/SelectDateForm.cpp ${CMAKE_CURRENT_LIST_DIR}/SelectDateForm.h
   ${CMAKE_CURRENT_LIST_DIR}/SelectMonthForm.cpp ${CMAKE_CURRENT_LIST_DIR}/SelectMonthForm.h

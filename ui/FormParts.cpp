@@ -3,6 +3,7 @@
 #include "CreditInput.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -104,6 +105,20 @@ QLineEdit *DisplayBox(const char *name, QWidget *parent)
     edit->setStyleSheet(QStringLiteral("background: transparent"));
     edit->setFocusPolicy(Qt::TabFocus);
     return edit;
+}
+
+TDialogFoot AddDialogFoot(QBoxLayout *layout, QWidget *dialog, std::initializer_list<QAction *> actions)
+{
+    layout->addWidget(Bevel(dialog));
+    auto *row = new QHBoxLayout;
+    TDialogFoot foot{ErrorLine(dialog), {}};
+    row->addWidget(foot.ErrorLine, 1);
+    for (QAction *action : actions) {
+        foot.Buttons << ActionButton(action, dialog);
+        row->addWidget(foot.Buttons.last());
+    }
+    layout->addLayout(row);
+    return foot;
 }
 
 QFrame *Bevel(QWidget *parent)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <initializer_list>
 
 class QAction;
 class QKeySequence;
 class QDialog;
+class QBoxLayout;
 class QEvent;
 class QFrame;
 class QLineEdit;
@@ -32,6 +36,13 @@ QLabel *ErrorLine(QWidget *parent);
 QAction *DialogAction(QDialog *dialog, const char *name, const QString &caption, const QKeySequence &shortcut);
 // A push button that triggers the action and follows its enabled and visible states.
 QPushButton *ActionButton(QAction *action, QWidget *parent);
+// The foot of an editing dialog, added to its layout: the bevel, the red error line at the left and
+// one button per action at the right, in the order given. Returns the error line.
+struct TDialogFoot {
+    QLabel *ErrorLine;
+    QList<QPushButton *> Buttons;
+};
+TDialogFoot AddDialogFoot(QBoxLayout *layout, QWidget *dialog, std::initializer_list<QAction *> actions);
 // A borderless read-only bold box on the window colour, for figures the dialog shows.
 QLineEdit *DisplayBox(const char *name, QWidget *parent);
 // The sunken line above a dialog's buttons.

@@ -1,6 +1,7 @@
 #include "PaymentForm.h"
 
 #include "ConstraintedEdit.h"
+#include "CreditHeader.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
 #include "FormParts.h"
@@ -106,29 +107,13 @@ TPaymentForm::TPaymentForm(QWidget *parent) : THeadShakeForm(parent)
 
 QWidget *TPaymentForm::createIdentity()
 {
-    auto *box = new QWidget(this);
-    auto *grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(0);
-    DebtorCodeEdit = DisplayBox("DebtorCodeEdit", box);
-    DebtorNameEdit = DisplayBox("DebtorNameEdit", box);
-    CreditIDEdit = DisplayBox("CreditIDEdit", box);
-    ContractNumberEdit = DisplayBox("ContractNumberEdit", box);
-    ContractDateEdit = DisplayBox("ContractDateEdit", box);
-    grid->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, box), 0, 0);
-    grid->addWidget(DebtorCodeEdit, 0, 1);
-    grid->addWidget(DebtorNameEdit, 0, 2, 1, 2);
-    grid->addWidget(GreyNote(QStringLiteral("Код"), box, DebtorCodeEdit), 1, 1);
-    grid->addWidget(RowLabel(QStringLiteral("Кредит:"), ContractNumberEdit, box), 2, 0);
-    grid->addWidget(CreditIDEdit, 2, 1);
-    grid->addWidget(ContractNumberEdit, 2, 2);
-    grid->addWidget(ContractDateEdit, 2, 3);
-    grid->addWidget(GreyNote(QStringLiteral("Код"), box, CreditIDEdit), 3, 1);
-    grid->addWidget(GreyNote(QStringLiteral("Номер договора"), box), 3, 2);
-    grid->addWidget(GreyNote(QStringLiteral("Дата договора"), box, ContractDateEdit), 3, 3);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(3, 1);
-    return box;
+    m_header = new TCreditHeader(true, this);
+    DebtorCodeEdit = m_header->DebtorCodeEdit;
+    DebtorNameEdit = m_header->DebtorNameEdit;
+    CreditIDEdit = m_header->CreditIDEdit;
+    ContractNumberEdit = m_header->ContractNumberEdit;
+    ContractDateEdit = m_header->ContractDateEdit;
+    return m_header;
 }
 
 QWidget *TPaymentForm::createFigures()
@@ -182,11 +167,8 @@ bool TPaymentForm::Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleIte
     m_row = row;
     m_payment = payment;
     const QLocale locale;
-    DebtorCodeEdit->setText(QString::number(debtor->GetID()));
-    DebtorNameEdit->setText(QStringList{debtor->Surname, debtor->GetName(), debtor->PatronymicName}.join(u' '));
-    CreditIDEdit->setText(QString::number(credit->GetID()));
-    ContractNumberEdit->setText(credit->ContractNumber);
-    ContractDateEdit->setText(locale.toString(DateTimeToDate(credit->ContractDate), QLocale::ShortFormat));
+    m_header->ShowDebtor(*debtor);
+    m_header->ShowCredit(*credit);
     QString previous;
     if (lastPayment && lastPayment->PaymentDate != 0) {
         const QDate date = DateTimeToDate(lastPayment->PaymentDate);

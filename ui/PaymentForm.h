@@ -11,6 +11,7 @@ namespace quorvan {
 
 class IAheadVisitor;
 class TConstraintedEdit;
+class TCreditHeader;
 class TCredit;
 class TDebtor;
 class TPaymentHistoryItem;
@@ -55,6 +56,7 @@ private:
     TCredit *m_credit = nullptr;
     TPaymentScheduleItem *m_row = nullptr;
     TPaymentHistoryItem *m_payment = nullptr;
+    TCreditHeader *m_header = nullptr;
 };
 
 } // namespace quorvan

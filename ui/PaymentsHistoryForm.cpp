@@ -1,5 +1,6 @@
 #include "PaymentsHistoryForm.h"
 
+#include "CreditHeader.h"
 #include "DataSet.h"
 #include "DataSetTableModel.h"
 #include "DomainObjects.h"
@@ -45,26 +46,13 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
     connect(ClancelAction, &QAction::triggered, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
-    auto *grid = new QGridLayout;
-    DebtorCodeEdit = DisplayBox("DebtorCodeEdit", this);
-    DebtorNameEdit = DisplayBox("DebtorNameEdit", this);
-    CreditIDEdit = DisplayBox("CreditIDEdit", this);
-    ContractNumberEdit = DisplayBox("ContractNumberEdit", this);
-    ContractDateEdit = DisplayBox("ContractDateEdit", this);
-    grid->addWidget(RowLabel(QStringLiteral("Должник:"), DebtorNameEdit, this), 0, 0);
-    grid->addWidget(DebtorCodeEdit, 0, 1);
-    grid->addWidget(DebtorNameEdit, 0, 2, 1, 2);
-    grid->addWidget(GreyNote(QStringLiteral("Код"), this, DebtorCodeEdit), 1, 1);
-    grid->addWidget(RowLabel(QStringLiteral("Кредит:"), ContractNumberEdit, this), 2, 0);
-    grid->addWidget(CreditIDEdit, 2, 1);
-    grid->addWidget(ContractNumberEdit, 2, 2);
-    grid->addWidget(ContractDateEdit, 2, 3);
-    grid->addWidget(GreyNote(QStringLiteral("Код"), this, CreditIDEdit), 3, 1);
-    grid->addWidget(GreyNote(QStringLiteral("Номер договора"), this), 3, 2);
-    grid->addWidget(GreyNote(QStringLiteral("Дата договора"), this, ContractDateEdit), 3, 3);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(3, 1);
-    layout->addLayout(grid);
+    m_header = new TCreditHeader(true, this);
+    DebtorCodeEdit = m_header->DebtorCodeEdit;
+    DebtorNameEdit = m_header->DebtorNameEdit;
+    CreditIDEdit = m_header->CreditIDEdit;
+    ContractNumberEdit = m_header->ContractNumberEdit;
+    ContractDateEdit = m_header->ContractDateEdit;
+    layout->addWidget(m_header);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -114,11 +102,8 @@ void TPaymentsHistoryForm::Execute(TDebtor *debtor, TCredit *credit, IPaymentHis
     m_reversals = reversals;
     MakeReportAction->setEnabled(reports != nullptr);
     CancelPaymentAction->setVisible(reversal != nullptr);
-    DebtorCodeEdit->setText(QString::number(debtor->GetID()));
-    DebtorNameEdit->setText(QStringList{debtor->Surname, debtor->GetName(), debtor->PatronymicName}.join(u' '));
-    CreditIDEdit->setText(QString::number(credit->GetID()));
-    ContractNumberEdit->setText(credit->ContractNumber);
-    ContractDateEdit->setText(QLocale().toString(DateTimeToDate(credit->ContractDate), QLocale::ShortFormat));
+    m_header->ShowDebtor(*debtor);
+    m_header->ShowCredit(*credit);
     showData();
     CentreOverParent(this);
     exec();

@@ -12,6 +12,7 @@ namespace quorvan {
 class IPaymentHistoryReportInterface;
 class IPaymentReversalInterface;
 class TCredit;
+class TCreditHeader;
 class TDataSet;
 class TDebtor;
 
@@ -41,6 +42,7 @@ private:
     IPaymentReversalInterface *m_reversal = nullptr;
     TDataSet *m_payments = nullptr;
     TDataSet *m_reversals = nullptr;
+    TCreditHeader *m_header = nullptr;
 };
 
 } // namespace quorvan
