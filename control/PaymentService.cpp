@@ -97,9 +97,6 @@ void TPaymentService::StorePayment(TCredit *credit, TPaymentHistoryItem *payment
         return;
     }
     // A re-planned schedule without its payment (or the reverse) would break every sum after it.
-    if (replanned) {
-        m_facade.EnsurePaymentJournal();
-    }
     TTransaction transaction(m_facade.Connection);
     TReplanRecord record;
     if (replanned) {
@@ -163,7 +160,6 @@ void TPaymentService::Reverse(int paymentId, const QString &reason)
     if (reason.trimmed().isEmpty()) {
         throw Exception(QStringLiteral("Укажите причину отмены платежа."));
     }
-    m_facade.EnsurePaymentJournal();
     TTransaction transaction(m_facade.Connection);
     TPaymentReversal reversal;
     CheckReversible(paymentId, &reversal.Stored);

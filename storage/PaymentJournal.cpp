@@ -56,6 +56,15 @@ void ScheduleRowsFromText(const QString &text, TPaymentSchedule *rows)
 
 void TDataAccessFacade::EnsurePaymentJournal()
 {
+    // Asked before every journal statement: a read answers it, and only a file that lacks the
+    // tables takes the write lock once to add them.
+    {
+        TQuery q(Connection, {QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
+                                             "AND name IN ('PaymentReplans', 'PaymentReversals')")});
+        if (q.Next() && q.Value("n").AsInt() == 2) {
+            return;
+        }
+    }
     inTransaction([this] {
         TQuery(Connection, {QStringLiteral("CREATE TABLE IF NOT EXISTS PaymentReplans (PaymentID INTEGER PRIMARY KEY, "
                                            "CreditID INTEGER, FullMustBePaymentSum CURRENCY, RemovedRows TEXT, "

@@ -3,7 +3,7 @@
 //   control_bench [--db FILE]   (default: bench-office.qdb beside the program, shared with storage_bench)
 
 #include "DataAccessFacade.h"
-#include "DemoData.h"
+#include "BenchOffice.h"
 #include "PaymentService.h"
 
 #include <QCoreApplication>
@@ -76,19 +76,7 @@ BENCHMARK(BM_PaymentWithReplan)->Unit(benchmark::kMillisecond)->Iterations(100);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    g_file = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-office.qdb");
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--db") == 0) {
-            g_file = QString::fromLocal8Bit(argv[i + 1]);
-        }
-    }
-    if (!QFileInfo::exists(g_file)) {
-        std::fprintf(stderr, "Making %s (20 000 debtors, a minute or two)...\n", qPrintable(g_file));
-        DemoOptions options;
-        options.debtors = 20000;
-        options.today = kToday;
-        CreateDemoDatabase(g_file, options);
-    }
+    g_file = quorvan::bench::OfficeFile(argc, argv, "bench-office.qdb", kToday);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

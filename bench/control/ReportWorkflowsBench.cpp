@@ -4,7 +4,7 @@
 
 #include "DataAccessFacade.h"
 #include "ScreenlessDialogs.h"
-#include "DemoData.h"
+#include "BenchOffice.h"
 #include "PadegFIO.h"
 #include "ReportManager.h"
 #include "ScheduleArithmetic.h"
@@ -109,19 +109,7 @@ int main(int argc, char **argv)
     }
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    g_file = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-office.qdb");
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--db") == 0) {
-            g_file = QString::fromLocal8Bit(argv[i + 1]);
-        }
-    }
-    if (!QFileInfo::exists(g_file)) {
-        std::fprintf(stderr, "Making %s (20 000 debtors, a minute or two)...\n", g_file.toLocal8Bit().constData());
-        DemoOptions options;
-        options.debtors = 20000;
-        options.today = kToday;
-        CreateDemoDatabase(g_file, options);
-    }
+    g_file = quorvan::bench::OfficeFile(argc, argv, "bench-office.qdb", kToday);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,7 +7,7 @@
 #include "Backup.h"
 #include "DataAccessFacade.h"
 #include "Query.h"
-#include "DemoData.h"
+#include "BenchOffice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -184,19 +184,7 @@ BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    g_file = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-office.qdb");
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--db") == 0) {
-            g_file = QString::fromLocal8Bit(argv[i + 1]);
-        }
-    }
-    if (!QFileInfo::exists(g_file)) {
-        std::fprintf(stderr, "Making %s (20 000 debtors, a minute or two)...\n", g_file.toLocal8Bit().constData());
-        DemoOptions options;
-        options.debtors = 20000;
-        options.today = kToday;
-        CreateDemoDatabase(g_file, options);
-    }
+    g_file = quorvan::bench::OfficeFile(argc, argv, "bench-office.qdb", kToday);
     plainScan(); // warm the cache the same way for every figure
     g_scanSeconds = 0;
     for (int i = 0; i < 5; ++i) {

@@ -7,7 +7,7 @@
 #include "HistoryManager.h"
 #include "SettingsManager.h"
 #include "QuorvanApplication.h"
-#include "DemoData.h"
+#include "BenchOffice.h"
 #include "ConstraintedEdit.h"
 #include "DebtorsTableModel.h"
 #include "MainForm.h"
@@ -162,18 +162,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    g_file = QCoreApplication::applicationDirPath() + QStringLiteral("/mainform-office.qdb");
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--db") == 0) {
-            g_file = QString::fromLocal8Bit(argv[i + 1]);
-        }
-    }
-    if (!QFileInfo::exists(g_file)) {
-        DemoOptions options;
-        options.debtors = 20000;
-        options.today = kToday;
-        CreateDemoDatabase(g_file, options);
-    }
+    g_file = quorvan::bench::OfficeFile(argc, argv, "mainform-office.qdb", kToday);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
