@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QLocale>
@@ -75,12 +74,8 @@ int TSelectMonthForm::GetYear() const
 
 bool TSelectMonthForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == YearEdit && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !(key->modifiers() & Qt::ControlModifier)) {
-            return !text.at(0).isDigit() || text.at(0).unicode() > u'9';
-        }
+    if (watched == YearEdit && FilterWholeNumberKey(event)) {
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
