@@ -166,6 +166,14 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
                 out.warnings.append(refused);
             else if (o.image.isNull() && !file.isEmpty())
                 out.warnings.append(QStringLiteral("Рисунок «%1» не найден рядом с шаблоном.").arg(file));
+            if (!o.image.isNull()) {
+                // The designer lays bands out again on every edit into the same sheet.
+                o.imageIndex = static_cast<int>(out.images.indexOf(o.image));
+                if (o.imageIndex < 0) {
+                    o.imageIndex = static_cast<int>(out.images.size());
+                    out.images.append(o.image);
+                }
+            }
         } else {
             bool substituted = false;
             const QString family = item.text(QStringLiteral("font"));
@@ -335,7 +343,7 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
             TDrawItem it;
             it.type = TDrawItem::Type::Image;
             it.bounds = target;
-            it.image = o.image;
+            it.image = o.imageIndex;
             r.items.push_back(it);
             break;
         }
@@ -398,7 +406,16 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
                     x = innerX + line.x + (innerW - line.x - line.width) / 2;
                 addRun(line.text, x, line.width);
             }
-            if (o.frameSides && o.frameWidth > 0) {
+            if (o.frameSides == 15 && o.frameWidth > 0) {
+                // A boxed cell is one outlined rectangle, not four lines: a long table has
+                // hundreds of thousands of cells.
+                TDrawItem it;
+                it.type = TDrawItem::Type::Rect;
+                it.bounds = QRectF(o.x, p.top, o.w, p.height);
+                it.color = o.frameColor.isValid() ? o.frameColor : QColor(Qt::black);
+                it.penWidth = o.frameWidth;
+                r.items.push_back(it);
+            } else if (o.frameSides && o.frameWidth > 0) {
                 const QRectF box(o.x, p.top, o.w, p.height);
                 const QLineF sides[] = {QLineF(box.topLeft(), box.bottomLeft()), QLineF(box.topLeft(), box.topRight()),
                                         QLineF(box.topRight(), box.bottomRight()), QLineF(box.bottomLeft(), box.bottomRight())};

@@ -57,6 +57,7 @@ private:
         TDisplayFormat format;
         QString nullText;
         QImage image;
+        int imageIndex = -1; // in the prepared report
     };
     struct Placed;
     void layoutText(const Object &o, IFieldEvaluator &fields, Placed &p) const;

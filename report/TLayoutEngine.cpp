@@ -7,6 +7,7 @@
 #include "TTotalAccumulator.h"
 
 #include <QHash>
+#include <unordered_map>
 #include <QSet>
 #include <memory>
 #include <optional>
@@ -33,11 +34,21 @@ using Inputs = std::vector<std::pair<int, std::optional<TValue>>>;
 
 } // namespace
 
+// Data rows drawn the same in both passes, laid out by the first and placed by the second.
+struct TLayoutEngine::Reuse {
+    std::unordered_map<qint64, TBandLayout::Result> rows; // by row number
+};
+
+namespace {
+
+} // namespace
+
 class TLayoutEngine::Run : public IFieldEvaluator {
 public:
     Run(const TReportTemplate &tpl, IDataSource *data, const ValueCallback &callback, const QDateTime &now, TPreparedReport &out,
-        int knownTotalPages, const Finals *finals)
-        : m_tpl(tpl), m_data(data), m_callback(callback), m_now(now), m_out(out), m_knownTotal(knownTotalPages), m_finalsIn(finals)
+        int knownTotalPages, const Finals *finals, Reuse *reuse)
+        : m_tpl(tpl), m_data(data), m_callback(callback), m_now(now), m_out(out), m_knownTotal(knownTotalPages), m_finalsIn(finals),
+          m_reuse(reuse)
     {
         m_pageSize = tpl.pageSize();
         const TReportItem &page = tpl.page();
@@ -99,6 +110,19 @@ public:
         }
         decideSecondPass();
         collectFooterNames();
+        // A first pass that only counts pages keeps no items: the second draws them all again.
+        m_keepItems = m_knownTotal > 0 || !m_needsSecondPass;
+        m_reuseMaster = m_master >= 0 && !m_bands[m_master]->band().item().flag(QStringLiteral("startNewPage"));
+        if (m_reuseMaster) {
+            for (const QString &src : m_bands[m_master]->fieldSources()) {
+                const QString l = src.toLower();
+                if (l.contains(QLatin1String("page")))
+                    m_reuseMaster = false;
+                for (auto it = m_totalIndex.constBegin(); it != m_totalIndex.constEnd(); ++it)
+                    if (l.contains(it.key()))
+                        m_reuseMaster = false;
+            }
+        }
     }
 
     bool needsSecondPass() const { return m_needsSecondPass; }
@@ -312,6 +336,12 @@ private:
 
     TPreparedPage &page() { return m_out.pages[m_pageIdx]; }
 
+    void keep(TDrawItem &&item)
+    {
+        if (m_keepItems)
+            page().items.push_back(std::move(item));
+    }
+
     bool printable(int band, bool last) const
     {
         const TReportItem &b = m_tpl.bands().at(band).item();
@@ -322,9 +352,12 @@ private:
 
     void placeAt(const TBandLayout::Result &r, double y)
     {
-        for (TDrawItem it : r.items) {
-            translateItem(it, y);
-            page().items.push_back(std::move(it));
+        if (!m_keepItems)
+            return;
+        std::vector<TDrawItem> &items = page().items;
+        for (const TDrawItem &source : r.items) {
+            items.push_back(source);
+            translateItem(items.back(), y);
         }
     }
 
@@ -339,6 +372,9 @@ private:
     {
         m_out.pages.append(TPreparedPage{m_pageSize, {}});
         m_pageIdx = static_cast<int>(m_out.pages.size()) - 1;
+        // Pages of a list hold about as many items as the one before.
+        if (m_pageIdx > 0 && m_keepItems)
+            page().items.reserve(m_out.pages.at(m_pageIdx - 1).items.size() + 64);
         ++m_pageNo;
         m_cursor = m_marginTop;
         m_bottom = m_pageSize.height() - m_marginBottom - (m_pageFooter >= 0 ? m_bands[m_pageFooter]->nominalHeight() : 0);
@@ -444,14 +480,27 @@ private:
             newPage();
         std::vector<TTotalAccumulator> before = m_acc;
         Inputs inputs = accumulate(band);
-        TBandLayout::Result r = bl.layout(*this);
+        const bool reusable = band == m_master && m_reuseMaster && m_reuse;
+        TBandLayout::Result r;
+        bool laidOut = false;
+        if (reusable && m_knownTotal > 0) {
+            const auto cached = m_reuse->rows.find(m_row);
+            if (cached != m_reuse->rows.end()) {
+                r = std::move(cached->second);
+                m_reuse->rows.erase(cached);
+                laidOut = true;
+            }
+        }
+        if (!laidOut)
+            r = bl.layout(*this);
         if (m_cursor + r.height > m_bottom + Eps && m_cursor > m_contentTop + Eps) {
             m_acc = before;
             if (!keepWithData || !moveLastDataToNewPage(r.height))
                 newPage();
             before = m_acc;
             inputs = accumulate(band);
-            r = bl.layout(*this); // page numbers and page totals differ on the new page
+            if (!reusable)
+                r = bl.layout(*this); // page numbers and page totals differ on the new page
         }
         if (band == m_master) {
             m_lastDataPage = m_pageIdx;
@@ -461,6 +510,8 @@ private:
             m_accBeforeLastData = before;
         }
         place(r, bl.band().item().flag(QStringLiteral("keepTogether")));
+        if (reusable && m_knownTotal == 0 && m_needsSecondPass)
+            m_reuse->rows.emplace(m_row, std::move(r));
         for (int child : m_children[band])
             printBand(child, false);
     }
@@ -494,13 +545,13 @@ private:
                     rest.push_back(it);
                 } else if (fits || forced || it.type == TDrawItem::Type::Image) {
                     translateItem(it, dy);
-                    page().items.push_back(it);
+                    keep(std::move(it));
                 } else if (it.type == TDrawItem::Type::Text) {
                     rest.push_back(it);
                 } else {
                     TDrawItem upper = cutItemAt(it, cut);
                     translateItem(upper, dy);
-                    page().items.push_back(upper);
+                    keep(std::move(upper));
                     rest.push_back(it);
                 }
             }
@@ -548,6 +599,9 @@ private:
     const Finals *m_finalsIn;
     Finals m_finalsOut;
     bool m_needsSecondPass = false;
+    bool m_keepItems = true;
+    Reuse *m_reuse = nullptr;
+    bool m_reuseMaster = false; // its drawing depends on no page number and no total
 
     QSizeF m_pageSize;
     double m_marginTop = 0, m_marginBottom = 0;
@@ -589,13 +643,14 @@ TPreparedReport TLayoutEngine::run()
 {
     m_template.validate();
     TPreparedReport first;
-    Run pass1(m_template, m_data, m_callback, m_now, first, 0, nullptr);
+    Reuse reuse;
+    Run pass1(m_template, m_data, m_callback, m_now, first, 0, nullptr, &reuse);
     pass1.execute();
     first.passes = 1;
     if (!pass1.needsSecondPass())
         return first;
     TPreparedReport second;
-    Run pass2(m_template, m_data, m_callback, m_now, second, first.pageCount(), &pass1.finals());
+    Run pass2(m_template, m_data, m_callback, m_now, second, first.pageCount(), &pass1.finals(), &reuse);
     pass2.execute();
     second.passes = 2;
     return second;

@@ -27,6 +27,7 @@ public:
 
 private:
     class Run;
+    struct Reuse;
     const TReportTemplate &m_template;
     IDataSource *m_data;
     ValueCallback m_callback;

@@ -1,6 +1,7 @@
 #include "TPagePainter.h"
 
 #include "EReportError.h"
+#include "TPdfFile.h"
 #include "TTextMeasurer.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace report {
 
@@ -65,14 +67,14 @@ void TPagePainter::paint(QPainter &painter, const TPreparedReport &report, int p
             if (it.fill.isValid())
                 painter.fillRect(r, it.fill);
             if (it.penWidth > 0 && it.color.isValid()) {
-                usePen(QPen(it.color, it.penWidth * k));
+                usePen(QPen(it.color, it.penWidth * k, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(r);
             }
             break;
         }
         case TDrawItem::Type::Image:
-            painter.drawImage(QRectF(it.bounds.topLeft() * k, it.bounds.size() * k), it.image);
+            painter.drawImage(QRectF(it.bounds.topLeft() * k, it.bounds.size() * k), report.images.value(it.image));
             break;
         }
     }
@@ -97,6 +99,15 @@ QImage TPagePainter::renderPage(const TPreparedReport &report, int page, double 
 
 void TPagePainter::exportPdf(const TPreparedReport &report, const QString &path, const QString &title)
 {
+    const QByteArray pdf = TPdfFile::build(report, title);
+    if (!pdf.isEmpty()) {
+        // Written beside and renamed over: a failed write leaves no half document under the name.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+            throw EReportError(QStringLiteral("Не удалось записать файл PDF «%1».").arg(path));
+        return;
+    }
+    // A face that is not TrueType cannot be embedded by the direct writer: Qt's painter can.
     {
         // QPdfWriter reports nothing when it cannot open the file; find out first.
         QFile probe(path);

@@ -28,7 +28,7 @@ struct TDrawItem {
     QColor fill;       // rect: fill, invalid for none
     double penWidth = 0; // millimetres; 0 for no outline
     Qt::PenStyle penStyle = Qt::SolidLine;
-    QImage image;
+    int image = -1;    // image: index into TPreparedReport::images
 };
 
 // Moves an item down by dy millimetres.
@@ -47,6 +47,8 @@ public:
     QList<TPreparedPage> pages;
     // Fonts sized in pixels of the reference device (see TTextMeasurer).
     QList<QFont> fonts;
+    // Pictures, each once however many times it is drawn.
+    QList<QImage> images;
     // Names no one could resolve, each once, in the order met.
     QStringList unresolvedNames;
     // Substitutions the layout made on its own, such as a font that is not installed.

@@ -1,8 +1,9 @@
 #include "TTextMeasurer.h"
 
+#include "TFontFace.h"
+
 #include <QFontDatabase>
 #include <QImage>
-#include <QTextLayout>
 #include <cmath>
 
 namespace report {
@@ -23,24 +24,28 @@ QImage &device()
 
 QFontMetricsF metrics(const QFont &font) { return QFontMetricsF(font, &device()); }
 
-// Advances are measured on a small copy of the font and scaled up. Unhinted advances are the
-// font's design widths, so they scale exactly; and at the reference size (a thousand pixels for
-// 10 pt) the font engine keeps no glyph cache, which made every measurement load every glyph again.
-constexpr int MeasuringPixelSize = 64;
-
-struct TAdvanceMetrics {
-    QFont font;       // the font measured
-    QFontMetricsF fm;
-    double scale;     // reference pixels per measuring pixel
-};
-
-TAdvanceMetrics advanceMetrics(const QFont &font)
+// Pixels of the reference device per font unit of the face.
+double unitScale(const QFont &font, const TFontFace &face)
 {
-    if (font.pixelSize() <= MeasuringPixelSize)
-        return {font, metrics(font), 1.0};
-    QFont small(font);
-    small.setPixelSize(MeasuringPixelSize);
-    return {small, metrics(small), double(font.pixelSize()) / MeasuringPixelSize};
+    const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * TTextMeasurer::ReferenceDpi / 72.0;
+    return px / face.unitsPerEm();
+}
+
+// Advance of the UTF-16 unit at i with its kerning against the character before it (previous is
+// 0 at the start of a line, and is updated); a surrogate pair counts once, on its first half.
+int unitAdvance(TFontFace &face, const QString &s, qsizetype i, char32_t &previous)
+{
+    const QChar c = s.at(i);
+    if (c.isLowSurrogate())
+        return 0;
+    char32_t ch = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+        ch = QChar::surrogateToUcs4(c, s.at(i + 1));
+    int w = face.advance(face.glyph(ch));
+    if (previous)
+        w += face.kerning(previous, ch);
+    previous = ch;
+    return w;
 }
 
 } // namespace
@@ -95,8 +100,8 @@ QFont TTextMeasurer::makeFont(const QString &family, double pointSize, bool bold
 
 double TTextMeasurer::textWidth(const QFont &font, const QString &text)
 {
-    const TAdvanceMetrics am = advanceMetrics(font);
-    return am.fm.horizontalAdvance(text) * am.scale / PixelsPerMm;
+    TFontFace &face = TFontFace::of(font);
+    return double(face.widthUnits(text)) * unitScale(font, face) / PixelsPerMm;
 }
 
 double TTextMeasurer::lineSpacing(const QFont &font)
@@ -112,42 +117,80 @@ double TTextMeasurer::ascent(const QFont &font)
 QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QString &text, double width, double indent, bool wrap)
 {
     QList<Line> lines;
-    const TAdvanceMetrics am = advanceMetrics(font);
+    TFontFace &face = TFontFace::of(font);
+    const double scale = unitScale(font, face) / PixelsPerMm; // mm per font unit
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
-    const double widthPx = std::max(0.0, width) * PixelsPerMm;
-    const double indentPx = std::max(0.0, indent) * PixelsPerMm;
+    const double widthMm = std::max(0.0, width);
+    const double indentMm = std::max(0.0, indent);
     for (const QString &para : paragraphs) {
-        // Most fields are one short line: skip the full text layout for them.
-        const double natural = am.fm.horizontalAdvance(para) * am.scale;
-        if (!wrap || natural + indentPx <= widthPx) {
-            lines.append(Line{para, indent, natural / PixelsPerMm, true});
+        const qint64 natural = face.widthUnits(para);
+        if (!wrap || natural * scale + indentMm <= widthMm) {
+            lines.append(Line{para, indent, natural * scale, true});
             continue;
         }
-        // Broken on the measuring font, against the width scaled down alike.
-        QTextLayout layout(para, am.font, referenceDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
+        // Greedy breaking: after a run of spaces (which stay on the line they end, unseen) or after
+        // a hyphen; a word longer than the whole line is broken where it stops fitting.
+        const qsizetype n = para.size();
+        qsizetype start = 0;
         bool first = true;
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(std::max(1.0, (first ? widthPx - indentPx : widthPx) / am.scale));
+        auto isSpace = [&](qsizetype i) { return para.at(i) == QLatin1Char(' '); };
+        while (start < n) {
+            const double room = std::max(0.0, first ? widthMm - indentMm : widthMm);
+            qint64 used = 0;
+            qsizetype i = start;
+            qsizetype breakAt = -1, breakEnd = -1; // next line's start, this line's visible end
+            qint64 breakWidth = 0;
+            qsizetype visibleEnd = start;
+            qint64 visibleWidth = 0;
+            char32_t previous = 0;
+            for (; i < n; ++i) {
+                if (isSpace(i)) {
+                    used += unitAdvance(face, para, i, previous);
+                    continue;
+                }
+                if (i > start && isSpace(i - 1)) {
+                    breakAt = i;
+                    breakEnd = visibleEnd;
+                    breakWidth = visibleWidth;
+                } else if (i > start && para.at(i - 1) == QLatin1Char('-')) {
+                    breakAt = i;
+                    breakEnd = i;
+                    breakWidth = used;
+                }
+                const qint64 next = used + unitAdvance(face, para, i, previous);
+                if (next * scale > room && i > start) {
+                    if (breakAt < 0) {
+                        if (para.at(i).isLowSurrogate())
+                            --i;
+                        breakAt = i;
+                        breakEnd = i;
+                        breakWidth = used;
+                    }
+                    break;
+                }
+                used = next;
+                visibleEnd = i + 1;
+                visibleWidth = used;
+            }
+            if (i >= n) {
+                breakAt = n;
+                breakEnd = visibleEnd;
+                breakWidth = visibleWidth;
+            }
+            if (breakAt <= start) { // one wide character: it goes alone
+                breakAt = breakEnd = start + (para.at(start).isHighSurrogate() && start + 1 < n ? 2 : 1);
+                breakWidth = face.widthUnits(para.mid(start, breakAt - start));
+            }
             Line l;
-            l.text = para.mid(line.textStart(), line.textLength());
-            while (l.text.endsWith(QLatin1Char(' ')))
-                l.text.chop(1);
+            l.text = para.mid(start, breakEnd - start);
             l.x = first ? indent : 0;
-            l.width = am.fm.horizontalAdvance(l.text) * am.scale / PixelsPerMm;
+            l.width = breakWidth * scale;
             lines.append(l);
             first = false;
+            start = breakAt;
         }
-        layout.endLayout();
         if (!lines.isEmpty())
             lines.last().lastOfParagraph = true;
     }

@@ -187,6 +187,28 @@ TEST(Layout, PageNofMKnowsTheLastPage)
         EXPECT_EQ(only(r, QStringLiteral("Страница %1 из 3").arg(p)).page, p);
 }
 
+TEST(Layout, RowsThatReadPagesOrTotalsAreDrawnAgainInTheSecondPass)
+{
+    // The second pass places the first pass's rows as they were unless they show what it changes.
+    TListDataSource data = numbers(7);
+    const TPreparedReport r = prepare(
+        QStringLiteral("<total name=\"Sum\" value=\"[N]\"/>"
+                       "<band type=\"masterData\" height=\"20\"><text width=\"80\" height=\"5\" padding=\"0\">"
+                       "Строка [N]: [Page] из [TotalPages], всего [Sum]</text></band>"
+                       "<band type=\"pageFooter\" height=\"10\"><text width=\"60\" height=\"5\">[PageNofM]</text></band>"),
+        &data);
+    ASSERT_EQ(r.pageCount(), 3);
+    EXPECT_EQ(only(r, QStringLiteral("Строка 1: 1 из 3, всего 1")).page, 1);
+    EXPECT_EQ(only(r, QStringLiteral("Строка 7: 3 из 3, всего 28")).page, 3);
+    TListDataSource plain = numbers(7);
+    const TPreparedReport q = prepare(row("20") + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
+                                                                 "<text width=\"60\" height=\"5\">[PageNofM]</text></band>"),
+                                      &plain);
+    EXPECT_EQ(q.passes, 2);
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(only(q, QStringLiteral("Строка %1").arg(n)).page, (n - 1) / 3 + 1);
+}
+
 TEST(Layout, EmptyDataStillPrintsHeadersFootersAndSummary)
 {
     TListDataSource data = numbers(0);

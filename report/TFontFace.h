@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QFont>
+#include <QRawFont>
+#include <QString>
+#include <vector>
+
+namespace report {
+
+// One installed face (family, weight, slant) read from its own tables: the glyph of each
+// character and each glyph's advance in font units. Text is measured and written to PDF from
+// the same numbers, so a line measured to fit a column fits it on paper to the unit, and
+// measuring needs no text shaping at all.
+class TFontFace {
+public:
+    // The face a layout font draws with; faces are kept for the life of the program.
+    static TFontFace &of(const QFont &font);
+
+    quint32 glyph(char32_t ch);
+    // Advance of a glyph in font units.
+    int advance(quint32 glyph) const;
+    int unitsPerEm() const { return m_unitsPerEm; }
+    // The face's kerning between two characters in font units (usually 0 or negative).
+    int kerning(char32_t left, char32_t right);
+    // Width of text in font units, kerned as Qt's shaper kerns it.
+    qint64 widthUnits(const QString &text);
+
+    const QRawFont &rawFont() const { return m_raw; }
+    // A sfnt table of the face; empty when the face has none.
+    QByteArray table(const char tag[4]) const;
+    // The PostScript-style name PDF readers show: family and style without spaces.
+    QString postScriptName() const;
+
+private:
+    explicit TFontFace(const QFont &font);
+
+    QRawFont m_raw;
+    int m_unitsPerEm = 1000;
+    std::vector<quint16> m_advances; // per glyph, from hmtx
+    std::vector<qint32> m_bmpGlyphs;  // per BMP code point, -1 until looked up
+    QFont m_kerningFont;              // one font unit per pixel
+    QHash<quint64, int> m_kerning;    // per pair of characters met so far
+};
+
+} // namespace report
