@@ -22,6 +22,8 @@ QString faceKey(const QFont &font)
            + QString::number(static_cast<int>(font.style()));
 }
 
+constexpr size_t RecentPairs = 4096;
+
 } // namespace
 
 TFontFace &TFontFace::of(const QFont &font)
@@ -59,14 +61,20 @@ TFontFace::TFontFace(const QFont &font)
     m_kerningFont.setUnderline(false);
     m_kerningFont.setPixelSize(m_unitsPerEm);
     m_kerningFont.setKerning(true);
+    m_recent.resize(RecentPairs);
 }
 
 int TFontFace::kerning(char32_t left, char32_t right)
 {
     const quint64 key = (quint64(left) << 32) | right;
+    TRecentPair &recent = m_recent[size_t((left * 31u + right) & (RecentPairs - 1))];
+    if (recent.key == key)
+        return recent.kerning;
     auto it = m_kerning.constFind(key);
-    if (it != m_kerning.constEnd())
+    if (it != m_kerning.constEnd()) {
+        recent = {key, it.value()};
         return it.value();
+    }
     // Pair kerning is whatever the shaper does to the pair beyond the two advances; at one pixel
     // per font unit the difference is in font units. Each pair is shaped once per program run.
     int k = 0;
@@ -76,6 +84,7 @@ int TFontFace::kerning(char32_t left, char32_t right)
         k = static_cast<int>(std::lround(shaped)) - advance(glyph(left)) - advance(glyph(right));
     }
     m_kerning.insert(key, k);
+    recent = {key, k};
     return k;
 }
 

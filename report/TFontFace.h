@@ -42,6 +42,13 @@ private:
     std::vector<qint32> m_bmpGlyphs;  // per BMP code point, -1 until looked up
     QFont m_kerningFont;              // one font unit per pixel
     QHash<quint64, int> m_kerning;    // per pair of characters met so far
+    // Most recent pairs by a hash of the pair: a page of text asks for the same few hundred pairs
+    // tens of thousands of times.
+    struct TRecentPair {
+        quint64 key = ~quint64(0);
+        int kerning = 0;
+    };
+    std::vector<TRecentPair> m_recent;
 };
 
 } // namespace report

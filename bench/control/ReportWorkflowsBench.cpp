@@ -61,16 +61,28 @@ struct TOffice {
     }
 };
 
+// Arguments: whether to write the PDF, and whether the connection has run the report before (as
+// in the program, open all day) or is fresh (its page cache empty; the file in the system's cache).
 void BM_AllDebtorsInDelayToPdf(benchmark::State &state)
 {
     TClockScope clock(QDateTime(kToday, QTime(10, 0)));
-    TOffice office;
-    office.dialogs.writePdf = state.range(0) != 0;
-    for (auto _ : state) {
-        office.controller->BuildAllInsolventReport();
+    const bool warm = state.range(1) != 0;
+    std::unique_ptr<TOffice> office = std::make_unique<TOffice>();
+    office->dialogs.writePdf = state.range(0) != 0;
+    if (warm) {
+        office->controller->BuildAllInsolventReport();
     }
-    state.counters["pages"] = office.dialogs.pages;
-    state.SetLabel(office.dialogs.writePdf ? "query to PDF" : "query and layout only");
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            office = std::make_unique<TOffice>();
+            office->dialogs.writePdf = state.range(0) != 0;
+            state.ResumeTiming();
+        }
+        office->controller->BuildAllInsolventReport();
+    }
+    state.counters["pages"] = office->dialogs.pages;
+    state.SetLabel(std::string(office->dialogs.writePdf ? "query to PDF" : "query and layout only") + (warm ? ", warm" : ", fresh connection"));
 }
 
 void BM_Schedule360RowsToPdf(benchmark::State &state)
@@ -97,8 +109,8 @@ void BM_Schedule360RowsToPdf(benchmark::State &state)
     state.counters["pages"] = office.dialogs.pages;
 }
 
-BENCHMARK(BM_AllDebtorsInDelayToPdf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Schedule360RowsToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllDebtorsInDelayToPdf)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Schedule360RowsToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
