@@ -103,6 +103,7 @@ std::unique_ptr<report::TReport> TReportManager::PrepareReport(const QString &na
     m_dataSet = dataSet;
     m_variables = variables;
     m_row = 0;
+    m_fieldIndex.clear();
     const QString path = TemplatePath(name);
     if (!QFileInfo::exists(path)) {
         throw EReportNotFoundException(path);
@@ -143,12 +144,21 @@ bool TReportManager::FindFieldValue(const QString &name, report::TValue &value) 
     if (!m_dataSet) {
         return false;
     }
-    const int index = m_dataSet->FieldIndex(name);
+    const int index = FieldIndexOf(name);
     if (index < 0) {
         return false;
     }
     value = m_dataSet->RecordCount() > 0 ? toReportValue(m_dataSet->Value(m_row, index)) : report::TValue();
     return true;
+}
+
+int TReportManager::FieldIndexOf(const QString &name) const
+{
+    auto it = m_fieldIndex.constFind(name);
+    if (it == m_fieldIndex.constEnd()) {
+        it = m_fieldIndex.insert(name, m_dataSet->FieldIndex(name));
+    }
+    return it.value();
 }
 
 bool TReportManager::FindVariableValue(const QString &name, report::TValue &value) const
@@ -158,7 +168,7 @@ bool TReportManager::FindVariableValue(const QString &name, report::TValue &valu
     }
     for (const QString &line : *m_variables) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || line.left(eq).compare(name, Qt::CaseInsensitive) != 0) {
+        if (eq < 0 || QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) != 0) {
             continue;
         }
         const QString text = line.mid(eq + 1);

@@ -5,6 +5,7 @@
 #include "TValue.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -60,6 +61,10 @@ private:
     const QStringList *m_variables = nullptr;
     // The row the engine is printing; the data set's own cursor (and with it any grid) stays put.
     int m_row = 0;
+    // Column of each name the template asked for (-1: none), found once per report: a long list
+    // asks for the same dozen names hundreds of thousands of times.
+    mutable QHash<QString, int> m_fieldIndex;
+    int FieldIndexOf(const QString &name) const;
 };
 
 } // namespace quorvan

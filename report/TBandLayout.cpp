@@ -311,10 +311,9 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
         case TReportItem::Kind::Line: {
             TDrawItem it;
             it.type = TDrawItem::Type::Line;
-            it.line = QLineF(o.x, o.y + p.shift, o.x + o.w, o.y + o.h + p.shift);
-            it.bounds = QRectF(it.line.p1(), it.line.p2()).normalized();
+            setLine(it, QLineF(o.x, o.y + p.shift, o.x + o.w, o.y + o.h + p.shift));
             it.color = o.color;
-            it.penWidth = o.lineWidth;
+            it.penWidth = static_cast<float>(o.lineWidth);
             it.penStyle = o.lineStyle == QLatin1String("dash") ? Qt::DashLine
                           : o.lineStyle == QLatin1String("dot") ? Qt::DotLine
                                                                 : Qt::SolidLine;
@@ -327,7 +326,7 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
             it.bounds = QRectF(o.x, p.top, o.w, p.height);
             it.color = o.color;
             it.fill = o.fill;
-            it.penWidth = o.lineWidth;
+            it.penWidth = static_cast<float>(o.lineWidth);
             r.items.push_back(it);
             break;
         }
@@ -413,7 +412,7 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
                 it.type = TDrawItem::Type::Rect;
                 it.bounds = QRectF(o.x, p.top, o.w, p.height);
                 it.color = o.frameColor.isValid() ? o.frameColor : QColor(Qt::black);
-                it.penWidth = o.frameWidth;
+                it.penWidth = static_cast<float>(o.frameWidth);
                 r.items.push_back(it);
             } else if (o.frameSides && o.frameWidth > 0) {
                 const QRectF box(o.x, p.top, o.w, p.height);
@@ -424,10 +423,9 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
                         continue;
                     TDrawItem it;
                     it.type = TDrawItem::Type::Line;
-                    it.line = sides[s];
-                    it.bounds = QRectF(sides[s].p1(), sides[s].p2()).normalized();
+                    setLine(it, sides[s]);
                     it.color = o.frameColor;
-                    it.penWidth = o.frameWidth;
+                    it.penWidth = static_cast<float>(o.frameWidth);
                     r.items.push_back(it);
                 }
             }

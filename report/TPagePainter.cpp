@@ -59,7 +59,8 @@ void TPagePainter::paint(QPainter &painter, const TPreparedReport &report, int p
             break;
         case TDrawItem::Type::Line: {
             usePen(QPen(it.color.isValid() ? it.color : QColor(Qt::black), it.penWidth * k, it.penStyle, Qt::FlatCap));
-            painter.drawLine(QLineF(it.line.p1() * k, it.line.p2() * k));
+            const QLineF line = lineOf(it);
+            painter.drawLine(QLineF(line.p1() * k, line.p2() * k));
             break;
         }
         case TDrawItem::Type::Rect: {

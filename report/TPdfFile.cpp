@@ -459,17 +459,19 @@ private:
                 }
                 break;
             }
-            case TDrawItem::Type::Line:
+            case TDrawItem::Type::Line: {
                 useStroke(it.color, it.penWidth, it.penStyle);
-                appendNumber(c, it.line.x1());
+                const QLineF line = lineOf(it);
+                appendNumber(c, line.x1());
                 c += ' ';
-                appendNumber(c, it.line.y1());
+                appendNumber(c, line.y1());
                 c += " m ";
-                appendNumber(c, it.line.x2());
+                appendNumber(c, line.x2());
                 c += ' ';
-                appendNumber(c, it.line.y2());
+                appendNumber(c, line.y2());
                 c += " l S\n";
                 break;
+            }
             case TDrawItem::Type::Rect: {
                 auto box = [&] {
                     appendNumber(c, it.bounds.x());

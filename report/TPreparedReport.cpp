@@ -2,24 +2,37 @@
 
 namespace report {
 
+QLineF lineOf(const TDrawItem &it)
+{
+    const QRectF &b = it.bounds;
+    return it.rising ? QLineF(b.bottomLeft(), b.topRight()) : QLineF(b.topLeft(), b.bottomRight());
+}
+
+void setLine(TDrawItem &it, const QLineF &line)
+{
+    it.bounds = QRectF(line.p1(), line.p2()).normalized();
+    // Rising when the end further right is the higher one.
+    const QPointF left = line.x1() <= line.x2() ? line.p1() : line.p2();
+    const QPointF right = line.x1() <= line.x2() ? line.p2() : line.p1();
+    it.rising = right.y() < left.y();
+}
+
 void translateItem(TDrawItem &it, double dy)
 {
     it.bounds.translate(0, dy);
     it.baseline.ry() += dy;
-    it.line.translate(0, dy);
 }
 
 TDrawItem cutItemAt(TDrawItem &it, double y)
 {
     TDrawItem upper = it;
-    if (it.type == TDrawItem::Type::Line && !qFuzzyCompare(it.line.y1() + 1, it.line.y2() + 1)) {
-        const QPointF a = it.line.y1() < it.line.y2() ? it.line.p1() : it.line.p2();
-        const QPointF b = it.line.y1() < it.line.y2() ? it.line.p2() : it.line.p1();
+    const QLineF line = lineOf(it);
+    if (it.type == TDrawItem::Type::Line && !qFuzzyCompare(line.y1() + 1, line.y2() + 1)) {
+        const QPointF a = line.y1() < line.y2() ? line.p1() : line.p2();
+        const QPointF b = line.y1() < line.y2() ? line.p2() : line.p1();
         const QPointF mid(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
-        upper.line = QLineF(a, mid);
-        it.line = QLineF(mid, b);
-        upper.bounds = QRectF(upper.line.p1(), upper.line.p2()).normalized();
-        it.bounds = QRectF(it.line.p1(), it.line.p2()).normalized();
+        setLine(upper, QLineF(a, mid));
+        setLine(it, QLineF(mid, b));
     } else {
         upper.bounds.setBottom(y);
         it.bounds.setTop(y);

@@ -16,20 +16,26 @@ namespace report {
 
 // One thing to draw on a prepared page. Every coordinate is in millimetres from the page's
 // top-left corner, so the same list paints a screen, a printer, a PDF or an image.
+// A long list holds hundreds of thousands of these, so the fields are packed and a line is kept
+// as its bounding box and the direction of its diagonal.
 struct TDrawItem {
-    enum class Type { Text, Line, Rect, Image };
+    enum class Type : quint8 { Text, Line, Rect, Image };
     Type type = Type::Text;
-    QRectF bounds;     // extent on the page; for text the line box, for a line its bounding box
-    QPointF baseline;  // text: start of the baseline
-    QLineF line;       // line: its end points
-    QString text;
-    int font = -1;     // text: index into TPreparedReport::fonts
-    QColor color;      // text colour or pen colour
-    QColor fill;       // rect: fill, invalid for none
-    double penWidth = 0; // millimetres; 0 for no outline
+    bool rising = false; // line: from the box's bottom-left to its top-right, else top-left to bottom-right
     Qt::PenStyle penStyle = Qt::SolidLine;
-    int image = -1;    // image: index into TPreparedReport::images
+    int font = -1;       // text: index into TPreparedReport::fonts
+    int image = -1;      // image: index into TPreparedReport::images
+    float penWidth = 0;  // millimetres; 0 for no outline
+    QRectF bounds;       // extent on the page; for text the line box, for a line its bounding box
+    QPointF baseline;    // text: start of the baseline
+    QString text;
+    QColor color;        // text colour or pen colour
+    QColor fill;         // rect: fill, invalid for none
 };
+
+// A line item's end points, and setting them (bounds and direction).
+QLineF lineOf(const TDrawItem &item);
+void setLine(TDrawItem &item, const QLineF &line);
 
 // Moves an item down by dy millimetres.
 void translateItem(TDrawItem &item, double dy);
