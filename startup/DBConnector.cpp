@@ -12,7 +12,7 @@
 
 namespace quorvan {
 
-TFacadeDBConnection::TFacadeDBConnection(TSQLiteConnection &connection)
+TFacadeDBConnection::TFacadeDBConnection(TConnection &connection)
     : m_connection(connection), m_fileName(connection.FileName())
 {
 }

@@ -8,7 +8,7 @@ namespace quorvan {
 
 class IHistoryManagerInterface;
 class IStartUpUserInterface;
-class TSQLiteConnection;
+class TConnection;
 
 // The database connection as the connector sees it: a file name that can be set without opening,
 // and an open/close test.
@@ -25,7 +25,7 @@ public:
 // The facade's connection. It forgets its file when closed, so the chosen name is kept here.
 class TFacadeDBConnection : public IDBConnection {
 public:
-    explicit TFacadeDBConnection(TSQLiteConnection &connection);
+    explicit TFacadeDBConnection(TConnection &connection);
     QString DatabaseFileName() const override { return m_fileName; }
     void SetDatabaseFileName(const QString &fileName) override { m_fileName = fileName; }
     // A file the engine can only read is refused: the program writes on every payment.
@@ -33,7 +33,7 @@ public:
     void Close() override;
 
 private:
-    TSQLiteConnection &m_connection;
+    TConnection &m_connection;
     QString m_fileName;
 };
 

@@ -37,4 +37,11 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// Two workstations' transactions crossed (a deadlock or a serialization failure on the server):
+// nothing was kept, and the whole operation may simply run again.
+class EDatabaseRetry : public EDatabaseBusy {
+public:
+    using EDatabaseBusy::EDatabaseBusy;
+};
+
 } // namespace quorvan

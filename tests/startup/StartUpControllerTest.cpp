@@ -450,7 +450,7 @@ TEST(DBConnectorTest, ReadOnlyFileFailsTheTest)
     const QString db = dir.filePath(QStringLiteral("ro.s3db"));
     CreateEmptyDatabase(db);
     QFile::setPermissions(db, QFileDevice::ReadOwner);
-    TSQLiteConnection raw;
+    TConnection raw;
     TFacadeDBConnection connection(raw);
     connection.SetDatabaseFileName(db);
     EXPECT_FALSE(TSQLiteDBConnector::TestConnection(&connection));
