@@ -71,6 +71,7 @@ public:
     ~TPgConnection();
     TPgConnection(const TPgConnection &) = delete;
     TPgConnection &operator=(const TPgConnection &) = delete;
+    TPgConnection(TPgConnection &&other) noexcept : m_conn(other.m_conn) { other.m_conn = nullptr; }
 
     // Throws EPgFailure with libpq's text when the session cannot be made.
     // A password, when given, travels beside the text and never inside it.

@@ -8,7 +8,8 @@
 #include <QDate>
 #include <QTime>
 #include <QUrl>
-#include <QUrlQuery>
+#include <QStringList>
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -120,41 +121,110 @@ bool TPostgresDialect::IsConnectionText(const QString &target)
         || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+// The parts of a "postgresql://[user[:password]@][host][:port][/database][?key=value&…]" text.
+struct TUriParts {
+    QString Scheme;    // "postgresql://"
+    QString UserInfo;  // "user:password"
+    QString Hosts;     // "host:port"
+    QString Path;      // "database", percent-encoded
+    QStringList Query; // "key=value"
+    bool HasPath = false;
+
+    static TUriParts Split(const QString &target)
+    {
+        TUriParts parts;
+        QString rest = target.trimmed();
+        const int schemeEnd = rest.indexOf(QLatin1String("://"));
+        parts.Scheme = rest.left(schemeEnd + 3);
+        rest = rest.mid(schemeEnd + 3);
+        const int q = rest.indexOf(QLatin1Char('?'));
+        if (q >= 0) {
+            parts.Query = rest.mid(q + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts);
+            rest = rest.left(q);
+        }
+        const int slash = rest.indexOf(QLatin1Char('/'));
+        if (slash >= 0) {
+            parts.HasPath = true;
+            parts.Path = rest.mid(slash + 1);
+            rest = rest.left(slash);
+        }
+        const int at = rest.lastIndexOf(QLatin1Char('@'));
+        if (at >= 0) {
+            parts.UserInfo = rest.left(at);
+            rest = rest.mid(at + 1);
+        }
+        parts.Hosts = rest;
+        return parts;
+    }
+    QString Join() const
+    {
+        QString text = Scheme;
+        if (!UserInfo.isEmpty()) {
+            text += UserInfo + QLatin1Char('@');
+        }
+        text += Hosts;
+        if (HasPath) {
+            text += QLatin1Char('/') + Path;
+        }
+        if (!Query.isEmpty()) {
+            text += QLatin1Char('?') + Query.join(QLatin1Char('&'));
+        }
+        return text;
+    }
+    void RemoveParam(const QString &key)
+    {
+        const QString prefix = key + QLatin1Char('=');
+        Query.erase(std::remove_if(Query.begin(), Query.end(),
+                                   [&prefix](const QString &item) { return item.startsWith(prefix); }),
+                    Query.end());
+    }
+    QString Param(const QString &key) const
+    {
+        const QString prefix = key + QLatin1Char('=');
+        for (const QString &item : Query) {
+            if (item.startsWith(prefix)) {
+                return QUrl::fromPercentEncoding(item.mid(prefix.size()).toUtf8());
+            }
+        }
+        return QString();
+    }
+};
+
+} // namespace
+
 QString TPostgresDialect::WithoutPassword(const QString &target)
 {
-    QUrl url(target.trimmed());
-    if (!url.isValid()) {
+    if (!IsConnectionText(target)) {
         return target;
     }
-    url.setPassword(QString());
-    QUrlQuery query(url);
-    query.removeAllQueryItems(QStringLiteral("password"));
-    url.setQuery(query);
-    return url.toString();
+    TUriParts parts = TUriParts::Split(target);
+    const int colon = parts.UserInfo.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        parts.UserInfo = parts.UserInfo.left(colon);
+    }
+    parts.RemoveParam(QStringLiteral("password"));
+    return parts.Join();
 }
 
 QString TPostgresDialect::DatabaseName(const QString &target)
 {
-    const QUrl url(target.trimmed());
-    const QUrlQuery query(url);
-    if (query.hasQueryItem(QStringLiteral("dbname"))) {
-        return query.queryItemValue(QStringLiteral("dbname"), QUrl::FullyDecoded);
+    const TUriParts parts = TUriParts::Split(target);
+    const QString named = parts.Param(QStringLiteral("dbname"));
+    if (!named.isEmpty()) {
+        return named;
     }
-    QString path = url.path(QUrl::FullyDecoded);
-    while (path.startsWith(QLatin1Char('/'))) {
-        path.remove(0, 1);
-    }
-    return path;
+    return QUrl::fromPercentEncoding(parts.Path.toUtf8());
 }
 
 QString TPostgresDialect::WithDatabase(const QString &target, const QString &database)
 {
-    QUrl url(target.trimmed());
-    QUrlQuery query(url);
-    query.removeAllQueryItems(QStringLiteral("dbname"));
-    url.setQuery(query);
-    url.setPath(QLatin1Char('/') + database);
-    return url.toString();
+    TUriParts parts = TUriParts::Split(target);
+    parts.RemoveParam(QStringLiteral("dbname"));
+    parts.HasPath = true;
+    parts.Path = QString::fromLatin1(QUrl::toPercentEncoding(database));
+    return parts.Join();
 }
 
 const char *TPostgresDialect::SessionSetup()
