@@ -2,6 +2,9 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace quorvan {
 
 TPgResult::TPgResult(pg_result *result) : m_result(result, &PQclear) {}
@@ -153,6 +156,34 @@ TPgResult TPgConnection::ExecPrepared(const std::string &name, const std::vector
     }
     const auto values = pointers(params);
     return check(PQexecPrepared(m_conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+}
+
+long long TPgConnection::CopyIn(const std::string &copySql, const std::string &rows)
+{
+    if (!m_conn) {
+        throw EPgFailure({"08003", "no connection to the server", true});
+    }
+    PGresult *start = PQexec(m_conn, copySql.c_str());
+    if (!start || PQresultStatus(start) != PGRES_COPY_IN) {
+        check(start);
+        throw EPgFailure({"XX000", "COPY did not start", false});
+    }
+    PQclear(start);
+    constexpr size_t chunk = 1 << 20;
+    for (size_t at = 0; at < rows.size(); at += chunk) {
+        const size_t size = std::min(chunk, rows.size() - at);
+        if (PQputCopyData(m_conn, rows.data() + at, static_cast<int>(size)) != 1) {
+            break;
+        }
+    }
+    PQputCopyEnd(m_conn, nullptr);
+    long long taken = 0;
+    while (PGresult *result = PQgetResult(m_conn)) {
+        const TPgResult checked = check(result);
+        (void)checked;
+        taken += std::strtoll(PQcmdTuples(result), nullptr, 10);
+    }
+    return taken;
 }
 
 void TPgConnection::Cancel()

@@ -88,6 +88,8 @@ public:
     // Prepares once under a name of this session; runs by name afterwards.
     void Prepare(const std::string &name, const std::string &sql);
     TPgResult ExecPrepared(const std::string &name, const std::vector<std::optional<std::string>> &params);
+    // "COPY … FROM STDIN" fed with text-format rows; returns the rows the server took.
+    long long CopyIn(const std::string &copySql, const std::string &rows);
     // Asks the server to stop the statement running on this session (from another thread).
     void Cancel();
     // The value as a quoted identifier (names of databases made on request).
