@@ -21,15 +21,21 @@ inline QString TestServerText()
     return text;
 }
 
-// A fresh database of the current version on the test server, by the program's own create.
-inline QString NewServerDatabase()
+// The connection text of a database on the test server that no test has used yet.
+inline QString FreshServerTarget()
 {
     static int made = 0;
     const QString name = QStringLiteral("t%1_%2_%3")
                              .arg(QCoreApplication::applicationPid())
                              .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
                              .arg(++made);
-    const QString target = TPostgresDialect::WithDatabase(TestServerText(), name);
+    return TPostgresDialect::WithDatabase(TestServerText(), name);
+}
+
+// A fresh database of the current version on the test server, by the program's own create.
+inline QString NewServerDatabase()
+{
+    const QString target = FreshServerTarget();
     CreateEmptyDatabase(target);
     return target;
 }
