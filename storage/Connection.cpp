@@ -48,8 +48,11 @@ void TConnection::openServer(const QString &target, const QString &password)
     try {
         server->Open(target.trimmed().toStdString(), password.toStdString());
     } catch (const EPgFailure &e) {
-        throw EDatabaseError(
-            TPostgresDialect::DescribeConnectFailure(QString::fromUtf8(e.failure().Message.c_str()), target));
+        const QString text = QString::fromUtf8(e.failure().Message.c_str());
+        if (TPostgresDialect::IsPasswordRefusal(text)) {
+            throw EDatabasePasswordNeeded(TPostgresDialect::DescribeConnectFailure(text, target));
+        }
+        throw EDatabaseError(TPostgresDialect::DescribeConnectFailure(text, target));
     }
     if (server->ServerVersion() < TPostgresDialect::MinServerVersion) {
         throw EDatabaseError(TPostgresDialect::OldServerMessage(server->ServerVersion()));

@@ -198,6 +198,26 @@ void TPgConnection::Cancel()
     }
 }
 
+std::map<std::string, std::string> TPgConnection::ParseConnectionText(const std::string &text)
+{
+    std::map<std::string, std::string> options;
+    char *error = nullptr;
+    PQconninfoOption *parsed = PQconninfoParse(text.c_str(), &error);
+    if (error) {
+        PQfreemem(error);
+    }
+    if (!parsed) {
+        return options;
+    }
+    for (PQconninfoOption *o = parsed; o->keyword; ++o) {
+        if (o->val) {
+            options[o->keyword] = o->val;
+        }
+    }
+    PQconninfoFree(parsed);
+    return options;
+}
+
 std::string TPgConnection::QuoteIdentifier(const std::string &name) const
 {
     char *quoted = PQescapeIdentifier(m_conn, name.c_str(), name.size());

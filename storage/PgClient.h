@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,8 @@ public:
     long long CopyIn(const std::string &copySql, const std::string &rows);
     // Asks the server to stop the statement running on this session (from another thread).
     void Cancel();
+    // The options a connection text names (host, port, dbname, user, …), as libpq reads them.
+    static std::map<std::string, std::string> ParseConnectionText(const std::string &text);
     // The value as a quoted identifier (names of databases made on request).
     std::string QuoteIdentifier(const std::string &name) const;
 

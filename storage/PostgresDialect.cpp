@@ -6,6 +6,8 @@
 #include "Win1251.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTime>
 #include <QUrl>
 #include <QStringList>
@@ -501,6 +503,41 @@ QString TPostgresDialect::DescribeConnectFailure(const QString &libpqText, const
         what = QStringLiteral("Не удалось подключиться к серверу базы данных.");
     }
     return detail(what, t);
+}
+
+bool TPostgresDialect::IsPasswordRefusal(const QString &libpqText)
+{
+    return libpqText.contains(QLatin1String("password authentication failed"))
+        || libpqText.contains(QLatin1String("no password supplied"))
+        || libpqText.contains(QLatin1String("password is required"));
+}
+
+void TPostgresDialect::RememberPassword(const QString &target, const QString &password)
+{
+    const auto options = TPgConnection::ParseConnectionText(WithoutPassword(target).toStdString());
+    auto field = [&options](const char *key, const char *fallback) {
+        const auto found = options.find(key);
+        QString value = found == options.end() || found->second.empty() ? QString::fromLatin1(fallback)
+                                                                        : QString::fromStdString(found->second);
+        value.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(':'), QStringLiteral("\\:"));
+        return value;
+    };
+    QString secret = password;
+    secret.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(':'), QStringLiteral("\\:"));
+    const QString line = QStringList{field("host", "localhost"), field("port", "5432"), field("dbname", "*"),
+                                     field("user", "*"), secret}
+                             .join(QLatin1Char(':'));
+    QString path = QString::fromLocal8Bit(qgetenv("PGPASSFILE"));
+    if (path.isEmpty()) {
+        path = QDir::homePath() + QStringLiteral("/.pgpass");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) {
+        throw Exception(QStringLiteral("Не удалось запомнить пароль в файле %1: %2").arg(path, file.errorString()));
+    }
+    // libpq ignores a password file others can read.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write((line + QLatin1Char('\n')).toUtf8());
 }
 
 QString TPostgresDialect::OldServerMessage(int serverVersion)

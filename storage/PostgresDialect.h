@@ -77,6 +77,10 @@ public:
     // Why a session could not be made: unreachable, refused, wrong password, no such database.
     static QString DescribeConnectFailure(const QString &libpqText, const QString &target);
     static QString OldServerMessage(int serverVersion);
+    static bool IsPasswordRefusal(const QString &libpqText);
+    // "Remember the password" without a key store: a line in libpq's own password file (~/.pgpass
+    // or PGPASSFILE, readable by its owner only), never in the program's settings.
+    static void RememberPassword(const QString &target, const QString &password);
 
     // The script that makes an empty server database of the current version.
     static const char *SchemaScript();
