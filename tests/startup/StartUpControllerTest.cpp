@@ -1,4 +1,5 @@
 #include "ScriptedUserInterface.h"
+#include "ServerDatabase.h"
 
 #include "Win1251.h"
 #include "HistoryManager.h"
@@ -474,6 +475,26 @@ TEST(DBConnectorTest, AForeignConnectorIsRefusedByTheConfigurator)
                                               "configurator «TSQLiteDBConnectorConfigurator»."));
     }
     EXPECT_NO_THROW(configurator.LoadSettings(nullptr));
+}
+
+// A server database chosen in the dialog: connected by its text, and neither the settings nor the
+// recent list ever hold the password typed into it.
+TEST_F(StartUpTest, AServerDatabaseIsStoredWithoutItsPassword)
+{
+    const QString server = NewServerDatabase();
+    const QString withPassword = server + QStringLiteral("&password=secret");
+    user.expectDialog(true, withPassword);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_TRUE(DataAccessFacade().Connection.IsServer());
+    EXPECT_EQ(connectedFile(), server);
+    EXPECT_EQ(HistoryManager().Items(), QStringList{server});
+    EXPECT_EQ(storedSettingAfterExit(), server);
+
+    // The next start takes the stored text by the server's connector, without any window.
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_TRUE(DataAccessFacade().Connection.IsServer());
+    exitProgram();
+    DropServerDatabase(server);
 }
 
 } // namespace
