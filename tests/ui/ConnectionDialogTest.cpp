@@ -4,7 +4,10 @@
 #include "SQLiteConnectionBuildDialog.h"
 #include "StartUpUserInterface.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
