@@ -155,10 +155,20 @@ TPgConnection &TConnection::server()
 void TConnection::Exec(const char *sql)
 {
     if (m_server) {
+        const std::string text = TPostgresDialect::Translate(sql).Text;
         try {
-            m_server->Exec(TPostgresDialect::Translate(sql).Text);
+            m_server->Exec(text);
         } catch (const EPgFailure &e) {
-            TPostgresDialect::Raise(e.failure());
+            // Outside a transaction nothing was lost with a dropped session: one new session,
+            // and the statement (a BEGIN, mostly) once more.
+            if (!e.failure().ConnectionLost || m_depth > 0 || !Reconnect()) {
+                TPostgresDialect::Raise(e.failure());
+            }
+            try {
+                m_server->Exec(text);
+            } catch (const EPgFailure &again) {
+                TPostgresDialect::Raise(again.failure());
+            }
         }
         return;
     }

@@ -231,8 +231,10 @@ QString TPostgresDialect::WithDatabase(const QString &target, const QString &dat
 
 const char *TPostgresDialect::SessionSetup()
 {
+    // Compiling a plan to machine code pays off for long analytic queries, not for ours: the
+    // planner's guess of a large delay-indexing update made it spend a third of a second compiling.
     return "SET client_encoding TO 'WIN1251'; SET datestyle TO 'ISO, YMD'; SET lock_timeout TO '10s'; "
-           "SET statement_timeout TO '10s'; SET default_transaction_isolation TO 'read committed'";
+           "SET statement_timeout TO '10s'; SET default_transaction_isolation TO 'read committed'; SET jit TO off";
 }
 
 const char *TPostgresDialect::KeyColumn(const std::string &table)
