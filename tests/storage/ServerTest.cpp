@@ -146,3 +146,32 @@ TEST_F(ServerStorageTest, DataSetSettingsSurviveReopen)
     EXPECT_FALSE(payments->Column(payments->FieldIndex(QStringLiteral("CreditID"))).Visible);
     EXPECT_EQ(payments->FieldByName(QStringLiteral("Total")).AsCurrency(), Currency::fromRubles(100));
 }
+
+// Another workstation's writer holding the database longer than the wait ends in the busy message;
+// a session the server dropped is made again by the next statement outside a transaction.
+TEST_F(ServerStorageTest, LockWaitsEndAsBusyAndADroppedSessionComesBack)
+{
+    addDebtor(QStringLiteral("Иванов"));
+    TDataAccessFacade other;
+    other.Connection.Open(path);
+    {
+        TTransaction indexing(other.Connection, TWriteLock::Exclusive);
+        const TBusyTimeoutScope shortWait(facade.Connection, 200);
+        try {
+            addDebtor(QStringLiteral("Петров"));
+            FAIL();
+        } catch (const EDatabaseBusy &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("База данных занята"))) << e.message().toStdString();
+        }
+        indexing.commit();
+    }
+    EXPECT_EQ(facade.Connection.transactionDepth(), 0);
+    addDebtor(QStringLiteral("Петров"));
+
+    TQuery pid(facade.Connection, {QStringLiteral("SELECT pg_backend_pid() AS Pid")});
+    ASSERT_TRUE(pid.Next());
+    TQuery(other.Connection, {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.Value("Pid").AsInteger())}).Exec();
+    EXPECT_EQ(facade.GetMaxDebtorID(), 2);
+    addDebtor(QStringLiteral("Сидоров"));
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Debtors"), 3);
+}
