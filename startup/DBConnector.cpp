@@ -175,10 +175,10 @@ bool TServerDBConnector::Connect()
         }
         m_dataBase->SetDatabaseFileName(chosen);
     }
-    if (!TPostgresDialect::IsConnectionText(m_dataBase->DatabaseFileName())) {
-        return TSQLiteDBConnector::TestConnection(m_dataBase, &m_refusal);
-    }
-    const bool result = TestConnection(m_dataBase, m_ui, password, remember, &m_refusal);
+    // The dialog may have named a file instead: the file's test then decides.
+    const bool result = TPostgresDialect::IsConnectionText(m_dataBase->DatabaseFileName())
+        ? TestConnection(m_dataBase, m_ui, password, remember, &m_refusal)
+        : TSQLiteDBConnector::TestConnection(m_dataBase, &m_refusal);
     if (result && m_history) {
         m_history->Add(m_dataBase->DatabaseFileName());
     }

@@ -497,5 +497,24 @@ TEST_F(StartUpTest, AServerDatabaseIsStoredWithoutItsPassword)
     DropServerDatabase(server);
 }
 
+// A stored server database that is gone: the server's reason in Russian, then the usual question.
+TEST_F(StartUpTest, AMissingServerDatabaseIsToldAndAskedAbout)
+{
+    const QString missing = TPostgresDialect::WithDatabase(TestServerText(), QStringLiteral("no_such_office"));
+    QString reason;
+    try {
+        TConnection probe;
+        probe.Open(missing);
+    } catch (const Exception &e) {
+        reason = e.message();
+    }
+    ASSERT_TRUE(reason.startsWith(QStringLiteral("На сервере нет базы данных \"no_such_office\""))) << reason.toStdString();
+    storeSetting(missing);
+    user.expectError(reason);
+    user.expectQuestion(RetryQuestion, false);
+    EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_FALSE(DataAccessFacade().Connection.IsOpen());
+}
+
 } // namespace
 } // namespace quorvan::test
