@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -96,9 +97,15 @@ QString pgTool(const char *name)
 
 // Runs a server tool with its arguments passed as they are (no shell); the output of a failure
 // is the detail.
-void runTool(const QString &program, const QStringList &arguments, const QString &what)
+void runTool(const QString &program, const QStringList &arguments, const QString &what,
+             const QString &password = QString())
 {
     QProcess process;
+    if (!password.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGPASSWORD"), password);
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, arguments);
     if (!process.waitForStarted(30000)) {
         throw Exception(QStringLiteral("%1: не удалось запустить %2.").arg(what, program));
@@ -108,6 +115,16 @@ void runTool(const QString &program, const QStringList &arguments, const QString
         throw Exception(QStringLiteral("%1.\r\nПодробности: %2")
                             .arg(what, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
     }
+}
+
+// The connection text for a server tool's command line, which others on the machine can read: a
+// password typed into the text travels in the tool's environment instead.
+QString toolTarget(const QString &target, QString *password)
+{
+    const auto options = TPgConnection::ParseConnectionText(target.trimmed().toStdString());
+    const auto found = options.find("password");
+    *password = found == options.end() ? QString() : QString::fromStdString(found->second);
+    return TPostgresDialect::WithoutPassword(target);
 }
 
 } // namespace
@@ -260,9 +277,11 @@ QString BackupServerDatabase(const QString &target, const QString &folder)
     }
     const QString part = path + QStringLiteral(".part");
     const QString what = QStringLiteral("Не удалось создать копию базы данных %1").arg(TPostgresDialect::WithoutPassword(target));
+    QString password;
+    const QString dumped = toolTarget(target, &password);
     try {
-        runTool(pgTool("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), part, QStringLiteral("--dbname=") + target},
-                what);
+        runTool(pgTool("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), part, QStringLiteral("--dbname=") + dumped},
+                what, password);
         runTool(pgTool("pg_restore"), {QStringLiteral("--list"), part}, what);
     } catch (...) {
         QFile::remove(part);
@@ -290,11 +309,13 @@ void RestoreServerDatabase(const QString &dump, const QString &target)
                                        "данных: укажите новое имя.")
                             .arg(shown));
     }
+    QString password;
+    const QString restored = toolTarget(target, &password);
     try {
         runTool(pgTool("pg_restore"),
                 {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
-                 QStringLiteral("--dbname=") + target, dump},
-                what);
+                 QStringLiteral("--dbname=") + restored, dump},
+                what, password);
     } catch (...) {
         try {
             DropServerDatabase(target);
