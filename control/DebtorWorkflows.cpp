@@ -54,16 +54,18 @@ void TSystemController::DeleteDebtor()
         return;
     }
     {
-        TTransaction transaction(m_facade.Connection);
-        TCreditsList credits;
-        m_facade.LoadDebtorCredits(debtorId, &credits);
-        for (const auto &credit : credits) {
-            m_facade.DeletePaymentsOfCredit(credit->GetID());
-            m_facade.DeleteScheduleOfCredit(credit->GetID());
-        }
-        m_facade.DeleteCreditsOfDebtor(debtorId);
-        m_facade.DeleteDebtorByID(debtorId);
-        transaction.commit();
+        RunRetrying(m_facade.Connection, [&] {
+            TTransaction transaction(m_facade.Connection);
+            TCreditsList credits;
+            m_facade.LoadDebtorCredits(debtorId, &credits);
+            for (const auto &credit : credits) {
+                m_facade.DeletePaymentsOfCredit(credit->GetID());
+                m_facade.DeleteScheduleOfCredit(credit->GetID());
+            }
+            m_facade.DeleteCreditsOfDebtor(debtorId);
+            m_facade.DeleteDebtorByID(debtorId);
+            transaction.commit();
+        });
     }
     ReopenDebtors();
     LoadCurrentDebtorCredits(m_debtors.get());
@@ -83,10 +85,12 @@ void TSystemController::AddCredit()
     credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
     {
         // A credit without its schedule would count as paid off: both or neither.
-        TTransaction transaction(m_facade.Connection);
-        m_facade.InsertCredit(debtor.GetID(), &credit);
-        m_facade.InsertSchedule(credit.GetID(), &schedule);
-        transaction.commit();
+        RunRetrying(m_facade.Connection, [&] {
+            TTransaction transaction(m_facade.Connection);
+            m_facade.InsertCredit(debtor.GetID(), &credit);
+            m_facade.InsertSchedule(credit.GetID(), &schedule);
+            transaction.commit();
+        });
     }
     LoadCurrentDebtorCredits(m_debtors.get());
     // The borrower signs the schedule with the contract.
@@ -115,10 +119,12 @@ void TSystemController::ShowCredit(int index)
     }
     credit->FullMustBePaymentSum = schedule.GetAnnuaSum();
     {
-        TTransaction transaction(m_facade.Connection);
-        m_facade.UpdateCredit(credit);
-        m_facade.SaveScheduleChanges(credit->GetID(), &schedule);
-        transaction.commit();
+        RunRetrying(m_facade.Connection, [&] {
+            TTransaction transaction(m_facade.Connection);
+            m_facade.UpdateCredit(credit);
+            m_facade.SaveScheduleChanges(credit->GetID(), &schedule);
+            transaction.commit();
+        });
     }
     UpdateSchedulesDelay();
 }
@@ -132,11 +138,13 @@ void TSystemController::DeleteCredit(int index)
     }
     const int creditId = m_credits.GetItem(index)->GetID();
     {
-        TTransaction transaction(m_facade.Connection);
-        m_facade.DeleteScheduleOfCredit(creditId);
-        m_facade.DeletePaymentsOfCredit(creditId);
-        m_facade.DeleteCreditByID(creditId);
-        transaction.commit();
+        RunRetrying(m_facade.Connection, [&] {
+            TTransaction transaction(m_facade.Connection);
+            m_facade.DeleteScheduleOfCredit(creditId);
+            m_facade.DeletePaymentsOfCredit(creditId);
+            m_facade.DeleteCreditByID(creditId);
+            transaction.commit();
+        });
     }
     UpdateSchedulesDelay();
     LoadCurrentDebtorCredits(m_debtors.get());

@@ -97,48 +97,51 @@ void TPaymentService::StorePayment(TCredit *credit, TPaymentHistoryItem *payment
         return;
     }
     // A re-planned schedule without its payment (or the reverse) would break every sum after it.
-    TTransaction transaction(m_facade.Connection);
-    TReplanRecord record;
-    if (replanned) {
-        // What the re-plan replaces, as stored now, so that undoing the payment can put it back.
-        TCredit before;
-        before.SetID(credit->GetID());
-        m_facade.LoadCredit(&before);
-        record.CreditID = credit->GetID();
-        record.FullMustBePaymentSum = before.FullMustBePaymentSum;
-        TPaymentSchedule current;
-        m_facade.LoadSchedule(credit->GetID(), &current);
-        for (const auto &row : *replanned) {
-            const int index = row->Deleted && row->GetID() != -1 ? current.IndexOfID(row->GetID()) : -1;
-            if (index >= 0) {
-                auto copy = std::make_unique<TPaymentScheduleItem>();
-                copy->Assign(current.GetItem(index));
-                record.RemovedRows.Add(std::move(copy));
+    // Two workstations' transactions that cross on a server run the whole storing again.
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        TReplanRecord record;
+        if (replanned) {
+            // What the re-plan replaces, as stored now, so that undoing the payment can put it back.
+            TCredit before;
+            before.SetID(credit->GetID());
+            m_facade.LoadCredit(&before);
+            record.CreditID = credit->GetID();
+            record.FullMustBePaymentSum = before.FullMustBePaymentSum;
+            TPaymentSchedule current;
+            m_facade.LoadSchedule(credit->GetID(), &current);
+            for (const auto &row : *replanned) {
+                const int index = row->Deleted && row->GetID() != -1 ? current.IndexOfID(row->GetID()) : -1;
+                if (index >= 0) {
+                    auto copy = std::make_unique<TPaymentScheduleItem>();
+                    copy->Assign(current.GetItem(index));
+                    record.RemovedRows.Add(std::move(copy));
+                }
+            }
+            credit->FullMustBePaymentSum = replanned->GetAnnuaSum();
+            m_facade.UpdateCredit(credit);
+            m_facade.SaveScheduleChanges(credit->GetID(), replanned);
+            // The engine may give new rows the keys of the rows just removed: the added rows are
+            // those of the credit that were not kept, not those above some key.
+            QSet<int> kept;
+            for (const auto &row : *replanned) {
+                if (!row->Deleted && row->GetID() != -1) {
+                    kept.insert(row->GetID());
+                }
+            }
+            for (int id : m_facade.ScheduleIDsOfCredit(credit->GetID())) {
+                if (!kept.contains(id)) {
+                    record.AddedRowIDs << id;
+                }
             }
         }
-        credit->FullMustBePaymentSum = replanned->GetAnnuaSum();
-        m_facade.UpdateCredit(credit);
-        m_facade.SaveScheduleChanges(credit->GetID(), replanned);
-        // The engine may give new rows the keys of the rows just removed: the added rows are
-        // those of the credit that were not kept, not those above some key.
-        QSet<int> kept;
-        for (const auto &row : *replanned) {
-            if (!row->Deleted && row->GetID() != -1) {
-                kept.insert(row->GetID());
-            }
+        m_facade.InsertPayment(credit->GetID(), payment);
+        if (replanned) {
+            record.PaymentID = payment->GetID();
+            m_facade.RecordReplan(record);
         }
-        for (int id : m_facade.ScheduleIDsOfCredit(credit->GetID())) {
-            if (!kept.contains(id)) {
-                record.AddedRowIDs << id;
-            }
-        }
-    }
-    m_facade.InsertPayment(credit->GetID(), payment);
-    if (replanned) {
-        record.PaymentID = payment->GetID();
-        m_facade.RecordReplan(record);
-    }
-    transaction.commit();
+        transaction.commit();
+    });
 }
 
 void TPaymentService::CheckReversible(int paymentId, TStoredPayment *stored)
@@ -160,29 +163,31 @@ void TPaymentService::Reverse(int paymentId, const QString &reason)
     if (reason.trimmed().isEmpty()) {
         throw Exception(QStringLiteral("Укажите причину отмены платежа."));
     }
-    TTransaction transaction(m_facade.Connection);
-    TPaymentReversal reversal;
-    CheckReversible(paymentId, &reversal.Stored);
-    TReplanRecord record;
-    if (m_facade.LoadReplan(paymentId, &record)) {
-        for (int id : record.AddedRowIDs) {
-            m_facade.DeleteScheduleRow(id);
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        TPaymentReversal reversal;
+        CheckReversible(paymentId, &reversal.Stored);
+        TReplanRecord record;
+        if (m_facade.LoadReplan(paymentId, &record)) {
+            for (int id : record.AddedRowIDs) {
+                m_facade.DeleteScheduleRow(id);
+            }
+            for (const auto &row : record.RemovedRows) {
+                m_facade.RestoreScheduleRow(record.CreditID, *row);
+            }
+            TCredit credit;
+            credit.SetID(record.CreditID);
+            m_facade.LoadCredit(&credit);
+            credit.FullMustBePaymentSum = record.FullMustBePaymentSum;
+            m_facade.UpdateCredit(&credit);
+            m_facade.DeleteReplan(paymentId);
         }
-        for (const auto &row : record.RemovedRows) {
-            m_facade.RestoreScheduleRow(record.CreditID, *row);
-        }
-        TCredit credit;
-        credit.SetID(record.CreditID);
-        m_facade.LoadCredit(&credit);
-        credit.FullMustBePaymentSum = record.FullMustBePaymentSum;
-        m_facade.UpdateCredit(&credit);
-        m_facade.DeleteReplan(paymentId);
-    }
-    reversal.Reason = reason;
-    reversal.ReversedAt = Clock::Now();
-    m_facade.InsertReversal(reversal);
-    m_facade.DeletePayment(paymentId);
-    transaction.commit();
+        reversal.Reason = reason;
+        reversal.ReversedAt = Clock::Now();
+        m_facade.InsertReversal(reversal);
+        m_facade.DeletePayment(paymentId);
+        transaction.commit();
+    });
 }
 
 TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDecision decision)

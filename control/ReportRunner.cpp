@@ -9,6 +9,8 @@
 #include "SystemController.h"
 #include "TReport.h"
 
+#include "PostgresDialect.h"
+
 #include <QFileInfo>
 #include <vector>
 
@@ -131,7 +133,7 @@ void RunReport(const QString &databaseFile, const TReportRequest &request, TRepo
         || (needs == QLatin1String("--payment") && !request.Payment)) {
         throw Exception(QStringLiteral("Для отчёта %1 нужен параметр %2.").arg(request.Name, needs));
     }
-    if (!QFileInfo(databaseFile).isFile()) {
+    if (!TPostgresDialect::IsConnectionText(databaseFile) && !QFileInfo(databaseFile).isFile()) {
         throw Exception(QStringLiteral("Файл базы данных %1 не найден.").arg(databaseFile));
     }
     TDataAccessFacade facade;

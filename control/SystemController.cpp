@@ -162,7 +162,7 @@ void TSystemController::FilterDebtorsByName(const QString &text)
         // The engine's upper() changes Latin letters only, the locale upper-cases Cyrillic too:
         // the stored bytes are compared as they are, the typed text as the locale upper-cases it.
         const QString upper = QLocale().toUpper(text);
-        m_debtors->SetFilter(QStringLiteral("upper(substr(CAST(Surname AS BLOB), 1, :NameLength)) = :NameText"),
+        m_debtors->SetFilter(m_facade.Connection.Dialect().SurnamePrefixCondition(),
                              {{QByteArray("NameLength"), TDataSet::Param(static_cast<qint64>(upper.size()))},
                               {QByteArray("NameText"), TDataSet::Param(upper)}});
     }
@@ -233,7 +233,8 @@ QString firstLine(const QString &message)
 void TSystemController::MakeDailyBackupIfDue()
 {
     const QString file = m_facade.Connection.FileName();
-    if (file.isEmpty()) {
+    // A server's database is copied by the server's own tools, on the server's schedule.
+    if (file.isEmpty() || m_facade.Connection.IsServer()) {
         return;
     }
     QString failure;
@@ -261,6 +262,9 @@ void TSystemController::MakeBackup()
     if (file.isEmpty()) {
         throw EDatabaseError(QStringLiteral("База данных не подключена."));
     }
+    if (m_facade.Connection.IsServer()) {
+        throw EDatabaseError(TBackupManager::ServerBackupMessage());
+    }
     const QString folder = TBackupManager::DefaultFolder(file);
     QString path;
     const auto work = [&] {
@@ -285,6 +289,9 @@ void TSystemController::RestoreFromBackup()
     const QString file = m_facade.Connection.FileName();
     if (file.isEmpty()) {
         throw EDatabaseError(QStringLiteral("База данных не подключена."));
+    }
+    if (m_facade.Connection.IsServer()) {
+        throw EDatabaseError(TBackupManager::ServerBackupMessage());
     }
     const QList<TBackupInfo> copies = TBackupManager::ListBackups(TBackupManager::DefaultFolder(file), file);
     if (copies.isEmpty()) {

@@ -8,7 +8,7 @@ namespace quorvan {
 
 class IHistoryManagerInterface;
 class IStartUpUserInterface;
-class TSQLiteConnection;
+class TConnection;
 
 // The database connection as the connector sees it: a file name that can be set without opening,
 // and an open/close test.
@@ -20,21 +20,25 @@ public:
     // Throws quorvan::Exception when the file cannot be opened for reading and writing.
     virtual void Open() = 0;
     virtual void Close() = 0;
+    // For a server: the password that travels beside the connection text; kept in memory only.
+    virtual void SetPassword(const QString &password) { (void)password; }
 };
 
 // The facade's connection. It forgets its file when closed, so the chosen name is kept here.
 class TFacadeDBConnection : public IDBConnection {
 public:
-    explicit TFacadeDBConnection(TSQLiteConnection &connection);
+    explicit TFacadeDBConnection(TConnection &connection);
     QString DatabaseFileName() const override { return m_fileName; }
     void SetDatabaseFileName(const QString &fileName) override { m_fileName = fileName; }
     // A file the engine can only read is refused: the program writes on every payment.
     void Open() override;
     void Close() override;
+    void SetPassword(const QString &password) override { m_password = password; }
 
 private:
-    TSQLiteConnection &m_connection;
+    TConnection &m_connection;
     QString m_fileName;
+    QString m_password;
 };
 
 // Moves the stored database path in and out of the settings.
@@ -83,6 +87,32 @@ private:
     QString m_refusal;
 };
 
+// A database on a server, named by its connection text ("postgresql://user@host:port/db?…"). The
+// password is never part of the text that is stored or listed: peer, GSSAPI or certificate sign-in
+// and libpq's password file come first, otherwise the user is asked at each start.
+class TServerDBConnector : public TCustomDBConnector {
+public:
+    TServerDBConnector(IDBConnection *dataBase, IHistoryManagerInterface *history, IStartUpUserInterface *ui);
+
+    void Reset() override { ConnectionString.clear(); }
+    bool Connect() override;
+    QString ClassName() const override { return QStringLiteral("TServerDBConnector"); }
+    QString RefusalReason() const override { return m_refusal; }
+    IDBConnection *DataBase() const { return m_dataBase; }
+    QString ConnectionString;
+
+    // Opens the server database the connection names, asking for a password when the server wants
+    // one; a password the user asked to remember goes into libpq's password file.
+    static bool TestConnection(IDBConnection *connection, IStartUpUserInterface *ui, QString password, bool remember,
+                               QString *refusal);
+
+private:
+    IDBConnection *m_dataBase;
+    IHistoryManagerInterface *m_history;
+    IStartUpUserInterface *m_ui;
+    QString m_refusal;
+};
+
 class EConnectorNotSuportedException : public Exception {
 public:
     EConnectorNotSuportedException(const QString &connectorClass, const QString &configuratorClass)
@@ -113,6 +143,18 @@ public:
 
 private:
     TSQLiteDBConnector *sqliteConnector(TCustomDBConnector *connector) const;
+};
+
+// Keeps the server's connection text (without any password) under the same setting as a file.
+class TServerDBConnectorConfigurator : public TCustomDBConnectorConfigurator {
+public:
+    using TCustomDBConnectorConfigurator::TCustomDBConnectorConfigurator;
+    void LoadSettings(TCustomDBConnector *connector) override;
+    void SaveSettings(TCustomDBConnector *connector) override;
+    QString ClassName() const override { return QStringLiteral("TServerDBConnectorConfigurator"); }
+
+private:
+    TServerDBConnector *serverConnector(TCustomDBConnector *connector) const;
 };
 
 } // namespace quorvan

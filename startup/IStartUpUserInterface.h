@@ -16,6 +16,22 @@ public:
     virtual void ShowError(const QString &text, const QString &caption) = 0;
     // The connection dialog "Подключение к БД"; true and the chosen path when closed with OK.
     virtual bool ExecuteConnectionDialog(QString &fileName) = 0;
+    // The same dialog when it may also name a server: a password typed there comes back beside the
+    // connection text (never inside it), with whether to remember it.
+    virtual bool ExecuteConnectionDialog(QString &target, QString &password, bool &remember)
+    {
+        password.clear();
+        remember = false;
+        return ExecuteConnectionDialog(target);
+    }
+    // "Пароль для подключения к серверу": true and the password when given.
+    virtual bool AskPassword(const QString &target, QString &password, bool &remember)
+    {
+        (void)target;
+        (void)password;
+        (void)remember;
+        return false;
+    }
 };
 
 } // namespace quorvan

@@ -1,5 +1,7 @@
 #include "StartUpController.h"
 
+#include "PostgresDialect.h"
+
 #include "ExceptionClassName.h"
 #include "HistoryManager.h"
 #include "SettingsManager.h"
@@ -120,6 +122,21 @@ bool TCustomSQLiteStartupController::Connect(TConnectMode mode, IDBConnection *d
     m_settings = settings;
     if (m_settings) {
         m_settings->SetFileNameComposer(m_composer.get());
+    }
+    // The connection text picks the connector: a server's text its own, anything else a file's.
+    QString named;
+    if (mode == cmFile && dataBase) {
+        named = dataBase->DatabaseFileName();
+    } else if (mode == cmStart) {
+        GetConnectionString(named);
+    }
+    if (TPostgresDialect::IsConnectionText(named)) {
+        TServerDBConnector connector(dataBase, history, UserInterface());
+        TServerDBConnectorConfigurator configurator(this);
+        if (mode == cmFile) {
+            connector.ConnectionString = named;
+        }
+        return TryConnect(this, mode, &connector, &configurator, versionChecker, requiredVersion);
     }
     TSQLiteDBConnector connector(dataBase, history, UserInterface());
     TSQLiteDBConnectorConfigurator configurator(this);

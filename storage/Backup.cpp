@@ -106,6 +106,14 @@ QString TBackupManager::DefaultFolder(const QString &databaseFile)
     return QFileInfo(databaseFile).absoluteDir().filePath(QStringLiteral("Backups"));
 }
 
+QString TBackupManager::ServerBackupMessage()
+{
+    return QStringLiteral("База данных на сервере копируется и восстанавливается средствами самого сервера: "
+                          "копия — pg_dump -Fc, восстановление — pg_restore (например, "
+                          "quorvan-db backup СЕРВЕР ПАПКА и quorvan-db restore КОПИЯ СЕРВЕР). Обратитесь к "
+                          "администратору сервера.");
+}
+
 QString TBackupManager::MakeBackup(SQLite::Database &source, const QString &databaseFile, const QString &folder)
 {
     makeFolder(folder);

@@ -32,6 +32,8 @@ public:
     static constexpr int DefaultKeep = 30;
 
     static QString DefaultFolder(const QString &databaseFile);
+    // A database on a server is copied and restored by the server's own dump tool; this says how.
+    static QString ServerBackupMessage();
 
     // Writes a consistent copy of the open database into folder (made when missing), checks it
     // and returns its path. The moment in the name comes from the program's clock. A copy that

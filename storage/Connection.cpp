@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "PgClient.h"
+#include "PostgresDialect.h"
 #include "RegularFile.h"
 #include "SQLiteDialect.h"
 #include "StorageErrors.h"
@@ -11,15 +13,20 @@
 
 namespace quorvan {
 
-TSQLiteConnection::TSQLiteConnection() : m_busyTimeoutMs(TSQLiteDialect::BusyTimeoutMs) {}
-TSQLiteConnection::~TSQLiteConnection()
+TConnection::TConnection() : m_busyTimeoutMs(TSQLiteDialect::BusyTimeoutMs) {}
+TConnection::~TConnection()
 {
     Close();
 }
 
-void TSQLiteConnection::Open(const QString &fileName)
+void TConnection::Open(const QString &target, const QString &password)
 {
     Close();
+    if (TPostgresDialect::IsConnectionText(target)) {
+        openServer(target, password);
+        return;
+    }
+    const QString &fileName = target;
     const QString notRegular = NotRegularFileProblem(fileName);
     if (!notRegular.isEmpty()) {
         throw EDatabaseError(notRegular);
@@ -35,7 +42,67 @@ void TSQLiteConnection::Open(const QString &fileName)
     tuneIfNotYet();
 }
 
-void TSQLiteConnection::tuneIfNotYet()
+void TConnection::openServer(const QString &target, const QString &password)
+{
+    auto server = std::make_unique<TPgConnection>();
+    try {
+        server->Open(target.trimmed().toStdString(), password.toStdString());
+    } catch (const EPgFailure &e) {
+        const QString text = QString::fromUtf8(e.failure().Message.c_str());
+        if (TPostgresDialect::IsPasswordRefusal(text)) {
+            throw EDatabasePasswordNeeded(TPostgresDialect::DescribeConnectFailure(text, target));
+        }
+        throw EDatabaseError(TPostgresDialect::DescribeConnectFailure(text, target));
+    }
+    if (server->ServerVersion() < TPostgresDialect::MinServerVersion) {
+        throw EDatabaseError(TPostgresDialect::OldServerMessage(server->ServerVersion()));
+    }
+    m_server = std::move(server);
+    m_fileName = TPostgresDialect::WithoutPassword(target);
+    try {
+        setUpSession();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TConnection::setUpSession()
+{
+    try {
+        m_server->Exec(TPostgresDialect::SessionSetup());
+        if (m_busyTimeoutMs != TPostgresDialect::LockTimeoutMs) {
+            m_server->Exec("SET lock_timeout TO " + std::to_string(m_busyTimeoutMs));
+        }
+    } catch (const EPgFailure &e) {
+        TPostgresDialect::Raise(e.failure(), QStringLiteral("Не удалось настроить подключение к серверу."));
+    }
+}
+
+bool TConnection::Reconnect()
+{
+    if (!m_server) {
+        return false;
+    }
+    m_serverStatements.clear();
+    ++m_generation;
+    m_depth = 0;
+    if (!m_server->Reset()) {
+        return false;
+    }
+    setUpSession();
+    return true;
+}
+
+const TEngineDialect &TConnection::Dialect() const
+{
+    if (m_server) {
+        return TPostgresDialect::Instance();
+    }
+    return TSQLiteDialect::Instance();
+}
+
+void TConnection::tuneIfNotYet()
 {
     if (m_tuned || !m_db) {
         return;
@@ -53,26 +120,58 @@ void TSQLiteConnection::tuneIfNotYet()
     m_db->setBusyTimeout(m_busyTimeoutMs);
 }
 
-void TSQLiteConnection::Close()
+void TConnection::Close()
 {
     // Statements first: a file is closed only when none of its statements is left.
     m_statements.clear();
+    m_serverStatements.clear();
     m_db.reset();
+    m_server.reset();
     ++m_generation;
     m_fileName.clear();
     m_depth = 0;
 }
 
-SQLite::Database &TSQLiteConnection::db()
+SQLite::Database &TConnection::db()
 {
+    if (m_server) {
+        throw EDatabaseError(QStringLiteral("Это действие выполняется только с файлом базы данных, а подключена база "
+                                            "данных на сервере."));
+    }
     if (!m_db) {
         throw EDatabaseError(QStringLiteral("База данных не подключена."));
     }
     return *m_db;
 }
 
-void TSQLiteConnection::Exec(const char *sql)
+TPgConnection &TConnection::server()
 {
+    if (!m_server) {
+        throw EDatabaseError(QStringLiteral("База данных на сервере не подключена."));
+    }
+    return *m_server;
+}
+
+void TConnection::Exec(const char *sql)
+{
+    if (m_server) {
+        const std::string text = TPostgresDialect::Translate(sql).Text;
+        try {
+            m_server->Exec(text);
+        } catch (const EPgFailure &e) {
+            // Outside a transaction nothing was lost with a dropped session: one new session,
+            // and the statement (a BEGIN, mostly) once more.
+            if (!e.failure().ConnectionLost || m_depth > 0 || !Reconnect()) {
+                TPostgresDialect::Raise(e.failure());
+            }
+            try {
+                m_server->Exec(text);
+            } catch (const EPgFailure &again) {
+                TPostgresDialect::Raise(again.failure());
+            }
+        }
+        return;
+    }
     try {
         db().exec(sql);
     } catch (const SQLite::Exception &e) {
@@ -80,15 +179,22 @@ void TSQLiteConnection::Exec(const char *sql)
     }
 }
 
-void TSQLiteConnection::SetBusyTimeout(int milliseconds)
+void TConnection::SetBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = milliseconds;
     if (m_db) {
         m_db->setBusyTimeout(milliseconds);
     }
+    if (m_server) {
+        try {
+            m_server->Exec("SET lock_timeout TO " + std::to_string(milliseconds));
+        } catch (const EPgFailure &e) {
+            TPostgresDialect::Raise(e.failure());
+        }
+    }
 }
 
-TBusyTimeoutScope::TBusyTimeoutScope(TSQLiteConnection &connection, int milliseconds)
+TBusyTimeoutScope::TBusyTimeoutScope(TConnection &connection, int milliseconds)
     : m_connection(connection), m_saved(connection.BusyTimeout())
 {
     m_connection.SetBusyTimeout(milliseconds);
@@ -99,16 +205,19 @@ TBusyTimeoutScope::~TBusyTimeoutScope()
     try {
         m_connection.SetBusyTimeout(m_saved);
     } catch (...) {
-        // The engine does not refuse a timeout; a destructor must not throw either way.
+        // A dropped server session takes its settings with it; a destructor must not throw either way.
     }
 }
 
-qint64 TSQLiteConnection::LastInsertRowId()
+qint64 TConnection::LastInsertRowId()
 {
+    if (m_server) {
+        return m_lastInsertId;
+    }
     return db().getLastInsertRowid();
 }
 
-std::unique_ptr<SQLite::Statement> TSQLiteConnection::TakeStatement(const std::string &sql)
+std::unique_ptr<SQLite::Statement> TConnection::TakeStatement(const std::string &sql)
 {
     SQLite::Database &database = db();
     tuneIfNotYet();
@@ -119,8 +228,8 @@ std::unique_ptr<SQLite::Statement> TSQLiteConnection::TakeStatement(const std::s
     return std::make_unique<SQLite::Statement>(database, sql);
 }
 
-void TSQLiteConnection::GiveBackStatement(const std::string &sql, std::unique_ptr<SQLite::Statement> statement,
-                                          int fileGeneration)
+void TConnection::GiveBackStatement(const std::string &sql, std::unique_ptr<SQLite::Statement> statement,
+                                    int fileGeneration)
 {
     if (!statement || !m_db || fileGeneration != m_generation) {
         return;
@@ -138,8 +247,43 @@ void TSQLiteConnection::GiveBackStatement(const std::string &sql, std::unique_pt
     }
 }
 
-TTransaction::TTransaction(TSQLiteConnection &connection) : m_connection(connection)
+TConnection::TServerStatement &TConnection::ServerStatement(const std::string &sql)
 {
+    server();
+    auto found = m_serverStatements.find(sql);
+    if (found != m_serverStatements.end()) {
+        return found->second;
+    }
+    TServerStatement statement;
+    statement.Text = std::make_shared<const TPgStatementText>(TPostgresDialect::Translate(sql));
+    return m_serverStatements.emplace(sql, std::move(statement)).first->second;
+}
+
+TTransaction::TTransaction(TConnection &connection, TWriteLock lock) : m_connection(connection)
+{
+    if (m_connection.m_server) {
+        if (m_connection.m_depth == 0) {
+            m_connection.Exec(TPostgresDialect::BeginTransaction());
+            m_owner = true;
+        }
+        ++m_connection.m_depth;
+        try {
+            if (m_owner || lock == TWriteLock::Exclusive) {
+                m_connection.Exec(lock == TWriteLock::Exclusive ? TPostgresDialect::ExclusiveWriteLock()
+                                                                : TPostgresDialect::SharedWriteLock());
+            }
+        } catch (...) {
+            --m_connection.m_depth;
+            if (m_owner) {
+                try {
+                    m_connection.m_server->Exec(TPostgresDialect::RollbackTransaction());
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+        return;
+    }
     if (m_connection.m_depth == 0) {
         m_connection.Exec(TSQLiteDialect::BeginTransaction());
         m_owner = true;
@@ -152,7 +296,11 @@ TTransaction::~TTransaction()
     --m_connection.m_depth;
     if (m_owner && !m_done && m_connection.IsOpen()) {
         try {
-            m_connection.db().exec(TSQLiteDialect::RollbackTransaction());
+            if (m_connection.m_server) {
+                m_connection.m_server->Exec(TPostgresDialect::RollbackTransaction());
+            } else {
+                m_connection.db().exec(TSQLiteDialect::RollbackTransaction());
+            }
         } catch (...) {
             // The engine already rolled back (for example after a full disk); nothing is left open.
         }
@@ -162,7 +310,8 @@ TTransaction::~TTransaction()
 void TTransaction::commit()
 {
     if (m_owner && !m_done) {
-        m_connection.Exec(TSQLiteDialect::CommitTransaction());
+        m_connection.Exec(m_connection.m_server ? TPostgresDialect::CommitTransaction()
+                                                : TSQLiteDialect::CommitTransaction());
     }
     m_done = true;
 }

@@ -12,28 +12,42 @@ class Statement;
 
 namespace quorvan {
 
-// The one connection of the facade. It has no file until Open; switching databases closes the
-// old file first. Another workstation's writer makes us wait (busy timeout) rather than fail.
-class TSQLiteConnection {
-public:
-    TSQLiteConnection();
-    ~TSQLiteConnection();
-    TSQLiteConnection(const TSQLiteConnection &) = delete;
-    TSQLiteConnection &operator=(const TSQLiteConnection &) = delete;
+class TEngineDialect;
+class TPgConnection;
+struct TPgStatementText;
 
-    // Opens an existing file for reading and writing; never creates one.
-    void Open(const QString &fileName);
+// The one connection of the facade: a database file, or a database on a server when the target is
+// a server's connection text ("postgresql://…"). It has nothing open until Open; switching
+// databases closes the old one first. Another workstation's writer makes us wait (busy or lock
+// timeout) rather than fail.
+class TConnection {
+public:
+    TConnection();
+    ~TConnection();
+    TConnection(const TConnection &) = delete;
+    TConnection &operator=(const TConnection &) = delete;
+
+    // Opens an existing file for reading and writing (never creates one), or connects to a server
+    // database; a password for the server travels beside the text, never inside it.
+    void Open(const QString &target, const QString &password = QString());
     void Close();
-    bool IsOpen() const { return m_db != nullptr; }
+    bool IsOpen() const { return m_db != nullptr || m_server != nullptr; }
+    bool IsServer() const { return m_server != nullptr; }
+    // The file, or the server's connection text without any password.
     QString FileName() const { return m_fileName; }
-    // Throws a Russian error when no database is open.
+    const TEngineDialect &Dialect() const;
+    // The file's engine; a server database raises a Russian error naming what the file alone has.
     SQLite::Database &db();
+    // The server session; throws a Russian error when no server database is open.
+    TPgConnection &server();
     void Exec(const char *sql);
     // How long a statement waits for another workstation's writer before it fails as busy; kept
-    // for the files opened later too.
+    // for the databases opened later too.
     void SetBusyTimeout(int milliseconds);
     int BusyTimeout() const { return m_busyTimeoutMs; }
     qint64 LastInsertRowId();
+    // The server hands new keys back with the insert; the query tells the connection.
+    void SetLastInsertRowId(qint64 id) { m_lastInsertId = id; }
 
     int transactionDepth() const { return m_depth; }
 
@@ -45,43 +59,64 @@ public:
     void GiveBackStatement(const std::string &sql, std::unique_ptr<SQLite::Statement> statement, int fileGeneration);
     int FileGeneration() const { return m_generation; }
 
+    // The server's form of a statement, translated once per text; prepared on the session the
+    // first time it runs, and run by name afterwards.
+    struct TServerStatement {
+        std::shared_ptr<const TPgStatementText> Text;
+        std::string PreparedName;
+    };
+    TServerStatement &ServerStatement(const std::string &sql);
+    // After the server dropped the session: one new session, set up as the first, with nothing
+    // prepared. False when the server cannot be reached again.
+    bool Reconnect();
+
 private:
     friend class TTransaction;
     void tuneIfNotYet();
+    void openServer(const QString &target, const QString &password);
+    void setUpSession();
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+    std::unordered_map<std::string, TServerStatement> m_serverStatements;
     std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<TPgConnection> m_server;
     QString m_fileName;
     int m_depth = 0;
     int m_generation = 0;
     int m_busyTimeoutMs;
+    int m_prepared = 0;
+    qint64 m_lastInsertId = 0;
     bool m_tuned = false;
 };
 
-// Waits only the given time for a busy file while it lives, then restores the usual wait.
+// Waits only the given time for a busy database while it lives, then restores the usual wait.
 class TBusyTimeoutScope {
 public:
-    TBusyTimeoutScope(TSQLiteConnection &connection, int milliseconds);
+    TBusyTimeoutScope(TConnection &connection, int milliseconds);
     ~TBusyTimeoutScope();
     TBusyTimeoutScope(const TBusyTimeoutScope &) = delete;
     TBusyTimeoutScope &operator=(const TBusyTimeoutScope &) = delete;
 
 private:
-    TSQLiteConnection &m_connection;
+    TConnection &m_connection;
     int m_saved;
 };
 
-// All-or-nothing scope: begins an immediate transaction unless one is already open on the
-// connection (then it joins it), commits on commit(), rolls back when left without commit().
+// How a transaction keeps out other writers: ordinary writers share the database, delay indexing
+// has it alone (on the file every write transaction has it alone anyway).
+enum class TWriteLock { Shared, Exclusive };
+
+// All-or-nothing scope: begins a write transaction unless one is already open on the connection
+// (then it joins it), commits on commit(), rolls back when left without commit().
 class TTransaction {
 public:
-    explicit TTransaction(TSQLiteConnection &connection);
+    explicit TTransaction(TConnection &connection, TWriteLock lock = TWriteLock::Shared);
     ~TTransaction();
     TTransaction(const TTransaction &) = delete;
     TTransaction &operator=(const TTransaction &) = delete;
     void commit();
 
 private:
-    TSQLiteConnection &m_connection;
+    TConnection &m_connection;
     bool m_owner = false;
     bool m_done = false;
 };

@@ -1,5 +1,6 @@
 #include "DataAccessFacade.h"
 
+#include "PostgresDialect.h"
 #include "Query.h"
 #include "SQLiteDialect.h"
 #include "StorageErrors.h"
@@ -167,13 +168,36 @@ void TDataAccessFacade::requireCredit(int creditId)
 
 void TDataAccessFacade::write(const QStringList &lines, const std::function<void(TQuery &)> &bind)
 {
-    TTransaction transaction(Connection);
-    {
-        TQuery q(Connection, lines);
-        bind(q);
-        q.Exec();
+    retrying([&] {
+        TTransaction transaction(Connection);
+        {
+            TQuery q(Connection, lines);
+            bind(q);
+            q.Exec();
+        }
+        transaction.commit();
+    });
+}
+
+void TDataAccessFacade::retrying(const std::function<void()> &operation)
+{
+    RunRetrying(Connection, operation);
+}
+
+void RunRetrying(TConnection &connection, const std::function<void()> &operation)
+{
+    // Only the outermost operation runs again: inside a caller's transaction the caller's whole
+    // work was lost, so the failure goes up to whoever began it.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            operation();
+            return;
+        } catch (const EDatabaseRetry &) {
+            if (connection.transactionDepth() > 0 || attempt >= TPostgresDialect::Retries) {
+                throw;
+            }
+        }
     }
-    transaction.commit();
 }
 
 int TDataAccessFacade::insert(const QStringList &lines, const std::function<void(TQuery &)> &bind)
@@ -188,9 +212,11 @@ int TDataAccessFacade::insert(const QStringList &lines, const std::function<void
 
 void TDataAccessFacade::inTransaction(const std::function<void()> &work)
 {
-    TTransaction transaction(Connection);
-    work();
-    transaction.commit();
+    retrying([&] {
+        TTransaction transaction(Connection);
+        work();
+        transaction.commit();
+    });
 }
 
 void TDataAccessFacade::deleteRows(const char *table, const char *keyColumn, int key)

@@ -30,6 +30,10 @@ struct TDateParam {
 using TParamValue = std::variant<qint64, double, Currency, QString, TDateParam>;
 
 QString DateToSQLText(bool dateOnly, TDateTime date);
+// Runs a whole operation and, when a server reports that two workstations' transactions crossed
+// (nothing was kept), runs it again, a few times at most. Inside a transaction of the caller it
+// runs once: the caller's operation is the one to repeat.
+void RunRetrying(TConnection &connection, const std::function<void()> &operation);
 QString JoinFieldNames(const QStringList &names, const QString &prefix, const QString &separator,
                        const QString &suffix);
 QString BuildSelectSQL(const QString &tableName, const QStringList &fields);
@@ -41,7 +45,7 @@ void GetMonthBounds(int month, int year, TDateTime &first, TDateTime &last);
 // The generic SQLite layer: the connection and the version reader.
 class TCustomSQLiteDataAccessFacade : public IDBVersionCheckInterface {
 public:
-    TSQLiteConnection Connection;
+    TConnection Connection;
     // How long the version check waits for another workstation's writer before the file counts as
     // busy (EDatabaseBusy); ordinary statements keep the connection's longer wait.
     int VersionCheckBusyTimeoutMs = TSQLiteDialect::FirstLookBusyTimeoutMs;
@@ -140,6 +144,10 @@ private:
     void deleteRows(const char *table, const char *keyColumn, int key);
     // Several statements as one all-or-nothing unit.
     void inTransaction(const std::function<void()> &work);
+    // Runs the operation again after a deadlock or serialization failure on a server.
+    void retrying(const std::function<void()> &operation);
+    void updateSchedulesDelay();
+    TDateTime serverNow();
     // Inserts one row of a credit whose existence the caller has made sure of.
     void insertScheduleRow(int creditId, const TPaymentScheduleItem &row);
     void requireDebtor(int debtorId);

@@ -6,7 +6,7 @@
 
 namespace quorvan {
 
-TDataSet::TDataSet(TSQLiteConnection &connection, QStringList lines, int filterAnchor)
+TDataSet::TDataSet(TConnection &connection, QStringList lines, int filterAnchor)
     : m_connection(connection), m_lines(std::move(lines)), m_filterAnchor(filterAnchor)
 {
 }

@@ -10,7 +10,7 @@
 
 namespace quorvan {
 
-class TSQLiteConnection;
+class TConnection;
 
 struct TDataSetColumn {
     QString Name;
@@ -37,7 +37,7 @@ public:
     using Param = std::variant<qint64, QString>;
 
     // filterAnchor: index of the line before which a filter's WHERE line goes (−1: after the last).
-    TDataSet(TSQLiteConnection &connection, QStringList lines, int filterAnchor = -1);
+    TDataSet(TConnection &connection, QStringList lines, int filterAnchor = -1);
     TDataSet(const TDataSet &) = delete;
     TDataSet &operator=(const TDataSet &) = delete;
 
@@ -102,7 +102,7 @@ private:
     void scrolled();
     void notifyReset();
 
-    TSQLiteConnection &m_connection;
+    TConnection &m_connection;
     QStringList m_lines;
     int m_filterAnchor;
     std::vector<std::pair<QByteArray, Param>> m_params;

@@ -102,7 +102,8 @@ void TDataAccessFacade::LoadDebtorCredits(int debtorId, TCreditsList *list)
     }
     requireDebtor(debtorId);
     list->Clear();
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM Credits"), QStringLiteral("WHERE DebtorID = :DebtorID")});
+    TQuery q(Connection, {QStringLiteral("SELECT * FROM Credits"), QStringLiteral("WHERE DebtorID = :DebtorID"),
+                          QStringLiteral("ORDER BY CreditID")});
     q.BindInteger("DebtorID", debtorId);
     ReadRows(q, CreditFields(), *list);
 }
@@ -172,6 +173,10 @@ void TDataAccessFacade::SaveCompany(TCompany *company)
 
 int TDataAccessFacade::GetLastInsertRowID()
 {
+    if (Connection.IsServer()) {
+        // The server handed the key back with the insert itself.
+        return static_cast<int>(Connection.LastInsertRowId());
+    }
     TQuery q(Connection, {TSQLiteDialect::LastInsertIdSQL()});
     return q.Next() ? q.Value("Idn").AsInt() : 0;
 }

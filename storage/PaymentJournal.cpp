@@ -56,6 +56,10 @@ void ScheduleRowsFromText(const QString &text, TPaymentSchedule *rows)
 
 void TDataAccessFacade::EnsurePaymentJournal()
 {
+    // A server database is made with the journal.
+    if (Connection.IsServer()) {
+        return;
+    }
     // Asked before every journal statement: a read answers it, and only a file that lacks the
     // tables takes the write lock once to add them.
     {

@@ -1,6 +1,8 @@
 #include "Query.h"
 
 #include "Connection.h"
+#include "PgClient.h"
+#include "PostgresDialect.h"
 #include "SQLiteDialect.h"
 #include "ExtendedReal.h"
 #include "StorageErrors.h"
@@ -9,6 +11,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorvan {
@@ -56,9 +59,15 @@ QString ColumnCaption(const char *columnName)
     return QString::fromLatin1(columnName);
 }
 
-TQuery::TQuery(TSQLiteConnection &connection, const QStringList &lines)
+TQuery::TQuery(TConnection &connection, const QStringList &lines)
     : m_connection(connection), m_sql(JoinLines(lines).toStdString()), m_generation(connection.FileGeneration())
 {
+    if (connection.IsServer()) {
+        m_onServer = true;
+        m_serverText = connection.ServerStatement(m_sql).Text;
+        m_serverValues.resize(m_serverText->ParamNames.size());
+        return;
+    }
     try {
         m_stmt = connection.TakeStatement(m_sql);
     } catch (const SQLite::Exception &e) {
@@ -68,6 +77,9 @@ TQuery::TQuery(TSQLiteConnection &connection, const QStringList &lines)
 
 TQuery::~TQuery()
 {
+    if (m_onServer) {
+        return;
+    }
     m_connection.GiveBackStatement(m_sql, std::move(m_stmt), m_generation);
 }
 
@@ -78,6 +90,15 @@ QString TQuery::JoinLines(const QStringList &lines)
 
 int TQuery::index(const char *name) const
 {
+    if (m_onServer) {
+        const auto &names = m_serverText->ParamNames;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        return 0;
+    }
     const std::string param = std::string(":") + name;
     return stmt().getIndex(param.c_str());
 }
@@ -85,7 +106,11 @@ int TQuery::index(const char *name) const
 void TQuery::BindInteger(const char *name, qint64 value)
 {
     if (const int i = index(name)) {
-        stmt().bind(i, static_cast<int64_t>(value));
+        if (m_onServer) {
+            bindServer(i, std::to_string(value));
+        } else {
+            stmt().bind(i, static_cast<int64_t>(value));
+        }
     }
 }
 
@@ -109,7 +134,11 @@ void TQuery::BindString(const char *name, const QString &value)
                                              .arg(ColumnCaption(name))
                                              .arg(kMaxTextLength));
     }
-    stmt().bind(i, Win1251::encode(value).toStdString());
+    if (m_onServer) {
+        bindServer(i, Win1251::encode(value).toStdString());
+    } else {
+        stmt().bind(i, Win1251::encode(value).toStdString());
+    }
 }
 
 void TQuery::BindMoney(const char *name, Currency value)
@@ -125,19 +154,78 @@ void TQuery::BindDateTime(const char *name, TDateTime value)
 void TQuery::BindRawText(const char *name, const QString &ascii)
 {
     if (const int i = index(name)) {
-        stmt().bind(i, ascii.toStdString());
+        if (m_onServer) {
+            bindServer(i, ascii.toStdString());
+        } else {
+            stmt().bind(i, ascii.toStdString());
+        }
     }
 }
 
 void TQuery::BindNull(const char *name)
 {
     if (const int i = index(name)) {
-        stmt().bind(i);
+        if (m_onServer) {
+            bindServer(i, std::nullopt);
+        } else {
+            stmt().bind(i);
+        }
     }
+}
+
+void TQuery::bindServer(int index, std::optional<std::string> value)
+{
+    m_serverValues[static_cast<size_t>(index - 1)] = std::move(value);
+}
+
+void TQuery::runOnServer() const
+{
+    if (m_result) {
+        return;
+    }
+    TConnection &connection = m_connection;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            auto &statement = connection.ServerStatement(m_sql);
+            TPgConnection &server = connection.server();
+            if (statement.PreparedName.empty()) {
+                const std::string name = "q" + std::to_string(reinterpret_cast<quintptr>(&statement));
+                server.Prepare(name, statement.Text->Text);
+                statement.PreparedName = name;
+            }
+            m_result = std::make_shared<TPgResult>(server.ExecPrepared(statement.PreparedName, m_serverValues));
+            break;
+        } catch (const EPgFailure &e) {
+            // One reconnect after a dropped session, when no transaction was lost with it.
+            if (e.failure().ConnectionLost && attempt == 0 && connection.transactionDepth() == 0
+                && connection.Reconnect()) {
+                continue;
+            }
+            TPostgresDialect::Raise(e.failure());
+        }
+    }
+    if (m_serverText->ReturnsKey && m_result->Rows() > 0) {
+        connection.SetLastInsertRowId(std::strtoll(m_result->Text(0, 0), nullptr, 10));
+    }
+    const int count = m_result->Columns();
+    m_serverNames.clear();
+    for (int i = 0; i < count; ++i) {
+        m_serverNames.push_back(TPostgresDialect::RestoreName(m_result->ColumnName(i), m_sql));
+    }
+}
+
+const TPgResult &TQuery::result() const
+{
+    runOnServer();
+    return *m_result;
 }
 
 void TQuery::Exec()
 {
+    if (m_onServer) {
+        runOnServer();
+        return;
+    }
     try {
         while (stmt().executeStep()) {
         }
@@ -148,6 +236,13 @@ void TQuery::Exec()
 
 bool TQuery::Next()
 {
+    if (m_onServer) {
+        runOnServer();
+        if (m_row < m_result->Rows()) {
+            ++m_row;
+        }
+        return m_row < m_result->Rows();
+    }
     try {
         return stmt().executeStep();
     } catch (const SQLite::Exception &e) {
@@ -157,11 +252,18 @@ bool TQuery::Next()
 
 int TQuery::ColumnCount() const
 {
+    if (m_onServer) {
+        return result().Columns();
+    }
     return stmt().getColumnCount();
 }
 
 QString TQuery::ColumnName(int index) const
 {
+    if (m_onServer) {
+        runOnServer();
+        return m_serverNames.at(static_cast<size_t>(index));
+    }
     return QString::fromUtf8(stmt().getColumnName(index));
 }
 
@@ -185,11 +287,24 @@ const char *TQuery::declaredType(int index) const
 
 FieldKind TQuery::ColumnKind(int index) const
 {
+    if (m_onServer) {
+        return TPostgresDialect::KindOfType(result().ColumnType(index));
+    }
     return FieldKindForDeclaredType(declaredType(index));
 }
 
 int TQuery::ColumnIndex(const char *name) const
 {
+    if (m_onServer) {
+        runOnServer();
+        const QString wanted = QString::fromLatin1(name);
+        for (size_t i = 0; i < m_serverNames.size(); ++i) {
+            if (m_serverNames[i].compare(wanted, Qt::CaseInsensitive) == 0) {
+                return static_cast<int>(i);
+            }
+        }
+        throw EDatabaseError(TPostgresDialect::DescribeError("42703", QStringLiteral("column not found: %1").arg(wanted)));
+    }
     try {
         return stmt().getColumnIndex(name);
     } catch (const SQLite::Exception &e) {
@@ -204,11 +319,32 @@ TFieldValue TQuery::Value(const char *name) const
 
 QString TQuery::RawText(const char *name) const
 {
+    if (m_onServer) {
+        const int column = ColumnIndex(name);
+        const TPgResult &r = result();
+        if (m_row < 0 || m_row >= r.Rows() || r.IsNull(m_row, column)) {
+            return QString();
+        }
+        return QString::fromLatin1(r.Text(m_row, column), r.Length(m_row, column));
+    }
     return QString::fromLatin1(stmt().getColumn(ColumnIndex(name)).getString());
 }
 
 TFieldValue TQuery::Value(int index) const
 {
+    if (m_onServer) {
+        const TPgResult &r = result();
+        if (m_row < 0 || m_row >= r.Rows() || r.IsNull(m_row, index)) {
+            return TFieldValue();
+        }
+        const unsigned type = r.ColumnType(index);
+        TFieldValue v = TPostgresDialect::ReadValue(TPostgresDialect::KindOfType(type), type, r.Text(m_row, index),
+                                                   r.Length(m_row, index));
+        if (const auto *text = std::get_if<QString>(&v.value()); text && text->size() > kMaxTextLength) {
+            return TFieldValue(text->left(kMaxTextLength));
+        }
+        return v;
+    }
     const SQLite::Column column = stmt().getColumn(index);
     if (column.isNull()) {
         return TFieldValue();

@@ -14,17 +14,20 @@ class Statement;
 
 namespace quorvan {
 
-class TSQLiteConnection;
+class TConnection;
+class TPgResult;
+struct TPgStatementText;
 
 // One statement on the connection: text from lines, parameters bound by name (a name the
-// statement lacks is skipped), columns read by name according to their declared type.
-// Engine errors come out as EDatabaseError with the engine's message.
+// statement lacks is skipped), columns read by name according to their declared type (on a
+// server, the result's type codes). Engine errors come out as EDatabaseError with the engine's
+// message.
 class TQuery {
 public:
     // The longest text a bound parameter or a read column may hold (the stored columns' width).
     static constexpr int MaxTextLength = 255;
 
-    TQuery(TSQLiteConnection &connection, const QStringList &lines);
+    TQuery(TConnection &connection, const QStringList &lines);
     ~TQuery();
     TQuery(const TQuery &) = delete;
     TQuery &operator=(const TQuery &) = delete;
@@ -60,8 +63,19 @@ private:
     int index(const char *name) const;
     const char *declaredType(int index) const;
     SQLite::Statement &stmt() const { return *m_stmt; }
+    // The server's side: values wait as text until the statement runs, the whole result is read
+    // at once.
+    void bindServer(int index, std::optional<std::string> value);
+    void runOnServer() const;
+    const TPgResult &result() const;
 
-    TSQLiteConnection &m_connection;
+    TConnection &m_connection;
+    bool m_onServer = false;
+    std::shared_ptr<const TPgStatementText> m_serverText;
+    std::vector<std::optional<std::string>> m_serverValues;
+    mutable std::shared_ptr<TPgResult> m_result;
+    mutable std::vector<QString> m_serverNames;
+    mutable int m_row = -1;
     std::unique_ptr<SQLite::Statement> m_stmt;
     std::string m_sql;
     int m_generation = 0;

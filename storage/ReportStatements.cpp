@@ -112,7 +112,7 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditStatement(int creditId)
                     QStringLiteral("     (Credits.CreditID = :CreditID)"),
                     QStringLiteral(" AND (Debtors.DebtorID = Credits.DebtorID)"),
                     QStringLiteral(" AND (PaymentSchedule.CreditID = Credits.CreditID)"),
-                    QStringLiteral("ORDER BY PaymentSchedule.PaymentDate")});
+                    QStringLiteral("ORDER BY PaymentSchedule.PaymentDate, PaymentSchedule.ScheduleID")});
     ds->BindInteger("CreditID", creditId);
     auto result = open({}, std::move(ds));
     for (const char *name : {"CreditSize", "FullMustBePaymentSum", "Balance", "PayingOff", "CreditPercents", "Annua",
@@ -198,7 +198,8 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditPayments(int creditId)
     requireCredit(creditId);
     QStringList lines;
     AppendPaymentRowsSelect(&lines);
-    lines << QStringLiteral(" AND (PaymentHistory.CreditID = :CreditID)");
+    lines << QStringLiteral(" AND (PaymentHistory.CreditID = :CreditID)")
+          << QStringLiteral("ORDER BY PaymentHistory.PaymentDate, PaymentHistory.PaymentID");
     auto ds = std::make_unique<TDataSet>(Connection, lines);
     ds->BindInteger("CreditID", creditId);
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);

@@ -10,6 +10,12 @@
 
 namespace quorvan {
 
+const TSQLiteDialect &TSQLiteDialect::Instance()
+{
+    static const TSQLiteDialect dialect;
+    return dialect;
+}
+
 QString TSQLiteDialect::DateText(bool dateOnly, TDateTime date)
 {
     return DateTimeToStoredText(dateOnly ? DateOf(date) : date);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "EngineDialect.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,8 +16,16 @@ namespace quorvan {
 // Everything the facade does that only SQLite does this way. A database server behind the same
 // facade brings its own counterpart; nothing outside this class and the connection may assume
 // these texts.
-class TSQLiteDialect {
+class TSQLiteDialect : public TEngineDialect {
 public:
+    bool IsServer() const override { return false; }
+    // The engine's upper() changes Latin letters only, so the stored bytes are compared as they are.
+    QString SurnamePrefixCondition() const override
+    {
+        return QStringLiteral("upper(substr(CAST(Surname AS BLOB), 1, :NameLength)) = :NameText");
+    }
+    static const TSQLiteDialect &Instance();
+
     // Another workstation's writer makes us wait this long rather than fail at once.
     static constexpr int BusyTimeoutMs = 10000;
     // The start-up's first look into a file waits only this long: a file another workstation is

@@ -1,5 +1,6 @@
 #include "DataAccessFacade.h"
 #include "FieldTable.h"
+#include "PostgresDialect.h"
 #include "Query.h"
 
 namespace quorvan {
@@ -20,7 +21,8 @@ bool TDataAccessFacade::LoadSchedule(int creditId, TPaymentSchedule *schedule)
     }
     requireCredit(creditId);
     schedule->Clear();
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentSchedule"), QStringLiteral("WHERE CreditID = :CreditID")});
+    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentSchedule"), QStringLiteral("WHERE CreditID = :CreditID"),
+                          QStringLiteral("ORDER BY PaymentDate, ScheduleID")});
     q.BindInteger("CreditID", creditId);
     ReadRows(q, ScheduleFields(), *schedule);
     return true;
@@ -191,16 +193,35 @@ void TDataAccessFacade::UpdateDataBaseState(TDateTime moment)
           [&](TQuery &q) { q.BindDateTime("TheDateTime", moment); });
 }
 
+TDateTime TDataAccessFacade::serverNow()
+{
+    TQuery q(Connection, {QString::fromLatin1(TPostgresDialect::ServerToday())});
+    return q.Next() ? q.Value("Now").AsDateTime() : Clock::Now();
+}
+
 void TDataAccessFacade::UpdateSchedulesDelay()
 {
-    const TDateTime today = Clock::Today();
+    retrying([this] { updateSchedulesDelay(); });
+}
+
+void TDataAccessFacade::updateSchedulesDelay()
+{
+    // Workstations' clocks disagree; on a server its own clock says what "today" is, unless the
+    // program's clock is fixed (tests, a tool's "as of").
+    TDateTime today = Clock::Today();
+    if (Connection.IsServer() && !Clock::fixedNow()) {
+        today = DateOf(serverNow());
+    }
     const TDateTime soon = today + 3;
     // Rows already carrying the mark are skipped: rewriting them changes nothing but costs a page
     // write each, which on a large office file is most of the work. Schedule rows always belong to
     // an existing credit (they are deleted with it), so the join loses none.
     // The three updates and the time stamp are one unit: an interrupted run leaves the flags as
     // they were and the stamp unmoved, so the next run does the whole work again.
-    TTransaction transaction(Connection);
+    TTransaction transaction(Connection, TWriteLock::Exclusive);
+    if (Connection.IsServer()) {
+        Connection.Exec(TPostgresDialect::NoStatementTimeout());
+    }
     {
         TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET WasDelay = 1"),
                               QStringLiteral("WHERE ScheduleID IN (SELECT s.ScheduleID FROM Credits c"),
@@ -236,7 +257,7 @@ void TDataAccessFacade::UpdateSchedulesDelay()
         q.BindRawText("TheDate", DateToSQLText(true, soon));
         q.Exec();
     }
-    const TDateTime now = Clock::Now();
+    const TDateTime now = Connection.IsServer() && !Clock::fixedNow() ? serverNow() : Clock::Now();
     if (DataBaseStateExists()) {
         UpdateDataBaseState(now);
     } else {

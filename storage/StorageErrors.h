@@ -37,4 +37,17 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// The server wants a password (none was given, or it was wrong): asking the user may help.
+class EDatabasePasswordNeeded : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// Two workstations' transactions crossed (a deadlock or a serialization failure on the server):
+// nothing was kept, and the whole operation may simply run again.
+class EDatabaseRetry : public EDatabaseBusy {
+public:
+    using EDatabaseBusy::EDatabaseBusy;
+};
+
 } // namespace quorvan

@@ -1,6 +1,8 @@
 #include "DatabaseCheck.h"
 
 #include "DataAccessFacade.h"
+#include "PostgresDialect.h"
+#include "Query.h"
 #include "SQLiteDialect.h"
 
 #include <QFile>
@@ -8,7 +10,11 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#define QUORVAN_SERVER_REVISION "1"
+
 namespace quorvan {
+
+static_assert(TPostgresDialect::SchemaRevision == 1, "the check's revision text follows the dialect's");
 
 namespace {
 
@@ -48,10 +54,53 @@ const Rule kRules[] = {
 
 } // namespace
 
+namespace {
+
+// On a server: the same rules by the server's own statements, plus the counters the file does not
+// have. The server checks its own storage itself.
+void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
+{
+    struct ServerRule {
+        const char *what;
+        const char *sql;
+    };
+    static const ServerRule serverRules[] = {
+        {"OrderNumbers.LastNumber",
+         "SELECT 1, LastNumber, (SELECT Max(OrderNumber) FROM PaymentHistory) FROM OrderNumbers "
+         "WHERE LastNumber < (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)"},
+        {"ServerSchema.Revision",
+         "SELECT 1, Revision, " QUORVAN_SERVER_REVISION " FROM ServerSchema WHERE Revision <> " QUORVAN_SERVER_REVISION},
+    };
+    auto run = [&](const char *what, const char *sql) {
+        TQuery q(facade.Connection, {QString::fromLatin1(sql)});
+        int shown = 0;
+        int total = 0;
+        while (q.Next()) {
+            ++total;
+            if (++shown <= 10) {
+                problems << QStringLiteral("%1: запись %2 хранит %3, а по данным должно быть %4")
+                                .arg(QString::fromLatin1(what), q.Value(0).AsString(), q.Value(1).AsString(),
+                                     q.Value(2).AsString());
+            }
+        }
+        if (total > shown) {
+            problems << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(what)).arg(total - shown);
+        }
+    };
+    for (const Rule &rule : kRules) {
+        run(rule.what, rule.sql);
+    }
+    for (const ServerRule &rule : serverRules) {
+        run(rule.what, rule.sql);
+    }
+}
+
+} // namespace
+
 QStringList CheckDatabase(const QString &fileName)
 {
     QStringList problems;
-    if (!QFile::exists(fileName)) {
+    if (!TPostgresDialect::IsConnectionText(fileName) && !QFile::exists(fileName)) {
         return {QStringLiteral("Файл \"%1\" не найден.").arg(fileName)};
     }
     TDataAccessFacade facade;
@@ -72,6 +121,14 @@ QStringList CheckDatabase(const QString &fileName)
         problems << (found ? QStringLiteral("Версия базы данных %1 не подходит (нужна %2 или новее).")
                                  .arg(VersionText(found), VersionText(required))
                            : QStringLiteral("Не найдена информация о типе и версии базы данных."));
+        return problems;
+    }
+    if (facade.Connection.IsServer()) {
+        try {
+            checkOnServer(facade, problems);
+        } catch (const Exception &e) {
+            problems << e.message();
+        }
         return problems;
     }
     try {

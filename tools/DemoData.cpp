@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "DataAccessFacade.h"
+#include "PostgresDialect.h"
 #include "SQLiteDialect.h"
 #include "ScheduleArithmetic.h"
 #include "SchemaScript.h"
@@ -228,7 +229,13 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
         {
             TDataAccessFacade facade;
             facade.Connection.Open(fileName);
-            TSQLiteDialect::TuneBulkLoad(facade.Connection.db());
+            if (facade.Connection.IsServer()) {
+                // One writer fills a database nobody uses yet: no wait for each commit to reach disk.
+                facade.Connection.Exec("SET synchronous_commit TO off");
+                facade.Connection.Exec("SET statement_timeout TO 0");
+            } else {
+                TSQLiteDialect::TuneBulkLoad(facade.Connection.db());
+            }
             // The whole office is one transaction: every operation below joins it.
             TTransaction transaction(facade.Connection);
             Random rnd(options.seed);
@@ -240,11 +247,17 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             company.BossName = u("Кузнецова Ирина Сергеевна");
             facade.InsertCompany(&company);
             transaction.commit();
-            TSQLiteDialect::RefreshStatistics(facade.Connection.db());
+            if (facade.Connection.IsServer()) {
+                facade.Connection.Exec("ANALYZE");
+            } else {
+                TSQLiteDialect::RefreshStatistics(facade.Connection.db());
+            }
         }
         MarkDelaysAsOf(fileName, options.today);
     } catch (...) {
-        QFile::remove(fileName);
+        if (!TPostgresDialect::IsConnectionText(fileName)) {
+            QFile::remove(fileName);
+        }
         throw;
     }
 }

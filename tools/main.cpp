@@ -4,8 +4,10 @@
 #include "Exceptions.h"
 #include "PaymentCommands.h"
 #include "ReportCommand.h"
+#include "PostgresDialect.h"
 #include "SQLiteDialect.h"
 #include "SchemaScript.h"
+#include "ServerCommands.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -39,7 +41,12 @@ int usage()
                "                                         PaymentsForDateReport Statistics MonthForecastReport\n"
                "                                         AheadStatement RespiteStatement\n"
                "                                         CreditPaymentGraphReport PaymentHistoryReport\n"
-               "                                         PaymentReport\n",
+               "                                         PaymentReport\n"
+               "  quorvan-db migrate ФАЙЛ postgresql://пользователь@сервер:порт/база\n"
+               "                                         перенос проверенного файла в новую базу на сервере\n"
+               "Вместо ФАЙЛА команды create, demo, check, pay, reverse, report, backup и restore принимают\n"
+               "строку подключения к серверу postgresql://пользователь@сервер:порт/база?sslmode=...\n"
+               "(пароль не пишется в строку: он берётся из файла паролей ~/.pgpass или PGPASSFILE).\n",
                stderr);
     return 2;
 }
@@ -99,10 +106,31 @@ int main(int argc, char **argv)
     }
     const QString command = args.at(0);
     const QString file = args.at(1);
+    const QString shown = quorvan::TPostgresDialect::WithoutPassword(file);
+    const bool onServer = quorvan::TPostgresDialect::IsConnectionText(file);
     try {
         if (command == QLatin1String("create") && args.size() == 2) {
             quorvan::CreateEmptyDatabase(file);
-            say(QStringLiteral("Создана пустая база данных %1").arg(file));
+            say(QStringLiteral("Создана пустая база данных %1").arg(shown));
+            return 0;
+        }
+        if (command == QLatin1String("migrate") && args.size() == 3) {
+            quorvan::MigrateToServer(file, args.at(2), [](const QString &line) {
+                say(line);
+                std::fflush(stdout);
+            });
+            return 0;
+        }
+        if (onServer && command == QLatin1String("backup") && (args.size() == 2 || args.size() == 3)) {
+            const QString folder = args.size() == 3 ? args.at(2) : QStringLiteral("Backups");
+            say(quorvan::BackupServerDatabase(file, folder));
+            return 0;
+        }
+        if (command == QLatin1String("restore") && args.size() == 3
+            && quorvan::TPostgresDialect::IsConnectionText(args.at(2))) {
+            quorvan::RestoreServerDatabase(file, args.at(2));
+            say(QStringLiteral("База данных %1 восстановлена из копии %2")
+                    .arg(quorvan::TPostgresDialect::WithoutPassword(args.at(2)), file));
             return 0;
         }
         if (command == QLatin1String("demo")) {
@@ -124,7 +152,7 @@ int main(int argc, char **argv)
                 }
             }
             quorvan::CreateDemoDatabase(file, options);
-            say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)").arg(file).arg(options.debtors));
+            say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)").arg(shown).arg(options.debtors));
             return 0;
         }
         if (command == QLatin1String("pay") || command == QLatin1String("reverse")) {
@@ -155,10 +183,10 @@ int main(int argc, char **argv)
         if (command == QLatin1String("check") && args.size() == 2) {
             const QStringList problems = quorvan::CheckDatabase(file);
             if (problems.isEmpty()) {
-                say(QStringLiteral("%1: ошибок не найдено").arg(file));
+                say(QStringLiteral("%1: ошибок не найдено").arg(shown));
                 return 0;
             }
-            complain(QStringLiteral("%1: найдены ошибки (%2):").arg(file).arg(problems.size()));
+            complain(QStringLiteral("%1: найдены ошибки (%2):").arg(shown).arg(problems.size()));
             for (const QString &p : problems) {
                 complain(QStringLiteral("  ") + p);
             }

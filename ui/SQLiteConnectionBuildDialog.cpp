@@ -6,6 +6,11 @@
 #include "SchemaScript.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QUrl>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -52,7 +57,47 @@ TSQLiteConnectionBuildDialog::TSQLiteConnectionBuildDialog(QWidget *parent) : TH
     small.setPointSize(7);
     label3->setFont(small);
     setFontColor(label3, Qt::gray);
-    makeLabel(this, QStringLiteral("Путь к файлу БД:"), 8, 48);
+    m_fileLabel = makeLabel(this, QStringLiteral("Путь к файлу БД:"), 8, 48);
+
+    FileRadio = new QRadioButton(QStringLiteral("Файл"), this);
+    FileRadio->setAccessibleName(FileRadio->text());
+    FileRadio->setGeometry(250, 8, 70, 18);
+    FileRadio->setChecked(true);
+    ServerRadio = new QRadioButton(QStringLiteral("Сервер"), this);
+    ServerRadio->setAccessibleName(ServerRadio->text());
+    ServerRadio->setGeometry(325, 8, 92, 18);
+
+    // The server's page: what a connection text names, each box under its own label.
+    m_serverPanel = new QWidget(this);
+    m_serverPanel->setGeometry(0, 44, 425, 130);
+    auto serverRow = [this](const QString &caption, int y, int x, int width) {
+        QLabel *label = makeLabel(m_serverPanel, caption, 8, y + 3);
+        auto *edit = new QLineEdit(m_serverPanel);
+        edit->setGeometry(x, y, width, 21);
+        edit->setAccessibleName(caption.chopped(1));
+        label->setBuddy(edit);
+        return edit;
+    };
+    HostEdit = serverRow(QStringLiteral("Сервер:"), 0, 110, 190);
+    PortEdit = new QLineEdit(QStringLiteral("5432"), m_serverPanel);
+    PortEdit->setGeometry(355, 0, 62, 21);
+    PortEdit->setValidator(new QIntValidator(1, 65535, PortEdit));
+    PortEdit->setAccessibleName(QStringLiteral("Порт"));
+    makeLabel(m_serverPanel, QStringLiteral("Порт:"), 315, 3)->setBuddy(PortEdit);
+    DatabaseEdit = serverRow(QStringLiteral("База данных:"), 26, 110, 307);
+    UserEdit = serverRow(QStringLiteral("Пользователь:"), 52, 110, 307);
+    PasswordEdit = serverRow(QStringLiteral("Пароль:"), 78, 110, 307);
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+    RememberCheck = new QCheckBox(QStringLiteral("Запомнить пароль"), m_serverPanel);
+    RememberCheck->setAccessibleName(RememberCheck->text());
+    RememberCheck->setGeometry(110, 104, 140, 18);
+    SslCheck = new QCheckBox(QStringLiteral("Защищённое соединение (SSL)"), m_serverPanel);
+    SslCheck->setAccessibleName(SslCheck->text());
+    SslCheck->setGeometry(250, 104, 170, 18);
+    m_serverPanel->hide();
+    for (QLineEdit *edit : {HostEdit, PortEdit, DatabaseEdit, UserEdit}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { Validate(); });
+    }
 
     FileNameEdit = new TConstraintedEdit(this);
     // Room for the extra button that makes a new database beside the browse button.
@@ -81,6 +126,7 @@ TSQLiteConnectionBuildDialog::TSQLiteConnectionBuildDialog(QWidget *parent) : TH
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(8, 104, 409, 2);
+    m_bevel = bevel;
 
     OkAction = new QAction(QStringLiteral("OK"), this);
     OkAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
@@ -105,6 +151,37 @@ TSQLiteConnectionBuildDialog::TSQLiteConnectionBuildDialog(QWidget *parent) : TH
     connect(CreateDatabaseAction, &QAction::triggered, this,
             &TSQLiteConnectionBuildDialog::CreateDatabaseActionExecute);
     connect(FileNameEdit, &QLineEdit::textChanged, this, &TSQLiteConnectionBuildDialog::FileNameEditChange);
+    connect(ServerRadio, &QRadioButton::toggled, this, &TSQLiteConnectionBuildDialog::setServerMode);
+}
+
+void TSQLiteConnectionBuildDialog::setServerMode(bool server)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{m_fileLabel, FileNameEdit, SpeedButton1, CreateDatabaseButton}) {
+        w->setVisible(!server);
+    }
+    m_serverPanel->setVisible(server);
+    const int shift = server ? 130 : 0;
+    setFixedSize(425, 145 + shift);
+    InfoLabel->move(8, 87 + shift);
+    m_bevel->move(8, 104 + shift);
+    BitBtn2->move(263, 112 + shift);
+    BitBtn1->move(344, 112 + shift);
+    Validate();
+}
+
+bool TSQLiteConnectionBuildDialog::ServerChosen() const
+{
+    return ServerRadio->isChecked();
+}
+
+QString TSQLiteConnectionBuildDialog::GetPassword() const
+{
+    return ServerChosen() ? PasswordEdit->text() : QString();
+}
+
+bool TSQLiteConnectionBuildDialog::RememberPassword() const
+{
+    return ServerChosen() && RememberCheck->isChecked();
 }
 
 QString TSQLiteConnectionBuildDialog::OpenDialogFilter()
@@ -119,7 +196,22 @@ bool TSQLiteConnectionBuildDialog::Execute()
 
 QString TSQLiteConnectionBuildDialog::GetFileName() const
 {
-    return FileNameEdit->text();
+    if (!ServerChosen()) {
+        return FileNameEdit->text();
+    }
+    // Each part percent-encoded: a name with "@", "/" or "?" stays one part of the text.
+    const auto part = [](const QLineEdit *edit) { return QString::fromLatin1(QUrl::toPercentEncoding(edit->text().trimmed())); };
+    QString text = QStringLiteral("postgresql://");
+    if (!UserEdit->text().trimmed().isEmpty()) {
+        text += part(UserEdit) + QLatin1Char('@');
+    }
+    text += part(HostEdit);
+    if (!PortEdit->text().trimmed().isEmpty()) {
+        text += QLatin1Char(':') + PortEdit->text().trimmed();
+    }
+    text += QLatin1Char('/') + part(DatabaseEdit);
+    text += SslCheck->isChecked() ? QStringLiteral("?sslmode=require") : QStringLiteral("?sslmode=prefer");
+    return text;
 }
 
 void TSQLiteConnectionBuildDialog::showEvent(QShowEvent *event)
@@ -131,6 +223,20 @@ void TSQLiteConnectionBuildDialog::showEvent(QShowEvent *event)
 bool TSQLiteConnectionBuildDialog::Validate()
 {
     InfoLabel->clear();
+    if (ServerChosen()) {
+        if (HostEdit->text().trimmed().isEmpty()) {
+            InfoLabel->setText(QStringLiteral("Сервер не задан."));
+        } else if (!PortEdit->hasAcceptableInput()) {
+            InfoLabel->setText(QStringLiteral("Порт — число от 1 до 65535."));
+        } else if (DatabaseEdit->text().trimmed().isEmpty()) {
+            InfoLabel->setText(QStringLiteral("База данных не задана."));
+        } else if (UserEdit->text().trimmed().isEmpty()) {
+            InfoLabel->setText(QStringLiteral("Пользователь не задан."));
+        } else {
+            return true;
+        }
+        return false;
+    }
     const QString fileName = FileNameEdit->text();
     if (fileName.isEmpty()) {
         InfoLabel->setText(QStringLiteral("Файл БД не задан."));

@@ -3,7 +3,11 @@
 #include "HeadShakeForm.h"
 
 class QAction;
+class QCheckBox;
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QToolButton;
 class QPushButton;
 
@@ -11,14 +15,20 @@ namespace quorvan {
 
 class TConstraintedEdit;
 
-// "Подключение к БД": the user picks the database file, or makes a new empty one.
+// "Подключение к БД": the user picks the database file, or makes a new empty one; or, on "Сервер",
+// names a database on a server (host, port, database, user, password, remember, SSL). The
+// password never becomes part of the connection text.
 class TSQLiteConnectionBuildDialog : public THeadShakeForm {
     Q_OBJECT
 public:
     explicit TSQLiteConnectionBuildDialog(QWidget *parent = nullptr);
 
     bool Execute();
+    // The chosen file, or the server's connection text (without the password).
     QString GetFileName() const;
+    QString GetPassword() const;
+    bool RememberPassword() const;
+    bool ServerChosen() const;
 
     static QString OpenDialogFilter();
 
@@ -32,11 +42,24 @@ public:
     QAction *CancelAction;
     QAction *OpenFileAction;
     QAction *CreateDatabaseAction;
+    QRadioButton *FileRadio;
+    QRadioButton *ServerRadio;
+    QLineEdit *HostEdit;
+    QLineEdit *PortEdit;
+    QLineEdit *DatabaseEdit;
+    QLineEdit *UserEdit;
+    QLineEdit *PasswordEdit;
+    QCheckBox *RememberCheck;
+    QCheckBox *SslCheck;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void setServerMode(bool server);
+    QWidget *m_serverPanel = nullptr;
+    QLabel *m_fileLabel = nullptr;
+    QFrame *m_bevel = nullptr;
     bool Validate();
     void FileNameEditChange();
     void OkActionExecute();

@@ -16,6 +16,8 @@ public:
     bool AskQuestion(const QString &text, const QString &caption) override;
     void ShowError(const QString &text, const QString &caption) override;
     bool ExecuteConnectionDialog(QString &fileName) override;
+    bool ExecuteConnectionDialog(QString &target, QString &password, bool &remember) override;
+    bool AskPassword(const QString &target, QString &password, bool &remember) override;
 
 private:
     QWidget *m_parent;

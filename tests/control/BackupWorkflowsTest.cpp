@@ -108,4 +108,25 @@ TEST_F(SystemControllerTest, RestoreReconnectsToTheChosenCopyAndKeepsTheReplaced
     EXPECT_EQ(copies.at(1).Debtors, 6);
 }
 
+// On a server the program makes no copies of its own: the daily copy is silently left to the
+// server's schedule, the menu's commands say how the server's dump tool does it.
+class ServerBackupWorkflowTest : public EngineControllerTest {};
+
+TEST_P(ServerBackupWorkflowTest, ServerCopiesAreTheServersOwn)
+{
+    auto controller = make();
+    indexedHoursAgo(facade, Clock::now(), 26);
+    EXPECT_NO_THROW(controller->UpdateSchedulesDelayIfStale());
+    EXPECT_TRUE(views.statusLines.isEmpty());
+    try {
+        controller->MakeBackup();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), TBackupManager::ServerBackupMessage());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerBackupWorkflowTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool> &) { return "Server"; });
+
 } // namespace quorvan::test

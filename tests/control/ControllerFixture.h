@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ServerDatabase.h"
+
 // The controller without windows: a recording window and scripted dialogs over a temporary office.
 
 #include "SystemController.h"
 #include "DataAccessFacade.h"
+#include "Query.h"
 #include "SchemaScript.h"
 #include "TReport.h"
 
@@ -198,10 +201,17 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
 
 class SystemControllerTest : public ::testing::Test {
 protected:
+    // A workflow test that runs on both engines says so by its parameter.
+    virtual bool onServer() const { return false; }
+
     void SetUp() override
     {
-        path = dir.filePath(QStringLiteral("office.qdb"));
-        CreateEmptyDatabase(path);
+        if (onServer()) {
+            path = NewServerDatabase();
+        } else {
+            path = dir.filePath(QStringLiteral("office.qdb"));
+            CreateEmptyDatabase(path);
+        }
         facade.Connection.Open(path);
         Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
         // Stored as the office types them: a capital first letter, small letters after it.
@@ -212,7 +222,34 @@ protected:
             facade.InsertDebtor(&d);
         }
     }
-    void TearDown() override { Clock::setNow(std::nullopt); }
+    void TearDown() override
+    {
+        Clock::setNow(std::nullopt);
+        if (onServer()) {
+            facade.Connection.Close();
+            DropServerDatabase(path);
+        }
+    }
+
+    // Makes the engine refuse every row of a table at a moment ("BEFORE DELETE"), until stopped.
+    void refuse(const char *when, const char *table)
+    {
+        const QString sql = onServer()
+            ? QStringLiteral("CREATE TRIGGER Refuse %1 ON %2 FOR EACH ROW EXECUTE FUNCTION Refused()")
+            : QStringLiteral("CREATE TRIGGER Refuse %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        if (onServer()) {
+            TQuery(facade.Connection, {QStringLiteral("CREATE OR REPLACE FUNCTION Refused() RETURNS trigger LANGUAGE "
+                                                      "plpgsql AS 'BEGIN RAISE EXCEPTION ''refused''; END'")})
+                .Exec();
+        }
+        TQuery(facade.Connection, {sql.arg(QLatin1String(when), QLatin1String(table))}).Exec();
+    }
+    void stopRefusing(const char *table)
+    {
+        TQuery(facade.Connection, {onServer() ? QStringLiteral("DROP TRIGGER Refuse ON %1").arg(QLatin1String(table))
+                                              : QStringLiteral("DROP TRIGGER Refuse")})
+            .Exec();
+    }
 
     std::unique_ptr<TSystemController> make()
     {
@@ -246,6 +283,16 @@ protected:
     TDataAccessFacade facade;
     FakeViews views;
 };
+
+// The same workflow on a database file and on a database on the test server.
+class EngineControllerTest : public SystemControllerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool onServer() const override { return GetParam(); }
+};
+
+#define QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(Suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(false, true),                                       \
+                             [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Server" : "File"; })
 
 
 } // namespace quorvan::test

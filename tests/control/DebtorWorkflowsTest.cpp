@@ -12,17 +12,12 @@ using namespace quorvan::test;
 
 namespace {
 
-class DebtorWorkflowsTest : public SystemControllerTest {
+class DebtorWorkflowsTest : public EngineControllerTest {
 protected:
     int count(const QString &sql)
     {
         TQuery q(facade.Connection, {sql});
         return q.Next() ? q.Value("n").AsInt() : -1;
-    }
-    void exec(const QString &sql)
-    {
-        TQuery q(facade.Connection, {sql});
-        q.Exec();
     }
     // The terms a clerk types for a new credit: 100 000 for 12 months at 20 %, paid on the 15th.
     static bool typeCredit(TCredit *credit, TPaymentSchedule *schedule)
@@ -52,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(DebtorWorkflowsTest, AddedDebtorBecomesCurrentAndGetsTheCreditOfferedAfterwards)
+TEST_P(DebtorWorkflowsTest, AddedDebtorBecomesCurrentAndGetsTheCreditOfferedAfterwards)
 {
     auto controller = make();
     views.debtorEditor = [](TDebtor *d, int mode) {
@@ -83,7 +78,7 @@ TEST_F(DebtorWorkflowsTest, AddedDebtorBecomesCurrentAndGetsTheCreditOfferedAfte
     EXPECT_EQ(credits.GetItem(0)->FullMustBePaymentSum, stored.GetAnnuaSum());
 }
 
-TEST_F(DebtorWorkflowsTest, CancelledEditorsStoreNothing)
+TEST_P(DebtorWorkflowsTest, CancelledEditorsStoreNothing)
 {
     auto controller = make();
     controller->AddDebtor();
@@ -93,7 +88,7 @@ TEST_F(DebtorWorkflowsTest, CancelledEditorsStoreNothing)
     EXPECT_TRUE(views.questions.isEmpty());
 }
 
-TEST_F(DebtorWorkflowsTest, EditedDebtorIsStoredAndShown)
+TEST_P(DebtorWorkflowsTest, EditedDebtorIsStoredAndShown)
 {
     auto controller = make();
     controller->LocateDebtor(views.dataSet, 3);
@@ -111,7 +106,7 @@ TEST_F(DebtorWorkflowsTest, EditedDebtorIsStoredAndShown)
     EXPECT_EQ(stored.City, QStringLiteral("Орёл"));
 }
 
-TEST_F(DebtorWorkflowsTest, DeletedDebtorTakesCreditsSchedulesAndPaymentsAlong)
+TEST_P(DebtorWorkflowsTest, DeletedDebtorTakesCreditsSchedulesAndPaymentsAlong)
 {
     auto controller = make();
     debtorWithPaidCredit(*controller);
@@ -130,30 +125,30 @@ TEST_F(DebtorWorkflowsTest, DeletedDebtorTakesCreditsSchedulesAndPaymentsAlong)
     EXPECT_EQ(views.dataSet->RecNo(), 0) << "the cursor stands on the first row";
 }
 
-TEST_F(DebtorWorkflowsTest, AFailureHalfWayThroughADeletionLeavesEverything)
+TEST_P(DebtorWorkflowsTest, AFailureHalfWayThroughADeletionLeavesEverything)
 {
     auto controller = make();
     debtorWithPaidCredit(*controller);
     views.deletion = [](const QString &) { return true; };
     // The last statement fails: payments and schedules went before it and must come back.
-    exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE DELETE ON Debtors BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    refuse("BEFORE DELETE", "Debtors");
     controller->LocateDebtor(views.dataSet, 1);
     EXPECT_ANY_THROW(controller->DeleteDebtor());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM Credits")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentSchedule")), 12);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentHistory")), 1);
 
-    exec(QStringLiteral("DROP TRIGGER Refuse"));
-    exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE DELETE ON Credits BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    stopRefusing("Debtors");
+    refuse("BEFORE DELETE", "Credits");
     EXPECT_ANY_THROW(controller->DeleteCredit(0));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentSchedule")), 12);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentHistory")), 1);
 }
 
-TEST_F(DebtorWorkflowsTest, ACreditIsStoredWithItsScheduleOrNotAtAll)
+TEST_P(DebtorWorkflowsTest, ACreditIsStoredWithItsScheduleOrNotAtAll)
 {
     auto controller = make();
-    exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON PaymentSchedule BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    refuse("BEFORE INSERT", "PaymentSchedule");
     controller->LocateDebtor(views.dataSet, 1);
     views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, int, TPaymentSchedule *s) {
         return typeCredit(c, s);
@@ -162,7 +157,7 @@ TEST_F(DebtorWorkflowsTest, ACreditIsStoredWithItsScheduleOrNotAtAll)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM Credits")), 0);
 }
 
-TEST_F(DebtorWorkflowsTest, DeletedCreditIsGoneAndDelaysAreIndexedAgain)
+TEST_P(DebtorWorkflowsTest, DeletedCreditIsGoneAndDelaysAreIndexedAgain)
 {
     auto controller = make();
     debtorWithPaidCredit(*controller);
@@ -179,7 +174,7 @@ TEST_F(DebtorWorkflowsTest, DeletedCreditIsGoneAndDelaysAreIndexedAgain)
     EXPECT_TRUE(views.creditIds.empty());
 }
 
-TEST_F(DebtorWorkflowsTest, RespiteMadeInTheViewerIsStoredAndIndexed)
+TEST_P(DebtorWorkflowsTest, RespiteMadeInTheViewerIsStoredAndIndexed)
 {
     auto controller = make();
     debtorWithPaidCredit(*controller);
@@ -203,7 +198,7 @@ TEST_F(DebtorWorkflowsTest, RespiteMadeInTheViewerIsStoredAndIndexed)
     EXPECT_EQ(credits.GetItem(0)->FullMustBePaymentSum, stored.GetAnnuaSum());
 }
 
-TEST_F(DebtorWorkflowsTest, CompanyDetailsAreInsertedOnceAndShown)
+TEST_P(DebtorWorkflowsTest, CompanyDetailsAreInsertedOnceAndShown)
 {
     auto controller = make();
     int shown = 0;
@@ -223,7 +218,7 @@ TEST_F(DebtorWorkflowsTest, CompanyDetailsAreInsertedOnceAndShown)
 namespace {
 
 // What the database keeps itself (payment sums, delay counts) still adds up after a clerk's day.
-TEST_F(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
+TEST_P(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
 {
     auto controller = make();
     views.questionAnswer = true;
@@ -254,5 +249,7 @@ TEST_F(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
     facade.Connection.Close();
     EXPECT_EQ(CheckDatabase(path), QStringList());
 }
+
+QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(DebtorWorkflowsTest);
 
 } // namespace

@@ -16,7 +16,7 @@ using namespace quorvan::test;
 
 namespace {
 
-class PaymentWorkflowsTest : public SystemControllerTest {
+class PaymentWorkflowsTest : public EngineControllerTest {
 protected:
     // Debtor 1 gets 10 000 at 12 % for 12 months from 10 January 2009, due on the 15th.
     void SetUp() override
@@ -107,7 +107,7 @@ protected:
 };
 
 // 10 March 2009: the current row is 15 March, the second, due 1 776.9758 in all.
-TEST_F(PaymentWorkflowsTest, EachAheadDecisionStoresItsSplitAndSchedule)
+TEST_P(PaymentWorkflowsTest, EachAheadDecisionStoresItsSplitAndSchedule)
 {
     const struct {
         const char *name;
@@ -142,7 +142,7 @@ TEST_F(PaymentWorkflowsTest, EachAheadDecisionStoresItsSplitAndSchedule)
     }
 }
 
-TEST_F(PaymentWorkflowsTest, CancellingStoresNothing)
+TEST_P(PaymentWorkflowsTest, CancellingStoresNothing)
 {
     const QString before = snapshot();
     pay("3665.4637", adCancelled); // the ahead question cancelled, then the payment dialog
@@ -163,18 +163,16 @@ TEST_F(PaymentWorkflowsTest, CancellingStoresNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(PaymentWorkflowsTest, AFailedPaymentInsertTakesItsReplanBack)
+TEST_P(PaymentWorkflowsTest, AFailedPaymentInsertTakesItsReplanBack)
 {
     const QString before = snapshot();
-    TQuery(facade.Connection,
-           {QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON PaymentHistory BEGIN SELECT RAISE(ABORT, 'refused'); END")})
-        .Exec();
+    refuse("BEFORE INSERT", "PaymentHistory");
     EXPECT_ANY_THROW(pay("3665.4637", adLowerPayment));
-    TQuery(facade.Connection, {QStringLiteral("DROP TRIGGER Refuse")}).Exec();
+    stopRefusing("PaymentHistory");
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(PaymentWorkflowsTest, ChoosingTheCredit)
+TEST_P(PaymentWorkflowsTest, ChoosingTheCredit)
 {
     int dialogs = 0;
     views.paymentForm = [&dialogs](TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *, TPaymentHistoryItem *,
@@ -204,7 +202,7 @@ TEST_F(PaymentWorkflowsTest, ChoosingTheCredit)
     EXPECT_EQ(dialogs, 2);
 }
 
-TEST_F(PaymentWorkflowsTest, ACreditAlreadyAheadSplitsSoThePartsAddUpToThePayment)
+TEST_P(PaymentWorkflowsTest, ACreditAlreadyAheadSplitsSoThePartsAddUpToThePayment)
 {
     pay("5000", adKeepAdvance); // 3 223.0242 kept ahead of the current row's due sum
     pay("1000", adLowerPayment);
@@ -217,7 +215,7 @@ TEST_F(PaymentWorkflowsTest, ACreditAlreadyAheadSplitsSoThePartsAddUpToThePaymen
 }
 
 // Undoing a payment puts every row and sum back as it was, whatever the payment did to the schedule.
-TEST_F(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
+TEST_P(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
 {
     pay("800", adKeepAdvance); // an earlier payment stays
     for (int decision : {adKeepAdvance, adLowerPayment, adShorterTerm}) {
@@ -243,7 +241,7 @@ TEST_F(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
     EXPECT_EQ(CheckDatabase(path), QStringList());
 }
 
-TEST_F(PaymentWorkflowsTest, OnlyTheLatestPaymentWithAReasonCanBeUndone)
+TEST_P(PaymentWorkflowsTest, OnlyTheLatestPaymentWithAReasonCanBeUndone)
 {
     pay("800", adKeepAdvance);
     const int first = facade.LatestPaymentID(credit.GetID());
@@ -279,5 +277,7 @@ TEST(PaymentRulesTest, TheAmountCheck)
         EXPECT_EQ(TPaymentService::CheckAmount(QString::fromUtf8(c.typed), credit, russian), c.message) << c.typed;
     }
 }
+
+QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(PaymentWorkflowsTest);
 
 } // namespace

@@ -31,7 +31,7 @@ QByteArray probe(const QString &summary, const QString &row = QString())
     return xml.toUtf8();
 }
 
-class ReportWorkflowsTest : public SystemControllerTest {
+class ReportWorkflowsTest : public EngineControllerTest {
 protected:
     void SetUp() override
     {
@@ -103,7 +103,7 @@ protected:
     PadegFIO padeg{QStringLiteral(PADEG_LIBRARY)};
 };
 
-TEST_F(ReportWorkflowsTest, ColumnOrVariableAsThePreferenceSays)
+TEST_P(ReportWorkflowsTest, ColumnOrVariableAsThePreferenceSays)
 {
     setCompany(QStringLiteral("Фирма"), QString());
     std::unique_ptr<TDataSet> row = facade.SelectDebtorWithCompany(1);
@@ -129,7 +129,7 @@ TEST_F(ReportWorkflowsTest, ColumnOrVariableAsThePreferenceSays)
     EXPECT_TRUE(manager->FindFieldValue(QStringLiteral("SURNAME"), value));
 }
 
-TEST_F(ReportWorkflowsTest, WithoutTheReportsFolderEveryReportNamesTheFileItLookedFor)
+TEST_P(ReportWorkflowsTest, WithoutTheReportsFolderEveryReportNamesTheFileItLookedFor)
 {
     setCompany(QStringLiteral("Фирма"), QStringLiteral("Кузнецова Ирина Сергеевна"));
     const int creditId = creditDueOn20May(1);
@@ -171,7 +171,7 @@ TEST_F(ReportWorkflowsTest, WithoutTheReportsFolderEveryReportNamesTheFileItLook
     EXPECT_FALSE(manager->PreferVariables) << "put back after a failed report";
 }
 
-TEST_F(ReportWorkflowsTest, DebtorsForAChosenDateShowThatDateOnEveryRow)
+TEST_P(ReportWorkflowsTest, DebtorsForAChosenDateShowThatDateOnEveryRow)
 {
     creditDueOn20May(1);
     creditDueOn20May(3);
@@ -195,7 +195,7 @@ TEST_F(ReportWorkflowsTest, DebtorsForAChosenDateShowThatDateOnEveryRow)
     EXPECT_TRUE(views.reports[1].pages.at(0).contains(QStringLiteral("Иванов 20.06.2009"))) << "the variable, not the row";
 }
 
-TEST_F(ReportWorkflowsTest, PaymentsOfTheChosenDayOnlyAndTheOfficeFigures)
+TEST_P(ReportWorkflowsTest, PaymentsOfTheChosenDayOnlyAndTheOfficeFigures)
 {
     const int creditId = creditDueOn20May(2);
     for (int day : {19, 20, 20, 21}) {
@@ -215,7 +215,7 @@ TEST_F(ReportWorkflowsTest, PaymentsOfTheChosenDayOnlyAndTheOfficeFigures)
     EXPECT_EQ(summaryOf(1).toStdString(), "   |1|6");
 }
 
-TEST_F(ReportWorkflowsTest, AllInsolventListsOnlyDebtorsInActiveDelay)
+TEST_P(ReportWorkflowsTest, AllInsolventListsOnlyDebtorsInActiveDelay)
 {
     setCompany(QStringLiteral("   "), QString());
     auto controller = makeWithReports();
@@ -232,7 +232,7 @@ TEST_F(ReportWorkflowsTest, AllInsolventListsOnlyDebtorsInActiveDelay)
     EXPECT_TRUE(views.reports[1].pages[0].startsWith(QStringLiteral("Ильин 12.03.2009 500,00"))) << views.reports[1].pages[0].toStdString();
 }
 
-TEST_F(ReportWorkflowsTest, MonthForecastNamesTheMonthAndGivesTheSumsAsPlainText)
+TEST_P(ReportWorkflowsTest, MonthForecastNamesTheMonthAndGivesTheSumsAsPlainText)
 {
     setCompany(QStringLiteral("ООО «Займ»"), QString());
     const int creditId = creditDueOn20May(1);
@@ -252,7 +252,7 @@ TEST_F(ReportWorkflowsTest, MonthForecastNamesTheMonthAndGivesTheSumsAsPlainText
     EXPECT_EQ(controller->GetMonthPaymentForecastText(7, 2009), QStringLiteral("0"));
 }
 
-TEST_F(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheGenitive)
+TEST_P(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheGenitive)
 {
     TDebtor debtor;
     debtor.Surname = QStringLiteral("Соколова");
@@ -283,7 +283,7 @@ TEST_F(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheG
     EXPECT_EQ(views.reports[2].name, QStringLiteral("RespiteStatement"));
 }
 
-TEST_F(ReportWorkflowsTest, ReceiptSpellsTheCashTakenAheadPartIncluded)
+TEST_P(ReportWorkflowsTest, ReceiptSpellsTheCashTakenAheadPartIncluded)
 {
     setCompany(QStringLiteral("Фирма"), QString());
     const int creditId = creditDueOn20May(1);
@@ -299,7 +299,7 @@ TEST_F(ReportWorkflowsTest, ReceiptSpellsTheCashTakenAheadPartIncluded)
     EXPECT_THROW(controller->PrintPaymentOrder(999), Exception);
 }
 
-TEST_F(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
+TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
 {
     setCompany(QStringLiteral("Фирма"), QString());
     auto controller = makeWithReports();
@@ -338,7 +338,7 @@ TEST_F(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
     EXPECT_EQ(summaryOf(1), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова"));
 }
 
-TEST_F(ReportWorkflowsTest, BrokenTemplateEndsWithAMessageNamingTheFile)
+TEST_P(ReportWorkflowsTest, BrokenTemplateEndsWithAMessageNamingTheFile)
 {
     write(QStringLiteral("Statistics"), QByteArrayLiteral("<report version=\"1\"><band hieght=\"5\"/></report>"));
     auto controller = makeWithReports();
@@ -353,7 +353,7 @@ TEST_F(ReportWorkflowsTest, BrokenTemplateEndsWithAMessageNamingTheFile)
 }
 
 // The shipped templates over a small demo office: every name they print is one the report gives.
-TEST_F(ReportWorkflowsTest, ShippedTemplatesFindEveryNameTheyPrint)
+TEST_P(ReportWorkflowsTest, ShippedTemplatesFindEveryNameTheyPrint)
 {
     facade.Connection.Close();
     const QString demo = dir.filePath(QStringLiteral("demo.qdb"));
@@ -394,5 +394,7 @@ TEST_F(ReportWorkflowsTest, ShippedTemplatesFindEveryNameTheyPrint)
         EXPECT_TRUE(last.contains(QStringLiteral("ООО «Микрозайм Тарнвик»"))) << shown.name.toStdString();
     }
 }
+
+QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(ReportWorkflowsTest);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ScriptedUserInterface.h"
+#include "ServerDatabase.h"
 
 #include "Win1251.h"
 #include "HistoryManager.h"
@@ -450,7 +451,7 @@ TEST(DBConnectorTest, ReadOnlyFileFailsTheTest)
     const QString db = dir.filePath(QStringLiteral("ro.s3db"));
     CreateEmptyDatabase(db);
     QFile::setPermissions(db, QFileDevice::ReadOwner);
-    TSQLiteConnection raw;
+    TConnection raw;
     TFacadeDBConnection connection(raw);
     connection.SetDatabaseFileName(db);
     EXPECT_FALSE(TSQLiteDBConnector::TestConnection(&connection));
@@ -474,6 +475,45 @@ TEST(DBConnectorTest, AForeignConnectorIsRefusedByTheConfigurator)
                                               "configurator «TSQLiteDBConnectorConfigurator»."));
     }
     EXPECT_NO_THROW(configurator.LoadSettings(nullptr));
+}
+
+// A server database chosen in the dialog: connected by its text, and neither the settings nor the
+// recent list ever hold the password typed into it.
+TEST_F(StartUpTest, AServerDatabaseIsStoredWithoutItsPassword)
+{
+    const QString server = NewServerDatabase();
+    const QString withPassword = server + QStringLiteral("&password=secret");
+    user.expectDialog(true, withPassword);
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_TRUE(DataAccessFacade().Connection.IsServer());
+    EXPECT_EQ(connectedFile(), server);
+    EXPECT_EQ(HistoryManager().Items(), QStringList{server});
+    EXPECT_EQ(storedSettingAfterExit(), server);
+
+    // The next start takes the stored text by the server's connector, without any window.
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_TRUE(DataAccessFacade().Connection.IsServer());
+    exitProgram();
+    DropServerDatabase(server);
+}
+
+// A stored server database that is gone: the server's reason in Russian, then the usual question.
+TEST_F(StartUpTest, AMissingServerDatabaseIsToldAndAskedAbout)
+{
+    const QString missing = TPostgresDialect::WithDatabase(TestServerText(), QStringLiteral("no_such_office"));
+    QString reason;
+    try {
+        TConnection probe;
+        probe.Open(missing);
+    } catch (const Exception &e) {
+        reason = e.message();
+    }
+    ASSERT_TRUE(reason.startsWith(QStringLiteral("На сервере нет базы данных \"no_such_office\""))) << reason.toStdString();
+    storeSetting(missing);
+    user.expectError(reason);
+    user.expectQuestion(RetryQuestion, false);
+    EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+    EXPECT_FALSE(DataAccessFacade().Connection.IsOpen());
 }
 
 } // namespace

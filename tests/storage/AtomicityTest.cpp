@@ -5,17 +5,26 @@
 using namespace quorvan;
 using quorvan::test::StorageTest;
 
-class AtomicityTest : public StorageTest {
+class AtomicityTest : public quorvan::test::EngineStorageTest {
 protected:
     // Makes the engine refuse a schedule row in the middle of a multi-row write.
     void failOnAnnua(const char *annua)
     {
+        if (onServer()) {
+            facade.Connection.Exec("CREATE FUNCTION InjectedFailure() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "'BEGIN RAISE EXCEPTION ''injected failure''; END'");
+            facade.Connection.Exec((std::string("CREATE TRIGGER InjectedFailure BEFORE INSERT ON PaymentSchedule FOR "
+                                                "EACH ROW WHEN (NEW.PaymentDate = '")
+                                    + annua + "') EXECUTE FUNCTION InjectedFailure()")
+                                       .c_str());
+            return;
+        }
         raw().exec(std::string("CREATE TRIGGER InjectedFailure BEFORE INSERT ON PaymentSchedule WHEN NEW.PaymentDate = '")
                    + annua + "' BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
     }
 };
 
-TEST_F(AtomicityTest, FailedScheduleInsertLeavesNothing)
+TEST_P(AtomicityTest, FailedScheduleInsertLeavesNothing)
 {
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     TCredit credit;
@@ -36,7 +45,7 @@ TEST_F(AtomicityTest, FailedScheduleInsertLeavesNothing)
     EXPECT_EQ(scalar("SELECT Count(*) FROM Debtors"), 2);
 }
 
-TEST_F(AtomicityTest, FailedReplanSaveKeepsTheOldSchedule)
+TEST_P(AtomicityTest, FailedReplanSaveKeepsTheOldSchedule)
 {
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     auto credit = addCredit(d.GetID());
@@ -54,7 +63,7 @@ TEST_F(AtomicityTest, FailedReplanSaveKeepsTheOldSchedule)
     }
 }
 
-TEST_F(AtomicityTest, TwoWorkstationsWritingAtOnceLoseNothing)
+TEST_P(AtomicityTest, TwoWorkstationsWritingAtOnceLoseNothing)
 {
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     auto credit = addCredit(d.GetID());
@@ -79,3 +88,5 @@ TEST_F(AtomicityTest, TwoWorkstationsWritingAtOnceLoseNothing)
     facade.LoadDebtorCredits(d.GetID(), &list);
     EXPECT_EQ(list.GetItem(0)->PaymentsSum.raw(), 12345LL * 2 * perWriter);
 }
+
+QUORVAN_ON_BOTH_ENGINES(AtomicityTest);

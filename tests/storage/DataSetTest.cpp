@@ -3,9 +3,9 @@
 using namespace quorvan;
 using quorvan::test::StorageTest;
 
-class DataSetTest : public StorageTest {};
+class DataSetTest : public quorvan::test::EngineStorageTest {};
 
-TEST_F(DataSetTest, CursorBookmarkFilterAndReopen)
+TEST_P(DataSetTest, CursorBookmarkFilterAndReopen)
 {
     for (const char *surname : {"Петров", "Абрамов", "Иванов", "Яковлев"}) {
         addDebtor(QString::fromUtf8(surname));
@@ -44,3 +44,5 @@ TEST_F(DataSetTest, CursorBookmarkFilterAndReopen)
     ds->Reopen();
     EXPECT_EQ(ds->RecordCount(), 5);
 }
+
+QUORVAN_ON_BOTH_ENGINES(DataSetTest);

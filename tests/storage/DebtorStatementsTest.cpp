@@ -3,9 +3,9 @@
 using namespace quorvan;
 using quorvan::test::StorageTest;
 
-class DebtorStatementsTest : public StorageTest {};
+class DebtorStatementsTest : public quorvan::test::EngineStorageTest {};
 
-TEST_F(DebtorStatementsTest, KeysComeBackFromInsert)
+TEST_P(DebtorStatementsTest, KeysComeBackFromInsert)
 {
     EXPECT_EQ(facade.GetMaxDebtorID(), -1);
     EXPECT_EQ(addDebtor(QStringLiteral("Иванов")).GetID(), 1);
@@ -15,7 +15,7 @@ TEST_F(DebtorStatementsTest, KeysComeBackFromInsert)
     EXPECT_FALSE(facade.DebtorExists(3));
 }
 
-TEST_F(DebtorStatementsTest, UpdateAndLoadDebtor)
+TEST_P(DebtorStatementsTest, UpdateAndLoadDebtor)
 {
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     d.Street = QStringLiteral("ул. Ленина");
@@ -44,7 +44,7 @@ TEST_F(DebtorStatementsTest, UpdateAndLoadDebtor)
     EXPECT_FALSE(facade.LoadDebtor(nullptr));
 }
 
-TEST_F(DebtorStatementsTest, CreditsLoadInKeyOrderWithDatabaseTotals)
+TEST_P(DebtorStatementsTest, CreditsLoadInKeyOrderWithDatabaseTotals)
 {
     TDebtor d = addDebtor(QStringLiteral("Сидоров"));
     auto c1 = addCredit(d.GetID(), "1000");
@@ -83,7 +83,7 @@ TEST_F(DebtorStatementsTest, CreditsLoadInKeyOrderWithDatabaseTotals)
     EXPECT_EQ(scalar("SELECT Count(*) FROM Debtors"), 0);
 }
 
-TEST_F(DebtorStatementsTest, CompanyHasOneRow)
+TEST_P(DebtorStatementsTest, CompanyHasOneRow)
 {
     EXPECT_FALSE(facade.CompanyExists());
     TCompany company;
@@ -98,3 +98,5 @@ TEST_F(DebtorStatementsTest, CompanyHasOneRow)
     EXPECT_EQ(loaded.CompanyName, company.CompanyName);
     EXPECT_EQ(loaded.BossName, company.BossName);
 }
+
+QUORVAN_ON_BOTH_ENGINES(DebtorStatementsTest);

@@ -81,10 +81,12 @@ TEST(FieldTableTest, StatementsAreTheEstablishedTexts)
 }
 
 class FieldTableStorageTest : public StorageTest {};
+class FieldTableEngineTest : public quorvan::test::EngineStorageTest {};
+QUORVAN_ON_BOTH_ENGINES(FieldTableEngineTest);
 
-// Every written member comes back from the file as it went in, kept columns are read, and the
+// Every written member comes back from the database as it went in, kept columns are read, and the
 // key is the object's ID: a member missing from a table or bound under the wrong kind shows here.
-TEST_F(FieldTableStorageTest, EveryMemberMakesTheRoundTrip)
+TEST_P(FieldTableEngineTest, EveryMemberMakesTheRoundTrip)
 {
     TDebtor d;
     int n = 0;

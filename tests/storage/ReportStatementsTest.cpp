@@ -3,9 +3,9 @@
 using namespace quorvan;
 using quorvan::test::StorageTest;
 
-class ReportStatementsTest : public StorageTest {};
+class ReportStatementsTest : public quorvan::test::EngineStorageTest {};
 
-TEST_F(ReportStatementsTest, EmptyDatabase)
+TEST_P(ReportStatementsTest, EmptyDatabase)
 {
     EXPECT_EQ(facade.GetMonthPaymentForecast(3, 2009), Currency());
     EXPECT_EQ(facade.GetMonthPaymentReality(3, 2009), Currency());
@@ -21,7 +21,7 @@ TEST_F(ReportStatementsTest, EmptyDatabase)
     EXPECT_THROW(facade.SelectCreditPayments(1), ECreditNotExistsException);
 }
 
-TEST_F(ReportStatementsTest, MonthSumsAndDayWindows)
+TEST_P(ReportStatementsTest, MonthSumsAndDayWindows)
 {
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     auto credit = addCredit(d.GetID(), "10000", 12, 11);
@@ -47,7 +47,7 @@ TEST_F(ReportStatementsTest, MonthSumsAndDayWindows)
     EXPECT_EQ(due->FieldByName(QStringLiteral("Surname")).AsString(), QStringLiteral("Иванов"));
 }
 
-TEST_F(ReportStatementsTest, ActiveDelayWindowIsOneMonthOpenAtItsStart)
+TEST_P(ReportStatementsTest, ActiveDelayWindowIsOneMonthOpenAtItsStart)
 {
     // Rows on the 28th and 29th of February 2012 (a leap year) and 31 March 2012.
     TDebtor late = addDebtor(QStringLiteral("Должников"));
@@ -70,7 +70,7 @@ TEST_F(ReportStatementsTest, ActiveDelayWindowIsOneMonthOpenAtItsStart)
     }
 }
 
-TEST_F(ReportStatementsTest, StatementAndPaymentsCarryDisplaySettings)
+TEST_P(ReportStatementsTest, StatementAndPaymentsCarryDisplaySettings)
 {
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     auto credit = addCredit(d.GetID());
@@ -112,3 +112,5 @@ TEST_F(ReportStatementsTest, StatementAndPaymentsCarryDisplaySettings)
     EXPECT_EQ(order->FieldByName(QStringLiteral("CompanyName")).AsString(), company.CompanyName);
     EXPECT_EQ(facade.SelectDebtorWithCompany(d.GetID())->RecordCount(), 1);
 }
+
+QUORVAN_ON_BOTH_ENGINES(ReportStatementsTest);

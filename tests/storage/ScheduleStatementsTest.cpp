@@ -3,23 +3,22 @@
 using namespace quorvan;
 using quorvan::test::StorageTest;
 
-class ScheduleStatementsTest : public StorageTest {
+class ScheduleStatementsTest : public quorvan::test::EngineStorageTest {
 protected:
     struct Flags {
         int was, active;
     };
     Flags flagsOf(int scheduleId)
     {
-        auto db = raw();
-        SQLite::Statement q(db, "SELECT IfNull(WasDelay,0), IfNull(ActiveDelay,0) FROM PaymentSchedule WHERE ScheduleID = ?");
-        q.bind(1, scheduleId);
-        q.executeStep();
-        return {q.getColumn(0).getInt(), q.getColumn(1).getInt()};
+        const std::string row = std::to_string(scheduleId);
+        return {static_cast<int>(scalar(("SELECT IfNull(WasDelay,0) FROM PaymentSchedule WHERE ScheduleID = " + row).c_str())),
+                static_cast<int>(
+                    scalar(("SELECT IfNull(ActiveDelay,0) FROM PaymentSchedule WHERE ScheduleID = " + row).c_str()))};
     }
     void setToday(QDate day) { Clock::setNow(QDateTime(day, QTime(9, 15))); }
 };
 
-TEST_F(ScheduleStatementsTest, DelayIndexingMarksRowsByDueDateAndPayments)
+TEST_P(ScheduleStatementsTest, DelayIndexingMarksRowsByDueDateAndPayments)
 {
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     auto credit = addCredit(d.GetID());
@@ -50,7 +49,7 @@ TEST_F(ScheduleStatementsTest, DelayIndexingMarksRowsByDueDateAndPayments)
     EXPECT_EQ(scalar("SELECT Count(*) FROM DataBaseState"), 1);
 }
 
-TEST_F(ScheduleStatementsTest, RowForDateAndLastPayment)
+TEST_P(ScheduleStatementsTest, RowForDateAndLastPayment)
 {
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     auto credit = addCredit(d.GetID(), "1000", 3);
@@ -77,7 +76,7 @@ TEST_F(ScheduleStatementsTest, RowForDateAndLastPayment)
     EXPECT_EQ(scalar("SELECT OrderNumber FROM PaymentHistory WHERE PaymentID = 2"), 2);
 }
 
-TEST_F(ScheduleStatementsTest, SavedReplansReadBackInDueDateOrder)
+TEST_P(ScheduleStatementsTest, SavedReplansReadBackInDueDateOrder)
 {
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     auto credit = addCredit(d.GetID());
@@ -95,7 +94,9 @@ TEST_F(ScheduleStatementsTest, SavedReplansReadBackInDueDateOrder)
     facade.LoadSchedule(credit->GetID(), &afterAhead);
     ASSERT_EQ(afterAhead.Count(), 12);
     EXPECT_EQ(afterAhead.GetItem(2)->GetID(), 3);
-    EXPECT_EQ(afterAhead.GetItem(3)->GetID(), 4) << "keys continue above the rows that are left";
+    // The file gives the next key above the rows that are left; a server's key sequence never gives
+    // a key twice, so it continues above every key it gave.
+    EXPECT_EQ(afterAhead.GetItem(3)->GetID(), onServer() ? 13 : 4) << "keys continue above the rows that are left";
     EXPECT_EQ(afterAhead.GetItem(3)->MustBePaymentSum, *Currency::fromStoredText(QStringLiteral("3437.2112")));
     EXPECT_EQ(afterAhead.GetAnnuaSum(), *Currency::fromStoredText(QStringLiteral("9611.1912")));
     for (int i = 1; i < afterAhead.Count(); ++i) {
@@ -120,7 +121,7 @@ TEST_F(ScheduleStatementsTest, SavedReplansReadBackInDueDateOrder)
     EXPECT_EQ(final.GetItem(11)->MustBePaymentSum, twice.GetAnnuaSum());
 }
 
-TEST_F(ScheduleStatementsTest, UpdatingAMissingRowNamesIt)
+TEST_P(ScheduleStatementsTest, UpdatingAMissingRowNamesIt)
 {
     TPaymentScheduleItem row;
     row.SetID(555);
@@ -131,3 +132,5 @@ TEST_F(ScheduleStatementsTest, UpdatingAMissingRowNamesIt)
         EXPECT_EQ(e.message(), QStringLiteral("Записи 555 в графике выплат не существует."));
     }
 }
+
+QUORVAN_ON_BOTH_ENGINES(ScheduleStatementsTest);

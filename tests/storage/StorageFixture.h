@@ -2,7 +2,9 @@
 
 #include "ScheduleArithmetic.h"
 #include "DataAccessFacade.h"
+#include "Query.h"
 #include "SchemaScript.h"
+#include "ServerDatabase.h"
 
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
@@ -10,23 +12,64 @@
 
 namespace quorvan::test {
 
-// A fresh database file per test, made by our own schema script, opened on a facade of its own.
+enum class Engine { File, Server };
+
+inline std::string EngineName(const ::testing::TestParamInfo<Engine> &info)
+{
+    return info.param == Engine::File ? "File" : "Server";
+}
+
+// A fresh database per test, made by our own schema script, opened on a facade of its own: a file,
+// or a database on the test server. path is what opens it (a file name or a connection text).
 class StorageTest : public ::testing::Test {
 protected:
+    virtual Engine engine() const { return Engine::File; }
+    bool onServer() const { return engine() == Engine::Server; }
+
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.filePath(QStringLiteral("office.qdb"));
-        CreateEmptyDatabase(path);
+        if (onServer()) {
+            path = NewServerDatabase();
+        } else {
+            ASSERT_TRUE(dir.isValid());
+            path = dir.filePath(QStringLiteral("office.qdb"));
+            CreateEmptyDatabase(path);
+        }
         facade.Connection.Open(path);
         Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
     }
-    void TearDown() override { Clock::setNow(std::nullopt); }
+    void TearDown() override
+    {
+        Clock::setNow(std::nullopt);
+        if (onServer()) {
+            facade.Connection.Close();
+            DropServerDatabase(path);
+        }
+    }
 
     // Direct access to the file, for checks the facade has no statement for.
     SQLite::Database raw() { return SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE, 5000); }
-    qint64 scalar(const char *sql) { return raw().execAndGet(sql).getInt64(); }
-    std::string text(const char *sql) { return raw().execAndGet(sql).getString(); }
+    // A checking read on a connection of its own, so it sees what was committed.
+    qint64 scalar(const char *sql)
+    {
+        if (!onServer()) {
+            return raw().execAndGet(sql).getInt64();
+        }
+        TConnection own;
+        own.Open(path);
+        TQuery q(own, {QString::fromLatin1(sql)});
+        return q.Next() ? q.Value(0).AsInteger() : 0;
+    }
+    std::string text(const char *sql)
+    {
+        if (!onServer()) {
+            return raw().execAndGet(sql).getString();
+        }
+        TConnection own;
+        own.Open(path);
+        TQuery q(own, {QString::fromLatin1(sql)});
+        return q.Next() ? q.RawText(q.ColumnName(0).toLatin1().constData()).toLatin1().toStdString() : std::string();
+    }
 
     TDebtor addDebtor(const QString &surname, const QString &name = QStringLiteral("Иван"))
     {
@@ -69,5 +112,16 @@ protected:
     QString path;
     TDataAccessFacade facade;
 };
+
+// The same tests on both engines.
+class EngineStorageTest : public StorageTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine engine() const override { return GetParam(); }
+};
+
+#define QUORVAN_ON_BOTH_ENGINES(Suite)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(::quorvan::test::Engine::File,                     \
+                                                               ::quorvan::test::Engine::Server),                 \
+                             ::quorvan::test::EngineName)
 
 } // namespace quorvan::test

@@ -5,6 +5,7 @@
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "PaymentCommands.h"
+#include "ServerDatabase.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,16 +15,23 @@ using namespace quorvan;
 
 namespace {
 
-class PaymentCommandsTest : public ::testing::Test {
+// On both engines: file is a database file or a database on the test server.
+class PaymentCommandsTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        file = dir.filePath(QStringLiteral("office.qdb"));
+        file = GetParam() ? test::FreshServerTarget() : dir.filePath(QStringLiteral("office.qdb"));
         DemoOptions options;
         options.debtors = 30;
         options.today = QDate(2026, 12, 1);
         CreateDemoDatabase(file, options);
+    }
+    void TearDown() override
+    {
+        if (GetParam()) {
+            test::DropServerDatabase(file);
+        }
     }
     int run(const QStringList &args)
     {
@@ -56,7 +64,7 @@ protected:
     QString file, out, err;
 };
 
-TEST_F(PaymentCommandsTest, ArgumentsAndRefusals)
+TEST_P(PaymentCommandsTest, ArgumentsAndRefusals)
 {
     const auto credits = activeCredits();
     ASSERT_FALSE(credits.empty());
@@ -91,7 +99,7 @@ TEST_F(PaymentCommandsTest, ArgumentsAndRefusals)
     EXPECT_EQ(run({"reverse", file, "--payment", printed[0], "--reason", "проверка", "--now", now}), 0) << err.toStdString();
 }
 
-TEST_F(PaymentCommandsTest, HundredsOfPaymentsAndReversalsKeepTheDatabaseSound)
+TEST_P(PaymentCommandsTest, HundredsOfPaymentsAndReversalsKeepTheDatabaseSound)
 {
     std::mt19937 random(20261215);
     auto credits = activeCredits();
@@ -130,3 +138,6 @@ TEST_F(PaymentCommandsTest, HundredsOfPaymentsAndReversalsKeepTheDatabaseSound)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, PaymentCommandsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Server" : "File"; });

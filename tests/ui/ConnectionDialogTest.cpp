@@ -4,7 +4,10 @@
 #include "SQLiteConnectionBuildDialog.h"
 #include "StartUpUserInterface.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +106,38 @@ TEST_F(ConnectionDialogTest, CreatesANewEmptyDatabaseAndChoosesIt)
     EXPECT_EQ(dialog.GetFileName(), created);
     QFile f(existing);
     EXPECT_EQ(f.size(), 0);
+}
+
+TEST_F(ConnectionDialogTest, TheServerPageNamesAServerWithoutThePassword)
+{
+    dialog.ServerRadio->click();
+    EXPECT_EQ(dialog.size(), QSize(425, 275));
+    EXPECT_FALSE(dialog.FileNameEdit->isVisible());
+    EXPECT_TRUE(dialog.HostEdit->isVisible());
+    EXPECT_EQ(dialog.InfoLabel->text(), QStringLiteral("Сервер не задан."));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible()) << "an incomplete server is refused";
+
+    dialog.HostEdit->setText(QStringLiteral("srv.office"));
+    EXPECT_EQ(dialog.InfoLabel->text(), QStringLiteral("База данных не задана."));
+    dialog.DatabaseEdit->setText(QStringLiteral("office"));
+    dialog.UserEdit->setText(QStringLiteral("kassa@1"));
+    dialog.PortEdit->setText(QStringLiteral("5433"));
+    dialog.PasswordEdit->setText(QStringLiteral("secret"));
+    dialog.RememberCheck->setChecked(true);
+    dialog.SslCheck->setChecked(true);
+    EXPECT_EQ(dialog.InfoLabel->text(), QString());
+    EXPECT_EQ(dialog.GetFileName(), QStringLiteral("postgresql://kassa%401@srv.office:5433/office?sslmode=require"));
+    EXPECT_EQ(dialog.GetPassword(), QStringLiteral("secret"));
+    EXPECT_TRUE(dialog.RememberPassword());
+    EXPECT_EQ(dialog.PasswordEdit->accessibleName(), QStringLiteral("Пароль"));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    // Back on "Файл" the dialog is the file dialog again.
+    dialog.FileRadio->click();
+    EXPECT_EQ(dialog.size(), QSize(425, 145));
+    EXPECT_EQ(dialog.GetPassword(), QString());
 }
 
 TEST(StartUpUserInterfaceTest, QuestionsAndDialogGoThroughTheSeams)

@@ -1,0 +1,121 @@
+// The tool's server commands: a file moved to a server keeps every row, key and kept value; a
+// server database is copied and restored by the server's dump tool.
+
+#include "DataAccessFacade.h"
+#include "DatabaseCheck.h"
+#include "DemoData.h"
+#include "Query.h"
+#include "ServerCommands.h"
+#include "ServerDatabase.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quorvan;
+
+namespace {
+
+// Every row of a table in key order, each cell as the program reads it.
+QStringList rowsOf(const QString &target, const char *table, const char *order)
+{
+    TDataAccessFacade facade;
+    facade.Connection.Open(target);
+    TQuery q(facade.Connection, {QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(table), QLatin1String(order))});
+    QStringList rows;
+    while (q.Next()) {
+        QStringList cells;
+        for (int i = 0; i < q.ColumnCount(); ++i) {
+            const TFieldValue v = q.Value(q.ColumnName(i).toLatin1().constData());
+            cells << q.ColumnName(i) + QLatin1Char('=') + (v.IsNull() ? QStringLiteral("NULL") : v.AsString());
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+class ServerToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        for (const QString &t : made) {
+            test::DropServerDatabase(t);
+        }
+    }
+    QString server()
+    {
+        made << test::FreshServerTarget();
+        return made.back();
+    }
+    QTemporaryDir dir;
+    QStringList made;
+};
+
+TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
+{
+    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    DemoOptions options;
+    options.debtors = 40;
+    options.today = QDate(2026, 12, 1);
+    CreateDemoDatabase(file, options);
+    const QString target = server();
+    QStringList steps;
+    MigrateToServer(file, target, [&steps](const QString &line) { steps << line; });
+    EXPECT_TRUE(steps.back().startsWith(QStringLiteral("Перенос занял"))) << steps.join(u'\n').toStdString();
+
+    const struct {
+        const char *table, *order;
+    } tables[] = {{"Debtors", "DebtorID"},        {"Credits", "CreditID"},   {"PaymentSchedule", "ScheduleID"},
+                  {"PaymentHistory", "PaymentID"}, {"CompanyInfo", "CompanyName"}, {"DataBaseState", "1"}};
+    for (const auto &t : tables) {
+        const QStringList fromFile = rowsOf(file, t.table, t.order);
+        EXPECT_FALSE(fromFile.isEmpty()) << t.table;
+        EXPECT_EQ(rowsOf(target, t.table, t.order), fromFile) << t.table;
+    }
+
+    // New rows continue after the copied keys and receipt numbers.
+    TDataAccessFacade facade;
+    facade.Connection.Open(target);
+    TDebtor d;
+    d.Surname = QStringLiteral("Новиков");
+    facade.InsertDebtor(&d);
+    EXPECT_EQ(d.GetID(), 41);
+    TPaymentHistoryItem p;
+    p.PaymentDate = QDateTimeToDateTime(QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+    p.PaymentSum = Currency::fromRubles(5);
+    facade.InsertPayment(1, &p);
+    TStoredPayment stored;
+    ASSERT_TRUE(facade.LoadStoredPayment(p.GetID(), &stored));
+    TQuery maxNumber(facade.Connection, {QStringLiteral("SELECT Count(*) AS N FROM PaymentHistory")});
+    ASSERT_TRUE(maxNumber.Next());
+    EXPECT_EQ(stored.OrderNumber, maxNumber.Value("N").AsInt());
+    EXPECT_EQ(CheckDatabase(target), QStringList());
+
+    // A second migration into the same database is refused and leaves it as it is.
+    EXPECT_THROW(MigrateToServer(file, target, [](const QString &) {}), Exception);
+    EXPECT_EQ(CheckDatabase(target), QStringList());
+}
+
+TEST_F(ServerToolTest, BackupAndRestoreThroughTheServersDumpTool)
+{
+    const QString source = server();
+    DemoOptions options;
+    options.debtors = 10;
+    options.today = QDate(2026, 12, 1);
+    CreateDemoDatabase(source, options);
+    const QString dump = BackupServerDatabase(source, dir.filePath(QStringLiteral("Backups")));
+    EXPECT_TRUE(dump.endsWith(QStringLiteral(".dump")));
+
+    const QString restored = server();
+    RestoreServerDatabase(dump, restored);
+    EXPECT_EQ(rowsOf(restored, "PaymentHistory", "PaymentID"), rowsOf(source, "PaymentHistory", "PaymentID"));
+    // Never over an existing database.
+    try {
+        RestoreServerDatabase(dump, source);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("уже существует"))) << e.message().toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+#include "ServerCommands.h"
+
+#include "Currency.h"
+#include "DatabaseCheck.h"
+#include "DateTime.h"
+#include "ExtendedReal.h"
+#include "PgClient.h"
+#include "PostgresDialect.h"
+#include "SchemaScript.h"
+#include "StorageErrors.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <set>
+
+namespace quorvan {
+
+namespace {
+
+// The tables in the order their rows are copied; the version row comes with the schema.
+const char *const kTables[] = {"Debtors",     "Credits",       "PaymentSchedule", "PaymentHistory",
+                               "CompanyInfo", "DataBaseState", "PaymentReplans",  "PaymentReversals"};
+
+void appendEscaped(std::string &out, const char *bytes, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// A money cell as the file's reader takes it: an integer, a REAL scaled in extended precision,
+// or the stored text.
+std::string moneyText(const SQLite::Column &column)
+{
+    Currency value;
+    if (column.isInteger()) {
+        value = Currency::fromRubles(column.getInt64());
+    } else if (column.isFloat()) {
+        value = CurrencyFromRaw(TExtended(column.getDouble()) * Currency::Scale);
+    } else {
+        value = Currency::fromStoredText(QString::fromLatin1(column.getText())).value_or(Currency());
+    }
+    return value.toStoredText().toStdString();
+}
+
+QString seconds(const QElapsedTimer &timer)
+{
+    return QString::number(timer.elapsed() / 1000.0, 'f', 1);
+}
+
+[[noreturn]] void raise(const EPgFailure &e, const QString &context)
+{
+    TPostgresDialect::Raise(e.failure(), context);
+}
+
+QString pgTool(const char *name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (!found.isEmpty()) {
+        return found;
+    }
+    QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    for (const QString &v : versions) {
+        const QString path = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, QString::fromLatin1(name));
+        if (QFileInfo(path).isExecutable()) {
+            return path;
+        }
+    }
+    throw Exception(QStringLiteral("Программа %1 не найдена. Установите клиент PostgreSQL (пакет postgresql-client).")
+                        .arg(QString::fromLatin1(name)));
+}
+
+// Runs a server tool with its arguments passed as they are (no shell); the output of a failure
+// is the detail.
+void runTool(const QString &program, const QStringList &arguments, const QString &what,
+             const QString &password = QString())
+{
+    QProcess process;
+    if (!password.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGPASSWORD"), password);
+        process.setProcessEnvironment(environment);
+    }
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000)) {
+        throw Exception(QStringLiteral("%1: не удалось запустить %2.").arg(what, program));
+    }
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        throw Exception(QStringLiteral("%1.\r\nПодробности: %2")
+                            .arg(what, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+    }
+}
+
+// The connection text for a server tool's command line, which others on the machine can read: a
+// password typed into the text travels in the tool's environment instead.
+QString toolTarget(const QString &target, QString *password)
+{
+    const auto options = TPgConnection::ParseConnectionText(target.trimmed().toStdString());
+    const auto found = options.find("password");
+    *password = found == options.end() ? QString() : QString::fromStdString(found->second);
+    return TPostgresDialect::WithoutPassword(target);
+}
+
+} // namespace
+
+void MigrateToServer(const QString &file, const QString &target, const std::function<void(const QString &)> &progress)
+{
+    if (TPostgresDialect::IsConnectionText(file) || !TPostgresDialect::IsConnectionText(target)) {
+        throw Exception(QStringLiteral("Перенос идёт из файла базы данных в базу данных на сервере: quorvan-db migrate "
+                                       "ФАЙЛ postgresql://пользователь@сервер:порт/база"));
+    }
+    const QString shown = TPostgresDialect::WithoutPassword(target);
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer step;
+    step.start();
+    const QStringList problems = CheckDatabase(file);
+    if (!problems.isEmpty()) {
+        throw Exception(QStringLiteral("Файл %1 не прошёл проверку, перенос не начат:\r\n  %2")
+                            .arg(file, problems.mid(0, 10).join(QStringLiteral("\r\n  "))));
+    }
+    progress(QStringLiteral("Файл %1 проверен (%2 с)").arg(file, seconds(step)));
+    step.restart();
+    CreateEmptyDatabase(target);
+    progress(QStringLiteral("Создана база данных %1 (%2 с)").arg(shown, seconds(step)));
+
+    const QString context = QStringLiteral("Перенос в базу данных %1 не удался; она удалена.").arg(shown);
+    try {
+        SQLite::Database source(QFile::encodeName(file).toStdString(), SQLite::OPEN_READONLY);
+        TPgConnection server;
+        server.Open(target.trimmed().toStdString());
+        server.Exec(TPostgresDialect::SessionSetup());
+        server.Exec("SET statement_timeout TO 0; SET synchronous_commit TO off");
+        // One read transaction on the file and one write transaction on the server: the copy is
+        // of one moment and lands whole or not at all.
+        source.exec("BEGIN");
+        server.Exec("BEGIN");
+        for (const char *table : kTables) {
+            step.restart();
+            if (!source.tableExists(table)) {
+                continue;
+            }
+            std::set<std::string> serverColumns;
+            {
+                const TPgResult columns = server.Exec(
+                    "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND table_name = $1",
+                    {QString::fromLatin1(table).toLower().toStdString()});
+                for (int i = 0; i < columns.Rows(); ++i) {
+                    serverColumns.insert(columns.Text(i, 0));
+                }
+            }
+            std::vector<std::string> names;
+            std::vector<std::string> kinds;
+            {
+                SQLite::Statement info(source, std::string("PRAGMA table_info(") + table + ")");
+                while (info.executeStep()) {
+                    const std::string name = info.getColumn(1).getString();
+                    if (serverColumns.count(QString::fromStdString(name).toLower().toStdString())) {
+                        names.push_back(name);
+                        kinds.push_back(QString::fromStdString(info.getColumn(2).getString()).toUpper().toStdString());
+                    }
+                }
+            }
+            std::string list;
+            for (const auto &name : names) {
+                list += (list.empty() ? "" : ", ") + name;
+            }
+            std::string rows;
+            long long count = 0;
+            SQLite::Statement select(source, "SELECT " + list + " FROM " + table + " ORDER BY rowid");
+            while (select.executeStep()) {
+                for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+                    if (i > 0) {
+                        rows += '\t';
+                    }
+                    const SQLite::Column column = select.getColumn(i);
+                    const std::string &kind = kinds[static_cast<size_t>(i)];
+                    if (column.isNull()) {
+                        rows += "\\N";
+                    } else if (kind == "CURRENCY") {
+                        rows += moneyText(column);
+                    } else if ((kind == "INTEGER" || kind == "BOOLEAN") && column.isFloat()) {
+                        rows += std::to_string(static_cast<long long>(column.getDouble()));
+                    } else if (kind == "DATETIME" && column.getBytes() == 0) {
+                        rows += "\\N";
+                    } else {
+                        appendEscaped(rows, static_cast<const char *>(column.getBlob()), column.getBytes());
+                    }
+                }
+                rows += '\n';
+                ++count;
+            }
+            // The copied rows bring the values the database keeps with them: nothing is counted
+            // twice, so the triggers rest while they arrive.
+            server.Exec(std::string("ALTER TABLE ") + table + " DISABLE TRIGGER USER");
+            server.CopyIn(std::string("COPY ") + table + " (" + list + ") FROM STDIN", rows);
+            server.Exec(std::string("ALTER TABLE ") + table + " ENABLE TRIGGER USER");
+            progress(QStringLiteral("%1: %2 строк (%3 с)").arg(QString::fromLatin1(table)).arg(count).arg(seconds(step)));
+        }
+        step.restart();
+        for (const char *table : kTables) {
+            const char *key = TPostgresDialect::KeyColumn(table);
+            if (!key || std::string(table) == "PaymentReplans") {
+                continue;
+            }
+            // The column argument is taken literally, so in the folded spelling.
+            server.Exec(std::string("SELECT setval(pg_get_serial_sequence('") + table + "', '"
+                        + QString::fromLatin1(key).toLower().toStdString() + "'), IfNull(Max(" + key + "), 0) + 1, false) FROM "
+                        + table);
+        }
+        server.Exec("UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
+        server.Exec("COMMIT");
+        source.exec("COMMIT");
+        server.Exec("ANALYZE");
+        progress(QStringLiteral("Счётчики ключей и номеров ордеров установлены, статистика собрана (%1 с)").arg(seconds(step)));
+    } catch (const EPgFailure &e) {
+        try {
+            DropServerDatabase(target);
+        } catch (...) {
+        }
+        raise(e, context);
+    } catch (const SQLite::Exception &e) {
+        try {
+            DropServerDatabase(target);
+        } catch (...) {
+        }
+        throw Exception(context + QStringLiteral("\r\nПодробности: ") + QString::fromUtf8(e.what()));
+    }
+    step.restart();
+    const QStringList found = CheckDatabase(target);
+    if (!found.isEmpty()) {
+        throw Exception(QStringLiteral("База данных %1 на сервере не прошла проверку после переноса (%2):\r\n  %3")
+                            .arg(shown)
+                            .arg(found.size())
+                            .arg(found.mid(0, 10).join(QStringLiteral("\r\n  "))));
+    }
+    progress(QStringLiteral("База данных %1 проверена на сервере: ошибок не найдено (%2 с)").arg(shown, seconds(step)));
+    progress(QStringLiteral("Перенос занял %1 с").arg(seconds(total)));
+}
+
+QString BackupServerDatabase(const QString &target, const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        throw Exception(QStringLiteral("Не удалось создать папку %1.").arg(folder));
+    }
+    const QString stem = QDir(folder).filePath(TPostgresDialect::DatabaseName(target) + QLatin1Char('_')
+                                               + Clock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+    QString path = stem + QStringLiteral(".dump");
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n) {
+        path = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".dump");
+    }
+    const QString part = path + QStringLiteral(".part");
+    const QString what = QStringLiteral("Не удалось создать копию базы данных %1").arg(TPostgresDialect::WithoutPassword(target));
+    QString password;
+    const QString dumped = toolTarget(target, &password);
+    try {
+        runTool(pgTool("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), part, QStringLiteral("--dbname=") + dumped},
+                what, password);
+        runTool(pgTool("pg_restore"), {QStringLiteral("--list"), part}, what);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        throw Exception(QStringLiteral("%1: не удалось переименовать %2.").arg(what, part));
+    }
+    return path;
+}
+
+void RestoreServerDatabase(const QString &dump, const QString &target)
+{
+    const QString shown = TPostgresDialect::WithoutPassword(target);
+    if (!QFileInfo(dump).isFile()) {
+        throw Exception(QStringLiteral("Копия %1 не найдена.").arg(dump));
+    }
+    const QString what = QStringLiteral("Не удалось восстановить базу данных %1 из копии %2").arg(shown, dump);
+    runTool(pgTool("pg_restore"), {QStringLiteral("--list"), dump}, what);
+    // Only into a new database: the one in use is never overwritten; switching to the restored
+    // one is the administrator's decision.
+    if (!CreateBareServerDatabase(target)) {
+        throw Exception(QStringLiteral("База данных %1 уже есть на сервере. Восстановление делается в новую базу "
+                                       "данных: укажите новое имя.")
+                            .arg(shown));
+    }
+    QString password;
+    const QString restored = toolTarget(target, &password);
+    try {
+        runTool(pgTool("pg_restore"),
+                {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
+                 QStringLiteral("--dbname=") + restored, dump},
+                what, password);
+    } catch (...) {
+        try {
+            DropServerDatabase(target);
+        } catch (...) {
+        }
+        throw;
+    }
+    const QStringList problems = CheckDatabase(target);
+    if (!problems.isEmpty()) {
+        throw Exception(QStringLiteral("Восстановленная база данных %1 не прошла проверку:\r\n  %2")
+                            .arg(shown, problems.mid(0, 10).join(QStringLiteral("\r\n  "))));
+    }
+}
+
+} // namespace quorvan
