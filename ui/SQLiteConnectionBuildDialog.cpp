@@ -69,7 +69,7 @@ TSQLiteConnectionBuildDialog::TSQLiteConnectionBuildDialog(QWidget *parent) : TH
 
     // The server's page: what a connection text names, each box under its own label.
     m_serverPanel = new QWidget(this);
-    m_serverPanel->setGeometry(0, 44, 425, 130);
+    m_serverPanel->setGeometry(0, 44, 425, 146);
     auto serverRow = [this](const QString &caption, int y, int x, int width) {
         QLabel *label = makeLabel(m_serverPanel, caption, 8, y + 3);
         auto *edit = new QLineEdit(m_serverPanel);
@@ -90,10 +90,10 @@ TSQLiteConnectionBuildDialog::TSQLiteConnectionBuildDialog(QWidget *parent) : TH
     PasswordEdit->setEchoMode(QLineEdit::Password);
     RememberCheck = new QCheckBox(QStringLiteral("Запомнить пароль"), m_serverPanel);
     RememberCheck->setAccessibleName(RememberCheck->text());
-    RememberCheck->setGeometry(110, 104, 140, 18);
+    RememberCheck->setGeometry(110, 104, 307, 18);
     SslCheck = new QCheckBox(QStringLiteral("Защищённое соединение (SSL)"), m_serverPanel);
     SslCheck->setAccessibleName(SslCheck->text());
-    SslCheck->setGeometry(250, 104, 170, 18);
+    SslCheck->setGeometry(110, 124, 307, 18);
     m_serverPanel->hide();
     for (QLineEdit *edit : {HostEdit, PortEdit, DatabaseEdit, UserEdit}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { Validate(); });
@@ -160,7 +160,7 @@ void TSQLiteConnectionBuildDialog::setServerMode(bool server)
         w->setVisible(!server);
     }
     m_serverPanel->setVisible(server);
-    const int shift = server ? 130 : 0;
+    const int shift = server ? 146 : 0;
     setFixedSize(425, 145 + shift);
     InfoLabel->move(8, 87 + shift);
     m_bevel->move(8, 104 + shift);
