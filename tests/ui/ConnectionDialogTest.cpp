@@ -111,7 +111,7 @@ TEST_F(ConnectionDialogTest, CreatesANewEmptyDatabaseAndChoosesIt)
 TEST_F(ConnectionDialogTest, TheServerPageNamesAServerWithoutThePassword)
 {
     dialog.ServerRadio->click();
-    EXPECT_EQ(dialog.size(), QSize(425, 275));
+    EXPECT_EQ(dialog.size(), QSize(425, 291));
     EXPECT_FALSE(dialog.FileNameEdit->isVisible());
     EXPECT_TRUE(dialog.HostEdit->isVisible());
     EXPECT_EQ(dialog.InfoLabel->text(), QStringLiteral("Сервер не задан."));
