@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRadioButton>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -108,6 +109,11 @@ void checkEveryWindow(const char *fontName)
                                                                       QStringLiteral("quorvan@tarnwick.ru"))); }},
         {"busy window", make<TScheduleDelayUpdateForm>()},
         {"connection", make<TSQLiteConnectionBuildDialog>()},
+        {"connection to a server", [] {
+             auto dialog = std::make_unique<TSQLiteConnectionBuildDialog>();
+             dialog->ServerRadio->setChecked(true);
+             return std::unique_ptr<QWidget>(dialog.release());
+         }},
         {"backup chooser", [] {
              return std::unique_ptr<QWidget>(new TBackupSelectForm(
                  {{QStringLiteral("office_2026-12-01_18-00-00.qdb"), QDateTime(QDate(2026, 12, 1), QTime(18, 0)),
