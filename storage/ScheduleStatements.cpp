@@ -1,17 +1,11 @@
 #include "DataAccessFacade.h"
 #include "FieldTable.h"
 #include "Query.h"
+#include "SchemaScript.h"
+
+#include <algorithm>
 
 namespace quorvan {
-
-namespace {
-
-// A row is unpaid while its cumulative sum exceeds what the credit has received by a kopeck or more.
-// Joined per credit rather than asked per row: the credit's total is read once for all its rows.
-const QString kUnpaidJoined =
-    QStringLiteral("AND (s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)");
-
-} // namespace
 
 bool TDataAccessFacade::LoadSchedule(int creditId, TPaymentSchedule *schedule)
 {
@@ -195,47 +189,30 @@ void TDataAccessFacade::UpdateSchedulesDelay()
 {
     const TDateTime today = Clock::Today();
     const TDateTime soon = today + 3;
-    // Rows already carrying the mark are skipped: rewriting them changes nothing but costs a page
-    // write each, which on a large office file is most of the work. Schedule rows always belong to
-    // an existing credit (they are deleted with it), so the join loses none.
-    // The three updates and the time stamp are one unit: an interrupted run leaves the flags as
-    // they were and the stamp unmoved, so the next run does the whole work again.
+    // The flags, the list of credits to look at again and the time stamp are one unit: an
+    // interrupted run leaves all three as they were, so the next run does the whole work again.
     TTransaction transaction(Connection);
-    {
-        TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET WasDelay = 1"),
-                              QStringLiteral("WHERE ScheduleID IN (SELECT s.ScheduleID FROM Credits c"),
-                              QStringLiteral("JOIN PaymentSchedule s ON s.CreditID = c.CreditID"),
-                              QStringLiteral("WHERE (s.PaymentDate < :TheDate)"), kUnpaidJoined,
-                              QStringLiteral("AND (IfNull(s.WasDelay, 0) = 0))")});
-        q.BindRawText("TheDate", DateToSQLText(true, today));
-        q.Exec();
+    // A file from an earlier build gets what it lacks here, where the write lock is held anyway;
+    // one that kept no list of changed credits gets a full run first.
+    if (AddMissingSchemaObjects(Connection.db()).contains(QStringLiteral("DelayRecheck"))) {
+        TQuery(Connection, {QStringLiteral("INSERT INTO DelayRecheck (CreditID) VALUES (0)")}).Exec();
     }
-    {
-        // An unpaid row due by Soon is either due before today — and then the statement above has
-        // just marked it overdue — or due from today to Soon: two small sets instead of all rows.
-        TQuery q(Connection,
-                 {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 1"),
-                  QStringLiteral("WHERE ScheduleID IN (SELECT s.ScheduleID FROM PaymentSchedule s"),
-                  QStringLiteral("JOIN Credits c ON c.CreditID = s.CreditID"),
-                  QStringLiteral("WHERE (s.WasDelay <> 0) AND (s.PaymentDate <= :TheDate)"), kUnpaidJoined,
-                  QStringLiteral("AND (IfNull(s.ActiveDelay, 0) = 0)"), QStringLiteral("UNION"),
-                  QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s"),
-                  QStringLiteral("JOIN Credits c ON c.CreditID = s.CreditID"),
-                  QStringLiteral("WHERE (s.PaymentDate >= :Today) AND (s.PaymentDate <= :TheDate)"), kUnpaidJoined,
-                  QStringLiteral("AND (IfNull(s.ActiveDelay, 0) = 0))")});
-        q.BindRawText("Today", DateToSQLText(true, today));
-        q.BindRawText("TheDate", DateToSQLText(true, soon));
-        q.Exec();
+    bool everything = !DataBaseStateExists();
+    if (!everything) {
+        TQuery q(Connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck WHERE CreditID = 0")});
+        everything = q.Next();
     }
-    {
-        TQuery q(Connection,
-                 {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 0"), QStringLiteral("WHERE"),
-                  QStringLiteral("    (ActiveDelay <> 0)"),
-                  QStringLiteral("AND ((MustBePaymentSum - IfNull((SELECT Credits.PaymentsSum FROM Credits WHERE "
-                                 "Credits.CreditID = PaymentSchedule.CreditID), 0) < 0.01) OR (PaymentDate > :TheDate))")});
-        q.BindRawText("TheDate", DateToSQLText(true, soon));
-        q.Exec();
+    if (everything) {
+        markDelays(today, soon, std::nullopt);
+    } else {
+        // The last run left every row's flags as the rule wants them for its day. Since then a row
+        // nobody changed can only have fallen due (or, with the clock put back, stopped being so)
+        // between the last run's day and today's: the rows due between the earlier of the two days
+        // and the later three days ahead, plus every row of a listed credit.
+        const TDateTime lastDay = DateOf(GetLastSchedulesDelayUpdate());
+        markDelays(today, soon, std::make_pair(std::min(lastDay, today), std::max(lastDay, today) + 3));
     }
+    TQuery(Connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
     const TDateTime now = Clock::Now();
     if (DataBaseStateExists()) {
         UpdateDataBaseState(now);
@@ -243,6 +220,47 @@ void TDataAccessFacade::UpdateSchedulesDelay()
         InsertDataBaseState(now);
     }
     transaction.commit();
+}
+
+void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optional<std::pair<TDateTime, TDateTime>> window)
+{
+    // The rows a run looks at: all of them, or those due inside the window and those of the listed
+    // credits. Each part is reached through an index (by due date, by credit); the joins are written
+    // as cross joins so that the engine keeps this order even for a list it has no statistics of.
+    const auto candidates = [&window](const QString &condition) {
+        QStringList lines{QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s CROSS JOIN Credits c"),
+                          QStringLiteral("WHERE (c.CreditID = s.CreditID) AND ") + condition};
+        if (window) {
+            lines.last().append(QStringLiteral(" AND (s.PaymentDate >= :From) AND (s.PaymentDate <= :To)"));
+            lines << QStringLiteral("UNION")
+                  << QStringLiteral("SELECT s.ScheduleID FROM DelayRecheck r CROSS JOIN PaymentSchedule s CROSS JOIN Credits c")
+                  << QStringLiteral("WHERE (s.CreditID = r.CreditID) AND (c.CreditID = s.CreditID) AND ") + condition;
+        }
+        return lines;
+    };
+    const auto run = [&](const QString &set, const QString &condition) {
+        QStringList lines{QStringLiteral("UPDATE PaymentSchedule"), set, QStringLiteral("WHERE ScheduleID IN (")};
+        lines << candidates(condition) << QStringLiteral(")");
+        TQuery q(Connection, lines);
+        q.BindRawText("Today", DateToSQLText(true, today));
+        q.BindRawText("Soon", DateToSQLText(true, soon));
+        if (window) {
+            q.BindRawText("From", DateToSQLText(true, window->first));
+            q.BindRawText("To", DateToSQLText(true, window->second));
+        }
+        q.Exec();
+    };
+    // Rows already carrying the mark are skipped: rewriting them changes nothing but costs a page
+    // write each. Schedule rows always belong to an existing credit (they are deleted with it), so
+    // the join loses none.
+    const QString unpaid = QStringLiteral("(s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)");
+    run(QStringLiteral("SET WasDelay = 1"),
+        QStringLiteral("(s.PaymentDate < :Today) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.WasDelay, 0) = 0)"));
+    run(QStringLiteral("SET ActiveDelay = 1"),
+        QStringLiteral("(s.PaymentDate <= :Soon) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.ActiveDelay, 0) = 0)"));
+    run(QStringLiteral("SET ActiveDelay = 0"),
+        QStringLiteral("(s.ActiveDelay <> 0) AND ((s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) < 0.01) "
+                       "OR (s.PaymentDate > :Soon))"));
 }
 
 } // namespace quorvan

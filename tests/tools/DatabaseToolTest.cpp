@@ -33,6 +33,23 @@ QByteArray digestOfRows(const QString &file)
     return hash.result();
 }
 
+// Rows whose flags differ from the plain per-row rule for the clock's day: an active mark exactly on
+// unpaid rows due within three days, an overdue mark on every unpaid row due before today.
+int rowsAgainstTheRule(const QString &file)
+{
+    const std::string today = DateToSQLText(true, Clock::Today()).toStdString();
+    const std::string soon = DateToSQLText(true, Clock::Today() + 3).toStdString();
+    const std::string unpaid = "(MustBePaymentSum - IfNull((SELECT PaymentsSum FROM Credits WHERE Credits.CreditID = "
+                               "PaymentSchedule.CreditID), 0) >= 0.01)";
+    SQLite::Database db(file.toStdString());
+    return db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE (IfNull(ActiveDelay, 0) <> 0) <> (PaymentDate <= '"
+                         + soon + "' AND " + unpaid + ")")
+               .getInt()
+           + db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE IfNull(WasDelay, 0) = 0 AND PaymentDate < '"
+                           + today + "' AND " + unpaid)
+                 .getInt();
+}
+
 } // namespace
 
 TEST(DatabaseToolTest, DemoIsRepeatableAndChecksClean)
@@ -76,7 +93,7 @@ TEST(DatabaseToolTest, DerivedValuesHoldAfterRandomOperations)
         facade.LoadSchedule(credit->GetID(), &schedule);
         TPaymentScheduleItem row;
         facade.LoadScheduleRowForDate(credit->GetID(), &row, Clock::Now());
-        switch (rnd() % 6) {
+        switch (rnd() % 8) {
         case 0:
         case 1: { // a payment of what is due
             TPaymentHistoryItem p;
@@ -121,27 +138,40 @@ TEST(DatabaseToolTest, DerivedValuesHoldAfterRandomOperations)
             work.commit();
             break;
         }
-        default:
-            facade.UpdateSchedulesDelay();
-            now = now.addDays(static_cast<int>(rnd() % 20));
+        case 5: { // payments taken back: rows paid before are owed again
+            facade.DeletePaymentsOfCredit(credit->GetID());
             break;
+        }
+        case 6: { // a credit signed months ago and entered only now: some rows are already due
+            TCredit added;
+            added.CreditSize = Currency::fromRubles(20000);
+            added.YearPercent = 15;
+            added.CreditPeriod = 12;
+            added.PaymentDay = 1 + static_cast<int>(rnd() % 28);
+            added.ContractDate = DateToDateTime(now.date().addDays(-static_cast<int>(rnd() % 200)));
+            TPaymentSchedule rows;
+            BuildSchedule(&rows, &added, added.ContractDate);
+            TTransaction work(facade.Connection);
+            facade.InsertCredit(debtorId, &added);
+            facade.InsertSchedule(added.GetID(), &rows);
+            work.commit();
+            break;
+        }
+        default: {
+            // Each run only looks at what changed; it must leave the same flags as the plain rule,
+            // whether a day, a month or nothing passed, or the clock was put back.
+            facade.UpdateSchedulesDelay();
+            ASSERT_EQ(rowsAgainstTheRule(file), 0) << "step " << step << " on " << now.toString().toStdString();
+            const int days[] = {0, 1, 1, 2, 5, 31, 45, -3};
+            now = now.addDays(days[rnd() % 8]);
+            break;
+        }
         }
     }
     // The flags follow the plain per-row rule after a final run.
     facade.UpdateSchedulesDelay();
-    const std::string today = DateToSQLText(true, Clock::Today()).toStdString();
-    const std::string soon = DateToSQLText(true, Clock::Today() + 3).toStdString();
-    const std::string unpaid = "(MustBePaymentSum - IfNull((SELECT PaymentsSum FROM Credits WHERE Credits.CreditID = "
-                               "PaymentSchedule.CreditID), 0) >= 0.01)";
+    EXPECT_EQ(rowsAgainstTheRule(file), 0);
     SQLite::Database db(file.toStdString());
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE (IfNull(ActiveDelay, 0) <> 0) <> (PaymentDate <= '"
-                            + soon + "' AND " + unpaid + ")")
-                  .getInt(),
-              0);
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE IfNull(WasDelay, 0) = 0 AND PaymentDate < '" + today
-                            + "' AND " + unpaid)
-                  .getInt(),
-              0);
     EXPECT_GT(db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE ActiveDelay <> 0").getInt(), 0);
     Clock::setNow(std::nullopt);
     EXPECT_EQ(CheckDatabase(file), QStringList());
@@ -152,6 +182,45 @@ TEST(DatabaseToolTest, DerivedValuesHoldAfterRandomOperations)
     const QStringList problems = CheckDatabase(file);
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.first().startsWith(QStringLiteral("Debtors.DelayCount"))) << problems.first().toStdString();
+}
+
+// A file from a build that kept no list of changed credits nor the newer indexes: its first run
+// adds them and looks at every row, so changes made before are not missed.
+TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.debtors = 40;
+    options.today = QDate(2026, 12, 15);
+    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    CreateDemoDatabase(file, options);
+    {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER RecheckScheduleRowInserted; DROP TRIGGER RecheckScheduleRowChanged; "
+                "DROP TRIGGER RecheckPaymentsSumChanged; DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; "
+                "DROP INDEX DebtorsInDelay; DROP INDEX PaymentsByDate; CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate)");
+        // Written unseen: payments gone, so rows due long ago are owed again.
+        db.exec("DELETE FROM PaymentHistory WHERE CreditID IN (SELECT CreditID FROM Credits WHERE CreditID % 3 = 0)");
+    }
+    Clock::setNow(QDateTime(options.today, QTime(12, 0)));
+    ASSERT_GT(rowsAgainstTheRule(file), 0);
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        facade.UpdateSchedulesDelay();
+    }
+    EXPECT_EQ(rowsAgainstTheRule(file), 0);
+    SQLite::Database db(file.toStdString());
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name IN ('DelayRecheck', 'ScheduleByDate', "
+                            "'DebtorsInDelay', 'RecheckPaymentsSumChanged')")
+                  .getInt(),
+              4);
+    EXPECT_NE(db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'PaymentsByDate'").getString(),
+              "CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate)")
+        << "an index whose definition changed is made again";
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM DelayRecheck").getInt(), 0);
+    Clock::setNow(std::nullopt);
+    EXPECT_EQ(CheckDatabase(file), QStringList());
 }
 
 TEST(DatabaseToolTest, DemoLeavesTheClockAsItFoundIt)
