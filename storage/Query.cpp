@@ -146,6 +146,16 @@ void TQuery::Exec()
     }
 }
 
+void TQuery::Reset()
+{
+    try {
+        stmt().reset();
+        stmt().clearBindings();
+    } catch (const SQLite::Exception &e) {
+        rethrow(e);
+    }
+}
+
 bool TQuery::Next()
 {
     try {
@@ -171,10 +181,15 @@ const char *TQuery::declaredType(int index) const
         const int count = stmt().getColumnCount();
         m_declared.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
+            // An expression has no declared type (and no origin column). Asking for the type of
+            // one throws, and an exception per statement cost more than many a statement itself.
+            if (!stmt().getColumnOriginName(i)) {
+                m_declared[static_cast<size_t>(i)] = std::nullopt;
+                continue;
+            }
             try {
                 m_declared[static_cast<size_t>(i)] = stmt().getColumnDeclaredType(i);
             } catch (const SQLite::Exception &) {
-                // An expression has no declared type.
                 m_declared[static_cast<size_t>(i)] = std::nullopt;
             }
         }

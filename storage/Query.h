@@ -43,6 +43,8 @@ public:
 
     // Runs a statement that returns no rows.
     void Exec();
+    // Makes the statement ready to run again with new values: a bulk writer keeps one per table.
+    void Reset();
     // Steps to the next row; false at the end.
     bool Next();
 

@@ -228,14 +228,17 @@ void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optiona
     // credits. Each part is reached through an index (by due date, by credit); the joins are written
     // as cross joins so that the engine keeps this order even for a list it has no statistics of.
     const auto candidates = [&window](const QString &condition) {
-        QStringList lines{QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s CROSS JOIN Credits c"),
-                          QStringLiteral("WHERE (c.CreditID = s.CreditID) AND ") + condition};
-        if (window) {
-            lines.last().append(QStringLiteral(" AND (s.PaymentDate >= :From) AND (s.PaymentDate <= :To)"));
-            lines << QStringLiteral("UNION")
-                  << QStringLiteral("SELECT s.ScheduleID FROM DelayRecheck r CROSS JOIN PaymentSchedule s CROSS JOIN Credits c")
-                  << QStringLiteral("WHERE (s.CreditID = r.CreditID) AND (c.CreditID = s.CreditID) AND ") + condition;
+        if (!window) {
+            // Every credit's rows in the index that holds all the rule reads, credit by credit.
+            return QStringList{QStringLiteral("SELECT s.ScheduleID FROM Credits c CROSS JOIN PaymentSchedule s"),
+                               QStringLiteral("WHERE (s.CreditID = c.CreditID) AND ") + condition};
         }
+        QStringList lines{QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s CROSS JOIN Credits c"),
+                          QStringLiteral("WHERE (c.CreditID = s.CreditID) AND ") + condition
+                              + QStringLiteral(" AND (s.PaymentDate >= :From) AND (s.PaymentDate <= :To)")};
+        lines << QStringLiteral("UNION")
+              << QStringLiteral("SELECT s.ScheduleID FROM DelayRecheck r CROSS JOIN PaymentSchedule s CROSS JOIN Credits c")
+              << QStringLiteral("WHERE (s.CreditID = r.CreditID) AND (c.CreditID = s.CreditID) AND ") + condition;
         return lines;
     };
     const auto run = [&](const QString &set, const QString &condition) {

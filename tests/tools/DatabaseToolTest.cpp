@@ -63,6 +63,11 @@ TEST(DatabaseToolTest, DemoIsRepeatableAndChecksClean)
     CreateDemoDatabase(a, options);
     CreateDemoDatabase(b, options);
     EXPECT_EQ(digestOfRows(a), digestOfRows(b));
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : QByteArray();
+    };
+    EXPECT_EQ(bytes(a), bytes(b)) << "the same options give the same file, byte for byte";
     EXPECT_EQ(CheckDatabase(a), QStringList());
     EXPECT_THROW(CreateDemoDatabase(a, options), Exception) << "an existing file is never overwritten";
 }
