@@ -33,10 +33,6 @@ CREATE TABLE Debtors (
 );
 -- Covers the debtors list, so listing and filtering it never reads the table.
 CREATE INDEX DebtorsByName ON Debtors (Surname, Name, PatronymicName, DelayCount, ActiveDelayCount);
--- The report of all debtors in delay walks only the borrowers with an active delay, in the list's
--- own order (the same columns), instead of every borrower.
-CREATE INDEX DebtorsInDelay ON Debtors (Surname, Name, PatronymicName, DelayCount, ActiveDelayCount)
-  WHERE IfNull(ActiveDelayCount, 0) > 0;
 
 CREATE TABLE Credits (
   CreditID INTEGER PRIMARY KEY,
@@ -73,8 +69,9 @@ CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBeP
 -- Delay indexing looks again only at rows already overdue or still marked active: few of them.
 CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0;
 CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0;
--- The month forecast sums Annua by due date without touching the table.
-CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua);
+-- Rows by due date with what the reports read of them: the month forecast sums Annua, and the
+-- rows due on a date or in the month of the delay report come from here without touching the table.
+CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua, CreditID, MustBePaymentSum, PayingOff, CreditPercents);
 
 CREATE TABLE PaymentHistory (
   PaymentID INTEGER PRIMARY KEY,

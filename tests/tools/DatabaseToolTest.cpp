@@ -203,7 +203,7 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
         db.exec("DROP TRIGGER RecheckScheduleRowInserted; DROP TRIGGER RecheckScheduleRowChanged; "
                 "DROP TRIGGER RecheckPaymentsSumChanged; DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; "
-                "DROP INDEX DebtorsInDelay; DROP INDEX PaymentsByDate; CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate)");
+                "DROP INDEX PaymentsByDate; CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate)");
         // Written unseen: payments gone, so rows due long ago are owed again.
         db.exec("DELETE FROM PaymentHistory WHERE CreditID IN (SELECT CreditID FROM Credits WHERE CreditID % 3 = 0)");
     }
@@ -217,9 +217,9 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
     EXPECT_EQ(rowsAgainstTheRule(file), 0);
     SQLite::Database db(file.toStdString());
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name IN ('DelayRecheck', 'ScheduleByDate', "
-                            "'DebtorsInDelay', 'RecheckPaymentsSumChanged')")
+                            "'RecheckPaymentsSumChanged')")
                   .getInt(),
-              4);
+              3);
     EXPECT_NE(db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'PaymentsByDate'").getString(),
               "CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate)")
         << "an index whose definition changed is made again";
