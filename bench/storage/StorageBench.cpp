@@ -2,7 +2,7 @@
 // rows and 750 000 payments (200 000 debtors ten times that). Each figure is also printed as a
 // multiple of a plain full scan of PaymentSchedule measured in the same run ("x_scan").
 //
-//   storage_bench [--debtors N] [--db FILE]   (see BenchOffice.h; the runs write to the file)
+//   storage_bench [--debtors N] [--db FILE]   (see BenchOffice.h; payments are added to the file)
 
 #include "Backup.h"
 #include "DataAccessFacade.h"
@@ -66,17 +66,22 @@ void BM_PlainScan(benchmark::State &state)
 }
 
 // range(0) days after the file's last indexing: 1 the next day's run, 30 the catch-up after a
-// month. Each iteration moves on from the run before, as the office's days do.
+// month. The run is undone afterwards (its transaction rolled back, which writes about what a
+// commit would), so every iteration and every later run of the benchmark finds the office as
+// it was made.
 void BM_UpdateSchedulesDelay(benchmark::State &state)
 {
     const int days = static_cast<int>(state.range(0));
     state.SetLabel(days == 1 ? "next day" : "a month later");
+    const QDate last = DateTimeToDate(facade().GetLastSchedulesDelayUpdate());
     double total = 0;
     for (auto _ : state) {
-        const QDate last = DateTimeToDate(facade().GetLastSchedulesDelayUpdate());
         Clock::setNow(QDateTime(last.addDays(days), QTime(10, 0)));
         const auto start = std::chrono::steady_clock::now();
-        facade().UpdateSchedulesDelay();
+        {
+            TTransaction undone(facade().Connection);
+            facade().UpdateSchedulesDelay();
+        }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     Clock::setNow(std::nullopt);
