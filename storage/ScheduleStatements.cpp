@@ -3,8 +3,6 @@
 #include "Query.h"
 #include "SchemaScript.h"
 
-#include <algorithm>
-
 namespace quorvan {
 
 bool TDataAccessFacade::LoadSchedule(int creditId, TPaymentSchedule *schedule)
@@ -205,12 +203,7 @@ void TDataAccessFacade::UpdateSchedulesDelay()
     if (everything) {
         markDelays(today, soon, std::nullopt);
     } else {
-        // The last run left every row's flags as the rule wants them for its day. Since then a row
-        // nobody changed can only have fallen due (or, with the clock put back, stopped being so)
-        // between the last run's day and today's: the rows due between the earlier of the two days
-        // and the later three days ahead, plus every row of a listed credit.
-        const TDateTime lastDay = DateOf(GetLastSchedulesDelayUpdate());
-        markDelays(today, soon, std::make_pair(std::min(lastDay, today), std::max(lastDay, today) + 3));
+        markDelays(today, soon, DateOf(GetLastSchedulesDelayUpdate()));
     }
     TQuery(Connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
     const TDateTime now = Clock::Now();
@@ -222,34 +215,38 @@ void TDataAccessFacade::UpdateSchedulesDelay()
     transaction.commit();
 }
 
-void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optional<std::pair<TDateTime, TDateTime>> window)
+void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay)
 {
-    // The rows a run looks at: all of them, or those due inside the window and those of the listed
-    // credits. Each part is reached through an index (by due date, by credit); the joins are written
-    // as cross joins so that the engine keeps this order even for a list it has no statistics of.
-    const auto candidates = [&window](const QString &condition) {
-        if (!window) {
+    // The last run left every row's flags as the rule wanted them for its day: an overdue mark on
+    // each unpaid row due before that day, an active mark exactly on the unpaid rows due up to three
+    // days after it. A row nobody changed since (its credit is not listed) keeps whether it is paid,
+    // so only its due date against the new days can call for a change: an overdue mark when it fell
+    // due between the last run's day and today, an active mark set or taken away when it lies
+    // between the two runs' "three days ahead" (taken away only when the clock was put back). Each
+    // statement looks at that stretch of the due-date index and at all rows of the listed credits.
+    const auto candidates = [&lastDay](const QString &condition, const QString &stretch) {
+        if (!lastDay) {
             // Every credit's rows in the index that holds all the rule reads, credit by credit.
             return QStringList{QStringLiteral("SELECT s.ScheduleID FROM Credits c CROSS JOIN PaymentSchedule s"),
                                QStringLiteral("WHERE (s.CreditID = c.CreditID) AND ") + condition};
         }
-        QStringList lines{QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s CROSS JOIN Credits c"),
-                          QStringLiteral("WHERE (c.CreditID = s.CreditID) AND ") + condition
-                              + QStringLiteral(" AND (s.PaymentDate >= :From) AND (s.PaymentDate <= :To)")};
-        lines << QStringLiteral("UNION")
-              << QStringLiteral("SELECT s.ScheduleID FROM DelayRecheck r CROSS JOIN PaymentSchedule s CROSS JOIN Credits c")
-              << QStringLiteral("WHERE (s.CreditID = r.CreditID) AND (c.CreditID = s.CreditID) AND ") + condition;
-        return lines;
+        // Cross joins keep this order even for a list the engine has no statistics of.
+        return QStringList{
+            QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s CROSS JOIN Credits c"),
+            QStringLiteral("WHERE (c.CreditID = s.CreditID) AND ") + stretch + QStringLiteral(" AND ") + condition,
+            QStringLiteral("UNION"),
+            QStringLiteral("SELECT s.ScheduleID FROM DelayRecheck r CROSS JOIN PaymentSchedule s CROSS JOIN Credits c"),
+            QStringLiteral("WHERE (s.CreditID = r.CreditID) AND (c.CreditID = s.CreditID) AND ") + condition};
     };
-    const auto run = [&](const QString &set, const QString &condition) {
+    const auto run = [&](const QString &set, const QString &condition, const QString &stretch) {
         QStringList lines{QStringLiteral("UPDATE PaymentSchedule"), set, QStringLiteral("WHERE ScheduleID IN (")};
-        lines << candidates(condition) << QStringLiteral(")");
+        lines << candidates(condition, stretch) << QStringLiteral(")");
         TQuery q(Connection, lines);
         q.BindRawText("Today", DateToSQLText(true, today));
         q.BindRawText("Soon", DateToSQLText(true, soon));
-        if (window) {
-            q.BindRawText("From", DateToSQLText(true, window->first));
-            q.BindRawText("To", DateToSQLText(true, window->second));
+        if (lastDay) {
+            q.BindRawText("LastDay", DateToSQLText(true, *lastDay));
+            q.BindRawText("LastSoon", DateToSQLText(true, *lastDay + 3));
         }
         q.Exec();
     };
@@ -258,12 +255,15 @@ void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optiona
     // the join loses none.
     const QString unpaid = QStringLiteral("(s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)");
     run(QStringLiteral("SET WasDelay = 1"),
-        QStringLiteral("(s.PaymentDate < :Today) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.WasDelay, 0) = 0)"));
+        QStringLiteral("(s.PaymentDate < :Today) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.WasDelay, 0) = 0)"),
+        QStringLiteral("(s.PaymentDate >= :LastDay) AND (s.PaymentDate < :Today)"));
     run(QStringLiteral("SET ActiveDelay = 1"),
-        QStringLiteral("(s.PaymentDate <= :Soon) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.ActiveDelay, 0) = 0)"));
+        QStringLiteral("(s.PaymentDate <= :Soon) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.ActiveDelay, 0) = 0)"),
+        QStringLiteral("(s.PaymentDate > :LastSoon) AND (s.PaymentDate <= :Soon)"));
     run(QStringLiteral("SET ActiveDelay = 0"),
         QStringLiteral("(s.ActiveDelay <> 0) AND ((s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) < 0.01) "
-                       "OR (s.PaymentDate > :Soon))"));
+                       "OR (s.PaymentDate > :Soon))"),
+        QStringLiteral("(s.PaymentDate > :Soon) AND (s.PaymentDate <= :LastSoon)"));
 }
 
 } // namespace quorvan
