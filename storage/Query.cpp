@@ -200,7 +200,15 @@ const char *TQuery::declaredType(int index) const
 
 FieldKind TQuery::ColumnKind(int index) const
 {
-    return FieldKindForDeclaredType(declaredType(index));
+    // Asked for every value of a list: the kinds are worked out once per statement.
+    if (m_kinds.empty()) {
+        const int count = ColumnCount();
+        m_kinds.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            m_kinds.push_back(FieldKindForDeclaredType(declaredType(i)));
+        }
+    }
+    return m_kinds.at(static_cast<size_t>(index));
 }
 
 int TQuery::ColumnIndex(const char *name) const
@@ -257,8 +265,9 @@ TFieldValue TQuery::Value(int index) const
             return TFieldValue(CurrencyFromRaw(TExtended(column.getDouble()) * Currency::Scale));
         }
     }
-    const std::string bytes = column.getString();
-    return TFieldValue(Win1251::decode(QByteArray::fromStdString(bytes)).left(kMaxTextLength));
+    // Decoded straight from the engine's buffer, which stays valid until the next step.
+    const char *text = static_cast<const char *>(column.getBlob());
+    return TFieldValue(Win1251::decode(QByteArray::fromRawData(text ? text : "", column.getBytes())).left(kMaxTextLength));
 }
 
 } // namespace quorvan

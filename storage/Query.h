@@ -68,6 +68,7 @@ private:
     std::string m_sql;
     int m_generation = 0;
     mutable std::vector<std::optional<std::string>> m_declared;
+    mutable std::vector<FieldKind> m_kinds;
 };
 
 // Russian caption of a stored column, for messages about what the user typed.
