@@ -23,7 +23,8 @@ TSystemController::TSystemController(TDataAccessFacade &facade, IDebtorsViewInte
     if (m_debtorsView) {
         m_debtorsView->SetDebtorsDataSet(m_debtors.get());
     }
-    ReopenDebtors();
+    // Just read: the columns and the current debtor are set up without reading the list again.
+    refreshDebtors([] {});
     RefreshDataBaseInfo();
     m_delayTimer.setInterval(DelayTimerInterval);
     connect(&m_delayTimer, &QTimer::timeout, this, &TSystemController::delayTimerTick);
