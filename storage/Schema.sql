@@ -82,8 +82,9 @@ CREATE TABLE PaymentHistory (
   OrderNumber INTEGER                  -- kept by the database
 );
 CREATE INDEX PaymentsByCredit ON PaymentHistory (CreditID, PaymentDate);
--- Covers the month's received sums, which then never read the table.
-CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate, PaymentSum, AheadSum);
+-- Covers the month's received sums and what the list of a day's payments reads of a payment, which
+-- then never read the table.
+CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate, PaymentSum, AheadSum, CreditID);
 CREATE INDEX PaymentsByOrderNumber ON PaymentHistory (OrderNumber);
 
 CREATE TABLE CompanyInfo (
