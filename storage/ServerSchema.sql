@@ -249,9 +249,9 @@ CREATE TRIGGER CreditsChanged AFTER UPDATE ON Credits
 DROP INDEX IF EXISTS ScheduleByDate;
 CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate)
   INCLUDE (Annua, CreditID, MustBePaymentSum, PayingOff, CreditPercents);
--- Covers the month's received sums.
+-- Covers the month's received sums and what the list of a day's payments reads of a payment.
 DROP INDEX IF EXISTS PaymentsByDate;
-CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate) INCLUDE (PaymentSum, AheadSum);
+CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate) INCLUDE (PaymentSum, AheadSum, CreditID);
 
 -- Credits whose rows delay indexing must look at again on its next run, because something its rule
 -- reads has changed since the last one: a row's due date or sum, new rows, or what the credit has

@@ -189,11 +189,12 @@ int main(int argc, char **argv)
             facade.Connection.Open(file);
             quorvan::IDBVersionPtr found;
             if (!facade.VerifyDBVersion(quorvan::RequiredDBVersion(), found)) {
-                complain(QStringLiteral("Файл %1 не является базой данных Кворвана нужной версии.").arg(file));
+                complain(QStringLiteral("%1 не является базой данных Кворвана нужной версии.").arg(shown));
                 return 1;
             }
+            // On a server this also brings an earlier revision of its schema up to date.
             facade.UpdateSchedulesDelay();
-            say(QStringLiteral("Просрочки в %1 проиндексированы").arg(file));
+            say(QStringLiteral("Просрочки в %1 проиндексированы").arg(shown));
             return 0;
         }
         if (command == QLatin1String("check") && args.size() == 2) {
