@@ -35,7 +35,6 @@ public:
     static constexpr int Retries = 3;
 
     bool IsServer() const override { return true; }
-    QString SurnamePrefixCondition() const override;
 
     // "postgresql://…" and "postgres://…" name a server; anything else is a file.
     static bool IsConnectionText(const QString &target);
