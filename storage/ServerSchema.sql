@@ -244,6 +244,8 @@ CREATE TRIGGER CreditsChanged AFTER UPDATE ON Credits
 -- (A database of an earlier revision runs the sections after its own, in one transaction, when its
 -- delays are next indexed; a new one runs the whole script.)
 
+-- A new database has none of the indexes below to drop: no notice about it.
+SET LOCAL client_min_messages = warning;
 -- Rows by due date with what the reports read of them: the month forecast sums Annua, and the rows
 -- due on a date or in the month of the delay report come from the index alone.
 DROP INDEX IF EXISTS ScheduleByDate;

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <random>
+#include <string>
 
 namespace quorvan {
 
@@ -265,10 +266,15 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             // row (those of delay marks stay: nothing is marked before the end), and the values the
             // database keeps about payments (each credit's sum, the receipt numbers) are computed
             // once at the end rather than by a trigger per payment. The list of credits to look at
-            // again is not kept: the first indexing looks at every row anyway. A server keeps its
-            // own triggers (the receipt counter row among them) and only gets the prepared inserts.
+            // again is not kept: the first indexing looks at every row anyway. A server's triggers
+            // rest the same way while the rows arrive (nothing is marked yet, so the delay counts
+            // stay zero), and the sums and numbers are computed at the end there too.
             const bool onFile = !facade.Connection.IsServer();
-            if (onFile) {
+            if (!onFile) {
+                for (const char *table : {"Credits", "PaymentSchedule", "PaymentHistory"}) {
+                    facade.Connection.Exec((std::string("ALTER TABLE ") + table + " DISABLE TRIGGER USER").c_str());
+                }
+            } else {
                 for (const char *drop :
                      {"DROP INDEX DebtorsByName", "DROP INDEX CreditsByDebtor", "DROP INDEX CreditsByContractDate",
                       "DROP INDEX ScheduleByCredit", "DROP INDEX ScheduleByDate", "DROP INDEX PaymentsByCredit",
@@ -287,7 +293,7 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             company.CompanyName = u("ООО «Микрозайм Тарнвик»");
             company.BossName = u("Кузнецова Ирина Сергеевна");
             facade.InsertCompany(&company);
-            if (onFile) {
+            {
                 // What the payment trigger would have made: the sum of each credit's payments, and
                 // receipt numbers in the order the payments were written (the keys of a new file have
                 // no gaps).
@@ -295,7 +301,14 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
                                        "round(Sum(IfNull(PaymentSum, 0)), 4) AS Total FROM PaymentHistory GROUP BY CreditID) p "
                                        "WHERE p.CreditID = Credits.CreditID");
                 facade.Connection.Exec("UPDATE PaymentHistory SET OrderNumber = PaymentID");
+            }
+            if (onFile) {
                 AddMissingSchemaObjects(facade.Connection.db());
+            } else {
+                facade.Connection.Exec("UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
+                for (const char *table : {"Credits", "PaymentSchedule", "PaymentHistory"}) {
+                    facade.Connection.Exec((std::string("ALTER TABLE ") + table + " ENABLE TRIGGER USER").c_str());
+                }
             }
             transaction.commit();
             if (facade.Connection.IsServer()) {
