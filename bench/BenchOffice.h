@@ -1,34 +1,87 @@
 #pragma once
 
-// The 20 000-debtor office the benchmarks measure: the file given with --db, or one beside the
-// program made on first use (a minute or two) with the benchmark's "today".
+// The office the benchmarks measure: the file given with --db, or one beside the program made on
+// first use with the benchmark's "today". Its size: --debtors N, else the environment variable
+// QUORVAN_BENCH_DEBTORS, else 20 000 (bench-office.qdb; other sizes bench-office-N.qdb). The
+// 200 000-debtor office is a file of about 3.7 GB and takes a few minutes to make.
+//
+// Every figure is also printed as a multiple of a plain full scan of the schedule table measured
+// in the same run, so runs on other machines and sizes compare.
 
 #include "DemoData.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorvan::bench {
 
-inline QString OfficeFile(int argc, char **argv, const char *defaultName, QDate today)
+inline int OfficeDebtors(int argc, char **argv)
 {
-    QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(defaultName);
+    int debtors = 20000;
+    if (const char *env = std::getenv("QUORVAN_BENCH_DEBTORS"); env && std::atoi(env) > 0) {
+        debtors = std::atoi(env);
+    }
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--debtors") == 0 && std::atoi(argv[i + 1]) > 0) {
+            debtors = std::atoi(argv[i + 1]);
+        }
+    }
+    return debtors;
+}
+
+inline QString OfficeFile(int argc, char **argv, QDate today)
+{
+    const int debtors = OfficeDebtors(argc, argv);
+    QString file = QCoreApplication::applicationDirPath()
+                   + (debtors == 20000 ? QStringLiteral("/bench-office.qdb")
+                                       : QStringLiteral("/bench-office-%1.qdb").arg(debtors));
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--db") == 0) {
             file = QString::fromLocal8Bit(argv[i + 1]);
         }
     }
     if (!QFileInfo::exists(file)) {
-        std::fprintf(stderr, "Making %s (20 000 debtors, a minute or two)...\n", file.toLocal8Bit().constData());
+        std::fprintf(stderr, "Making %s (%d debtors)...\n", file.toLocal8Bit().constData(), debtors);
         DemoOptions options;
-        options.debtors = 20000;
+        options.debtors = debtors;
         options.today = today;
         CreateDemoDatabase(file, options);
     }
     return file;
+}
+
+// One plain scan of every schedule row, read by the engine alone.
+inline double PlainScanOnce(SQLite::Database &db)
+{
+    SQLite::Statement q(db, "SELECT count(*) FROM PaymentSchedule WHERE MustBePaymentSum >= 0");
+    const auto start = std::chrono::steady_clock::now();
+    q.executeStep();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (q.getColumn(0).getInt64() < 0) {
+        std::abort();
+    }
+    return seconds;
+}
+
+// The yardstick: the mean of five scans after one that warms the cache the same way for every
+// figure.
+inline double PlainScanSeconds(const QString &file)
+{
+    SQLite::Database db(file.toStdString());
+    db.exec("PRAGMA cache_size = -65536");
+    PlainScanOnce(db);
+    double total = 0;
+    for (int i = 0; i < 5; ++i) {
+        total += PlainScanOnce(db);
+    }
+    return total / 5;
 }
 
 } // namespace quorvan::bench

@@ -23,7 +23,8 @@ TSystemController::TSystemController(TDataAccessFacade &facade, IDebtorsViewInte
     if (m_debtorsView) {
         m_debtorsView->SetDebtorsDataSet(m_debtors.get());
     }
-    ReopenDebtors();
+    // Just read: the columns and the current debtor are set up without reading the list again.
+    refreshDebtors([] {});
     RefreshDataBaseInfo();
     m_delayTimer.setInterval(DelayTimerInterval);
     connect(&m_delayTimer, &QTimer::timeout, this, &TSystemController::delayTimerTick);
@@ -40,6 +41,11 @@ TSystemController::~TSystemController()
 
 void TSystemController::ReopenDebtors()
 {
+    refreshDebtors([this] { m_debtors->Reopen(); });
+}
+
+void TSystemController::refreshDebtors(const std::function<void()> &change)
+{
     if (!m_debtors) {
         return;
     }
@@ -48,7 +54,7 @@ void TSystemController::ReopenDebtors()
     m_inReopen = true;
     try {
         const TDataSet::Bookmark bookmark = m_debtors->GetBookmark();
-        m_debtors->Reopen();
+        change();
         if (!m_debtors->GotoBookmark(bookmark)) {
             m_debtors->First();
         }
@@ -153,20 +159,39 @@ void TSystemController::FilterDebtorsByName(const QString &text)
     if (!m_debtors) {
         return;
     }
+    // The list is filtered in memory, among the rows already read: a keystroke runs no query.
     if (text.isEmpty()) {
-        m_debtors->ClearFilter();
+        refreshDebtors([this] { m_debtors->ClearRowFilter(); });
     } else if (Win1251::firstUnencodable(text) >= 0) {
         // No stored surname can hold such a character.
-        m_debtors->SetFilter(QStringLiteral("0"));
+        refreshDebtors([this] { m_debtors->SetRowFilter([](const auto &) { return false; }); });
     } else {
-        // The engine's upper() changes Latin letters only, the locale upper-cases Cyrillic too:
-        // the stored bytes are compared as they are, the typed text as the locale upper-cases it.
+        // The stored surname's first letters as they are, only Latin letters upper-cased (as the
+        // database's own upper() would), against the typed text as the locale upper-cases it.
         const QString upper = QLocale().toUpper(text);
-        m_debtors->SetFilter(m_facade.Connection.Dialect().SurnamePrefixCondition(),
-                             {{QByteArray("NameLength"), TDataSet::Param(static_cast<qint64>(upper.size()))},
-                              {QByteArray("NameText"), TDataSet::Param(upper)}});
+        const int surname = m_debtors->FieldIndex(QStringLiteral("Surname"));
+        refreshDebtors([&] {
+            m_debtors->SetRowFilter([upper, surname](const std::vector<TFieldValue> &row) {
+                if (surname < 0 || row[static_cast<size_t>(surname)].IsNull()) {
+                    return false;
+                }
+                const QString name = row[static_cast<size_t>(surname)].AsString();
+                if (name.size() < upper.size()) {
+                    return false;
+                }
+                for (int i = 0; i < upper.size(); ++i) {
+                    QChar c = name.at(i);
+                    if (c >= u'a' && c <= u'z') {
+                        c = QChar(c.unicode() - (u'a' - u'A'));
+                    }
+                    if (c != upper.at(i)) {
+                        return false;
+                    }
+                }
+                return true;
+            });
+        });
     }
-    ReopenDebtors();
 }
 
 void TSystemController::FilterDebtorsByKind(int index)
@@ -174,12 +199,27 @@ void TSystemController::FilterDebtorsByKind(int index)
     if (!m_debtors) {
         return;
     }
+    // Choosing a kind (even the same one again, or none) also rereads the list, so it shows the
+    // delays as they are now.
     if (index == 0) {
-        m_debtors->ClearFilter();
+        refreshDebtors([this] {
+            m_debtors->Close();
+            m_debtors->ClearRowFilter();
+            m_debtors->Open();
+        });
     } else if (index == 1) {
-        m_debtors->SetFilter(QStringLiteral("ActiveDelayCount > 0"));
+        const int active = m_debtors->FieldIndex(QStringLiteral("ActiveDelayCount"));
+        refreshDebtors([&] {
+            m_debtors->Close();
+            m_debtors->SetRowFilter([active](const std::vector<TFieldValue> &row) {
+                return active >= 0 && !row[static_cast<size_t>(active)].IsNull()
+                       && row[static_cast<size_t>(active)].AsInteger() > 0;
+            });
+            m_debtors->Open();
+        });
+    } else {
+        ReopenDebtors(); // no kind named: the filter stays, the list is reread
     }
-    ReopenDebtors();
 }
 
 void TSystemController::ConnectToDataBase(const QString &fileName)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace quorvan {
@@ -128,6 +129,9 @@ public:
     };
 
 private:
+    // Re-reads or re-filters the debtors list (the change), keeping the current debtor when it is
+    // still listed, with one refresh of the views afterwards.
+    void refreshDebtors(const std::function<void()> &change);
     void delayTimerTick();
     void ShowReport(const QString &name, TDataSet *dataSet, const QStringList *variables, bool preferVariables = false);
     void BuildStatementReport(const QString &name);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace quorvan {
@@ -150,6 +151,10 @@ private:
     TDateTime serverNow();
     // Inserts one row of a credit whose existence the caller has made sure of.
     void insertScheduleRow(int creditId, const TPaymentScheduleItem &row);
+    // The three delay updates over every row, or, given the last run's day, only over the rows
+    // whose due date lies between what that day and today call for, and those of the credits
+    // listed for a recheck.
+    void markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay);
     void requireDebtor(int debtorId);
     void requireCredit(int creditId);
     bool exists(const QStringList &lines, const char *param, int key);

@@ -114,6 +114,31 @@ void TDataSet::load()
     }
     m_columns = std::move(columns);
     m_rows = std::move(rows);
+    applyRowFilter();
+}
+
+void TDataSet::applyRowFilter()
+{
+    m_shown.clear();
+    if (!m_rowFilter) {
+        return;
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rowFilter(m_rows[i])) {
+            m_shown.push_back(static_cast<int>(i));
+        }
+    }
+}
+
+void TDataSet::shown()
+{
+    m_cursor = 0;
+    m_bof = true;
+    m_eof = IsEmpty();
+    notifyReset();
+    if (!IsEmpty()) {
+        scrolled();
+    }
 }
 
 void TDataSet::Open()
@@ -123,19 +148,28 @@ void TDataSet::Open()
     }
     load();
     m_active = true;
-    m_cursor = 0;
-    m_bof = true;
-    m_eof = m_rows.empty();
-    notifyReset();
-    if (!m_rows.empty()) {
-        scrolled();
+    shown();
+}
+
+void TDataSet::SetRowFilter(RowFilter filter)
+{
+    m_rowFilter = std::move(filter);
+    applyRowFilter();
+    if (m_active) {
+        shown();
     }
+}
+
+void TDataSet::ClearRowFilter()
+{
+    SetRowFilter(nullptr);
 }
 
 void TDataSet::Close()
 {
     m_active = false;
     m_rows.clear();
+    m_shown.clear();
     m_cursor = 0;
     m_eof = m_bof = true;
     notifyReset();
@@ -264,9 +298,9 @@ bool TDataSet::Locate(const QString &field, const TFieldValue &value)
     if (column < 0) {
         return false;
     }
-    for (int row = 0; row < RecordCount(); ++row) {
-        if (m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)] == value) {
-            MoveTo(row);
+    for (int i = 0; i < RecordCount(); ++i) {
+        if (row(i)[static_cast<size_t>(column)] == value) {
+            MoveTo(i);
             return true;
         }
     }
@@ -276,18 +310,18 @@ bool TDataSet::Locate(const QString &field, const TFieldValue &value)
 TFieldValue TDataSet::FieldByName(const QString &name) const
 {
     const int column = FieldIndex(name);
-    if (column < 0 || m_rows.empty()) {
+    if (column < 0 || IsEmpty()) {
         return TFieldValue();
     }
-    return m_rows[static_cast<size_t>(m_cursor)][static_cast<size_t>(column)];
+    return row(m_cursor)[static_cast<size_t>(column)];
 }
 
-TFieldValue TDataSet::Value(int row, int column) const
+TFieldValue TDataSet::Value(int index, int column) const
 {
-    if (row < 0 || row >= RecordCount() || column < 0 || column >= FieldCount()) {
+    if (index < 0 || index >= RecordCount() || column < 0 || column >= FieldCount()) {
         return TFieldValue();
     }
-    return m_rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    return row(index)[static_cast<size_t>(column)];
 }
 
 void TDataSet::SetFilter(const QString &condition, std::vector<std::pair<QByteArray, Param>> params)
@@ -304,10 +338,10 @@ void TDataSet::ClearFilter()
 
 TDataSet::Bookmark TDataSet::GetBookmark() const
 {
-    if (!m_active || m_rows.empty() || m_columns.empty()) {
+    if (!m_active || IsEmpty() || m_columns.empty()) {
         return std::nullopt;
     }
-    return m_rows[static_cast<size_t>(m_cursor)][0];
+    return row(m_cursor)[0];
 }
 
 bool TDataSet::GotoBookmark(const Bookmark &bookmark)

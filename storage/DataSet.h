@@ -62,9 +62,10 @@ public:
     void HideAllColumns();
     QString SQLText() const;
 
-    int RecordCount() const { return static_cast<int>(m_rows.size()); }
-    bool IsEmpty() const { return m_rows.empty(); }
-    int RecNo() const { return m_rows.empty() ? -1 : m_cursor; }
+    // The rows shown (those the row filter lets through).
+    int RecordCount() const { return static_cast<int>(m_rowFilter ? m_shown.size() : m_rows.size()); }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecNo() const { return IsEmpty() ? -1 : m_cursor; }
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     void First();
@@ -84,6 +85,13 @@ public:
     void ClearFilter();
     bool HasFilter() const { return !m_filter.isEmpty(); }
 
+    // A condition checked in memory on the rows already read: narrowing or widening the list runs
+    // no query, only a pass over the rows in hand. It applies at once, as a reopen would (cursor on
+    // the first row shown, observers told), and stays until cleared, also across reopening.
+    using RowFilter = std::function<bool(const std::vector<TFieldValue> &row)>;
+    void SetRowFilter(RowFilter filter);
+    void ClearRowFilter();
+
     using Bookmark = std::optional<TFieldValue>;
     // The key (first column) of the current row.
     Bookmark GetBookmark() const;
@@ -99,6 +107,13 @@ public:
 
 private:
     void load();
+    // The rows shown again after the rows or the row filter changed; the cursor goes to the first.
+    void applyRowFilter();
+    void shown();
+    const std::vector<TFieldValue> &row(int index) const
+    {
+        return m_rows[static_cast<size_t>(m_rowFilter ? m_shown[static_cast<size_t>(index)] : index)];
+    }
     void scrolled();
     void notifyReset();
 
@@ -111,7 +126,9 @@ private:
 
     std::vector<TDataSetColumn> m_columns;
     std::vector<TDataSetColumn> m_settings; // remembered by name across reopen
-    std::vector<std::vector<TFieldValue>> m_rows;
+    std::vector<std::vector<TFieldValue>> m_rows; // all rows read
+    RowFilter m_rowFilter;
+    std::vector<int> m_shown; // with a row filter: the rows it lets through, in order
     int m_cursor = 0;
     bool m_eof = true;
     bool m_bof = true;

@@ -11,9 +11,6 @@ public:
     virtual ~TEngineDialect() = default;
     // True for a database server, false for a database file.
     virtual bool IsServer() const = 0;
-    // The debtors list's filter: the surname's first :NameLength characters, upper-cased the
-    // engine's way, equal :NameText (upper-cased by the caller's locale).
-    virtual QString SurnamePrefixCondition() const = 0;
 };
 
 } // namespace quorvan

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cmath>
+#include <cstdio>
 
 namespace quorvan {
 
@@ -91,9 +92,20 @@ QString TFieldValue::AsString() const
     return std::visit(V{}, m_value);
 }
 
+// Dates are written and read field by field: a local QDateTime asks the time-zone database on every
+// construction, which made writing a large office's schedules cost most of its time.
 QString DateTimeToStoredText(TDateTime value)
 {
-    return DateTimeToQDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QDate date = DateTimeToDate(value);
+    if (date.year() < 1 || date.year() > 9999) {
+        return DateTimeToQDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    const qint64 ms = std::llround(value * 86400000.0) - static_cast<qint64>(DateToDateTime(date)) * 86400000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
+                  static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
+                  static_cast<int>(ms % 1000));
+    return QString::fromLatin1(text);
 }
 
 TDateTime StoredTextToDateTime(const QString &text)
@@ -133,7 +145,7 @@ TDateTime StoredTextToDateTime(const QString &text)
     if (!all || !date.isValid() || !time.isValid()) {
         return 0;
     }
-    return QDateTimeToDateTime(QDateTime(date, time));
+    return DateToDateTime(date) + static_cast<double>(time.msecsSinceStartOfDay()) / 86400000.0;
 }
 
 } // namespace quorvan

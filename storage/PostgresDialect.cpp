@@ -104,12 +104,6 @@ QString detail(const QString &what, const QString &serverText)
 
 } // namespace
 
-QString TPostgresDialect::SurnamePrefixCondition() const
-{
-    // A Windows-1251 database with C collation upper-cases Latin letters only, as the file does.
-    return QStringLiteral("upper(substr(Surname, 1, :NameLength)) = :NameText");
-}
-
 const TPostgresDialect &TPostgresDialect::Instance()
 {
     static const TPostgresDialect dialect;

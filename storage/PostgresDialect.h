@@ -30,12 +30,11 @@ public:
     // Oldest server with everything the schema uses (anycompatible functions).
     static constexpr int MinServerVersion = 130000;
     // The revision of the server schema; stored beside the version row, which stays as the file's.
-    static constexpr int SchemaRevision = 1;
+    static constexpr int SchemaRevision = 2;
     // A deadlock or a serialization failure runs the whole operation again, this many times.
     static constexpr int Retries = 3;
 
     bool IsServer() const override { return true; }
-    QString SurnamePrefixCondition() const override;
 
     // "postgresql://…" and "postgres://…" name a server; anything else is a file.
     static bool IsConnectionText(const QString &target);

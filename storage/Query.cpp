@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -234,6 +235,24 @@ void TQuery::Exec()
     }
 }
 
+void TQuery::Reset()
+{
+    if (m_onServer) {
+        // The next run sends the new values; the statement stays prepared on the session.
+        m_result.reset();
+        m_serverNames.clear();
+        m_row = -1;
+        std::fill(m_serverValues.begin(), m_serverValues.end(), std::nullopt);
+        return;
+    }
+    try {
+        stmt().reset();
+        stmt().clearBindings();
+    } catch (const SQLite::Exception &e) {
+        rethrow(e);
+    }
+}
+
 bool TQuery::Next()
 {
     if (m_onServer) {
@@ -273,10 +292,15 @@ const char *TQuery::declaredType(int index) const
         const int count = stmt().getColumnCount();
         m_declared.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
+            // An expression has no declared type (and no origin column). Asking for the type of
+            // one throws, and an exception per statement cost more than many a statement itself.
+            if (!stmt().getColumnOriginName(i)) {
+                m_declared[static_cast<size_t>(i)] = std::nullopt;
+                continue;
+            }
             try {
                 m_declared[static_cast<size_t>(i)] = stmt().getColumnDeclaredType(i);
             } catch (const SQLite::Exception &) {
-                // An expression has no declared type.
                 m_declared[static_cast<size_t>(i)] = std::nullopt;
             }
         }
@@ -290,7 +314,15 @@ FieldKind TQuery::ColumnKind(int index) const
     if (m_onServer) {
         return TPostgresDialect::KindOfType(result().ColumnType(index));
     }
-    return FieldKindForDeclaredType(declaredType(index));
+    // Asked for every value of a list: the kinds are worked out once per statement.
+    if (m_kinds.empty()) {
+        const int count = ColumnCount();
+        m_kinds.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            m_kinds.push_back(FieldKindForDeclaredType(declaredType(i)));
+        }
+    }
+    return m_kinds.at(static_cast<size_t>(index));
 }
 
 int TQuery::ColumnIndex(const char *name) const
@@ -378,8 +410,9 @@ TFieldValue TQuery::Value(int index) const
             return TFieldValue(CurrencyFromRaw(TExtended(column.getDouble()) * Currency::Scale));
         }
     }
-    const std::string bytes = column.getString();
-    return TFieldValue(Win1251::decode(QByteArray::fromStdString(bytes)).left(kMaxTextLength));
+    // Decoded straight from the engine's buffer, which stays valid until the next step.
+    const char *text = static_cast<const char *>(column.getBlob());
+    return TFieldValue(Win1251::decode(QByteArray::fromRawData(text ? text : "", column.getBytes())).left(kMaxTextLength));
 }
 
 } // namespace quorvan

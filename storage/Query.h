@@ -46,6 +46,8 @@ public:
 
     // Runs a statement that returns no rows.
     void Exec();
+    // Makes the statement ready to run again with new values: a bulk writer keeps one per table.
+    void Reset();
     // Steps to the next row; false at the end.
     bool Next();
 
@@ -80,6 +82,7 @@ private:
     std::string m_sql;
     int m_generation = 0;
     mutable std::vector<std::optional<std::string>> m_declared;
+    mutable std::vector<FieldKind> m_kinds;
 };
 
 // Russian caption of a stored column, for messages about what the user typed.

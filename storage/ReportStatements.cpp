@@ -147,8 +147,16 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectActiveDelayRowsForMonth(TDate
 {
     QStringList lines;
     AppendScheduleRowsSelect(&lines);
+    // The month's rows are one stretch of the due-date index, which holds all the report reads of
+    // them; each row's credit and borrower are then found by key. Walking the borrowers in delay
+    // instead costs a far-off read per credit. The order is the one the walk along the debtors list
+    // gave: by the list's columns, each borrower's credits, each credit's rows by due date.
+    lines.replace(lines.indexOf(QStringLiteral("FROM Debtors, Credits, PaymentSchedule")),
+                  QStringLiteral("FROM PaymentSchedule CROSS JOIN Credits CROSS JOIN Debtors"));
     lines << QStringLiteral("AND (PaymentSchedule.PaymentDate > :APrevDate AND PaymentSchedule.PaymentDate <= :ACurrDate)")
-          << QStringLiteral("AND IfNull(Debtors.ActiveDelayCount, 0) > 0") << QStringLiteral("ORDER BY Debtors.Surname");
+          << QStringLiteral("AND IfNull(Debtors.ActiveDelayCount, 0) > 0")
+          << QStringLiteral("ORDER BY Debtors.Surname, Debtors.Name, Debtors.PatronymicName, Debtors.DelayCount, "
+                            "Debtors.ActiveDelayCount, Debtors.DebtorID, Credits.CreditID, PaymentSchedule.PaymentDate");
     auto ds = std::make_unique<TDataSet>(Connection, lines);
     ds->BindRawText("APrevDate", DateToSQLText(true, IncMonth(date, -1)));
     ds->BindRawText("ACurrDate", DateToSQLText(true, date));

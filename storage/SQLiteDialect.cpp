@@ -30,6 +30,10 @@ void TSQLiteDialect::TuneBulkLoad(SQLite::Database &db)
 {
     db.exec("PRAGMA synchronous = OFF");
     db.exec("PRAGMA cache_size = -200000");
+    // One writer holds the file for the whole load, so it need not look at the lock or at a journal
+    // file before every statement; the journal stays in memory (a failed load deletes the file).
+    db.exec("PRAGMA locking_mode = EXCLUSIVE");
+    db.exec("PRAGMA journal_mode = MEMORY");
 }
 
 void TSQLiteDialect::RefreshStatistics(SQLite::Database &db)

@@ -19,11 +19,6 @@ namespace quorvan {
 class TSQLiteDialect : public TEngineDialect {
 public:
     bool IsServer() const override { return false; }
-    // The engine's upper() changes Latin letters only, so the stored bytes are compared as they are.
-    QString SurnamePrefixCondition() const override
-    {
-        return QStringLiteral("upper(substr(CAST(Surname AS BLOB), 1, :NameLength)) = :NameText");
-    }
     static const TSQLiteDialect &Instance();
 
     // Another workstation's writer makes us wait this long rather than fail at once.

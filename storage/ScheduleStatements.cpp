@@ -2,17 +2,9 @@
 #include "FieldTable.h"
 #include "PostgresDialect.h"
 #include "Query.h"
+#include "SchemaScript.h"
 
 namespace quorvan {
-
-namespace {
-
-// A row is unpaid while its cumulative sum exceeds what the credit has received by a kopeck or more.
-// Joined per credit rather than asked per row: the credit's total is read once for all its rows.
-const QString kUnpaidJoined =
-    QStringLiteral("AND (s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)");
-
-} // namespace
 
 bool TDataAccessFacade::LoadSchedule(int creditId, TPaymentSchedule *schedule)
 {
@@ -213,50 +205,29 @@ void TDataAccessFacade::updateSchedulesDelay()
         today = DateOf(serverNow());
     }
     const TDateTime soon = today + 3;
-    // Rows already carrying the mark are skipped: rewriting them changes nothing but costs a page
-    // write each, which on a large office file is most of the work. Schedule rows always belong to
-    // an existing credit (they are deleted with it), so the join loses none.
-    // The three updates and the time stamp are one unit: an interrupted run leaves the flags as
-    // they were and the stamp unmoved, so the next run does the whole work again.
+    // The flags, the list of credits to look at again and the time stamp are one unit: an
+    // interrupted run leaves all three as they were, so the next run does the whole work again.
     TTransaction transaction(Connection, TWriteLock::Exclusive);
+    // A database from an earlier build gets what it lacks here, where the write lock is held
+    // anyway; one that kept no list of changed credits gets a full run first (a server's upgrade
+    // puts the mark for that in the list itself).
     if (Connection.IsServer()) {
         Connection.Exec(TPostgresDialect::NoStatementTimeout());
+        UpgradeServerSchema(Connection);
+    } else if (AddMissingSchemaObjects(Connection.db()).contains(QStringLiteral("DelayRecheck"))) {
+        TQuery(Connection, {QStringLiteral("INSERT INTO DelayRecheck (CreditID) VALUES (0)")}).Exec();
     }
-    {
-        TQuery q(Connection, {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET WasDelay = 1"),
-                              QStringLiteral("WHERE ScheduleID IN (SELECT s.ScheduleID FROM Credits c"),
-                              QStringLiteral("JOIN PaymentSchedule s ON s.CreditID = c.CreditID"),
-                              QStringLiteral("WHERE (s.PaymentDate < :TheDate)"), kUnpaidJoined,
-                              QStringLiteral("AND (IfNull(s.WasDelay, 0) = 0))")});
-        q.BindRawText("TheDate", DateToSQLText(true, today));
-        q.Exec();
+    bool everything = !DataBaseStateExists();
+    if (!everything) {
+        TQuery q(Connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck WHERE CreditID = 0")});
+        everything = q.Next();
     }
-    {
-        // An unpaid row due by Soon is either due before today — and then the statement above has
-        // just marked it overdue — or due from today to Soon: two small sets instead of all rows.
-        TQuery q(Connection,
-                 {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 1"),
-                  QStringLiteral("WHERE ScheduleID IN (SELECT s.ScheduleID FROM PaymentSchedule s"),
-                  QStringLiteral("JOIN Credits c ON c.CreditID = s.CreditID"),
-                  QStringLiteral("WHERE (s.WasDelay <> 0) AND (s.PaymentDate <= :TheDate)"), kUnpaidJoined,
-                  QStringLiteral("AND (IfNull(s.ActiveDelay, 0) = 0)"), QStringLiteral("UNION"),
-                  QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s"),
-                  QStringLiteral("JOIN Credits c ON c.CreditID = s.CreditID"),
-                  QStringLiteral("WHERE (s.PaymentDate >= :Today) AND (s.PaymentDate <= :TheDate)"), kUnpaidJoined,
-                  QStringLiteral("AND (IfNull(s.ActiveDelay, 0) = 0))")});
-        q.BindRawText("Today", DateToSQLText(true, today));
-        q.BindRawText("TheDate", DateToSQLText(true, soon));
-        q.Exec();
+    if (everything) {
+        markDelays(today, soon, std::nullopt);
+    } else {
+        markDelays(today, soon, DateOf(GetLastSchedulesDelayUpdate()));
     }
-    {
-        TQuery q(Connection,
-                 {QStringLiteral("UPDATE PaymentSchedule"), QStringLiteral("SET ActiveDelay = 0"), QStringLiteral("WHERE"),
-                  QStringLiteral("    (ActiveDelay <> 0)"),
-                  QStringLiteral("AND ((MustBePaymentSum - IfNull((SELECT Credits.PaymentsSum FROM Credits WHERE "
-                                 "Credits.CreditID = PaymentSchedule.CreditID), 0) < 0.01) OR (PaymentDate > :TheDate))")});
-        q.BindRawText("TheDate", DateToSQLText(true, soon));
-        q.Exec();
-    }
+    TQuery(Connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
     const TDateTime now = Connection.IsServer() && !Clock::fixedNow() ? serverNow() : Clock::Now();
     if (DataBaseStateExists()) {
         UpdateDataBaseState(now);
@@ -264,6 +235,57 @@ void TDataAccessFacade::updateSchedulesDelay()
         InsertDataBaseState(now);
     }
     transaction.commit();
+}
+
+void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay)
+{
+    // The last run left every row's flags as the rule wanted them for its day: an overdue mark on
+    // each unpaid row due before that day, an active mark exactly on the unpaid rows due up to three
+    // days after it. A row nobody changed since (its credit is not listed) keeps whether it is paid,
+    // so only its due date against the new days can call for a change: an overdue mark when it fell
+    // due between the last run's day and today, an active mark set or taken away when it lies
+    // between the two runs' "three days ahead" (taken away only when the clock was put back). Each
+    // statement looks at that stretch of the due-date index and at all rows of the listed credits.
+    const auto candidates = [&lastDay](const QString &condition, const QString &stretch) {
+        if (!lastDay) {
+            // Every credit's rows in the index that holds all the rule reads, credit by credit.
+            return QStringList{QStringLiteral("SELECT s.ScheduleID FROM Credits c CROSS JOIN PaymentSchedule s"),
+                               QStringLiteral("WHERE (s.CreditID = c.CreditID) AND ") + condition};
+        }
+        // Cross joins keep this order even for a list the engine has no statistics of.
+        return QStringList{
+            QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s CROSS JOIN Credits c"),
+            QStringLiteral("WHERE (c.CreditID = s.CreditID) AND ") + stretch + QStringLiteral(" AND ") + condition,
+            QStringLiteral("UNION"),
+            QStringLiteral("SELECT s.ScheduleID FROM DelayRecheck r CROSS JOIN PaymentSchedule s CROSS JOIN Credits c"),
+            QStringLiteral("WHERE (s.CreditID = r.CreditID) AND (c.CreditID = s.CreditID) AND ") + condition};
+    };
+    const auto run = [&](const QString &set, const QString &condition, const QString &stretch) {
+        QStringList lines{QStringLiteral("UPDATE PaymentSchedule"), set, QStringLiteral("WHERE ScheduleID IN (")};
+        lines << candidates(condition, stretch) << QStringLiteral(")");
+        TQuery q(Connection, lines);
+        q.BindRawText("Today", DateToSQLText(true, today));
+        q.BindRawText("Soon", DateToSQLText(true, soon));
+        if (lastDay) {
+            q.BindRawText("LastDay", DateToSQLText(true, *lastDay));
+            q.BindRawText("LastSoon", DateToSQLText(true, *lastDay + 3));
+        }
+        q.Exec();
+    };
+    // Rows already carrying the mark are skipped: rewriting them changes nothing but costs a page
+    // write each. Schedule rows always belong to an existing credit (they are deleted with it), so
+    // the join loses none.
+    const QString unpaid = QStringLiteral("(s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)");
+    run(QStringLiteral("SET WasDelay = 1"),
+        QStringLiteral("(s.PaymentDate < :Today) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.WasDelay, 0) = 0)"),
+        QStringLiteral("(s.PaymentDate >= :LastDay) AND (s.PaymentDate < :Today)"));
+    run(QStringLiteral("SET ActiveDelay = 1"),
+        QStringLiteral("(s.PaymentDate <= :Soon) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.ActiveDelay, 0) = 0)"),
+        QStringLiteral("(s.PaymentDate > :LastSoon) AND (s.PaymentDate <= :Soon)"));
+    run(QStringLiteral("SET ActiveDelay = 0"),
+        QStringLiteral("(s.ActiveDelay <> 0) AND ((s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) < 0.01) "
+                       "OR (s.PaymentDate > :Soon))"),
+        QStringLiteral("(s.PaymentDate > :Soon) AND (s.PaymentDate <= :LastSoon)"));
 }
 
 } // namespace quorvan

@@ -69,8 +69,9 @@ CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBeP
 -- Delay indexing looks again only at rows already overdue or still marked active: few of them.
 CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0;
 CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0;
--- The month forecast sums Annua by due date without touching the table.
-CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua);
+-- Rows by due date with what the reports read of them: the month forecast sums Annua, and the
+-- rows due on a date or in the month of the delay report come from here without touching the table.
+CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua, CreditID, MustBePaymentSum, PayingOff, CreditPercents);
 
 CREATE TABLE PaymentHistory (
   PaymentID INTEGER PRIMARY KEY,
@@ -81,7 +82,9 @@ CREATE TABLE PaymentHistory (
   OrderNumber INTEGER                  -- kept by the database
 );
 CREATE INDEX PaymentsByCredit ON PaymentHistory (CreditID, PaymentDate);
-CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate);
+-- Covers the month's received sums and what the list of a day's payments reads of a payment, which
+-- then never read the table.
+CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate, PaymentSum, AheadSum, CreditID);
 CREATE INDEX PaymentsByOrderNumber ON PaymentHistory (OrderNumber);
 
 CREATE TABLE CompanyInfo (
@@ -91,6 +94,15 @@ CREATE TABLE CompanyInfo (
 
 CREATE TABLE DataBaseState (
   LastSchedulesDelayUpdate DATETIME
+);
+
+-- Credits whose rows delay indexing must look at again on its next run, because something its rule
+-- reads has changed since the last one: a row's due date or sum, new rows, or what the credit has
+-- received. Rows nobody changed can only change state by falling due, and those the run finds by
+-- due date; so a day's run costs what changed that day, not the whole schedule table.
+-- CreditID 0 (no credit has it) asks for all rows: a file written while nobody kept this list.
+CREATE TABLE DelayRecheck (
+  CreditID INTEGER PRIMARY KEY
 );
 
 -- Credits.PaymentsSum = sum of PaymentSum of the credit's payments (AheadSum excluded).
@@ -195,4 +207,23 @@ BEGIN
     DelayCount = IfNull(DelayCount, 0) + IfNull(NEW.DelayCount, 0),
     ActiveDelayCount = IfNull(ActiveDelayCount, 0) + IfNull(NEW.ActiveDelayCount, 0)
    WHERE DebtorID = NEW.DebtorID;
+END;
+
+-- What delay indexing reads changed: the credit goes on its list for the next run.
+CREATE TRIGGER RecheckScheduleRowInserted AFTER INSERT ON PaymentSchedule
+BEGIN
+  INSERT INTO DelayRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER RecheckScheduleRowChanged AFTER UPDATE OF PaymentDate, MustBePaymentSum, CreditID ON PaymentSchedule
+  WHEN OLD.PaymentDate IS NOT NEW.PaymentDate OR OLD.MustBePaymentSum IS NOT NEW.MustBePaymentSum
+    OR OLD.CreditID IS NOT NEW.CreditID
+BEGIN
+  INSERT INTO DelayRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING;
+END;
+
+CREATE TRIGGER RecheckPaymentsSumChanged AFTER UPDATE OF PaymentsSum ON Credits
+  WHEN OLD.PaymentsSum IS NOT NEW.PaymentsSum
+BEGIN
+  INSERT INTO DelayRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING;
 END;

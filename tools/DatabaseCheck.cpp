@@ -10,11 +10,11 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
-#define QUORVAN_SERVER_REVISION "1"
+#define QUORVAN_SERVER_REVISION "2"
 
 namespace quorvan {
 
-static_assert(TPostgresDialect::SchemaRevision == 1, "the check's revision text follows the dialect's");
+static_assert(TPostgresDialect::SchemaRevision == 2, "the check's revision text follows the dialect's");
 
 namespace {
 

@@ -1,13 +1,16 @@
 #include "DemoData.h"
 
 #include "DataAccessFacade.h"
+#include "FieldTable.h"
 #include "PostgresDialect.h"
+#include "Query.h"
 #include "SQLiteDialect.h"
 #include "ScheduleArithmetic.h"
 #include "SchemaScript.h"
 
 #include <QFile>
 #include <random>
+#include <string>
 
 namespace quorvan {
 
@@ -85,9 +88,28 @@ QString feminineSurname(const QString &male)
     return male;
 }
 
+// The bulk of an office, its schedule rows and payments, goes through one prepared insert per
+// table for the whole load, with nothing asked back per row.
+struct BulkRows {
+    explicit BulkRows(TConnection &connection)
+        : schedule(connection, ScheduleFields().Insert()), payment(connection, PaymentFields().Insert())
+    {
+    }
+    template <typename Row>
+    static void write(TQuery &q, const TTableFields<Row> &table, int creditId, const Row &row)
+    {
+        q.BindInteger(table.Owner, creditId);
+        table.Bind(q, row);
+        q.Exec();
+        q.Reset();
+    }
+    TQuery schedule;
+    TQuery payment;
+};
+
 // The life of one credit up to today: payments, re-plans and respites applied in memory the way
 // the program would, then stored as the final schedule and the payment rows.
-void makeCredit(TDataAccessFacade &facade, Random &rnd, int debtorId, int number, const QDate &today)
+void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debtorId, int number, const QDate &today)
 {
     TCredit credit;
     credit.CreditSize = Currency::fromRubles(rnd.between(10, 500) * 1000);
@@ -166,17 +188,19 @@ void makeCredit(TDataAccessFacade &facade, Random &rnd, int debtorId, int number
     credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
 
     facade.InsertCredit(debtorId, &credit);
-    facade.InsertSchedule(credit.GetID(), &schedule);
+    for (const auto &row : schedule) {
+        BulkRows::write(bulk.schedule, ScheduleFields(), credit.GetID(), *row);
+    }
     for (const auto &p : payments) {
         TPaymentHistoryItem payment;
         payment.PaymentDate = p.when;
         payment.PaymentSum = p.sum;
         payment.AheadSum = p.ahead;
-        facade.InsertPayment(credit.GetID(), &payment);
+        BulkRows::write(bulk.payment, PaymentFields(), credit.GetID(), payment);
     }
 }
 
-void makeDebtor(TDataAccessFacade &facade, Random &rnd, const QDate &today)
+void makeDebtor(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, const QDate &today)
 {
     const bool female = rnd.chance(45);
     QString surname = rnd.chance(90) ? u(rnd.pick(kMaleSurnames)) : u(rnd.pick(kNeutralSurnames));
@@ -208,7 +232,7 @@ void makeDebtor(TDataAccessFacade &facade, Random &rnd, const QDate &today)
     facade.InsertDebtor(&debtor);
     const int credits = rnd.chance(10) ? 0 : rnd.between(1, 4);
     for (int i = 1; i <= credits; ++i) {
-        makeCredit(facade, rnd, debtor.GetID(), i, today);
+        makeCredit(facade, bulk, rnd, debtor.GetID(), i, today);
     }
 }
 
@@ -238,14 +262,54 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             }
             // The whole office is one transaction: every operation below joins it.
             TTransaction transaction(facade.Connection);
+            // On a file the indexes are built once from the finished tables rather than grown row by
+            // row (those of delay marks stay: nothing is marked before the end), and the values the
+            // database keeps about payments (each credit's sum, the receipt numbers) are computed
+            // once at the end rather than by a trigger per payment. The list of credits to look at
+            // again is not kept: the first indexing looks at every row anyway. A server's triggers
+            // rest the same way while the rows arrive (nothing is marked yet, so the delay counts
+            // stay zero), and the sums and numbers are computed at the end there too.
+            const bool onFile = !facade.Connection.IsServer();
+            if (!onFile) {
+                for (const char *table : {"Credits", "PaymentSchedule", "PaymentHistory"}) {
+                    facade.Connection.Exec((std::string("ALTER TABLE ") + table + " DISABLE TRIGGER USER").c_str());
+                }
+            } else {
+                for (const char *drop :
+                     {"DROP INDEX DebtorsByName", "DROP INDEX CreditsByDebtor", "DROP INDEX CreditsByContractDate",
+                      "DROP INDEX ScheduleByCredit", "DROP INDEX ScheduleByDate", "DROP INDEX PaymentsByCredit",
+                      "DROP INDEX PaymentsByDate", "DROP INDEX PaymentsByOrderNumber", "DROP TRIGGER PaymentInserted",
+                      "DROP TRIGGER RecheckScheduleRowInserted", "DROP TRIGGER RecheckScheduleRowChanged",
+                      "DROP TRIGGER RecheckPaymentsSumChanged"}) {
+                    facade.Connection.Exec(drop);
+                }
+            }
             Random rnd(options.seed);
+            BulkRows bulk(facade.Connection);
             for (int i = 0; i < options.debtors; ++i) {
-                makeDebtor(facade, rnd, options.today);
+                makeDebtor(facade, bulk, rnd, options.today);
             }
             TCompany company;
             company.CompanyName = u("ООО «Микрозайм Тарнвик»");
             company.BossName = u("Кузнецова Ирина Сергеевна");
             facade.InsertCompany(&company);
+            {
+                // What the payment trigger would have made: the sum of each credit's payments, and
+                // receipt numbers in the order the payments were written (the keys of a new file have
+                // no gaps).
+                facade.Connection.Exec("UPDATE Credits SET PaymentsSum = p.Total FROM (SELECT CreditID, "
+                                       "round(Sum(IfNull(PaymentSum, 0)), 4) AS Total FROM PaymentHistory GROUP BY CreditID) p "
+                                       "WHERE p.CreditID = Credits.CreditID");
+                facade.Connection.Exec("UPDATE PaymentHistory SET OrderNumber = PaymentID");
+            }
+            if (onFile) {
+                AddMissingSchemaObjects(facade.Connection.db());
+            } else {
+                facade.Connection.Exec("UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
+                for (const char *table : {"Credits", "PaymentSchedule", "PaymentHistory"}) {
+                    facade.Connection.Exec((std::string("ALTER TABLE ") + table + " ENABLE TRIGGER USER").c_str());
+                }
+            }
             transaction.commit();
             if (facade.Connection.IsServer()) {
                 facade.Connection.Exec("ANALYZE");

@@ -26,8 +26,8 @@ namespace quorvan {
 namespace {
 
 // The tables in the order their rows are copied; the version row comes with the schema.
-const char *const kTables[] = {"Debtors",     "Credits",       "PaymentSchedule", "PaymentHistory",
-                               "CompanyInfo", "DataBaseState", "PaymentReplans",  "PaymentReversals"};
+const char *const kTables[] = {"Debtors",       "Credits",        "PaymentSchedule",  "PaymentHistory", "CompanyInfo",
+                               "DataBaseState", "PaymentReplans", "PaymentReversals", "DelayRecheck"};
 
 void appendEscaped(std::string &out, const char *bytes, int size)
 {
@@ -215,6 +215,11 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
                 }
                 rows += '\n';
                 ++count;
+            }
+            if (std::string(table) == "DelayRecheck") {
+                // The file's own list replaces the new schema's "look at every row" mark; a file
+                // without a list keeps the mark, and its first indexing there is a full one.
+                server.Exec("DELETE FROM DelayRecheck");
             }
             // The copied rows bring the values the database keeps with them: nothing is counted
             // twice, so the triggers rest while they arrive.

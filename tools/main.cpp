@@ -1,4 +1,5 @@
 #include "Backup.h"
+#include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "Exceptions.h"
@@ -26,6 +27,9 @@ int usage()
                "  quorvan-db demo ФАЙЛ [--debtors N] [--today ГГГГ-ММ-ДД]\n"
                "                                         демонстрационная база (200 должников)\n"
                "  quorvan-db check ФАЙЛ                  проверка версии, целостности и расчётных полей\n"
+               "  quorvan-db index ФАЙЛ                  индексация просрочек сейчас; файл прежней сборки\n"
+               "                                         сначала получает недостающие индексы (на большой\n"
+               "                                         базе это минуты, лучше до начала рабочего дня)\n"
                "  quorvan-db backup ФАЙЛ [ПАПКА]         проверенная резервная копия (по умолчанию в папку\n"
                "                                         Backups рядом с файлом); печатает путь копии\n"
                "  quorvan-db restore КОПИЯ ФАЙЛ          замена файла проверенной копией; заменяемый файл\n"
@@ -178,6 +182,19 @@ int main(int argc, char **argv)
             if (!kept.isEmpty()) {
                 say(QStringLiteral("Прежнее состояние сохранено в %1").arg(kept));
             }
+            return 0;
+        }
+        if (command == QLatin1String("index") && args.size() == 2) {
+            quorvan::TDataAccessFacade facade;
+            facade.Connection.Open(file);
+            quorvan::IDBVersionPtr found;
+            if (!facade.VerifyDBVersion(quorvan::RequiredDBVersion(), found)) {
+                complain(QStringLiteral("%1 не является базой данных Кворвана нужной версии.").arg(shown));
+                return 1;
+            }
+            // On a server this also brings an earlier revision of its schema up to date.
+            facade.UpdateSchedulesDelay();
+            say(QStringLiteral("Просрочки в %1 проиндексированы").arg(shown));
             return 0;
         }
         if (command == QLatin1String("check") && args.size() == 2) {

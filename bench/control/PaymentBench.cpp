@@ -1,6 +1,6 @@
 // Taking one payment that re-plans the schedule, on the 20 000-debtor office: the load, the
 // split, the re-plan and the one transaction that stores it all (the payment service's Pay).
-//   control_bench [--db FILE]   (default: bench-office.qdb beside the program, shared with storage_bench)
+//   control_bench [--debtors N] [--db FILE]   (the office of BenchOffice.h, shared with storage_bench)
 
 #include "DataAccessFacade.h"
 #include "BenchOffice.h"
@@ -76,7 +76,7 @@ BENCHMARK(BM_PaymentWithReplan)->Unit(benchmark::kMillisecond)->Iterations(100);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    g_file = quorvan::bench::OfficeFile(argc, argv, "bench-office.qdb", kToday);
+    g_file = quorvan::bench::OfficeFile(argc, argv, kToday);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

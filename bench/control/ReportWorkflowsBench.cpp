@@ -1,6 +1,6 @@
 // Query to finished PDF through the controller's own report operations, as the menu runs them, on
 // an office of about 20 000 debtors: the list of all debtors in delay, and the schedule of a
-// 30-year credit (360 rows). Run by hand: build/bin/report_workflows_bench [--db FILE]
+// 30-year credit (360 rows). Run by hand: build/bin/report_workflows_bench [--debtors N] [--db FILE]
 
 #include "DataAccessFacade.h"
 #include "ScreenlessDialogs.h"
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     }
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    g_file = quorvan::bench::OfficeFile(argc, argv, "bench-office.qdb", kToday);
+    g_file = quorvan::bench::OfficeFile(argc, argv, kToday);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

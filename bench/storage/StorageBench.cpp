@@ -1,8 +1,8 @@
-// Statement timings on a large office file: about 20 000 debtors, 45 000 credits, 1.3 M schedule
-// rows and 750 000 payments. Each figure is also printed as a multiple of a plain full scan of
-// PaymentSchedule measured in the same run ("x_scan").
+// Statement timings on a large office file: 20 000 debtors are about 45 000 credits, 1.3 M schedule
+// rows and 750 000 payments (200 000 debtors ten times that). Each figure is also printed as a
+// multiple of a plain full scan of PaymentSchedule measured in the same run ("x_scan").
 //
-//   storage_bench [--db FILE]   (default: bench-office.qdb beside the program, made on first run)
+//   storage_bench [--debtors N] [--db FILE]   (see BenchOffice.h; payments are added to the file)
 
 #include "Backup.h"
 #include "DataAccessFacade.h"
@@ -37,11 +37,7 @@ TDataAccessFacade &facade()
 
 double plainScan()
 {
-    TQuery q(facade().Connection, {QStringLiteral("SELECT count(*) FROM PaymentSchedule WHERE MustBePaymentSum >= 0")});
-    const auto start = std::chrono::steady_clock::now();
-    q.Next();
-    benchmark::DoNotOptimize(q.Value(0).AsInteger());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::PlainScanOnce(facade().Connection.db());
 }
 
 template <typename F>
@@ -69,10 +65,27 @@ void BM_PlainScan(benchmark::State &state)
     timed(state, [] { plainScan(); });
 }
 
+// range(0) days after the file's last indexing: 1 the next day's run, 30 the catch-up after a
+// month. The run is undone afterwards (its transaction rolled back, which writes about what a
+// commit would), so every iteration and every later run of the benchmark finds the office as
+// it was made.
 void BM_UpdateSchedulesDelay(benchmark::State &state)
 {
-    Clock::setNow(QDateTime(kToday, QTime(10, 0)));
-    timed(state, [] { facade().UpdateSchedulesDelay(); });
+    const int days = static_cast<int>(state.range(0));
+    state.SetLabel(days == 1 ? "next day" : "a month later");
+    const QDate last = DateTimeToDate(facade().GetLastSchedulesDelayUpdate());
+    double total = 0;
+    for (auto _ : state) {
+        Clock::setNow(QDateTime(last.addDays(days), QTime(10, 0)));
+        const auto start = std::chrono::steady_clock::now();
+        {
+            TTransaction undone(facade().Connection);
+            facade().UpdateSchedulesDelay();
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    Clock::setNow(std::nullopt);
+    state.counters["x_scan"] = total / static_cast<double>(state.iterations()) / g_scanSeconds;
 }
 
 void BM_OpenDebtorsList(benchmark::State &state)
@@ -172,7 +185,7 @@ void BM_Backup(benchmark::State &state)
 }
 
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateSchedulesDelay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpdateSchedulesDelay)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenDebtorsList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDebtorCreditsAndSchedule)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertPayment)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -184,13 +197,10 @@ BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    g_file = quorvan::bench::OfficeFile(argc, argv, "bench-office.qdb", kToday);
-    plainScan(); // warm the cache the same way for every figure
-    g_scanSeconds = 0;
-    for (int i = 0; i < 5; ++i) {
-        g_scanSeconds += plainScan();
-    }
-    g_scanSeconds /= 5;
+    g_file = quorvan::bench::OfficeFile(argc, argv, kToday);
+    g_scanSeconds = quorvan::bench::PlainScanSeconds(g_file);
+    plainScan(); // the facade's own connection warmed the same way
+    std::printf("plain scan of PaymentSchedule: %.1f ms\n", g_scanSeconds * 1000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

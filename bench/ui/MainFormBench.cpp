@@ -1,8 +1,9 @@
-// The main window on a large office file (20 000 debtors): from creating the window to a grid
-// with rows, one step of the grid cursor (credits and details reread), and one keystroke in the
-// name filter to a refreshed grid. Each timing includes the repaint that follows.
+// The main window on a large office file (20 000 or 200 000 debtors): from creating the window to
+// a grid with rows, one step of the grid cursor (credits and details reread), and one keystroke in
+// the name filter to a refreshed grid. Each timing includes the repaint that follows, and is also
+// printed as a multiple of a plain scan of the schedule table in the same run ("x_scan").
 //
-//   mainform_bench [--db FILE]   (default: mainform-office.qdb beside the program, made on first run)
+//   mainform_bench [--debtors N] [--db FILE]   (see BenchOffice.h)
 
 #include "HistoryManager.h"
 #include "SettingsManager.h"
@@ -21,6 +22,7 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 using namespace quorvan;
@@ -28,6 +30,7 @@ using namespace quorvan;
 namespace {
 
 QString g_file;
+double g_scanSeconds = 0;
 const QDate kToday(2026, 12, 15);
 
 using Clocked = std::chrono::steady_clock;
@@ -78,6 +81,7 @@ private:
 void BM_StartToData(benchmark::State &state)
 {
     Office office;
+    double total = 0;
     for (auto _ : state) {
         const auto start = Clocked::now();
         auto form = office.Start();
@@ -87,9 +91,11 @@ void BM_StartToData(benchmark::State &state)
             return;
         }
         state.SetIterationTime(seconds);
+        total += seconds;
         state.counters["rows"] = form->window.DBGrid1->model()->rowCount();
         Office::Stop(form);
     }
+    state.counters["x_scan"] = total / static_cast<double>(state.iterations()) / g_scanSeconds;
 }
 
 void BM_GridCursorStep(benchmark::State &state)
@@ -105,18 +111,22 @@ void BM_GridCursorStep(benchmark::State &state)
     grid->setCurrentIndex(grid->model()->index(middle, 1));
     QApplication::processEvents();
     int step = 0;
+    double total = 0;
     for (auto _ : state) {
         const int row = middle + (++step % 2); // down one row, up one row
         const auto start = Clocked::now();
         grid->setCurrentIndex(grid->model()->index(row, 1));
         QApplication::processEvents();
-        state.SetIterationTime(secondsSince(start));
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
         if (form->window.DebtorsModel->DataSet()->RecNo() != row) {
             state.SkipWithError("the data set did not follow the grid");
             break;
         }
     }
     state.counters["credits"] = form->window.CreditsListView->topLevelItemCount();
+    state.counters["x_scan"] = total / static_cast<double>(state.iterations()) / g_scanSeconds;
     Office::Stop(form);
 }
 
@@ -140,13 +150,17 @@ void BM_NameFilterKeystroke(benchmark::State &state)
         form->window.NameFilterEditTypoStop();
         QApplication::processEvents();
     };
+    double total = 0;
     for (auto _ : state) {
         apply(before[kind]);
         const auto start = Clocked::now();
         apply(after[kind]);
-        state.SetIterationTime(secondsSince(start));
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        total += seconds;
     }
     state.counters["rows"] = form->window.DBGrid1->model()->rowCount();
+    state.counters["x_scan"] = total / static_cast<double>(state.iterations()) / g_scanSeconds;
     Office::Stop(form);
 }
 
@@ -162,7 +176,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    g_file = quorvan::bench::OfficeFile(argc, argv, "mainform-office.qdb", kToday);
+    g_file = quorvan::bench::OfficeFile(argc, argv, kToday);
+    g_scanSeconds = quorvan::bench::PlainScanSeconds(g_file);
+    std::printf("plain scan of PaymentSchedule: %.1f ms\n", g_scanSeconds * 1000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

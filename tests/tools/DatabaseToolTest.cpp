@@ -2,7 +2,9 @@
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "Query.h"
 #include "SchemaScript.h"
+#include "StorageFixture.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -33,6 +35,26 @@ QByteArray digestOfRows(const QString &file)
     return hash.result();
 }
 
+// Rows whose flags differ from the plain per-row rule for the clock's day: an active mark exactly on
+// unpaid rows due within three days, an overdue mark on every unpaid row due before today. Read on a
+// connection of its own, a file's or a server's.
+int rowsAgainstTheRule(const QString &target)
+{
+    const QString unpaid = QStringLiteral("(MustBePaymentSum - IfNull((SELECT PaymentsSum FROM Credits WHERE "
+                                          "Credits.CreditID = PaymentSchedule.CreditID), 0) >= 0.01)");
+    TConnection connection;
+    connection.Open(target);
+    TQuery q(connection, {QStringLiteral("SELECT (SELECT count(*) FROM PaymentSchedule"),
+                          QStringLiteral("  WHERE (IfNull(ActiveDelay, 0) <> 0) <> (PaymentDate <= :Soon AND ") + unpaid
+                              + QStringLiteral("))"),
+                          QStringLiteral("+ (SELECT count(*) FROM PaymentSchedule"),
+                          QStringLiteral("  WHERE IfNull(WasDelay, 0) = 0 AND PaymentDate < :Today AND ") + unpaid
+                              + QStringLiteral(") AS Wrong")});
+    q.BindRawText("Today", DateToSQLText(true, Clock::Today()));
+    q.BindRawText("Soon", DateToSQLText(true, Clock::Today() + 3));
+    return q.Next() ? static_cast<int>(q.Value(0).AsInteger()) : -1;
+}
+
 } // namespace
 
 TEST(DatabaseToolTest, DemoIsRepeatableAndChecksClean)
@@ -46,18 +68,37 @@ TEST(DatabaseToolTest, DemoIsRepeatableAndChecksClean)
     CreateDemoDatabase(a, options);
     CreateDemoDatabase(b, options);
     EXPECT_EQ(digestOfRows(a), digestOfRows(b));
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : QByteArray();
+    };
+    EXPECT_EQ(bytes(a), bytes(b)) << "the same options give the same file, byte for byte";
     EXPECT_EQ(CheckDatabase(a), QStringList());
     EXPECT_THROW(CreateDemoDatabase(a, options), Exception) << "an existing file is never overwritten";
 }
 
-TEST(DatabaseToolTest, DerivedValuesHoldAfterRandomOperations)
-{
+// The demo office, delay indexing after random work and the check, on a file and on a server.
+class DelayIndexingTest : public ::testing::TestWithParam<test::Engine> {
+protected:
+    void TearDown() override
+    {
+        Clock::setNow(std::nullopt);
+        if (GetParam() == test::Engine::Server && !file.isEmpty()) {
+            test::DropServerDatabase(file);
+        }
+    }
     QTemporaryDir dir;
+    QString file;
+};
+
+TEST_P(DelayIndexingTest, DerivedValuesHoldAfterRandomOperations)
+{
     DemoOptions options;
     options.debtors = 60;
     options.today = QDate(2026, 6, 1);
-    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    file = GetParam() == test::Engine::Server ? test::FreshServerTarget() : dir.filePath(QStringLiteral("office.qdb"));
     CreateDemoDatabase(file, options);
+    EXPECT_EQ(CheckDatabase(file), QStringList()) << "the demo office checks clean";
 
     TDataAccessFacade facade;
     facade.Connection.Open(file);
@@ -76,7 +117,7 @@ TEST(DatabaseToolTest, DerivedValuesHoldAfterRandomOperations)
         facade.LoadSchedule(credit->GetID(), &schedule);
         TPaymentScheduleItem row;
         facade.LoadScheduleRowForDate(credit->GetID(), &row, Clock::Now());
-        switch (rnd() % 6) {
+        switch (rnd() % 8) {
         case 0:
         case 1: { // a payment of what is due
             TPaymentHistoryItem p;
@@ -121,37 +162,139 @@ TEST(DatabaseToolTest, DerivedValuesHoldAfterRandomOperations)
             work.commit();
             break;
         }
-        default:
-            facade.UpdateSchedulesDelay();
-            now = now.addDays(static_cast<int>(rnd() % 20));
+        case 5: { // payments taken back: rows paid before are owed again
+            facade.DeletePaymentsOfCredit(credit->GetID());
             break;
+        }
+        case 6: { // a credit signed months ago and entered only now: some rows are already due
+            TCredit added;
+            added.CreditSize = Currency::fromRubles(20000);
+            added.YearPercent = 15;
+            added.CreditPeriod = 12;
+            added.PaymentDay = 1 + static_cast<int>(rnd() % 28);
+            added.ContractDate = DateToDateTime(now.date().addDays(-static_cast<int>(rnd() % 200)));
+            TPaymentSchedule rows;
+            BuildSchedule(&rows, &added, added.ContractDate);
+            TTransaction work(facade.Connection);
+            facade.InsertCredit(debtorId, &added);
+            facade.InsertSchedule(added.GetID(), &rows);
+            work.commit();
+            break;
+        }
+        default: {
+            // Each run only looks at what changed; it must leave the same flags as the plain rule,
+            // whether a day, a month or nothing passed, or the clock was put back.
+            facade.UpdateSchedulesDelay();
+            ASSERT_EQ(rowsAgainstTheRule(file), 0) << "step " << step << " on " << now.toString().toStdString();
+            const int days[] = {0, 1, 1, 2, 5, 31, 45, -3};
+            now = now.addDays(days[rnd() % 8]);
+            break;
+        }
         }
     }
     // The flags follow the plain per-row rule after a final run.
     facade.UpdateSchedulesDelay();
-    const std::string today = DateToSQLText(true, Clock::Today()).toStdString();
-    const std::string soon = DateToSQLText(true, Clock::Today() + 3).toStdString();
-    const std::string unpaid = "(MustBePaymentSum - IfNull((SELECT PaymentsSum FROM Credits WHERE Credits.CreditID = "
-                               "PaymentSchedule.CreditID), 0) >= 0.01)";
-    SQLite::Database db(file.toStdString());
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE (IfNull(ActiveDelay, 0) <> 0) <> (PaymentDate <= '"
-                            + soon + "' AND " + unpaid + ")")
-                  .getInt(),
-              0);
-    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE IfNull(WasDelay, 0) = 0 AND PaymentDate < '" + today
-                            + "' AND " + unpaid)
-                  .getInt(),
-              0);
-    EXPECT_GT(db.execAndGet("SELECT count(*) FROM PaymentSchedule WHERE ActiveDelay <> 0").getInt(), 0);
+    EXPECT_EQ(rowsAgainstTheRule(file), 0);
+    {
+        TQuery q(facade.Connection, {QStringLiteral("SELECT count(*) AS N FROM PaymentSchedule WHERE ActiveDelay <> 0")});
+        ASSERT_TRUE(q.Next());
+        EXPECT_GT(q.Value(0).AsInteger(), 0);
+    }
     Clock::setNow(std::nullopt);
     EXPECT_EQ(CheckDatabase(file), QStringList());
 
     // And the check does notice a value the database did not keep.
-    SQLite::Database(file.toStdString(), SQLite::OPEN_READWRITE)
-        .exec("UPDATE Debtors SET DelayCount = DelayCount + 1 WHERE DebtorID = 1");
+    facade.Connection.Exec("UPDATE Debtors SET DelayCount = DelayCount + 1 WHERE DebtorID = 1");
     const QStringList problems = CheckDatabase(file);
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.first().startsWith(QStringLiteral("Debtors.DelayCount"))) << problems.first().toStdString();
+}
+
+QUORVAN_ON_BOTH_ENGINES(DelayIndexingTest);
+
+// A file from a build that kept no list of changed credits nor the newer indexes: its first run
+// adds them and looks at every row, so changes made before are not missed.
+TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
+{
+    QTemporaryDir dir;
+    DemoOptions options;
+    options.debtors = 40;
+    options.today = QDate(2026, 12, 15);
+    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    CreateDemoDatabase(file, options);
+    {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER RecheckScheduleRowInserted; DROP TRIGGER RecheckScheduleRowChanged; "
+                "DROP TRIGGER RecheckPaymentsSumChanged; DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; "
+                "DROP INDEX PaymentsByDate; CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate)");
+        // Written unseen: payments gone, so rows due long ago are owed again.
+        db.exec("DELETE FROM PaymentHistory WHERE CreditID IN (SELECT CreditID FROM Credits WHERE CreditID % 3 = 0)");
+    }
+    Clock::setNow(QDateTime(options.today, QTime(12, 0)));
+    ASSERT_GT(rowsAgainstTheRule(file), 0);
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        facade.UpdateSchedulesDelay();
+    }
+    EXPECT_EQ(rowsAgainstTheRule(file), 0);
+    SQLite::Database db(file.toStdString());
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name IN ('DelayRecheck', 'ScheduleByDate', "
+                            "'RecheckPaymentsSumChanged')")
+                  .getInt(),
+              3);
+    EXPECT_NE(db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'PaymentsByDate'").getString(),
+              "CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate)")
+        << "an index whose definition changed is made again";
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM DelayRecheck").getInt(), 0);
+    Clock::setNow(std::nullopt);
+    EXPECT_EQ(CheckDatabase(file), QStringList());
+}
+
+// The same on a server: a database of the first revision, written to while nobody kept the list,
+// is brought to the current revision by its next indexing, which looks at every row.
+TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
+{
+    DemoOptions options;
+    options.debtors = 40;
+    options.today = QDate(2026, 12, 15);
+    const QString target = test::FreshServerTarget();
+    CreateDemoDatabase(target, options);
+    const auto value = [&target](const char *sql) {
+        TConnection connection;
+        connection.Open(target);
+        TQuery q(connection, {QString::fromLatin1(sql)});
+        return q.Next() ? q.RawText(q.ColumnName(0).toLatin1().constData()) : QString();
+    };
+    {
+        TConnection connection;
+        connection.Open(target);
+        connection.server().Exec(
+            "DROP TRIGGER RecheckScheduleRowInserted ON PaymentSchedule; "
+            "DROP TRIGGER RecheckScheduleRowChanged ON PaymentSchedule; DROP TRIGGER RecheckPaymentsSumChanged ON Credits; "
+            "DROP FUNCTION DelayRecheckKept(); DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; DROP INDEX PaymentsByDate; "
+            "CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua); "
+            "CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate); UPDATE ServerSchema SET Revision = 1; "
+            // Written unseen: payments gone, so rows due long ago are owed again.
+            "DELETE FROM PaymentHistory WHERE CreditID % 3 = 0");
+    }
+    Clock::setNow(QDateTime(options.today, QTime(12, 0)));
+    EXPECT_EQ(CheckDatabase(target).size(), 1) << "the check names the old revision";
+    ASSERT_GT(rowsAgainstTheRule(target), 0);
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(target);
+        facade.UpdateSchedulesDelay();
+    }
+    EXPECT_EQ(rowsAgainstTheRule(target), 0);
+    EXPECT_EQ(value("SELECT Revision FROM ServerSchema"), QString::number(TPostgresDialect::SchemaRevision));
+    EXPECT_TRUE(value("SELECT indexdef FROM pg_indexes WHERE indexname = 'paymentsbydate'").contains(QStringLiteral("INCLUDE")))
+        << "an index whose definition changed is made again";
+    EXPECT_EQ(value("SELECT count(*) FROM pg_trigger WHERE tgname = 'recheckpaymentssumchanged'"), QStringLiteral("1"));
+    EXPECT_EQ(value("SELECT count(*) FROM DelayRecheck"), QStringLiteral("0"));
+    Clock::setNow(std::nullopt);
+    EXPECT_EQ(CheckDatabase(target), QStringList());
+    test::DropServerDatabase(target);
 }
 
 TEST(DatabaseToolTest, DemoLeavesTheClockAsItFoundIt)
