@@ -295,16 +295,23 @@ void TSystemController::MakeDailyBackupIfDue()
     }
 }
 
-void TSystemController::MakeBackup()
+QString TSystemController::BackedUpFile() const
 {
-    TOperationGuard busy(*this);
     const QString file = m_facade.Connection.FileName();
     if (file.isEmpty()) {
         throw EDatabaseError(QStringLiteral("База данных не подключена."));
     }
+    // A server database is copied by the server's own dump tool, not by the program.
     if (m_facade.Connection.IsServer()) {
         throw EDatabaseError(TBackupManager::ServerBackupMessage());
     }
+    return file;
+}
+
+void TSystemController::MakeBackup()
+{
+    TOperationGuard busy(*this);
+    const QString file = BackedUpFile();
     const QString folder = TBackupManager::DefaultFolder(file);
     QString path;
     const auto work = [&] {
@@ -326,13 +333,7 @@ void TSystemController::RestoreFromBackup()
         return;
     }
     TOperationGuard busy(*this);
-    const QString file = m_facade.Connection.FileName();
-    if (file.isEmpty()) {
-        throw EDatabaseError(QStringLiteral("База данных не подключена."));
-    }
-    if (m_facade.Connection.IsServer()) {
-        throw EDatabaseError(TBackupManager::ServerBackupMessage());
-    }
+    const QString file = BackedUpFile();
     const QList<TBackupInfo> copies = TBackupManager::ListBackups(TBackupManager::DefaultFolder(file), file);
     if (copies.isEmpty()) {
         m_dialogs->ShowNotice(QStringLiteral("Резервных копий этой базы данных нет."), QStringLiteral("Восстановление"));

@@ -129,6 +129,8 @@ public:
     };
 
 private:
+    // The open database's file for a backup or a restore; throws when there is none or it is a server.
+    QString BackedUpFile() const;
     // Re-reads or re-filters the debtors list (the change), keeping the current debtor when it is
     // still listed, with one refresh of the views afterwards.
     void refreshDebtors(const std::function<void()> &change);
