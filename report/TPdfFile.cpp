@@ -130,6 +130,7 @@ struct TFaceUse {
     int type0 = 0; // object number of the font dictionary
     QByteArray resource;
     std::map<quint32, QString> text; // glyph -> the characters it stands for
+    std::vector<bool> seen;          // by glyph: already in text
 };
 
 // A TrueType program that keeps every glyph number but only the outlines the document draws, so
@@ -445,8 +446,15 @@ private:
                     previous = ch;
                     const quint32 g = use.face->glyph(ch);
                     appendHex4(c, g);
-                    if (g != 0)
-                        use.text.emplace(g, s.mid(i, len));
+                    // Each glyph's characters once: the map is read only for the first of them.
+                    if (g != 0) {
+                        if (g >= use.seen.size())
+                            use.seen.resize(g + 1, false);
+                        if (!use.seen[g]) {
+                            use.seen[g] = true;
+                            use.text.emplace(g, s.mid(i, len));
+                        }
+                    }
                     i += len - 1;
                 }
                 c += ">] TJ\nET\n";
