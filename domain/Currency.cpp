@@ -3,6 +3,7 @@
 #include "ExtendedReal.h"
 
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 namespace quorvan {
@@ -95,19 +96,43 @@ Currency Currency::fromDouble(long double rubles)
 
 QString Currency::toStoredText() const
 {
+    char text[StoredTextCapacity];
+    return QString::fromLatin1(text, writeStoredText(text));
+}
+
+int Currency::writeStoredText(char (&out)[StoredTextCapacity]) const
+{
     const bool negative = m_raw < 0;
     // Work on the unsigned magnitude so the most negative value does not overflow.
-    const std::uint64_t mag = negative ? (~static_cast<std::uint64_t>(m_raw) + 1) : static_cast<std::uint64_t>(m_raw);
-    QString text = QString::number(static_cast<qulonglong>(mag / Scale));
+    std::uint64_t mag = negative ? (~static_cast<std::uint64_t>(m_raw) + 1) : static_cast<std::uint64_t>(m_raw);
+    // Digits are written from the end of a scratch buffer: the decimals without trailing zeros,
+    // the point, then the whole rubles.
+    char scratch[StoredTextCapacity];
+    int at = StoredTextCapacity;
     std::uint64_t frac = mag % Scale;
+    mag /= Scale;
     if (frac != 0) {
-        QString f = QStringLiteral("%1").arg(static_cast<qulonglong>(frac), 4, 10, QLatin1Char('0'));
-        while (f.endsWith(QLatin1Char('0'))) {
-            f.chop(1);
+        int places = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --places;
         }
-        text += QLatin1Char('.') + f;
+        for (int i = 0; i < places; ++i) {
+            scratch[--at] = static_cast<char>('0' + frac % 10);
+            frac /= 10;
+        }
+        scratch[--at] = '.';
     }
-    return negative ? QLatin1Char('-') + text : text;
+    do {
+        scratch[--at] = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    } while (mag != 0);
+    if (negative) {
+        scratch[--at] = '-';
+    }
+    const int length = StoredTextCapacity - at;
+    std::memcpy(out, scratch + at, static_cast<size_t>(length));
+    return length;
 }
 
 std::optional<Currency> Currency::fromStoredText(const QString &input)

@@ -26,6 +26,10 @@ public:
 
     // Stored form: the shortest decimal text with a point ("100.5", "1234.5", "-0.0001", "0").
     QString toStoredText() const;
+    // The same text written into out (no terminating zero); returns its length. Binding a million
+    // rows' amounts this way builds no string per value.
+    static constexpr int StoredTextCapacity = 24;
+    int writeStoredText(char (&out)[StoredTextCapacity]) const;
     // Reads the stored form exactly, also as SQLite renders a REAL ("1.5e-05", "100.0"); digits
     // beyond the fourth decimal are rounded half to even. Empty optional on malformed text.
     static std::optional<Currency> fromStoredText(const QString &text);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace quorvan {
 
@@ -96,16 +97,35 @@ QString TFieldValue::AsString() const
 // construction, which made writing a large office's schedules cost most of its time.
 QString DateTimeToStoredText(TDateTime value)
 {
+    char text[kStoredDateTimeCapacity];
+    const int length = WriteStoredDateTime(value, text);
+    return length > 0 ? QString::fromLatin1(text, length)
+                      : DateTimeToQDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+int WriteStoredDateTime(TDateTime value, char (&out)[kStoredDateTimeCapacity])
+{
     const QDate date = DateTimeToDate(value);
     if (date.year() < 1 || date.year() > 9999) {
-        return DateTimeToQDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return 0;
     }
     const qint64 ms = std::llround(value * 86400000.0) - static_cast<qint64>(DateToDateTime(date)) * 86400000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
-                  static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
-                  static_cast<int>(ms % 1000));
-    return QString::fromLatin1(text);
+    const auto digits = [&out](int at, int count, int number) {
+        for (int i = at + count - 1; i >= at; --i) {
+            out[i] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        }
+    };
+    // "yyyy-mm-dd hh:nn:ss.zzz"
+    std::memcpy(out, "0000-00-00 00:00:00.000", kStoredDateTimeLength);
+    digits(0, 4, date.year());
+    digits(5, 2, date.month());
+    digits(8, 2, date.day());
+    digits(11, 2, static_cast<int>(ms / 3600000));
+    digits(14, 2, static_cast<int>(ms / 60000 % 60));
+    digits(17, 2, static_cast<int>(ms / 1000 % 60));
+    digits(20, 3, static_cast<int>(ms % 1000));
+    return kStoredDateTimeLength;
 }
 
 TDateTime StoredTextToDateTime(const QString &text)

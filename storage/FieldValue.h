@@ -37,6 +37,11 @@ private:
 
 // Stored date-time form "yyyy-mm-dd hh:nn:ss.zzz", always 23 characters.
 QString DateTimeToStoredText(TDateTime value);
+// The same text into out without building a string; 0 for a date outside years 1–9999, whose
+// text only DateTimeToStoredText writes.
+constexpr int kStoredDateTimeLength = 23;
+constexpr int kStoredDateTimeCapacity = kStoredDateTimeLength + 1;
+int WriteStoredDateTime(TDateTime value, char (&out)[kStoredDateTimeCapacity]);
 // Read by position; a text that does not parse reads as 0 (1899-12-30 00:00).
 TDateTime StoredTextToDateTime(const QString &text);
 

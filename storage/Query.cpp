@@ -144,21 +144,35 @@ void TQuery::BindString(const char *name, const QString &value)
 
 void TQuery::BindMoney(const char *name, Currency value)
 {
-    BindRawText(name, value.toStoredText());
+    char text[Currency::StoredTextCapacity];
+    bindAscii(name, text, value.writeStoredText(text));
 }
 
 void TQuery::BindDateTime(const char *name, TDateTime value)
 {
-    BindRawText(name, DateTimeToStoredText(value));
+    char text[kStoredDateTimeCapacity];
+    if (const int length = WriteStoredDateTime(value, text)) {
+        bindAscii(name, text, length);
+    } else {
+        BindRawText(name, DateTimeToStoredText(value));
+    }
 }
 
 void TQuery::BindRawText(const char *name, const QString &ascii)
 {
+    QByteArray text = ascii.toLatin1();
+    bindAscii(name, text.data(), static_cast<int>(text.size()));
+}
+
+void TQuery::bindAscii(const char *name, char *text, int length)
+{
     if (const int i = index(name)) {
         if (m_onServer) {
-            bindServer(i, ascii.toStdString());
+            bindServer(i, std::string(text, static_cast<size_t>(length)));
         } else {
-            stmt().bind(i, ascii.toStdString());
+            // SQLite keeps its own copy, so the caller's buffer may go.
+            text[length] = '\0';
+            stmt().bind(i, static_cast<const char *>(text));
         }
     }
 }

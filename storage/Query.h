@@ -68,6 +68,8 @@ private:
     // The server's side: values wait as text until the statement runs, the whole result is read
     // at once.
     void bindServer(int index, std::optional<std::string> value);
+    // text has room for one more character after length.
+    void bindAscii(const char *name, char *text, int length);
     void runOnServer() const;
     const TPgResult &result() const;
 

@@ -8,6 +8,10 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
+
 namespace quorvan {
 
 const TSQLiteDialect &TSQLiteDialect::Instance()
@@ -34,6 +38,9 @@ void TSQLiteDialect::TuneBulkLoad(SQLite::Database &db)
     // file before every statement; the journal stays in memory (a failed load deletes the file).
     db.exec("PRAGMA locking_mode = EXCLUSIVE");
     db.exec("PRAGMA journal_mode = MEMORY");
+    // Indexes built from the loaded tables sort on every core.
+    const unsigned cores = std::max(1U, std::min(8U, std::thread::hardware_concurrency()));
+    db.exec("PRAGMA threads = " + std::to_string(cores));
 }
 
 void TSQLiteDialect::RefreshStatistics(SQLite::Database &db)
