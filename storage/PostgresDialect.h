@@ -30,7 +30,7 @@ public:
     // Oldest server with everything the schema uses (anycompatible functions).
     static constexpr int MinServerVersion = 130000;
     // The revision of the server schema; stored beside the version row, which stays as the file's.
-    static constexpr int SchemaRevision = 2;
+    static constexpr int SchemaRevision = 3;
     // A deadlock or a serialization failure runs the whole operation again, this many times.
     static constexpr int Retries = 3;
 

@@ -63,12 +63,10 @@ CREATE TABLE PaymentSchedule (
   WasDelay BOOLEAN DEFAULT 0,
   ActiveDelay BOOLEAN DEFAULT 0
 );
--- Covers everything delay indexing reads, so marking overdue rows walks each credit's entries in
--- this index instead of the table.
-CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBePaymentSum, WasDelay, ActiveDelay);
--- Delay indexing looks again only at rows already overdue or still marked active: few of them.
-CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0;
-CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0;
+-- A credit's rows by due date. No index holds the delay marks: a day's indexing changes thousands
+-- of marks on rows scattered over the whole table, and each index holding them would cost every
+-- such change another page written.
+CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate);
 -- Rows by due date with what the reports read of them: the month forecast sums Annua, and the
 -- rows due on a date or in the month of the delay report come from here without touching the table.
 CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua, CreditID, MustBePaymentSum, PayingOff, CreditPercents);
@@ -194,10 +192,20 @@ BEGIN
    WHERE DebtorID = OLD.DebtorID;
 END;
 
-CREATE TRIGGER CreditCountsChanged AFTER UPDATE OF DelayCount, ActiveDelayCount, DebtorID ON Credits
-  WHEN IfNull(OLD.DelayCount, 0) <> IfNull(NEW.DelayCount, 0)
-    OR IfNull(OLD.ActiveDelayCount, 0) <> IfNull(NEW.ActiveDelayCount, 0)
-    OR OLD.DebtorID IS NOT NEW.DebtorID
+-- The common case, a credit's counts changed by indexing or a payment: one write of its borrower.
+CREATE TRIGGER CreditCountsChanged AFTER UPDATE OF DelayCount, ActiveDelayCount ON Credits
+  WHEN OLD.DebtorID IS NEW.DebtorID
+    AND (IfNull(OLD.DelayCount, 0) <> IfNull(NEW.DelayCount, 0)
+      OR IfNull(OLD.ActiveDelayCount, 0) <> IfNull(NEW.ActiveDelayCount, 0))
+BEGIN
+  UPDATE Debtors SET
+    DelayCount = IfNull(DelayCount, 0) + IfNull(NEW.DelayCount, 0) - IfNull(OLD.DelayCount, 0),
+    ActiveDelayCount = IfNull(ActiveDelayCount, 0) + IfNull(NEW.ActiveDelayCount, 0) - IfNull(OLD.ActiveDelayCount, 0)
+   WHERE DebtorID = NEW.DebtorID;
+END;
+
+CREATE TRIGGER CreditMoved AFTER UPDATE OF DelayCount, ActiveDelayCount, DebtorID ON Credits
+  WHEN OLD.DebtorID IS NOT NEW.DebtorID
 BEGIN
   UPDATE Debtors SET
     DelayCount = IfNull(DelayCount, 0) - IfNull(OLD.DelayCount, 0),

@@ -281,3 +281,16 @@ CREATE TRIGGER RecheckPaymentsSumChanged AFTER UPDATE OF PaymentsSum ON Credits
   FOR EACH ROW WHEN (OLD.PaymentsSum IS DISTINCT FROM NEW.PaymentsSum) EXECUTE FUNCTION DelayRecheckKept();
 
 UPDATE ServerSchema SET Revision = 2;
+
+-- Revision 3
+
+SET LOCAL client_min_messages = warning;
+-- No index holds the delay marks: a day's indexing changes thousands of marks on rows scattered over
+-- the whole table, and while no index reads a changed column the server updates the row in its own
+-- page without a new entry in every index.
+DROP INDEX IF EXISTS ScheduleOverdue;
+DROP INDEX IF EXISTS ScheduleActive;
+DROP INDEX IF EXISTS ScheduleByCredit;
+CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate);
+
+UPDATE ServerSchema SET Revision = 3;

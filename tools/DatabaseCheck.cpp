@@ -10,11 +10,11 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
-#define QUORVAN_SERVER_REVISION "2"
+#define QUORVAN_SERVER_REVISION "3"
 
 namespace quorvan {
 
-static_assert(TPostgresDialect::SchemaRevision == 2, "the check's revision text follows the dialect's");
+static_assert(TPostgresDialect::SchemaRevision == 3, "the check's revision text follows the dialect's");
 
 namespace {
 

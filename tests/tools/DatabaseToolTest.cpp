@@ -226,7 +226,17 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
         db.exec("DROP TRIGGER RecheckScheduleRowInserted; DROP TRIGGER RecheckScheduleRowChanged; "
                 "DROP TRIGGER RecheckPaymentsSumChanged; DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; "
-                "DROP INDEX PaymentsByDate; CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate)");
+                "DROP INDEX PaymentsByDate; CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate); "
+                "DROP INDEX ScheduleByCredit; "
+                "CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBePaymentSum, WasDelay, ActiveDelay); "
+                "CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0; "
+                "CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0; "
+                "DROP TRIGGER CreditMoved; DROP TRIGGER CreditCountsChanged; "
+                "CREATE TRIGGER CreditCountsChanged AFTER UPDATE OF DelayCount, ActiveDelayCount, DebtorID ON Credits "
+                "BEGIN UPDATE Debtors SET DelayCount = IfNull(DelayCount, 0) - IfNull(OLD.DelayCount, 0), "
+                "ActiveDelayCount = IfNull(ActiveDelayCount, 0) - IfNull(OLD.ActiveDelayCount, 0) WHERE DebtorID = OLD.DebtorID; "
+                "UPDATE Debtors SET DelayCount = IfNull(DelayCount, 0) + IfNull(NEW.DelayCount, 0), "
+                "ActiveDelayCount = IfNull(ActiveDelayCount, 0) + IfNull(NEW.ActiveDelayCount, 0) WHERE DebtorID = NEW.DebtorID; END");
         // Written unseen: payments gone, so rows due long ago are owed again.
         db.exec("DELETE FROM PaymentHistory WHERE CreditID IN (SELECT CreditID FROM Credits WHERE CreditID % 3 = 0)");
     }
@@ -246,6 +256,12 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
     EXPECT_NE(db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'PaymentsByDate'").getString(),
               "CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate)")
         << "an index whose definition changed is made again";
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name IN ('ScheduleOverdue', 'ScheduleActive') "
+                            "OR (name = 'ScheduleByCredit' AND sql LIKE '%Delay%') "
+                            "OR (name = 'CreditCountsChanged' AND sql NOT LIKE '%OLD.DebtorID IS NEW.DebtorID%')")
+                  .getInt(),
+              0)
+        << "no index holds the delay marks any more, and a credit's borrower is written once";
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM DelayRecheck").getInt(), 0);
     Clock::setNow(std::nullopt);
     EXPECT_EQ(CheckDatabase(file), QStringList());
@@ -274,7 +290,11 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
             "DROP TRIGGER RecheckScheduleRowChanged ON PaymentSchedule; DROP TRIGGER RecheckPaymentsSumChanged ON Credits; "
             "DROP FUNCTION DelayRecheckKept(); DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; DROP INDEX PaymentsByDate; "
             "CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua); "
-            "CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate); UPDATE ServerSchema SET Revision = 1; "
+            "CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate); DROP INDEX ScheduleByCredit; "
+            "CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBePaymentSum, WasDelay, ActiveDelay); "
+            "CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0; "
+            "CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0; "
+            "UPDATE ServerSchema SET Revision = 1; "
             // Written unseen: payments gone, so rows due long ago are owed again.
             "DELETE FROM PaymentHistory WHERE CreditID % 3 = 0");
     }
@@ -291,6 +311,10 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
     EXPECT_TRUE(value("SELECT indexdef FROM pg_indexes WHERE indexname = 'paymentsbydate'").contains(QStringLiteral("INCLUDE")))
         << "an index whose definition changed is made again";
     EXPECT_EQ(value("SELECT count(*) FROM pg_trigger WHERE tgname = 'recheckpaymentssumchanged'"), QStringLiteral("1"));
+    EXPECT_EQ(value("SELECT count(*) FROM pg_indexes WHERE indexname IN ('scheduleoverdue', 'scheduleactive') "
+                    "OR (indexname = 'schedulebycredit' AND indexdef LIKE '%delay%')"),
+              QStringLiteral("0"))
+        << "no index holds the delay marks any more";
     EXPECT_EQ(value("SELECT count(*) FROM DelayRecheck"), QStringLiteral("0"));
     Clock::setNow(std::nullopt);
     EXPECT_EQ(CheckDatabase(target), QStringList());
