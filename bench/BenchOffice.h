@@ -8,13 +8,14 @@
 // Every figure is also printed as a multiple of a plain full scan of the schedule table measured
 // in the same run, so runs on other machines and sizes compare.
 
+#include "Connection.h"
 #include "DemoData.h"
+#include "PostgresDialect.h"
+#include "Query.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +48,8 @@ inline QString OfficeFile(int argc, char **argv, QDate today)
             file = QString::fromLocal8Bit(argv[i + 1]);
         }
     }
-    if (!QFileInfo::exists(file)) {
+    // A server database is given ready (made from a file by "quorvan-db migrate").
+    if (!TPostgresDialect::IsConnectionText(file) && !QFileInfo::exists(file)) {
         std::fprintf(stderr, "Making %s (%d debtors)...\n", file.toLocal8Bit().constData(), debtors);
         DemoOptions options;
         options.debtors = debtors;
@@ -58,13 +60,13 @@ inline QString OfficeFile(int argc, char **argv, QDate today)
 }
 
 // One plain scan of every schedule row, read by the engine alone.
-inline double PlainScanOnce(SQLite::Database &db)
+inline double PlainScanOnce(TConnection &connection)
 {
-    SQLite::Statement q(db, "SELECT count(*) FROM PaymentSchedule WHERE MustBePaymentSum >= 0");
     const auto start = std::chrono::steady_clock::now();
-    q.executeStep();
+    TQuery q(connection, {QStringLiteral("SELECT count(*) AS N FROM PaymentSchedule WHERE MustBePaymentSum >= 0")});
+    q.Next();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (q.getColumn(0).getInt64() < 0) {
+    if (q.Value("N").AsInteger() < 0) {
         std::abort();
     }
     return seconds;
@@ -72,14 +74,14 @@ inline double PlainScanOnce(SQLite::Database &db)
 
 // The yardstick: the mean of five scans after one that warms the cache the same way for every
 // figure.
-inline double PlainScanSeconds(const QString &file)
+inline double PlainScanSeconds(const QString &target)
 {
-    SQLite::Database db(file.toStdString());
-    db.exec("PRAGMA cache_size = -65536");
-    PlainScanOnce(db);
+    TConnection connection;
+    connection.Open(target);
+    PlainScanOnce(connection);
     double total = 0;
     for (int i = 0; i < 5; ++i) {
-        total += PlainScanOnce(db);
+        total += PlainScanOnce(connection);
     }
     return total / 5;
 }

@@ -2,7 +2,9 @@
 // rows and 750 000 payments (200 000 debtors ten times that). Each figure is also printed as a
 // multiple of a plain full scan of PaymentSchedule measured in the same run ("x_scan").
 //
-//   storage_bench [--debtors N] [--db FILE]   (see BenchOffice.h; payments are added to the file)
+//   storage_bench [--debtors N] [--db FILE | --db postgresql://…/office]
+//   (see BenchOffice.h; payments are added to the database; a server database is one made from the
+//   file of the same size by "quorvan-db migrate")
 
 #include "Backup.h"
 #include "DataAccessFacade.h"
@@ -37,7 +39,7 @@ TDataAccessFacade &facade()
 
 double plainScan()
 {
-    return bench::PlainScanOnce(facade().Connection.db());
+    return bench::PlainScanOnce(facade().Connection);
 }
 
 template <typename F>
@@ -167,6 +169,10 @@ void BM_Reports(benchmark::State &state)
 void BM_Backup(benchmark::State &state)
 {
     QTemporaryDir dir;
+    if (facade().Connection.IsServer()) {
+        state.SkipWithError("a server database is backed up by pg_dump, not measured here");
+        return;
+    }
     const QString folder = dir.filePath(QStringLiteral("Backups"));
     double backupSeconds = 0, copySeconds = 0;
     int n = 0;
