@@ -227,8 +227,14 @@ const char *TPostgresDialect::SessionSetup()
 {
     // Compiling a plan to machine code pays off for long analytic queries, not for ours: the
     // planner's guess of a large delay-indexing update made it spend a third of a second compiling.
+    // Our reads go by key into tables an office server keeps in memory or on solid-state disks; at
+    // the default page cost, made for spinning disks, the planner read all credits of a large office
+    // to join them with one day's ten thousand rows (twice the time of reading each by its key).
+    // Several workstations share the server's few cores; a query split over helper processes ran
+    // the list of a day's payments in 290 ms instead of 80 ms on two of them.
     return "SET client_encoding TO 'WIN1251'; SET datestyle TO 'ISO, YMD'; SET lock_timeout TO '10s'; "
-           "SET statement_timeout TO '10s'; SET default_transaction_isolation TO 'read committed'; SET jit TO off";
+           "SET statement_timeout TO '10s'; SET default_transaction_isolation TO 'read committed'; SET jit TO off; "
+           "SET random_page_cost TO 1.1; SET max_parallel_workers_per_gather TO 0";
 }
 
 const char *TPostgresDialect::KeyColumn(const std::string &table)

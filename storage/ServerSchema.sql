@@ -292,5 +292,9 @@ DROP INDEX IF EXISTS ScheduleOverdue;
 DROP INDEX IF EXISTS ScheduleActive;
 DROP INDEX IF EXISTS ScheduleByCredit;
 CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate);
+-- The list of a day's payments reads each payment's key too; with it in the index the list never
+-- reads the table, whose rows of one day lie on as many pages as there are payments.
+DROP INDEX IF EXISTS PaymentsByDate;
+CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate) INCLUDE (PaymentSum, AheadSum, CreditID, PaymentID);
 
 UPDATE ServerSchema SET Revision = 3;
