@@ -292,6 +292,10 @@ DROP INDEX IF EXISTS ScheduleOverdue;
 DROP INDEX IF EXISTS ScheduleActive;
 DROP INDEX IF EXISTS ScheduleByCredit;
 CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate);
+-- The debtors list reads each borrower's key as well: held in the index, the list comes from the
+-- index alone (the server's indexes, unlike the file's, do not carry the key by themselves).
+DROP INDEX IF EXISTS DebtorsByName;
+CREATE INDEX DebtorsByName ON Debtors (Surname, Name, PatronymicName, DelayCount, ActiveDelayCount) INCLUDE (DebtorID);
 -- The list of a day's payments reads each payment's key too; with it in the index the list never
 -- reads the table, whose rows of one day lie on as many pages as there are payments.
 DROP INDEX IF EXISTS PaymentsByDate;
