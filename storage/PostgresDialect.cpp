@@ -388,7 +388,10 @@ TDateTime TPostgresDialect::ReadDateTime(const char *text)
     if (!date.isValid() || !time.isValid()) {
         return 0;
     }
-    return QDateTimeToDateTime(QDateTime(date, time));
+    // By parts, as the file's texts are read: a local QDateTime asks the time-zone database for
+    // every value (most of the time of reading a long report), and could move a time that falls in
+    // a clock change.
+    return DateToDateTime(date) + static_cast<double>(time.msecsSinceStartOfDay()) / 86400000.0;
 }
 
 TFieldValue TPostgresDialect::ReadValue(FieldKind kind, unsigned typeCode, const char *text, int length)
