@@ -248,10 +248,11 @@ void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optiona
     // statement looks at that stretch of the due-date index and at all rows of the listed credits.
     const auto candidates = [&lastDay](const QString &condition, const QString &stretch) {
         if (!lastDay) {
-            // Every row in the table's own order, its credit found by key: rows of a credit lie
-            // together, so the credits are read in passing.
-            return QStringList{QStringLiteral("SELECT s.ScheduleID FROM PaymentSchedule s CROSS JOIN Credits c"),
-                               QStringLiteral("WHERE (c.CreditID = s.CreditID) AND ") + condition};
+            // Credit by credit, each credit's rows through its index: they lie together in the
+            // table, so the rows are read about in the table's own order. (Led by the rows, the
+            // engine took them in due-date order, each from another page.)
+            return QStringList{QStringLiteral("SELECT s.ScheduleID FROM Credits c CROSS JOIN PaymentSchedule s"),
+                               QStringLiteral("WHERE (s.CreditID = c.CreditID) AND ") + condition};
         }
         // Cross joins keep this order even for a list the engine has no statistics of.
         return QStringList{
