@@ -20,9 +20,12 @@ TDateTime DateToDateTime(const QDate &date)
 
 TDateTime QDateTimeToDateTime(const QDateTime &dateTime)
 {
-    const qint64 days = kEpoch.daysTo(dateTime.date());
-    const qint64 ms = dateTime.time().msecsSinceStartOfDay();
-    return static_cast<TDateTime>(days) + static_cast<double>(ms) / kMsPerDay;
+    return DateAndTimeToDateTime(dateTime.date(), dateTime.time());
+}
+
+TDateTime DateAndTimeToDateTime(const QDate &date, const QTime &time)
+{
+    return DateToDateTime(date) + static_cast<double>(time.msecsSinceStartOfDay()) / kMsPerDay;
 }
 
 namespace {

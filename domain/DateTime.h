@@ -13,6 +13,9 @@ using TDateTime = double;
 
 TDateTime DateToDateTime(const QDate &date);
 TDateTime QDateTimeToDateTime(const QDateTime &dateTime);
+// A day and a time of day as they are, never moved by a clock change (a local QDateTime would be,
+// and asks the time-zone database each time it is made).
+TDateTime DateAndTimeToDateTime(const QDate &date, const QTime &time);
 // Whole milliseconds, as far as a double of this size can hold them.
 QDateTime DateTimeToQDateTime(TDateTime value);
 QDate DateTimeToDate(TDateTime value);

@@ -165,7 +165,7 @@ TDateTime StoredTextToDateTime(const QString &text)
     if (!all || !date.isValid() || !time.isValid()) {
         return 0;
     }
-    return DateToDateTime(date) + static_cast<double>(time.msecsSinceStartOfDay()) / 86400000.0;
+    return DateAndTimeToDateTime(date, time);
 }
 
 } // namespace quorvan

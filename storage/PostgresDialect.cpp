@@ -388,10 +388,9 @@ TDateTime TPostgresDialect::ReadDateTime(const char *text)
     if (!date.isValid() || !time.isValid()) {
         return 0;
     }
-    // By parts, as the file's texts are read: a local QDateTime asks the time-zone database for
-    // every value (most of the time of reading a long report), and could move a time that falls in
-    // a clock change.
-    return DateToDateTime(date) + static_cast<double>(time.msecsSinceStartOfDay()) / 86400000.0;
+    // Not through a local QDateTime: its time-zone lookup per value was most of the time of
+    // reading a long report.
+    return DateAndTimeToDateTime(date, time);
 }
 
 TFieldValue TPostgresDialect::ReadValue(FieldKind kind, unsigned typeCode, const char *text, int length)
