@@ -13,7 +13,7 @@ void TSystemController::AddDebtor()
 {
     TOperationGuard busy(*this);
     TDebtor debtor;
-    if (!m_dialogs || !m_dialogs->ExecuteDebtorEditor(&debtor, emAdd)) {
+    if (!m_dialogs || !EditDebtorUntilConfirmed(&debtor, emAdd)) {
         return;
     }
     m_facade.InsertDebtor(&debtor);
@@ -26,6 +26,27 @@ void TSystemController::AddDebtor()
     }
 }
 
+bool TSystemController::EditDebtorUntilConfirmed(TDebtor *debtor, int mode)
+{
+    // A borrower entered twice splits his credits and delays over two records: ask, and on "No"
+    // go back to the editor with what was typed.
+    while (m_dialogs->ExecuteDebtorEditor(debtor, mode)) {
+        const int same = m_facade.FindSameDebtor(*debtor);
+        if (same < 0) {
+            return true;
+        }
+        const QString text = QStringLiteral("Такой должник уже есть: %1 %2 %3, паспорт %4 %5 (код %6). "
+                                            "Сохранить ещё одного?")
+                                 .arg(debtor->Surname.trimmed(), debtor->Name.trimmed(), debtor->PatronymicName.trimmed(),
+                                      debtor->PassportSeries.trimmed(), debtor->PassportNumber.trimmed())
+                                 .arg(same);
+        if (m_dialogs->AskQuestionDefaultNo(text, QStringLiteral("Повтор должника"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TSystemController::EditDebtor()
 {
     TOperationGuard busy(*this);
@@ -36,7 +57,7 @@ void TSystemController::EditDebtor()
     if (!m_facade.LoadDebtor(&debtor)) {
         throw Exception(QStringLiteral("Загрузить данные должника не удалось."));
     }
-    if (m_dialogs && m_dialogs->ExecuteDebtorEditor(&debtor, emEdit)) {
+    if (m_dialogs && EditDebtorUntilConfirmed(&debtor, emEdit)) {
         m_facade.UpdateDebtor(&debtor);
         ReopenDebtors();
         ShowCurrentDebtor();

@@ -12,6 +12,8 @@ namespace quorvan {
 
 const QString TPaymentService::EmptyAmountMessage = QStringLiteral("Введите сумму платежа.");
 const QString TPaymentService::AboveDebtMessage = QStringLiteral("Платёж не может быть больше оставшегося долга.");
+const QString TPaymentService::PaidOffMessage = QStringLiteral("Кредит погашен: платёж по нему не принимается.");
+const QString TPaymentService::BelowKopeckMessage = QStringLiteral("Сумма платежа должна быть не меньше 0,01 руб.");
 
 namespace {
 const Currency Cent = Currency::fromRaw(100);
@@ -27,25 +29,134 @@ Currency TPaymentService::Remaining(const TCredit &credit, Currency p)
     return credit.GetRemainingDebt() - p;
 }
 
-Currency TPaymentService::RemainingIfRecalculated(const TCredit &credit, const TPaymentScheduleItem &row)
+Currency TPaymentService::RemainingIfRecalculated(const TCredit &credit, const TPaymentScheduleItem &row,
+                                                  Currency principalAfter)
 {
-    return MonthBalance(credit, row, Currency()) + row.Balance;
+    return MonthBalance(credit, row, Currency()) + principalAfter;
+}
+
+Currency TPaymentService::PrincipalAfter(const TPaymentSchedule &schedule, const TPaymentScheduleItem &row)
+{
+    const int b = schedule.IndexOfID(row.GetID());
+    return b < 0 ? row.Balance : quorvan::PrincipalAfter(schedule, b);
+}
+
+namespace {
+
+bool isBlank(QChar ch)
+{
+    return ch.isSpace() || ch == QChar(0x00A0) || ch == QChar(0x202F);
+}
+
+// Rubles written plainly ("1234") or in groups of three ("1 234"), nothing else.
+bool readRubles(const QString &text, QChar group, QString &digits)
+{
+    const QStringList groups = text.split(group);
+    for (int i = 0; i < groups.size(); ++i) {
+        const QString &part = groups.at(i);
+        const bool sized = groups.size() == 1 ? !part.isEmpty() : i == 0 ? part.size() >= 1 && part.size() <= 3
+                                                                          : part.size() == 3;
+        if (!sized) {
+            return false;
+        }
+        for (QChar ch : part) {
+            if (ch < u'0' || ch > u'9') {
+                return false;
+            }
+        }
+        digits += part;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Currency> TPaymentService::ParseCash(const QString &input, QString *error, const QLocale &locale)
+{
+    auto refuse = [error](const QString &message) -> std::optional<Currency> {
+        if (error) {
+            *error = message;
+        }
+        return std::nullopt;
+    };
+    const QString text = input.trimmed();
+    if (text.isEmpty()) {
+        return refuse(EmptyAmountMessage);
+    }
+    if (locale.language() == QLocale::C) {
+        // No locale set: the office's own, where a comma separates the kopecks.
+        return ParseCash(input, error, QLocale(QLocale::Russian, QLocale::Russia));
+    }
+    const QString notOne = QStringLiteral("«%1» — не сумма: введите одно число, копейки через запятую (1234,56).");
+    // A comma is the decimal separator in Russian; a point is taken too, unless the locale groups
+    // thousands with it.
+    const QString localeGroup = locale.groupSeparator();
+    const QChar groupChar = localeGroup.size() == 1 ? localeGroup.at(0) : QChar(0x00A0);
+    QString plain;
+    int separators = 0;
+    qsizetype point = -1;
+    for (QChar ch : text) {
+        if ((ch == u',' || ch == u'.') && !(ch == groupChar && ch != locale.decimalPoint().front())) {
+            ++separators;
+            point = plain.size();
+            plain += u'.';
+        } else if (isBlank(ch) || ch == groupChar) {
+            plain += QChar(0x00A0);
+        } else {
+            plain += ch;
+        }
+    }
+    if (separators > 1) {
+        return refuse(notOne.arg(text));
+    }
+    const QString rublesText = point < 0 ? plain : plain.left(point);
+    const QString kopecks = point < 0 ? QString() : plain.mid(point + 1);
+    QString digits;
+    if (!readRubles(rublesText, QChar(0x00A0), digits)) {
+        if (text.startsWith(u'-')) {
+            return refuse(BelowKopeckMessage);
+        }
+        return refuse(notOne.arg(text));
+    }
+    for (QChar ch : kopecks) {
+        if (ch < u'0' || ch > u'9') {
+            return refuse(notOne.arg(text));
+        }
+    }
+    if (kopecks.size() > 2) {
+        return refuse(QStringLiteral("Сумма «%1» точнее копейки: введите не больше двух знаков после запятой.").arg(text));
+    }
+    if (digits.size() > 13) {
+        return refuse(notOne.arg(text));
+    }
+    return Currency::fromStoredText(digits + u'.' + (kopecks.isEmpty() ? QStringLiteral("0") : kopecks));
 }
 
 Currency TPaymentService::ParseAmount(const QString &text, const QLocale &locale)
 {
-    return Currency::parse(text, locale).value_or(Currency());
+    return ParseCash(text, nullptr, locale).value_or(Currency());
+}
+
+QString TPaymentService::CheckCash(Currency amount, const TCredit &credit)
+{
+    if (credit.IsPaidOff()) {
+        return PaidOffMessage;
+    }
+    if (amount < Cent) {
+        return BelowKopeckMessage;
+    }
+    // The last payment may round the debt up to the kopeck.
+    if (amount > credit.GetRemainingDebt().roundedUpToKopeck()) {
+        return AboveDebtMessage;
+    }
+    return QString();
 }
 
 QString TPaymentService::CheckAmount(const QString &text, const TCredit &credit, const QLocale &locale)
 {
-    if (text.isEmpty()) {
-        return EmptyAmountMessage;
-    }
-    if (!(Remaining(credit, ParseAmount(text, locale)) > -Cent)) {
-        return AboveDebtMessage;
-    }
-    return QString();
+    QString error;
+    const std::optional<Currency> amount = ParseCash(text, &error, locale);
+    return amount ? CheckCash(*amount, credit) : error;
 }
 
 Currency TPaymentService::AheadPart(const TCredit &credit, const TPaymentScheduleItem &row, Currency p)
@@ -72,11 +183,31 @@ void TPaymentService::Split(Currency p, Currency aheadPart, int decision, TPayme
     payment->PaymentSum = p - ahead;
 }
 
+void TPaymentService::CheckPaymentDate(const TCredit &credit, TDateTime moment)
+{
+    if (DateTimeToDate(moment) < DateTimeToDate(credit.ContractDate)) {
+        throw Exception(QStringLiteral("Платёж не может быть раньше договора (%1).")
+                            .arg(QLocale().toString(DateTimeToDate(credit.ContractDate), QLocale::ShortFormat)));
+    }
+}
+
 void TPaymentService::PlanAhead(int decision, const TCredit &credit, const TPaymentScheduleItem &row, Currency aheadSum,
                                 const TPaymentSchedule &old, TPaymentSchedule *work, TPaymentSchedule *shown)
 {
     if (!work) {
         return;
+    }
+    if (decision == adLowerPayment || decision == adShorterTerm) {
+        // Money beyond the whole principal cannot lower it any further; taking it would leave
+        // a payment no schedule row accounts for.
+        // A rest under a kopeck is what paying in whole kopecks leaves over.
+        const Currency principal = PrincipalAfter(old, row);
+        if (!(aheadSum - principal < Cent)) {
+            throw Exception(QStringLiteral("Опережение %1 больше остатка основного долга %2: для закрытия кредита "
+                                           "внесите на %3 меньше.")
+                                .arg(aheadSum.toCurrencyString(), principal.toCurrencyString(),
+                                     (aheadSum - principal).toCurrencyString()));
+        }
     }
     if (decision == adLowerPayment) {
         MakeAheadSchedule(&credit, &row, &old, aheadSum, work);
@@ -153,6 +284,15 @@ void TPaymentService::CheckReversible(int paymentId, TStoredPayment *stored)
     if (m_facade.LatestPaymentID(found.CreditID) != paymentId) {
         throw Exception(QStringLiteral("Отменить можно только последний платёж по кредиту."));
     }
+    // Money paid ahead went into the principal and re-planned the schedule; without a record of
+    // the rows it replaced, undoing only the payment would leave the lowered schedule and the
+    // money it stood for would vanish from the debt.
+    TReplanRecord record;
+    if (found.Payment.AheadSum > Currency() && !m_facade.LoadReplan(paymentId, &record)) {
+        throw Exception(QStringLiteral("Платёж %1 пересчитал график выплат, но прежний график не сохранён "
+                                       "(платёж внесён до ведения журнала): отменить его нельзя.")
+                            .arg(paymentId));
+    }
     if (stored) {
         *stored = found;
     }
@@ -197,12 +337,15 @@ TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDe
     if (!m_facade.LoadCredit(&credit)) {
         throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
     }
-    if (amount < Currency()) {
-        throw Exception(QStringLiteral("Сумма платежа не может быть отрицательной."));
+    if (amount.raw() % 100 != 0) {
+        throw Exception(QStringLiteral("Сумма %1 точнее копейки: платёж вносится в рублях и копейках.")
+                            .arg(amount.toStoredText()));
     }
-    if (!(Remaining(credit, amount) > -Cent)) {
-        throw Exception(AboveDebtMessage);
+    const QString refused = CheckCash(amount, credit);
+    if (!refused.isEmpty()) {
+        throw Exception(refused);
     }
+    CheckPaymentDate(credit, Clock::Now());
     TPaymentScheduleItem row;
     m_facade.LoadScheduleRowForDate(creditId, &row, Clock::Now());
     TPaymentHistoryItem payment;

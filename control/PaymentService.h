@@ -26,6 +26,8 @@ class TPaymentService {
 public:
     static const QString EmptyAmountMessage;
     static const QString AboveDebtMessage;
+    static const QString PaidOffMessage;
+    static const QString BelowKopeckMessage;
 
     explicit TPaymentService(TDataAccessFacade &facade) : m_facade(facade) {}
 
@@ -33,17 +35,33 @@ public:
     static Currency MonthBalance(const TCredit &credit, const TPaymentScheduleItem &row, Currency p);
     // The whole remaining debt after paying p.
     static Currency Remaining(const TCredit &credit, Currency p);
-    // What closes the credit now if the rest of the schedule is re-planned.
-    static Currency RemainingIfRecalculated(const TCredit &credit, const TPaymentScheduleItem &row);
+    // What closes the credit now if the rest of the schedule is re-planned; principalAfter is what
+    // PrincipalAfter gives for the current row.
+    static Currency RemainingIfRecalculated(const TCredit &credit, const TPaymentScheduleItem &row,
+                                            Currency principalAfter);
+    // The principal still owed after the current row, as a re-plan from it would start.
+    static Currency PrincipalAfter(const TPaymentSchedule &schedule, const TPaymentScheduleItem &row);
+    // An amount to offer as a figure to click: whole kopecks, rounded up so that paying it clears
+    // what it names.
+    static Currency CashAmount(Currency amount) { return amount.roundedUpToKopeck(); }
+    // The typed amount when it is one amount of rubles and at most two decimals of kopecks (point or
+    // comma, blanks only between groups of three digits); otherwise empty, with the reason in error.
+    static std::optional<Currency> ParseCash(const QString &text, QString *error,
+                                             const QLocale &locale = QLocale());
     // The typed amount, exactly; 0 for text that is not an amount.
     static Currency ParseAmount(const QString &text, const QLocale &locale = QLocale());
     // The message that refuses a typed amount, or empty when it may be paid.
     static QString CheckAmount(const QString &text, const TCredit &credit, const QLocale &locale = QLocale());
+    // The message that refuses an amount for this credit (below a kopeck, a paid-off credit, more
+    // than the debt), or empty.
+    static QString CheckCash(Currency amount, const TCredit &credit);
     // The part of p beyond the month's due sum: what an ahead decision is about. Never more than p,
     // so a credit already ahead of its schedule does not count earlier money twice.
     static Currency AheadPart(const TCredit &credit, const TPaymentScheduleItem &row, Currency p);
     // The stored split: the two parts are never negative and always add up to p.
     static void Split(Currency p, Currency aheadPart, int decision, TPaymentHistoryItem *payment);
+    // Refuses a payment dated before the credit's contract.
+    static void CheckPaymentDate(const TCredit &credit, TDateTime moment);
     // The schedule a decision leads to: `work` keeps the superseded rows marked for storing,
     // `shown` (optional) is the same without them. Keeping the advance changes nothing.
     static void PlanAhead(int decision, const TCredit &credit, const TPaymentScheduleItem &row, Currency aheadSum,

@@ -129,7 +129,11 @@ void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
         std::unique_ptr<TPaymentSchedule> &replan;
         ~ForgetReplan() { replan.reset(); }
     } forget{m_pendingReplan};
-    if (!m_dialogs->ExecutePaymentForm(debtor, credit, &row, &payment, hasLast ? &lastPayment : nullptr, this)) {
+    TPaymentSchedule schedule;
+    m_facade.LoadSchedule(credit->GetID(), &schedule);
+    const Currency principalAfter = TPaymentService::PrincipalAfter(schedule, row);
+    if (!m_dialogs->ExecutePaymentForm(debtor, credit, &row, principalAfter, &payment, hasLast ? &lastPayment : nullptr,
+                                       this)) {
         return; // nothing is stored: a re-plan chosen on the way goes with the cancelled payment
     }
     TPaymentService(m_facade).StorePayment(credit, &payment, m_pendingReplan.get());

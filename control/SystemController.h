@@ -129,6 +129,9 @@ public:
     };
 
 private:
+    // The debtor editor, again while the debtor matches another stored one and the user does not
+    // confirm saving it anyway; false when the editor was cancelled.
+    bool EditDebtorUntilConfirmed(TDebtor *debtor, int mode);
     // The open database's file for a backup or a restore; throws when there is none or it is a server.
     QString BackedUpFile() const;
     // Re-reads or re-filters the debtors list (the change), keeping the current debtor when it is

@@ -22,6 +22,12 @@ public:
     static Currency fromRawLongDouble(long double raw);
 
     constexpr std::int64_t raw() const { return m_raw; }
+    // Cash changes hands in whole kopecks: the smallest whole-kopeck amount not below this one.
+    constexpr Currency roundedUpToKopeck() const
+    {
+        const std::int64_t rest = m_raw % 100;
+        return fromRaw(rest > 0 ? m_raw - rest + 100 : m_raw - rest);
+    }
     double toDouble() const { return static_cast<double>(m_raw) / Scale; }
 
     // Stored form: the shortest decimal text with a point ("100.5", "1234.5", "-0.0001", "0").

@@ -169,8 +169,27 @@ TCredit ReplanTail(const TCredit &credit, const TPaymentSchedule &target, int b,
             ++tail.CreditPeriod;
         }
     }
-    tail.CreditSize = target.GetItem(b)->Balance - aheadSum;
+    // Row b's own balance goes stale once a re-plan from b has lowered the principal after it: a
+    // second re-plan from the same row must start where the first one left the principal, or the
+    // money paid ahead the first time is lost.
+    tail.CreditSize = PrincipalAfter(target, b) - aheadSum;
+    // More than the principal cannot be paid ahead; what the caller let through within a kopeck
+    // closes the credit instead of turning the rows negative.
+    if (tail.CreditSize < Currency()) {
+        tail.CreditSize = Currency();
+    }
     return tail;
+}
+
+Currency PrincipalAfter(const TPaymentSchedule &schedule, int b)
+{
+    for (int i = b + 1; i < schedule.Count(); ++i) {
+        const TPaymentScheduleItem *next = schedule.GetItem(i);
+        if (!next->Deleted) {
+            return next->Balance + next->PayingOff;
+        }
+    }
+    return b >= 0 && b < schedule.Count() ? schedule.GetItem(b)->Balance : Currency();
 }
 
 void FinishReplan(TPaymentSchedule *target, int b, TCredit &tail)

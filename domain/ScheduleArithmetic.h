@@ -16,12 +16,16 @@ void BuildSchedule(TPaymentSchedule *schedule, TCredit *credit, TDateTime startD
 Currency RecalcMustBePaymentSums(TPaymentSchedule *schedule, bool includeDeleted);
 // The steps every re-plan of the rows after the current one shares. StartReplan copies the source
 // into the target and finds the current row (failing for a row not in the schedule or the last
-// one); ReplanTail is the credit the rows after it are re-planned for (principal = the current
-// row's balance − aheadSum, term = the live rows after it); FinishReplan marks those rows deleted,
-// appends the tail's rows from the month after and continues the cumulative sums.
+// one); ReplanTail is the credit the rows after it are re-planned for (principal = the opening
+// balance of the live rows after it − aheadSum, never below zero; term = the live rows after it);
+// FinishReplan marks those rows deleted, appends the tail's rows from the month after and continues
+// the cumulative sums.
 int StartReplan(const TPaymentScheduleItem *row, const TPaymentSchedule *source, TPaymentSchedule *target);
 TCredit ReplanTail(const TCredit &credit, const TPaymentSchedule &target, int b, Currency aheadSum);
 void FinishReplan(TPaymentSchedule *target, int b, TCredit &tail);
+// The principal still owed after row b: the opening balance of the first live row after it (its
+// balance + its principal part), or row b's balance when none follows.
+Currency PrincipalAfter(const TPaymentSchedule &schedule, int b);
 void MakeAheadSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,
                        Currency aheadSum, TPaymentSchedule *target);
 void MakeRespiteSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,

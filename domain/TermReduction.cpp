@@ -29,8 +29,11 @@ void MakeShorterTermSchedule(const TCredit *credit, const TPaymentScheduleItem *
             break;
         }
     }
+    // A principal below a kopeck closes the credit with one last row for what is left of it (a zero
+    // at most): the schedule still ends on a balance of nothing, so the principal paid ahead shows
+    // where it went, and the credit's total is what was due up to the current row.
     const bool closes = tail.CreditSize < Currency::fromRaw(100);
-    tail.CreditPeriod = closes ? 0 : ShorterTerm(tail.YearPercent, tail.CreditSize, keptAnnua, tail.CreditPeriod);
+    tail.CreditPeriod = closes ? 1 : ShorterTerm(tail.YearPercent, tail.CreditSize, keptAnnua, tail.CreditPeriod);
     FinishReplan(target, b, tail);
 }
 

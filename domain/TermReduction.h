@@ -12,9 +12,9 @@ namespace quorvan {
 int ShorterTerm(int yearPercent, Currency principal, Currency keptAnnua, int maxMonths);
 
 // Like the ahead re-plan, but the rows after the current one are re-planned over the shorter term:
-// principal = the current row's balance − aheadSum, kept payment = the annuity of the first live row
+// principal = the principal after the current row − aheadSum, kept payment = the annuity of the first live row
 // after it. Old rows after the current one are marked deleted; a principal below 0.01 closes the
-// credit without new rows. Fails as the ahead re-plan does for a row not in the schedule or the last row.
+// credit with one row for that rest. Fails as the ahead re-plan does for a row not in the schedule or the last row.
 void MakeShorterTermSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,
                              Currency aheadSum, TPaymentSchedule *target);
 

@@ -72,6 +72,9 @@ public:
     bool CreditExists(int creditId);
     void InsertDebtor(TDebtor *debtor);
     void UpdateDebtor(TDebtor *debtor);
+    // Another stored debtor with the same full name and passport (names without regard to case,
+    // surrounding blanks or Ё/Е), or −1.
+    int FindSameDebtor(const TDebtor &debtor);
     bool LoadDebtor(TDebtor *debtor);
     void DeleteDebtorByID(int debtorId);
     int GetMaxDebtorID();

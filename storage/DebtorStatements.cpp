@@ -26,6 +26,35 @@ void TDataAccessFacade::InsertDebtor(TDebtor *debtor)
     debtor->SetID(insert(table.Insert(), [&](TQuery &q) { table.Bind(q, *debtor); }));
 }
 
+namespace {
+
+QString sameness(const QString &text)
+{
+    QString key = text.trimmed().toCaseFolded();
+    key.replace(QChar(0x0451), QChar(0x0435)); // ё → е
+    return key;
+}
+
+} // namespace
+
+int TDataAccessFacade::FindSameDebtor(const TDebtor &debtor)
+{
+    TQuery q(Connection, {QStringLiteral("SELECT * FROM Debtors WHERE PassportNumber = :PassportNumber")});
+    q.BindString("PassportNumber", debtor.PassportNumber);
+    const auto &table = DebtorFields();
+    while (q.Next()) {
+        TDebtor stored;
+        table.Read(q, stored);
+        if (stored.GetID() != debtor.GetID() && sameness(stored.Surname) == sameness(debtor.Surname)
+            && sameness(stored.Name) == sameness(debtor.Name)
+            && sameness(stored.PatronymicName) == sameness(debtor.PatronymicName)
+            && sameness(stored.PassportSeries) == sameness(debtor.PassportSeries)) {
+            return stored.GetID();
+        }
+    }
+    return -1;
+}
+
 void TDataAccessFacade::UpdateDebtor(TDebtor *debtor)
 {
     if (!debtor || !DebtorExists(debtor->GetID())) {

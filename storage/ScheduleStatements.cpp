@@ -85,9 +85,9 @@ void TDataAccessFacade::UpdateScheduleRow(TPaymentScheduleItem *row)
 
 bool TDataAccessFacade::ScheduleRowExists(int scheduleId)
 {
-    return exists({QStringLiteral("SELECT ScheduleID FROM PaymentSchedule"),
-                   QStringLiteral("WHERE ScheduleID = :ScheduleID")},
-                  "ScheduleID", scheduleId);
+    return exists(
+        {QStringLiteral("SELECT ScheduleID FROM PaymentSchedule"), QStringLiteral("WHERE ScheduleID = :ScheduleID")},
+        "ScheduleID", scheduleId);
 }
 
 void TDataAccessFacade::DeleteScheduleRow(int scheduleId)
@@ -134,10 +134,42 @@ void TDataAccessFacade::InsertPayment(int creditId, TPaymentHistoryItem *payment
     }
     requireCredit(creditId);
     const auto &table = PaymentFields();
-    payment->SetID(insert(table.Insert(QStringLiteral(";")), [&](TQuery &q) {
-        q.BindInteger(table.Owner, creditId);
-        table.Bind(q, *payment);
-    }));
+    if (Connection.IsServer()) {
+        // The server's identity column and order-number counter never give a number twice.
+        payment->SetID(insert(table.Insert(QStringLiteral(";")), [&](TQuery &q) {
+            q.BindInteger(table.Owner, creditId);
+            table.Bind(q, *payment);
+        }));
+        return;
+    }
+    inTransaction([&] {
+        // Left to itself the file gives a new payment the largest key + 1 and the largest receipt
+        // number + 1, so an undone latest payment's key and printed receipt number would be given
+        // again. The journal keeps the undone ones: the next numbers are above those too.
+        EnsurePaymentJournal();
+        int id = 0;
+        int number = 0;
+        {
+            TQuery last(Connection,
+                        {QStringLiteral("SELECT Max(IfNull((SELECT Max(PaymentID) FROM PaymentHistory), 0), "
+                                        "IfNull((SELECT Max(PaymentID) FROM PaymentReversals), 0)) AS id, "
+                                        "Max(IfNull((SELECT Max(OrderNumber) FROM PaymentHistory), 0), "
+                                        "IfNull((SELECT Max(OrderNumber) FROM PaymentReversals), 0)) AS number")});
+            last.Next();
+            id = last.Value("id").AsInt() + 1;
+            number = last.Value("number").AsInt() + 1;
+        }
+        QStringList columns = table.WrittenColumns(true);
+        columns.prepend(QString::fromLatin1(table.Key));
+        columns << QStringLiteral("OrderNumber");
+        write(InsertLines(table.Table, columns, QStringLiteral(";")), [&](TQuery &q) {
+            q.BindInteger(table.Key, id);
+            q.BindInteger(table.Owner, creditId);
+            table.Bind(q, *payment);
+            q.BindInteger("OrderNumber", number);
+        });
+        payment->SetID(id);
+    });
 }
 
 bool TDataAccessFacade::LoadLastPayment(int creditId, TPaymentHistoryItem *payment)
@@ -175,7 +207,8 @@ TDateTime TDataAccessFacade::GetLastSchedulesDelayUpdate()
 
 void TDataAccessFacade::InsertDataBaseState(TDateTime moment)
 {
-    write({QStringLiteral("INSERT INTO DataBaseState(LastSchedulesDelayUpdate)"), QStringLiteral("VALUES (:TheDateTime)")},
+    write({QStringLiteral("INSERT INTO DataBaseState(LastSchedulesDelayUpdate)"),
+           QStringLiteral("VALUES (:TheDateTime)")},
           [&](TQuery &q) { q.BindDateTime("TheDateTime", moment); });
 }
 
@@ -282,7 +315,8 @@ void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optiona
         QStringLiteral("(s.PaymentDate < :Today) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.WasDelay, 0) = 0)"),
         QStringLiteral("(s.PaymentDate >= :LastDay) AND (s.PaymentDate < :Today)"));
     run(QStringLiteral("SET ActiveDelay = 1"),
-        QStringLiteral("(s.PaymentDate <= :Soon) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.ActiveDelay, 0) = 0)"),
+        QStringLiteral("(s.PaymentDate <= :Soon) AND ") + unpaid
+            + QStringLiteral(" AND (IfNull(s.ActiveDelay, 0) = 0)"),
         QStringLiteral("(s.PaymentDate > :LastSoon) AND (s.PaymentDate <= :Soon)"));
     run(QStringLiteral("SET ActiveDelay = 0"),
         QStringLiteral("(s.ActiveDelay <> 0) AND ((s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) < 0.01) "

@@ -18,11 +18,35 @@ static_assert(TPostgresDialect::SchemaRevision == 3, "the check's revision text 
 
 namespace {
 
-// Each query returns the rows that disagree: key, stored value, recomputed value.
+// Each query returns the rows that disagree: key, stored value, recomputed value (and, for a rule
+// with its own wording, the difference).
 struct Rule {
     const char *what;
     const char *sql;
+    const char *wording = nullptr; // UTF-8, %1… the columns in order
 };
+
+QString describe(const Rule &rule, const QStringList &values)
+{
+    const QString format = rule.wording ? QString::fromUtf8(rule.wording)
+                                        : QStringLiteral("%1: запись %2 хранит %3, а по данным должно быть %4");
+    QStringList args = values;
+    if (!rule.wording) {
+        args.prepend(QString::fromLatin1(rule.what));
+    }
+    // One argument at a time would read a "%2" inside a value as a place to fill.
+    QString text;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar ch = format.at(i);
+        if (ch == u'%' && i + 1 < format.size() && format.at(i + 1).isDigit()) {
+            text += args.value(format.at(i + 1).digitValue() - 1);
+            ++i;
+        } else {
+            text += ch;
+        }
+    }
+    return text;
+}
 
 const Rule kRules[] = {
     {"Credits.PaymentsSum",
@@ -50,6 +74,21 @@ const Rule kRules[] = {
     {"PaymentHistory.OrderNumber (repeated)",
      "SELECT OrderNumber, Count(*), 1 FROM PaymentHistory WHERE OrderNumber IS NOT NULL GROUP BY OrderNumber "
      "HAVING Count(*) > 1"},
+    // Every ruble lent is in a row's principal, was paid ahead, or is the last row's rounding rest;
+    // a re-plan that loses or invents money breaks it.
+    {"Credits.CreditSize",
+     "SELECT CreditID, CreditSize, Accounted, round(CreditSize - Accounted, 4) FROM ("
+     "SELECT c.CreditID, c.CreditSize, round(s.Principal + IfNull(p.Ahead, 0) + IfNull((SELECT l.Balance "
+     "FROM PaymentSchedule l WHERE l.CreditID = c.CreditID ORDER BY l.PaymentDate DESC, l.ScheduleID DESC LIMIT 1), 0), 4) "
+     "AS Accounted FROM Credits c "
+     "JOIN (SELECT CreditID, Sum(PayingOff) AS Principal FROM PaymentSchedule GROUP BY CreditID) s "
+     "ON s.CreditID = c.CreditID "
+     "LEFT JOIN (SELECT CreditID, Sum(AheadSum) AS Ahead FROM PaymentHistory GROUP BY CreditID) p "
+     "ON p.CreditID = c.CreditID) t WHERE abs(CreditSize - Accounted) >= 0.01",
+     "Кредит %1: выдано %2, а в графике, досрочных платежах и остатке %3 (разница %4)"},
+    {"PaymentSchedule (negative)",
+     "SELECT CreditID, ScheduleID, Annua, Balance FROM PaymentSchedule WHERE Annua < 0 OR Balance <= -0.01",
+     "Кредит %1: строка графика %2 с отрицательной суммой (платёж %3, остаток %4)"},
 };
 
 } // namespace
@@ -71,16 +110,20 @@ void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
         {"ServerSchema.Revision",
          "SELECT 1, Revision, " QUORVAN_SERVER_REVISION " FROM ServerSchema WHERE Revision <> " QUORVAN_SERVER_REVISION},
     };
-    auto run = [&](const char *what, const char *sql) {
-        TQuery q(facade.Connection, {QString::fromLatin1(sql)});
+    auto run = [&](const Rule &rule) {
+        const char *what = rule.what;
+        const int columns = rule.wording ? 4 : 3;
+        TQuery q(facade.Connection, {QString::fromLatin1(rule.sql)});
         int shown = 0;
         int total = 0;
         while (q.Next()) {
             ++total;
             if (++shown <= 10) {
-                problems << QStringLiteral("%1: запись %2 хранит %3, а по данным должно быть %4")
-                                .arg(QString::fromLatin1(what), q.Value(0).AsString(), q.Value(1).AsString(),
-                                     q.Value(2).AsString());
+                QStringList values;
+                for (int i = 0; i < columns; ++i) {
+                    values << q.Value(i).AsString();
+                }
+                problems << describe(rule, values);
             }
         }
         if (total > shown) {
@@ -88,10 +131,10 @@ void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
         }
     };
     for (const Rule &rule : kRules) {
-        run(rule.what, rule.sql);
+        run(rule);
     }
     for (const ServerRule &rule : serverRules) {
-        run(rule.what, rule.sql);
+        run(Rule{rule.what, rule.sql});
     }
 }
 
@@ -145,10 +188,11 @@ QStringList CheckDatabase(const QString &fileName)
             while (q.executeStep()) {
                 ++total;
                 if (++shown <= 10) {
-                    problems << QStringLiteral("%1: запись %2 хранит %3, а по данным должно быть %4")
-                                    .arg(QString::fromLatin1(rule.what), QString::fromStdString(q.getColumn(0).getString()),
-                                         QString::fromStdString(q.getColumn(1).getString()),
-                                         QString::fromStdString(q.getColumn(2).getString()));
+                    QStringList values;
+                    for (int i = 0; i < q.getColumnCount(); ++i) {
+                        values << QString::fromStdString(q.getColumn(i).getString());
+                    }
+                    problems << describe(rule, values);
                 }
             }
             if (total > shown) {

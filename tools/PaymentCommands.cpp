@@ -37,8 +37,12 @@ bool parse(const QStringList &args, Options &o, QString &err)
         } else if (name == QLatin1String("--payment")) {
             o.payment = value.toInt(&ok);
         } else if (name == QLatin1String("--amount")) {
-            o.amount = Currency::parse(value, QLocale::c());
-            ok = o.amount.has_value();
+            QString why;
+            o.amount = TPaymentService::ParseCash(value, &why);
+            if (!o.amount) {
+                err = QStringLiteral("Неверное значение параметра --amount: %1").arg(why);
+                return false;
+            }
         } else if (name == QLatin1String("--ahead")) {
             const QStringList choices{QStringLiteral("keep"), QStringLiteral("lower"), QStringLiteral("shorter")};
             const int choice = int(choices.indexOf(value));

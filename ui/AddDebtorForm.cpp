@@ -157,7 +157,8 @@ bool TAddDebtorForm::Execute(TDebtor *debtor, int mode)
         throw Exception(QStringLiteral("Должник не задан."));
     }
     m_debtor = debtor;
-    if (debtor->GetID() != -1) {
+    // A new debtor comes back with what was typed when the save was not confirmed.
+    if (debtor->GetID() != -1 || !debtor->Surname.isEmpty()) {
         for (const Field &field : m_fields) {
             field.edit->setText(debtor->*field.member);
         }

@@ -139,7 +139,8 @@ bool TAheadDecisionForm::Execute(TCredit *credit, TPaymentScheduleItem *row, Cur
     m_ahead = aheadSum;
     m_old = schedule;
     AheadAmountEdit->setText(aheadSum.toCurrencyString());
-    CreditCloseIfRecalcLabel->setVisible(row->Balance - aheadSum < Currency::fromRaw(100));
+    CreditCloseIfRecalcLabel->setVisible(TPaymentService::PrincipalAfter(*schedule, *row) - aheadSum
+                                          < Currency::fromRaw(100));
     recompute();
     CentreOverParent(this);
     if (exec() != QDialog::Accepted) {

@@ -60,6 +60,13 @@ bool TControllerDialogs::AskQuestion(const QString &text, const QString &caption
            == QMessageBox::Yes;
 }
 
+bool TControllerDialogs::AskQuestionDefaultNo(const QString &text, const QString &caption)
+{
+    return MessageBox::Show(m_parent, QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 void TControllerDialogs::ShowAbout()
 {
     TAboutForm form(MakerSite, DevelopersMail, m_parent);
@@ -72,12 +79,12 @@ void TControllerDialogs::ShowNotice(const QString &text, const QString &caption)
 }
 
 bool TControllerDialogs::ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
-                                            TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
+                                            Currency principalAfter, TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
                                             IAheadVisitor *aheadVisitor)
 {
     TPaymentForm form(m_parent);
     form.AheadVisitor = aheadVisitor;
-    return form.Execute(debtor, credit, row, payment, lastPayment);
+    return form.Execute(debtor, credit, row, payment, lastPayment, principalAfter);
 }
 
 int TControllerDialogs::ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,

@@ -23,9 +23,11 @@ public:
     bool ConfirmDeletion(const QString &alertText) override;
     bool ExecuteCompanySettings(TCompany *company) override;
     bool AskQuestion(const QString &text, const QString &caption) override;
+    bool AskQuestionDefaultNo(const QString &text, const QString &caption) override;
     void ShowAbout() override;
     void ShowNotice(const QString &text, const QString &caption) override;
-    bool ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
+    bool ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, Currency principalAfter,
+                            TPaymentHistoryItem *payment,
                             TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) override;
     int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum, TPaymentSchedule *schedule,
                              TPaymentSchedule *work) override;

@@ -7,7 +7,8 @@ namespace quorvan {
 QMessageBox::StandardButton MessageBox::s_nextAnswer = QMessageBox::NoButton;
 
 QMessageBox::StandardButton MessageBox::Show(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
-                                             const QString &text, QMessageBox::StandardButtons buttons)
+                                             const QString &text, QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
 {
     // The texts come with Windows line ends; a lone CR would show as a box glyph.
     QString shown = text;
@@ -19,6 +20,9 @@ QMessageBox::StandardButton MessageBox::Show(QWidget *parent, QMessageBox::Icon 
         return answer;
     }
     QMessageBox box(icon, caption, shown, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+    }
     SetRussianButtonTexts(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -10,7 +10,8 @@ namespace quorvan {
 class MessageBox {
 public:
     static QMessageBox::StandardButton Show(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
-                                            const QString &text, QMessageBox::StandardButtons buttons);
+                                            const QString &text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     static bool Question(QWidget *parent, const QString &caption, const QString &text);
     static void Error(QWidget *parent, const QString &caption, const QString &text);
     static void Information(QWidget *parent, const QString &caption, const QString &text);

@@ -88,20 +88,23 @@ TPaymentForm::TPaymentForm(QWidget *parent) : THeadShakeForm(parent)
     connect(PaymentEdit, &QLineEdit::textChanged, this, &TPaymentForm::PaymentEditChange);
     connect(AnnuaLabel, &QLabel::linkActivated, this, [this] {
         if (m_row) {
-            setAmount(m_row->Annua);
+            setAmount(TPaymentService::CashAmount(m_row->Annua));
         }
     });
     connect(MonthPaymentBalanceLabel, &QLabel::linkActivated, this, [this] {
         const Currency p = Amount();
         const Currency balance = TPaymentService::MonthBalance(*m_credit, *m_row, p);
         if (balance > Currency()) {
-            setAmount(p + balance);
+            setAmount(TPaymentService::CashAmount(p + balance));
         }
     });
     connect(RemainLabel, &QLabel::linkActivated, this,
-            [this] { setAmount(TPaymentService::Remaining(*m_credit, Currency())); });
+            [this] { setAmount(TPaymentService::CashAmount(TPaymentService::Remaining(*m_credit, Currency()))); });
     connect(RemainIfRecalcLabel, &QLabel::linkActivated, this,
-            [this] { setAmount(TPaymentService::RemainingIfRecalculated(*m_credit, *m_row)); });
+            [this] {
+                setAmount(TPaymentService::CashAmount(
+                    TPaymentService::RemainingIfRecalculated(*m_credit, *m_row, m_principalAfter)));
+            });
     resize(457, 273);
 }
 
@@ -148,7 +151,7 @@ QWidget *TPaymentForm::createFigures()
 }
 
 bool TPaymentForm::Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
-                           TPaymentHistoryItem *lastPayment)
+                           TPaymentHistoryItem *lastPayment, std::optional<Currency> principalAfter)
 {
     if (!debtor) {
         throw Exception(QStringLiteral("Должник не задан."));
@@ -166,6 +169,7 @@ bool TPaymentForm::Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleIte
     m_credit = credit;
     m_row = row;
     m_payment = payment;
+    m_principalAfter = principalAfter.value_or(row->Balance);
     const QLocale locale;
     m_header->ShowDebtor(*debtor);
     m_header->ShowCredit(*credit);
@@ -180,7 +184,8 @@ bool TPaymentForm::Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleIte
     PreviousPaymentDateEdit->setText(previous);
     showMonthBalance(TPaymentService::MonthBalance(*credit, *row, Currency()));
     RemainEdit->setText(TPaymentService::Remaining(*credit, Currency()).toCurrencyString(locale));
-    RemainIfRecalcEdit->setText(TPaymentService::RemainingIfRecalculated(*credit, *row).toCurrencyString(locale));
+    RemainIfRecalcEdit->setText(
+        TPaymentService::RemainingIfRecalculated(*credit, *row, m_principalAfter).toCurrencyString(locale));
     AnnuaEdit->setText(row->Annua.toCurrencyString(locale));
     CentreOverParent(this);
     return exec() == QDialog::Accepted;
@@ -200,17 +205,11 @@ Currency TPaymentForm::Amount() const
 
 void TPaymentForm::setAmount(Currency amount)
 {
-    // The exact amount (at least two decimals, the locale's separator, no grouping), so the text
-    // reads back as the same amount: a click on a figure pays it to the ten-thousandth, never a
-    // rounding residue above or below it.
-    QString text = amount.toStoredText();
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0) {
-        text += QStringLiteral(".00");
-    } else {
-        text = text.leftJustified(point + 3, u'0');
-    }
-    text.replace(u'.', QLocale().decimalPoint());
+    // Whole kopecks in the locale's form without grouping, so the text reads back as the same amount.
+    const Currency cash = amount.roundedUpToKopeck();
+    const std::int64_t kopecks = cash.raw() / 100;
+    QString text = QString::number(kopecks / 100) + QLocale().decimalPoint()
+                   + QStringLiteral("%1").arg(kopecks % 100, 2, 10, QLatin1Char('0'));
     PaymentEdit->setText(text);
 }
 

@@ -3,6 +3,8 @@
 #include "Currency.h"
 #include "HeadShakeForm.h"
 
+#include <optional>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -28,8 +30,10 @@ public:
 
     // Throws for a missing debtor, payment, credit or row (in that order); true when the payment
     // was confirmed and filled in.
+    // principalAfter: what a re-plan from the row would start from; the row's own balance when not
+    // given (a schedule never re-planned from it).
     bool Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
-                 TPaymentHistoryItem *lastPayment);
+                 TPaymentHistoryItem *lastPayment, std::optional<Currency> principalAfter = std::nullopt);
 
     bool CheckPayment();
     void OkActionExecute();
@@ -56,6 +60,7 @@ private:
     TCredit *m_credit = nullptr;
     TPaymentScheduleItem *m_row = nullptr;
     TPaymentHistoryItem *m_payment = nullptr;
+    Currency m_principalAfter;
     TCreditHeader *m_header = nullptr;
 };
 

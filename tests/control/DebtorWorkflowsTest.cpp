@@ -226,18 +226,21 @@ TEST_P(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
         d->Surname = QStringLiteral("Новиков");
         return true;
     };
-    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, int mode, TPaymentSchedule *s) {
+    const auto editor = [](TDebtor *, TCredit *c, ICreditReportInterface *, int mode, TPaymentSchedule *s) {
         if (mode == emAdd) {
             return typeCredit(c, s);
         }
+        // Viewing a credit, the clerk can only grant a respite: the terms are not edited there.
         TPaymentSchedule respite;
         MakeRespiteSchedule(c, s->GetItem(4), s, &respite);
         s->AssignFrom(&respite);
         return true;
     };
+    views.creditEditor = editor;
     views.deletion = [](const QString &) { return true; };
     controller->AddDebtor(); // with a credit
     debtorWithPaidCredit(*controller);
+    views.creditEditor = editor;
     controller->LocateDebtor(views.dataSet, 1);
     controller->AddCredit();
     controller->ShowCredit(1);
@@ -247,7 +250,8 @@ TEST_P(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
     controller->LocateDebtor(views.dataSet, 2);
     controller->DeleteDebtor();
     facade.Connection.Close();
-    EXPECT_EQ(CheckDatabase(path), QStringList());
+    const QStringList problems = CheckDatabase(path);
+    EXPECT_EQ(problems, QStringList()) << problems.join(u'\n').toStdString();
 }
 
 QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(DebtorWorkflowsTest);

@@ -267,15 +267,26 @@ TEST(PaymentRulesTest, TheAmountCheck)
         QString message;
     } cases[] = {
         {"", TPaymentService::EmptyAmountMessage},
-        {"10000,8548", QString()},                             // exactly the remaining debt
-        {"10000,8647", QString()},                             // less than a kopeck above
-        {"10000,8648", TPaymentService::AboveDebtMessage},     // a kopeck above
-        {"0", QString()},
-        {"abc", QString()},                                    // not an amount: counts as 0
+        {"  ", TPaymentService::EmptyAmountMessage},
+        {"10000,85", QString()},                               // the remaining debt, but a fraction of a kopeck
+        {"10000,86", QString()},                               // the remaining debt rounded up
+        {"10000,87", TPaymentService::AboveDebtMessage},       // a kopeck above that
+        {"10 000,86", QString()},                              // thousands apart
+        {"10\u00A0000.5", QString()},                          // a point and a no-break space
+        {"10000,8548", QStringLiteral("Сумма «10000,8548» точнее копейки: введите не больше двух знаков после запятой.")},
+        {"0", TPaymentService::BelowKopeckMessage},
+        {"0,00", TPaymentService::BelowKopeckMessage},
+        {"-5", TPaymentService::BelowKopeckMessage},
+        {"0,01", QString()},
+        {"abc", QStringLiteral("«abc» — не сумма: введите одно число, копейки через запятую (1234,56).")},
+        {"12 34", QStringLiteral("«12 34» — не сумма: введите одно число, копейки через запятую (1234,56).")},
+        {"1,2.3", QStringLiteral("«1,2.3» — не сумма: введите одно число, копейки через запятую (1234,56).")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(TPaymentService::CheckAmount(QString::fromUtf8(c.typed), credit, russian), c.message) << c.typed;
     }
+    credit.PaymentsSum = credit.FullMustBePaymentSum;
+    EXPECT_EQ(TPaymentService::CheckAmount(QStringLiteral("1"), credit, russian), TPaymentService::PaidOffMessage);
 }
 
 QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(PaymentWorkflowsTest);

@@ -1,7 +1,10 @@
 #include "Exceptions.h"
 #include "ScheduleArithmetic.h"
+#include "TermReduction.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 using namespace quorvan;
 
@@ -282,4 +285,108 @@ TEST(ScheduleArithmeticTest, SecondReplanKeepsTheTerm)
     ASSERT_EQ(live.size(), 12u);
     EXPECT_EQ(DateTimeToDate(live[11]->PaymentDate), QDate(2027, 1, 15));
     EXPECT_LE(std::abs(live[11]->Balance.raw()), 5);
+}
+
+namespace {
+
+// Re-plans one after another as the program stores them: superseded rows leave, new rows get keys.
+struct StoredSchedule : Fixture {
+    using Fixture::Fixture;
+    Currency paidAhead;
+    int nextId = 1000;
+
+    enum Kind { Lower, Shorter, Respite };
+    void replan(Kind kind, int liveRow, const char *ahead)
+    {
+        const TPaymentScheduleItem *row = liveRows(schedule)[size_t(liveRow - 1)];
+        TPaymentSchedule target;
+        if (kind == Lower) {
+            MakeAheadSchedule(&credit, row, &schedule, money(ahead), &target);
+        } else if (kind == Shorter) {
+            MakeShorterTermSchedule(&credit, row, &schedule, money(ahead), &target);
+        } else {
+            MakeRespiteSchedule(&credit, row, &schedule, &target);
+        }
+        if (kind != Respite) {
+            paidAhead += money(ahead);
+        }
+        target.DeleteMarkedRows();
+        for (const auto &r : target) {
+            if (r->ID == -1) {
+                r->ID = ++nextId;
+            }
+        }
+        schedule.AssignFrom(&target);
+    }
+    // Every ruble of the credit is either in a row's principal, paid ahead, or the last row's
+    // rounding residue.
+    Currency unaccounted() const
+    {
+        Currency principal;
+        for (const auto &r : schedule) {
+            principal += r->PayingOff;
+        }
+        return credit.CreditSize - principal - paidAhead - schedule.GetItem(schedule.Count() - 1)->Balance;
+    }
+};
+
+} // namespace
+
+TEST(ScheduleArithmeticTest, RepeatedReplansFromOneRowKeepEveryAheadSum)
+{
+    using S = StoredSchedule;
+    const struct {
+        const char *name;
+        std::vector<std::tuple<S::Kind, int, const char *>> steps;
+        int rows; // live rows at the end
+    } cases[] = {
+        {"lower twice from row 3", {{S::Lower, 3, "1000"}, {S::Lower, 3, "500"}}, 12},
+        {"lower three times from row 3", {{S::Lower, 3, "1000"}, {S::Lower, 3, "500"}, {S::Lower, 3, "250"}}, 12},
+        {"shorter twice from row 3", {{S::Shorter, 3, "1000"}, {S::Shorter, 3, "1000"}}, 10},
+        {"lower then shorter from row 3", {{S::Lower, 3, "1000"}, {S::Shorter, 3, "2000"}}, 10},
+        {"shorter then lower from row 3", {{S::Shorter, 3, "1000"}, {S::Lower, 3, "500"}}, 11},
+        {"lower then respite on the same row", {{S::Lower, 4, "1000"}, {S::Respite, 4, ""}}, 12},
+        {"respite then lower on the row after", {{S::Respite, 4, ""}, {S::Lower, 5, "1000"}, {S::Lower, 5, "800"}}, 12},
+        {"lower, then lower on a later row", {{S::Lower, 3, "1000"}, {S::Lower, 6, "1000"}}, 12},
+        {"shorter closes after a lower", {{S::Lower, 3, "1000"}, {S::Shorter, 3, "6610.8028"}}, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        S s("10000", 12, 12);
+        for (const auto &[kind, row, ahead] : c.steps) {
+            s.replan(kind, row, ahead);
+            EXPECT_EQ(s.unaccounted(), Currency());
+        }
+        EXPECT_EQ(s.schedule.Count(), c.rows);
+        EXPECT_LE(std::abs(s.schedule.GetItem(s.schedule.Count() - 1)->Balance.raw()), 10);
+        for (const auto &r : s.schedule) {
+            EXPECT_GE(r->Annua, Currency()) << "no negative instalment";
+            EXPECT_GT(r->Balance, Currency::fromRaw(-100)) << "no negative balance";
+        }
+    }
+}
+
+TEST(ScheduleArithmeticTest, SecondAheadFromTheSameRowStartsFromTheLoweredPrincipal)
+{
+    // Worked by hand: 1 000 ahead at row 3 leaves 6 610,8028 over 9 months; 500 more from the same
+    // row leaves 6 110,8028 (not 7 610,8028 − 500), so Annua = 6 110,8028 × 0,01 × 1,01⁹ / (1,01⁹ − 1).
+    StoredSchedule s("10000", 12, 12);
+    s.replan(StoredSchedule::Lower, 3, "1000");
+    EXPECT_EQ(s.schedule.GetItem(3)->Annua, money("771.7475"));
+    s.replan(StoredSchedule::Lower, 3, "500");
+    EXPECT_EQ(s.schedule.GetItem(3)->Annua, money("713.3773"));
+    EXPECT_EQ(s.schedule.GetItem(3)->CreditPercents, money("61.1080"));
+    EXPECT_EQ(s.schedule.GetItem(2)->Balance, money("7610.8028")) << "row 3 itself is never changed";
+}
+
+TEST(ScheduleArithmeticTest, AheadBeyondThePrincipalNeverGoesNegative)
+{
+    Fixture f("10000", 12, 12);
+    TPaymentSchedule target;
+    MakeAheadSchedule(&f.credit, f.row(3), &f.schedule, f.row(3)->Balance + money("0.005"), &target);
+    for (const auto &row : liveRows(target)) {
+        EXPECT_GE(row->Annua, Currency());
+        EXPECT_GE(row->Balance, Currency());
+    }
+    EXPECT_EQ(target.GetAnnuaSum(), f.row(3)->MustBePaymentSum);
 }

@@ -56,8 +56,9 @@ TEST(TermReductionTest, ShorterScheduleKeepsThePaymentAndEndsSooner)
         {"a thousand ahead at row 3", 3, "1000", 8},
         {"one raw unit above the due sum keeps the term", 3, "0.0001", 9},
         {"half the balance", 6, "2500", 4},
-        {"the whole balance closes at once", 3, "7610.8028", 0},
-        {"more than the balance closes at once", 10, "5000", 0},
+        {"the whole balance closes at once", 3, "7610.8028", 1},
+        {"a rest under a kopeck closes at once", 3, "7610.8000", 1},
+        {"more than the balance closes at once", 10, "5000", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +69,10 @@ TEST(TermReductionTest, ShorterScheduleKeepsThePaymentAndEndsSooner)
         const auto rows = live(target);
         ASSERT_EQ(int(rows.size()), c.row + c.newRows);
         const Currency principal = row->Balance - money(c.ahead);
-        if (c.newRows == 0) {
+        if (principal < Currency::fromRaw(100)) {
+            EXPECT_EQ(rows.back()->Annua, CalcAnnua(12, 1, std::max(principal, Currency())));
+            EXPECT_LT(rows.back()->Annua, Currency::fromRaw(100)) << "the last row is a rest under a kopeck";
+            EXPECT_LE(std::abs(rows.back()->Balance.raw()), 1);
             continue;
         }
         const TPaymentScheduleItem *first = rows[size_t(c.row)];

@@ -163,7 +163,14 @@ TEST_P(DelayIndexingTest, DerivedValuesHoldAfterRandomOperations)
             break;
         }
         case 5: { // payments taken back: rows paid before are owed again
-            facade.DeletePaymentsOfCredit(credit->GetID());
+            // Not those of a credit whose principal they lowered: its schedule would no longer
+            // account for the money lent, which the check reports.
+            TQuery ahead(facade.Connection, {QStringLiteral("SELECT count(*) AS n FROM PaymentHistory WHERE CreditID = "
+                                                            ":CreditID AND AheadSum > 0")});
+            ahead.BindInteger("CreditID", credit->GetID());
+            if (ahead.Next() && ahead.Value("n").AsInt() == 0) {
+                facade.DeletePaymentsOfCredit(credit->GetID());
+            }
             break;
         }
         case 6: { // a credit signed months ago and entered only now: some rows are already due
@@ -238,7 +245,8 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
                 "UPDATE Debtors SET DelayCount = IfNull(DelayCount, 0) + IfNull(NEW.DelayCount, 0), "
                 "ActiveDelayCount = IfNull(ActiveDelayCount, 0) + IfNull(NEW.ActiveDelayCount, 0) WHERE DebtorID = NEW.DebtorID; END");
         // Written unseen: payments gone, so rows due long ago are owed again.
-        db.exec("DELETE FROM PaymentHistory WHERE CreditID IN (SELECT CreditID FROM Credits WHERE CreditID % 3 = 0)");
+        db.exec("DELETE FROM PaymentHistory WHERE CreditID IN (SELECT CreditID FROM Credits WHERE CreditID % 3 = 0) "
+                "AND CreditID NOT IN (SELECT CreditID FROM PaymentHistory WHERE AheadSum > 0)");
     }
     Clock::setNow(QDateTime(options.today, QTime(12, 0)));
     ASSERT_GT(rowsAgainstTheRule(file), 0);
@@ -296,7 +304,8 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
             "CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0; "
             "UPDATE ServerSchema SET Revision = 1; "
             // Written unseen: payments gone, so rows due long ago are owed again.
-            "DELETE FROM PaymentHistory WHERE CreditID % 3 = 0");
+            "DELETE FROM PaymentHistory WHERE CreditID % 3 = 0 "
+            "AND CreditID NOT IN (SELECT CreditID FROM PaymentHistory WHERE AheadSum > 0)");
     }
     Clock::setNow(QDateTime(options.today, QTime(12, 0)));
     EXPECT_EQ(CheckDatabase(target).size(), 1) << "the check names the old revision";

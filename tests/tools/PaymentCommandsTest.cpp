@@ -5,6 +5,9 @@
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "PaymentCommands.h"
+#include "PaymentJournal.h"
+#include "PaymentService.h"
+#include "Query.h"
 #include "ServerDatabase.h"
 
 #include <QTemporaryDir>
@@ -81,7 +84,7 @@ TEST_P(PaymentCommandsTest, ArgumentsAndRefusals)
         {{"pay", file, "--credit", "99999", "--amount", "10", "--now", now}, 1, "Кредит 99999 не существует."},
         {{"pay", file, "--credit", credit, "--amount", "99999999", "--now", now}, 1,
          "Платёж не может быть больше оставшегося долга."},
-        {{"pay", file, "--credit", credit, "--amount", credits.front().second.toStoredText(), "--now", now}, 1,
+        {{"pay", file, "--credit", credit, "--amount", credits.front().second.roundedUpToKopeck().toStoredText(), "--now", now}, 1,
          "Платёж опережает график"},
         {{"reverse", file, "--payment", "1"}, 2, "Для отмены платежа нужны --payment и --reason."},
         {{"pay", dir.filePath("missing.qdb"), "--credit", credit, "--amount", "1"}, 1, "Не удалось открыть"},
@@ -119,21 +122,235 @@ TEST_P(PaymentCommandsTest, HundredsOfPaymentsAndReversalsKeepTheDatabaseSound)
             continue;
         }
         // Up to a third of what is owed: regular, short and ahead amounts all occur.
-        const Currency amount = Currency::fromRaw(std::int64_t(random() % std::uint64_t(owed.raw() / 3 + 1)));
+        const Currency amount = Currency::fromRaw(std::int64_t(random() % std::uint64_t(owed.raw() / 300 + 1)) * 100);
         const int code = run({"pay", file, "--credit", QString::number(credit), "--amount", amount.toStoredText(),
                               "--ahead", aheads[int(random() % 3)], "--now", moment});
         if (code == 0) {
             ++paid;
         } else {
-            // The only refusals the rules allow here: ahead on the last row, or more than is owed.
+            // The only refusals the rules allow here: ahead on the last row, more than is owed or
+            // than the principal, nothing at all, or a credit this run has paid off.
             EXPECT_TRUE(err == QStringLiteral("Нельзя делать опережение для последнего платежа.")
-                        || err == QStringLiteral("Платёж не может быть больше оставшегося долга."))
+                        || err == QStringLiteral("Платёж не может быть больше оставшегося долга.")
+                        || err == QStringLiteral("Сумма платежа должна быть не меньше 0,01 руб.")
+                        || err == QStringLiteral("Кредит погашен: платёж по нему не принимается.")
+                        || err.startsWith(QStringLiteral("Опережение ")))
                 << err.toStdString();
             out.clear();
         }
     }
     EXPECT_GT(paid, 150);
     EXPECT_GT(reversed, 20);
+    EXPECT_EQ(CheckDatabase(file), QStringList());
+}
+
+// What a credit owes now: up to the current row, and the principal a re-plan from it would start from.
+struct Owed {
+    Currency exactDue;
+    Currency due;
+    Currency principal;
+    int rows = 0;
+};
+
+Owed owedNow(const QString &file, int creditId, const QDateTime &now)
+{
+    const TClockScope clock(now);
+    TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    TCredit credit;
+    credit.SetID(creditId);
+    facade.LoadCredit(&credit);
+    TPaymentScheduleItem row;
+    facade.LoadScheduleRowForDate(creditId, &row, Clock::Now());
+    TPaymentSchedule schedule;
+    facade.LoadSchedule(creditId, &schedule);
+    Owed owed;
+    owed.exactDue = std::max(TPaymentService::MonthBalance(credit, row, Currency()), Currency());
+    owed.due = owed.exactDue.roundedUpToKopeck();
+    owed.principal = TPaymentService::PrincipalAfter(schedule, row);
+    owed.rows = schedule.Count();
+    return owed;
+}
+
+QString money(Currency c)
+{
+    return c.toStoredText();
+}
+
+TEST_P(PaymentCommandsTest, AheadPaymentsInARowKeepEveryRuble)
+{
+    // Two and three payments ahead on one credit, every pair of choices: the check's principal
+    // rule holds after each, and the term shrinks where asked.
+    const auto credits = activeCredits();
+    const QStringList choices{QStringLiteral("lower"), QStringLiteral("shorter")};
+    QDateTime now(QDate(2026, 12, 2), QTime(10, 0));
+    int tried = 0;
+    for (const auto &[credit, owedAll] : credits) {
+        const Owed first = owedNow(file, credit, now);
+        if (first.principal < Currency::fromRubles(3000) || tried == 4) {
+            continue;
+        }
+        const QString a = choices[tried / 2], b = choices[tried % 2];
+        ++tried;
+        SCOPED_TRACE(QStringLiteral("credit %1: %2 then %3 then %3").arg(credit).arg(a, b).toStdString());
+        const Currency part = Currency::fromRubles(first.principal.raw() / Currency::Scale / 4);
+        int rows = first.rows;
+        for (const QString &choice : {a, b, b}) {
+            const Owed before = owedNow(file, credit, now);
+            ASSERT_EQ(run({"pay", file, "--credit", QString::number(credit), "--amount", money(before.due + part),
+                           "--ahead", choice, "--now", now.toString(QStringLiteral("yyyy-MM-dd HH:mm"))}),
+                      0)
+                << err.toStdString();
+            const Owed after = owedNow(file, credit, now);
+            const Currency lowered = before.principal - after.principal;
+            EXPECT_TRUE(lowered >= part && lowered - part < Currency::fromRaw(100))
+                << "the money paid ahead lowers the principal (with the due sum's rest under a kopeck)";
+            if (choice == QLatin1String("shorter")) {
+                EXPECT_LT(after.rows, rows) << "the term shrinks";
+            }
+            rows = after.rows;
+            EXPECT_EQ(CheckDatabase(file), QStringList());
+            now = now.addDays(1);
+        }
+    }
+    EXPECT_EQ(tried, 4);
+}
+
+TEST_P(PaymentCommandsTest, CashAmountsAndTheirLimits)
+{
+    const auto credits = activeCredits();
+    const int credit = credits.front().first;
+    const QString id = QString::number(credit);
+    const QString now = QStringLiteral("2026-12-02 10:00");
+    const Owed owed = owedNow(file, credit, QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+    ASSERT_GT(owed.due, Currency::fromRubles(20)) << "the first active credit has something due";
+    const struct {
+        const char *amount;
+        int code;
+        const char *stored; // PaymentSum + AheadSum stored, or the start of the refusal
+    } cases[] = {
+        {"12,34", 0, "12.34"},
+        {"1 2", 2, "Неверное значение параметра --amount: «1 2» — не сумма"},
+        {"12 34", 2, "Неверное значение параметра --amount: «12 34» — не сумма"},
+        {"1,2,3", 2, "Неверное значение параметра --amount: «1,2,3» — не сумма"},
+        {"9263,4506", 2, "Неверное значение параметра --amount: Сумма «9263,4506» точнее копейки"},
+        {"0", 1, "Сумма платежа должна быть не меньше 0,01 руб."},
+        {"-0", 2, "Неверное значение параметра --amount: Сумма платежа должна быть не меньше 0,01 руб."},
+        {"0,005", 2, "Неверное значение параметра --amount: Сумма «0,005» точнее копейки"},
+        {"5.5", 0, "5.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        const int code = run({"pay", file, "--credit", id, "--amount", QString::fromUtf8(c.amount), "--now", now});
+        EXPECT_EQ(code, c.code) << err.toStdString();
+        if (code == 0) {
+            const QStringList printed = out.split(u' ');
+            EXPECT_EQ(*Currency::fromStoredText(printed.value(1)) + *Currency::fromStoredText(printed.value(2)),
+                      *Currency::fromStoredText(QString::fromUtf8(c.stored)));
+        } else {
+            EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.stored))) << err.toStdString();
+        }
+    }
+    EXPECT_EQ(run({"pay", file, "--credit", id, "--amount", "10", "--now", "1900-01-01 10:00"}), 1);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Платёж не может быть раньше договора"))) << err.toStdString();
+}
+
+TEST_P(PaymentCommandsTest, MoneyCoveringThePrincipalClosesTheCreditInEveryChoice)
+{
+    const auto credits = activeCredits();
+    const QDateTime moment(QDate(2026, 12, 2), QTime(10, 0));
+    const QString now = moment.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    int closed = 0;
+    for (const auto &[credit, owedAll] : credits) {
+        const Owed owed = owedNow(file, credit, moment);
+        if (owed.principal < Currency::fromRubles(100) || closed == 2) {
+            continue;
+        }
+        const QString choice = closed == 0 ? QStringLiteral("lower") : QStringLiteral("shorter");
+        // What the "if re-planned" figure offers: the due sum and the principal, rounded up once.
+        const Currency all = (owed.exactDue + owed.principal).roundedUpToKopeck();
+        SCOPED_TRACE(choice.toStdString());
+        EXPECT_EQ(run({"pay", file, "--credit", QString::number(credit), "--amount", money(all + Currency::fromRaw(100)),
+                       "--ahead", choice, "--now", now}),
+                  1)
+            << "a kopeck more than the whole principal is refused";
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Опережение "))) << err.toStdString();
+        ASSERT_EQ(run({"pay", file, "--credit", QString::number(credit), "--amount", money(all), "--ahead", choice,
+                       "--now", now}),
+                  0)
+            << err.toStdString();
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        TCredit stored;
+        stored.SetID(credit);
+        facade.LoadCredit(&stored);
+        EXPECT_TRUE(stored.IsPaidOff());
+        EXPECT_EQ(run({"pay", file, "--credit", QString::number(credit), "--amount", "1", "--now", now}), 1);
+        EXPECT_EQ(err, TPaymentService::PaidOffMessage);
+        ++closed;
+    }
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(CheckDatabase(file), QStringList());
+}
+
+TEST_P(PaymentCommandsTest, UndoneNumbersAreNeverGivenAgain)
+{
+    const int credit = activeCredits().front().first;
+    const QString id = QString::number(credit);
+    const QString now = QStringLiteral("2026-12-02 10:00");
+    auto numbers = [&](const QString &paymentId) {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        TStoredPayment stored;
+        facade.LoadStoredPayment(paymentId.toInt(), &stored);
+        return stored.OrderNumber;
+    };
+    ASSERT_EQ(run({"pay", file, "--credit", id, "--amount", "100", "--ahead", "keep", "--now", now}), 0) << err.toStdString();
+    const QString first = out.section(u' ', 0, 0);
+    const int firstNumber = numbers(first);
+    ASSERT_GT(firstNumber, 0);
+    ASSERT_EQ(run({"reverse", file, "--payment", first, "--reason", "ошибка кассира", "--now", now}), 0);
+    ASSERT_EQ(run({"pay", file, "--credit", id, "--amount", "100", "--ahead", "keep", "--now", now}), 0) << err.toStdString();
+    const QString second = out.section(u' ', 0, 0);
+    EXPECT_GT(second.toInt(), first.toInt()) << "a payment key is not reused";
+    EXPECT_EQ(numbers(second), firstNumber + 1) << "nor a receipt number";
+}
+
+TEST_P(PaymentCommandsTest, CheckNamesACreditWhosePrincipalDoesNotAddUp)
+{
+    const int credit = activeCredits().front().first;
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        // What the earlier re-plan rule did: a row's principal part off by 15 000.
+        facade.Connection.Exec(QStringLiteral("UPDATE PaymentSchedule SET PayingOff = PayingOff + 15000 WHERE ScheduleID = "
+                                              "(SELECT Min(ScheduleID) FROM PaymentSchedule WHERE CreditID = %1)")
+                                   .arg(credit)
+                                   .toStdString()
+                                   .c_str());
+    }
+    const QStringList problems = CheckDatabase(file);
+    ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(problems[0].startsWith(QStringLiteral("Кредит %1: выдано ").arg(credit))) << problems[0].toStdString();
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("(разница -15000"))) << problems[0].toStdString();
+}
+
+TEST_P(PaymentCommandsTest, AReplanWithoutItsRecordIsNotUndone)
+{
+    // The demo office's payments ahead were made before the journal: undoing one would keep the
+    // lowered schedule and lose the money it stood for.
+    TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    TQuery q(facade.Connection,
+             {QStringLiteral("SELECT p.PaymentID FROM PaymentHistory p WHERE p.AheadSum > 0 AND NOT EXISTS "
+                             "(SELECT 1 FROM PaymentHistory l WHERE l.CreditID = p.CreditID AND "
+                             "(l.PaymentDate > p.PaymentDate OR (l.PaymentDate = p.PaymentDate AND l.PaymentID > p.PaymentID)))")});
+    if (!q.Next()) {
+        GTEST_SKIP() << "no credit of this office ends with a payment ahead";
+    }
+    const QString payment = q.Value("PaymentID").AsString();
+    EXPECT_EQ(run({"reverse", file, "--payment", payment, "--reason", "проверка"}), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("прежний график не сохранён"))) << err.toStdString();
     EXPECT_EQ(CheckDatabase(file), QStringList());
 }
 

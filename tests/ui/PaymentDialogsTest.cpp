@@ -97,31 +97,49 @@ TEST_F(PaymentDialogsTest, TheAmountIsCheckedAgainstTheRemainingDebt)
         EXPECT_EQ(f.InfoLabel->text(), QStringLiteral("Введите сумму платежа.")) << "at once";
         QTest::keyClick(f.PaymentEdit, Qt::Key_Return);
         EXPECT_TRUE(f.isVisible()) << "an empty box shakes instead of closing";
-        f.PaymentEdit->setText(typed(remaining));
-        EXPECT_TRUE(f.InfoLabel->text().isEmpty()) << "exactly the remaining debt";
-        f.PaymentEdit->setText(typed(remaining + Currency::fromRaw(100)));
+        f.PaymentEdit->setText(typed(remaining.roundedUpToKopeck()));
+        EXPECT_TRUE(f.InfoLabel->text().isEmpty()) << "the remaining debt rounded up to the kopeck";
+        f.PaymentEdit->setText(typed(remaining.roundedUpToKopeck() + Currency::fromRaw(100)));
         EXPECT_EQ(f.InfoLabel->text(), QStringLiteral("Платёж не может быть больше оставшегося долга."));
+        f.PaymentEdit->setText(typed(remaining));
+        EXPECT_EQ(f.InfoLabel->text(), QStringLiteral("Сумма «10000,8548» точнее копейки: введите не больше двух "
+                                                      "знаков после запятой."))
+            << "nobody hands over a ten-thousandth of a ruble";
+        f.PaymentEdit->setText(QStringLiteral("0"));
+        EXPECT_EQ(f.InfoLabel->text(), TPaymentService::BelowKopeckMessage);
     }));
 }
 
-TEST_F(PaymentDialogsTest, ClickingTheFiguresFillsTheBoxExactly)
+TEST_F(PaymentDialogsTest, ClickingTheFiguresFillsWholeKopecksThatClearWhatTheyName)
 {
     EXPECT_TRUE(run([this](TPaymentForm &f) {
         EXPECT_EQ(f.MonthPaymentBalanceLabel->accessibleName(), QStringLiteral("Не погашено:"));
         emit f.MonthPaymentBalanceLabel->linkActivated(QStringLiteral("#"));
-        EXPECT_EQ(TPaymentService::MonthBalance(credit, row, f.Amount()), Currency()) << "exactly zero";
+        EXPECT_EQ(f.PaymentEdit->text(), QStringLiteral("1115,98")) << "1 115,9758 rounded up";
+        const Currency left = TPaymentService::MonthBalance(credit, row, f.Amount());
+        EXPECT_TRUE(left <= Currency() && left > -Currency::fromRaw(100)) << "cleared, within a kopeck";
+        emit f.AnnuaLabel->linkActivated(QStringLiteral("#"));
+        EXPECT_EQ(f.PaymentEdit->text(), QStringLiteral("888,49"));
+        emit f.RemainLabel->linkActivated(QStringLiteral("#"));
+        EXPECT_EQ(f.PaymentEdit->text(), QStringLiteral("10000,86"));
+        EXPECT_TRUE(f.InfoLabel->text().isEmpty()) << "the debt rounded up may be paid";
+        f.PaymentEdit->clear();
+        emit f.MonthPaymentBalanceLabel->linkActivated(QStringLiteral("#"));
         EXPECT_EQ(f.MonthPaymentBalanceLabel->text(), QStringLiteral("Обязательный платеж выполнен."));
         EXPECT_FALSE(f.MonthPaymentBalanceEdit->isVisible());
         f.PaymentEdit->setText((f.Amount() + Currency::fromRubles(1)).toStoredText().replace(u'.', u','));
         EXPECT_EQ(f.MonthPaymentBalanceLabel->text(), QStringLiteral("Опережение:")) << "a ruble more runs ahead";
-        EXPECT_EQ(f.MonthPaymentBalanceEdit->text(), Currency::fromRubles(1).toCurrencyString());
+        EXPECT_EQ(f.MonthPaymentBalanceEdit->text(), Currency::fromRubles(1).toCurrencyString())
+            << "the rest under a kopeck does not show";
         emit f.RemainIfRecalcLabel->linkActivated(QStringLiteral("#"));
-        EXPECT_EQ(f.Amount(), TPaymentService::RemainingIfRecalculated(credit, row));
+        EXPECT_EQ(f.Amount(), TPaymentService::RemainingIfRecalculated(credit, row, row.Balance).roundedUpToKopeck());
         QTest::keyClick(f.PaymentEdit, Qt::Key_Return);
     }));
     ASSERT_EQ(asked.size(), 1) << "the ahead question was asked once";
-    EXPECT_EQ(asked[0], row.Balance) << "re-planning would close the credit";
-    EXPECT_EQ(payment.PaymentSum, TPaymentService::RemainingIfRecalculated(credit, row)) << "kept as an advance";
+    EXPECT_TRUE(asked[0] >= row.Balance && asked[0] < row.Balance + Currency::fromRaw(100))
+        << "re-planning would close the credit";
+    EXPECT_EQ(payment.PaymentSum, TPaymentService::RemainingIfRecalculated(credit, row, row.Balance).roundedUpToKopeck())
+        << "kept as an advance";
     EXPECT_EQ(payment.AheadSum, Currency());
 }
 
@@ -155,13 +173,13 @@ TEST_F(PaymentDialogsTest, AheadDialogShowsBothSchedulesAndTheClosingNote)
         EXPECT_EQ(form.NewListView->topLevelItem(5)->foreground(0).color(), QColor(0, 0x80, 0)) << "new is lower";
         EXPECT_EQ(form.NewListView->topLevelItem(1)->foreground(0).color(), QColor(Qt::black)) << "up to the current row";
         form.ShortenTermRadioButton->click();
-        EXPECT_EQ(form.NewListView->topLevelItemCount(), 2) << "nothing left to pay after the current row";
+        EXPECT_EQ(form.NewListView->topLevelItemCount(), 3) << "after the current row only a closing row of nothing";
         EXPECT_EQ(form.OldListView->topLevelItem(5)->foreground(0).color(), QColor(0xFF, 0, 0)) << "no row to compare";
         form.OkAction->trigger();
     });
     ASSERT_TRUE(form.Execute(&credit, &row, row.Balance, &schedule, &work));
     EXPECT_EQ(form.Decision(), adShorterTerm);
-    EXPECT_EQ(work.Count(), 12) << "the work schedule keeps the superseded rows, marked";
+    EXPECT_EQ(work.Count(), 13) << "the work schedule keeps the superseded rows, marked";
 }
 
 TEST_F(PaymentDialogsTest, CreditSelectionRefusesAPaidOffCredit)
