@@ -35,11 +35,12 @@ bool TSystemController::EditDebtorUntilConfirmed(TDebtor *debtor, int mode)
         if (same < 0) {
             return true;
         }
-        const QString text = QStringLiteral("Такой должник уже есть: %1 %2 %3, паспорт %4 %5 (код %6). "
-                                            "Сохранить ещё одного?")
-                                 .arg(debtor->Surname.trimmed(), debtor->Name.trimmed(), debtor->PatronymicName.trimmed(),
-                                      debtor->PassportSeries.trimmed(), debtor->PassportNumber.trimmed())
-                                 .arg(same);
+        const QString text =
+            QStringLiteral("Такой должник уже есть: %1 %2 %3, паспорт %4 %5 (код %6). "
+                           "Сохранить ещё одного?")
+                .arg(debtor->Surname.trimmed(), debtor->Name.trimmed(), debtor->PatronymicName.trimmed(),
+                     debtor->PassportSeries.trimmed(), debtor->PassportNumber.trimmed())
+                .arg(same);
         if (m_dialogs->AskQuestionDefaultNo(text, QStringLiteral("Повтор должника"))) {
             return true;
         }

@@ -54,8 +54,9 @@ bool readRubles(const QString &text, QChar group, QString &digits)
     const QStringList groups = text.split(group);
     for (int i = 0; i < groups.size(); ++i) {
         const QString &part = groups.at(i);
-        const bool sized = groups.size() == 1 ? !part.isEmpty() : i == 0 ? part.size() >= 1 && part.size() <= 3
-                                                                          : part.size() == 3;
+        const bool sized = groups.size() == 1 ? !part.isEmpty()
+                           : i == 0           ? part.size() >= 1 && part.size() <= 3
+                                              : part.size() == 3;
         if (!sized) {
             return false;
         }
@@ -124,7 +125,8 @@ std::optional<Currency> TPaymentService::ParseCash(const QString &input, QString
         }
     }
     if (kopecks.size() > 2) {
-        return refuse(QStringLiteral("Сумма «%1» точнее копейки: введите не больше двух знаков после запятой.").arg(text));
+        return refuse(
+            QStringLiteral("Сумма «%1» точнее копейки: введите не больше двух знаков после запятой.").arg(text));
     }
     if (digits.size() > 13) {
         return refuse(notOne.arg(text));
@@ -338,8 +340,8 @@ TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDe
         throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
     }
     if (amount.raw() % 100 != 0) {
-        throw Exception(QStringLiteral("Сумма %1 точнее копейки: платёж вносится в рублях и копейках.")
-                            .arg(amount.toStoredText()));
+        throw Exception(
+            QStringLiteral("Сумма %1 точнее копейки: платёж вносится в рублях и копейках.").arg(amount.toStoredText()));
     }
     const QString refused = CheckCash(amount, credit);
     if (!refused.isEmpty()) {

@@ -46,8 +46,7 @@ public:
     static Currency CashAmount(Currency amount) { return amount.roundedUpToKopeck(); }
     // The typed amount when it is one amount of rubles and at most two decimals of kopecks (point or
     // comma, blanks only between groups of three digits); otherwise empty, with the reason in error.
-    static std::optional<Currency> ParseCash(const QString &text, QString *error,
-                                             const QLocale &locale = QLocale());
+    static std::optional<Currency> ParseCash(const QString &text, QString *error, const QLocale &locale = QLocale());
     // The typed amount, exactly; 0 for text that is not an amount.
     static Currency ParseAmount(const QString &text, const QLocale &locale = QLocale());
     // The message that refuses a typed amount, or empty when it may be paid.

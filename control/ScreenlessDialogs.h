@@ -22,8 +22,8 @@ public:
     bool AskQuestion(const QString &, const QString &) override { return false; }
     void ShowAbout() override {}
     void ShowNotice(const QString &text, const QString &) override { Told = text; }
-    bool ExecutePaymentForm(TDebtor *, TCredit *, TPaymentScheduleItem *, Currency, TPaymentHistoryItem *, TPaymentHistoryItem *,
-                            IAheadVisitor *) override
+    bool ExecutePaymentForm(TDebtor *, TCredit *, TPaymentScheduleItem *, Currency, TPaymentHistoryItem *,
+                            TPaymentHistoryItem *, IAheadVisitor *) override
     {
         return false;
     }

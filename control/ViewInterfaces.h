@@ -81,16 +81,19 @@ public:
     // A Yes/No question with the question icon.
     virtual bool AskQuestion(const QString &text, const QString &caption) = 0;
     // The same for a step that is usually a mistake: No is the default answer.
-    virtual bool AskQuestionDefaultNo(const QString &text, const QString &caption) { return AskQuestion(text, caption); }
+    virtual bool AskQuestionDefaultNo(const QString &text, const QString &caption)
+    {
+        return AskQuestion(text, caption);
+    }
     virtual void ShowAbout() = 0;
     // A notice with the exclamation icon and an OK button.
     virtual void ShowNotice(const QString &text, const QString &caption) = 0;
 
     // The payment dialog; fills the payment on confirmation and asks the visitor about ahead money.
     // principalAfter: what a re-plan from the row would start from (TPaymentService::PrincipalAfter).
-    virtual bool ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, Currency principalAfter,
-                                    TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
-                                    IAheadVisitor *aheadVisitor) = 0;
+    virtual bool ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
+                                    Currency principalAfter, TPaymentHistoryItem *payment,
+                                    TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) = 0;
     // The ahead decision over the credit's stored schedule; `work` receives the schedule of the choice.
     // Returns the decision, 0 when cancelled.
     virtual int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,

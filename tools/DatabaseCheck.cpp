@@ -53,14 +53,14 @@ const Rule kRules[] = {
      "SELECT c.CreditID, IfNull(c.PaymentsSum, 0), IfNull(p.Total, 0) FROM Credits c "
      "LEFT JOIN (SELECT CreditID, Sum(PaymentSum) AS Total FROM PaymentHistory GROUP BY CreditID) p "
      "ON p.CreditID = c.CreditID WHERE abs(IfNull(c.PaymentsSum, 0) - IfNull(p.Total, 0)) >= 0.00005"},
-    {"Credits.DelayCount",
-     "SELECT c.CreditID, IfNull(c.DelayCount, 0), IfNull(s.N, 0) FROM Credits c "
-     "LEFT JOIN (SELECT CreditID, Count(*) AS N FROM PaymentSchedule WHERE IfNull(WasDelay, 0) <> 0 GROUP BY CreditID) s "
-     "ON s.CreditID = c.CreditID WHERE IfNull(c.DelayCount, 0) <> IfNull(s.N, 0)"},
-    {"Credits.ActiveDelayCount",
-     "SELECT c.CreditID, IfNull(c.ActiveDelayCount, 0), IfNull(s.N, 0) FROM Credits c "
-     "LEFT JOIN (SELECT CreditID, Count(*) AS N FROM PaymentSchedule WHERE IfNull(ActiveDelay, 0) <> 0 GROUP BY CreditID) s "
-     "ON s.CreditID = c.CreditID WHERE IfNull(c.ActiveDelayCount, 0) <> IfNull(s.N, 0)"},
+    {"Credits.DelayCount", "SELECT c.CreditID, IfNull(c.DelayCount, 0), IfNull(s.N, 0) FROM Credits c "
+                           "LEFT JOIN (SELECT CreditID, Count(*) AS N FROM PaymentSchedule WHERE IfNull(WasDelay, 0) "
+                           "<> 0 GROUP BY CreditID) s "
+                           "ON s.CreditID = c.CreditID WHERE IfNull(c.DelayCount, 0) <> IfNull(s.N, 0)"},
+    {"Credits.ActiveDelayCount", "SELECT c.CreditID, IfNull(c.ActiveDelayCount, 0), IfNull(s.N, 0) FROM Credits c "
+                                 "LEFT JOIN (SELECT CreditID, Count(*) AS N FROM PaymentSchedule WHERE "
+                                 "IfNull(ActiveDelay, 0) <> 0 GROUP BY CreditID) s "
+                                 "ON s.CreditID = c.CreditID WHERE IfNull(c.ActiveDelayCount, 0) <> IfNull(s.N, 0)"},
     {"Debtors.DelayCount",
      "SELECT d.DebtorID, IfNull(d.DelayCount, 0), IfNull(c.N, 0) FROM Debtors d "
      "LEFT JOIN (SELECT DebtorID, Sum(IfNull(DelayCount, 0)) AS N FROM Credits GROUP BY DebtorID) c "
@@ -79,7 +79,8 @@ const Rule kRules[] = {
     {"Credits.CreditSize",
      "SELECT CreditID, CreditSize, Accounted, round(CreditSize - Accounted, 4) FROM ("
      "SELECT c.CreditID, c.CreditSize, round(s.Principal + IfNull(p.Ahead, 0) + IfNull((SELECT l.Balance "
-     "FROM PaymentSchedule l WHERE l.CreditID = c.CreditID ORDER BY l.PaymentDate DESC, l.ScheduleID DESC LIMIT 1), 0), 4) "
+     "FROM PaymentSchedule l WHERE l.CreditID = c.CreditID ORDER BY l.PaymentDate DESC, l.ScheduleID DESC LIMIT 1), "
+     "0), 4) "
      "AS Accounted FROM Credits c "
      "JOIN (SELECT CreditID, Sum(PayingOff) AS Principal FROM PaymentSchedule GROUP BY CreditID) s "
      "ON s.CreditID = c.CreditID "

@@ -140,7 +140,7 @@ bool TAheadDecisionForm::Execute(TCredit *credit, TPaymentScheduleItem *row, Cur
     m_old = schedule;
     AheadAmountEdit->setText(aheadSum.toCurrencyString());
     CreditCloseIfRecalcLabel->setVisible(TPaymentService::PrincipalAfter(*schedule, *row) - aheadSum
-                                          < Currency::fromRaw(100));
+                                         < Currency::fromRaw(100));
     recompute();
     CentreOverParent(this);
     if (exec() != QDialog::Accepted) {

@@ -79,8 +79,8 @@ void TControllerDialogs::ShowNotice(const QString &text, const QString &caption)
 }
 
 bool TControllerDialogs::ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
-                                            Currency principalAfter, TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
-                                            IAheadVisitor *aheadVisitor)
+                                            Currency principalAfter, TPaymentHistoryItem *payment,
+                                            TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor)
 {
     TPaymentForm form(m_parent);
     form.AheadVisitor = aheadVisitor;

@@ -27,8 +27,8 @@ public:
     void ShowAbout() override;
     void ShowNotice(const QString &text, const QString &caption) override;
     bool ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, Currency principalAfter,
-                            TPaymentHistoryItem *payment,
-                            TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) override;
+                            TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
+                            IAheadVisitor *aheadVisitor) override;
     int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum, TPaymentSchedule *schedule,
                              TPaymentSchedule *work) override;
     bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected) override;

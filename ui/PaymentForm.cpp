@@ -100,11 +100,10 @@ TPaymentForm::TPaymentForm(QWidget *parent) : THeadShakeForm(parent)
     });
     connect(RemainLabel, &QLabel::linkActivated, this,
             [this] { setAmount(TPaymentService::CashAmount(TPaymentService::Remaining(*m_credit, Currency()))); });
-    connect(RemainIfRecalcLabel, &QLabel::linkActivated, this,
-            [this] {
-                setAmount(TPaymentService::CashAmount(
-                    TPaymentService::RemainingIfRecalculated(*m_credit, *m_row, m_principalAfter)));
-            });
+    connect(RemainIfRecalcLabel, &QLabel::linkActivated, this, [this] {
+        setAmount(
+            TPaymentService::CashAmount(TPaymentService::RemainingIfRecalculated(*m_credit, *m_row, m_principalAfter)));
+    });
     resize(457, 273);
 }
 

@@ -88,8 +88,9 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
     std::function<bool(TCreditsList *, int, int &)> creditSelect;
     int historyShown = 0;
 
-    bool ExecutePaymentForm(TDebtor *, TCredit *credit, TPaymentScheduleItem *row, Currency, TPaymentHistoryItem *payment,
-                            TPaymentHistoryItem *lastPayment, IAheadVisitor *visitor) override
+    bool ExecutePaymentForm(TDebtor *, TCredit *credit, TPaymentScheduleItem *row, Currency,
+                            TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
+                            IAheadVisitor *visitor) override
     {
         return paymentForm && paymentForm(credit, row, payment, lastPayment, visitor);
     }

@@ -268,12 +268,13 @@ TEST(PaymentRulesTest, TheAmountCheck)
     } cases[] = {
         {"", TPaymentService::EmptyAmountMessage},
         {"  ", TPaymentService::EmptyAmountMessage},
-        {"10000,85", QString()},                               // the remaining debt, but a fraction of a kopeck
-        {"10000,86", QString()},                               // the remaining debt rounded up
-        {"10000,87", TPaymentService::AboveDebtMessage},       // a kopeck above that
-        {"10 000,86", QString()},                              // thousands apart
-        {"10\u00A0000.5", QString()},                          // a point and a no-break space
-        {"10000,8548", QStringLiteral("Сумма «10000,8548» точнее копейки: введите не больше двух знаков после запятой.")},
+        {"10000,85", QString()},                         // the remaining debt, but a fraction of a kopeck
+        {"10000,86", QString()},                         // the remaining debt rounded up
+        {"10000,87", TPaymentService::AboveDebtMessage}, // a kopeck above that
+        {"10 000,86", QString()},                        // thousands apart
+        {"10\u00A0000.5", QString()},                    // a point and a no-break space
+        {"10000,8548",
+         QStringLiteral("Сумма «10000,8548» точнее копейки: введите не больше двух знаков после запятой.")},
         {"0", TPaymentService::BelowKopeckMessage},
         {"0,00", TPaymentService::BelowKopeckMessage},
         {"-5", TPaymentService::BelowKopeckMessage},

@@ -1,5 +1,5 @@
-#include "Exceptions.h"
 #include "ScheduleArithmetic.h"
+#include "Exceptions.h"
 #include "TermReduction.h"
 
 #include <gtest/gtest.h>

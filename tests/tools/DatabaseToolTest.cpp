@@ -295,11 +295,14 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
         connection.Open(target);
         connection.server().Exec(
             "DROP TRIGGER RecheckScheduleRowInserted ON PaymentSchedule; "
-            "DROP TRIGGER RecheckScheduleRowChanged ON PaymentSchedule; DROP TRIGGER RecheckPaymentsSumChanged ON Credits; "
-            "DROP FUNCTION DelayRecheckKept(); DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; DROP INDEX PaymentsByDate; "
+            "DROP TRIGGER RecheckScheduleRowChanged ON PaymentSchedule; DROP TRIGGER RecheckPaymentsSumChanged ON "
+            "Credits; "
+            "DROP FUNCTION DelayRecheckKept(); DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; DROP INDEX "
+            "PaymentsByDate; "
             "CREATE INDEX ScheduleByDate ON PaymentSchedule (PaymentDate, Annua); "
             "CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate); DROP INDEX ScheduleByCredit; "
-            "CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBePaymentSum, WasDelay, ActiveDelay); "
+            "CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBePaymentSum, WasDelay, "
+            "ActiveDelay); "
             "CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0; "
             "CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0; "
             "UPDATE ServerSchema SET Revision = 1; "

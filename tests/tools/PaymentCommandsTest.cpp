@@ -1,10 +1,10 @@
 // "quorvan-db pay" and "reverse" on a demo office: the printed split, the refusals, and the
 // database's own sums still adding up after hundreds of payments and reversals.
 
+#include "PaymentCommands.h"
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
-#include "PaymentCommands.h"
 #include "PaymentJournal.h"
 #include "PaymentService.h"
 #include "Query.h"
@@ -80,11 +80,16 @@ TEST_P(PaymentCommandsTest, ArgumentsAndRefusals)
     } cases[] = {
         {{"pay", file, "--amount", "10"}, 2, "Для платежа нужны --credit и --amount."},
         {{"pay", file, "--credit", credit, "--amount", "abc"}, 2, "Неверное значение параметра --amount"},
-        {{"pay", file, "--credit", credit, "--amount", "10", "--ahead", "maybe"}, 2, "Неверное значение параметра --ahead"},
+        {{"pay", file, "--credit", credit, "--amount", "10", "--ahead", "maybe"},
+         2,
+         "Неверное значение параметра --ahead"},
         {{"pay", file, "--credit", "99999", "--amount", "10", "--now", now}, 1, "Кредит 99999 не существует."},
-        {{"pay", file, "--credit", credit, "--amount", "99999999", "--now", now}, 1,
+        {{"pay", file, "--credit", credit, "--amount", "99999999", "--now", now},
+         1,
          "Платёж не может быть больше оставшегося долга."},
-        {{"pay", file, "--credit", credit, "--amount", credits.front().second.roundedUpToKopeck().toStoredText(), "--now", now}, 1,
+        {{"pay", file, "--credit", credit, "--amount", credits.front().second.roundedUpToKopeck().toStoredText(),
+          "--now", now},
+         1,
          "Платёж опережает график"},
         {{"reverse", file, "--payment", "1"}, 2, "Для отмены платежа нужны --payment и --reason."},
         {{"pay", dir.filePath("missing.qdb"), "--credit", credit, "--amount", "1"}, 1, "Не удалось открыть"},
@@ -270,8 +275,8 @@ TEST_P(PaymentCommandsTest, MoneyCoveringThePrincipalClosesTheCreditInEveryChoic
         // What the "if re-planned" figure offers: the due sum and the principal, rounded up once.
         const Currency all = (owed.exactDue + owed.principal).roundedUpToKopeck();
         SCOPED_TRACE(choice.toStdString());
-        EXPECT_EQ(run({"pay", file, "--credit", QString::number(credit), "--amount", money(all + Currency::fromRaw(100)),
-                       "--ahead", choice, "--now", now}),
+        EXPECT_EQ(run({"pay", file, "--credit", QString::number(credit), "--amount",
+                       money(all + Currency::fromRaw(100)), "--ahead", choice, "--now", now}),
                   1)
             << "a kopeck more than the whole principal is refused";
         EXPECT_TRUE(err.startsWith(QStringLiteral("Опережение "))) << err.toStdString();
@@ -305,12 +310,14 @@ TEST_P(PaymentCommandsTest, UndoneNumbersAreNeverGivenAgain)
         facade.LoadStoredPayment(paymentId.toInt(), &stored);
         return stored.OrderNumber;
     };
-    ASSERT_EQ(run({"pay", file, "--credit", id, "--amount", "100", "--ahead", "keep", "--now", now}), 0) << err.toStdString();
+    ASSERT_EQ(run({"pay", file, "--credit", id, "--amount", "100", "--ahead", "keep", "--now", now}), 0)
+        << err.toStdString();
     const QString first = out.section(u' ', 0, 0);
     const int firstNumber = numbers(first);
     ASSERT_GT(firstNumber, 0);
     ASSERT_EQ(run({"reverse", file, "--payment", first, "--reason", "ошибка кассира", "--now", now}), 0);
-    ASSERT_EQ(run({"pay", file, "--credit", id, "--amount", "100", "--ahead", "keep", "--now", now}), 0) << err.toStdString();
+    ASSERT_EQ(run({"pay", file, "--credit", id, "--amount", "100", "--ahead", "keep", "--now", now}), 0)
+        << err.toStdString();
     const QString second = out.section(u' ', 0, 0);
     EXPECT_GT(second.toInt(), first.toInt()) << "a payment key is not reused";
     EXPECT_EQ(numbers(second), firstNumber + 1) << "nor a receipt number";
@@ -323,11 +330,12 @@ TEST_P(PaymentCommandsTest, CheckNamesACreditWhosePrincipalDoesNotAddUp)
         TDataAccessFacade facade;
         facade.Connection.Open(file);
         // What the earlier re-plan rule did: a row's principal part off by 15 000.
-        facade.Connection.Exec(QStringLiteral("UPDATE PaymentSchedule SET PayingOff = PayingOff + 15000 WHERE ScheduleID = "
-                                              "(SELECT Min(ScheduleID) FROM PaymentSchedule WHERE CreditID = %1)")
-                                   .arg(credit)
-                                   .toStdString()
-                                   .c_str());
+        facade.Connection.Exec(
+            QStringLiteral("UPDATE PaymentSchedule SET PayingOff = PayingOff + 15000 WHERE ScheduleID = "
+                           "(SELECT Min(ScheduleID) FROM PaymentSchedule WHERE CreditID = %1)")
+                .arg(credit)
+                .toStdString()
+                .c_str());
     }
     const QStringList problems = CheckDatabase(file);
     ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
@@ -342,9 +350,10 @@ TEST_P(PaymentCommandsTest, AReplanWithoutItsRecordIsNotUndone)
     TDataAccessFacade facade;
     facade.Connection.Open(file);
     TQuery q(facade.Connection,
-             {QStringLiteral("SELECT p.PaymentID FROM PaymentHistory p WHERE p.AheadSum > 0 AND NOT EXISTS "
-                             "(SELECT 1 FROM PaymentHistory l WHERE l.CreditID = p.CreditID AND "
-                             "(l.PaymentDate > p.PaymentDate OR (l.PaymentDate = p.PaymentDate AND l.PaymentID > p.PaymentID)))")});
+             {QStringLiteral(
+                 "SELECT p.PaymentID FROM PaymentHistory p WHERE p.AheadSum > 0 AND NOT EXISTS "
+                 "(SELECT 1 FROM PaymentHistory l WHERE l.CreditID = p.CreditID AND "
+                 "(l.PaymentDate > p.PaymentDate OR (l.PaymentDate = p.PaymentDate AND l.PaymentID > p.PaymentID)))")});
     if (!q.Next()) {
         GTEST_SKIP() << "no credit of this office ends with a payment ahead";
     }

@@ -138,7 +138,8 @@ TEST_F(PaymentDialogsTest, ClickingTheFiguresFillsWholeKopecksThatClearWhatTheyN
     ASSERT_EQ(asked.size(), 1) << "the ahead question was asked once";
     EXPECT_TRUE(asked[0] >= row.Balance && asked[0] < row.Balance + Currency::fromRaw(100))
         << "re-planning would close the credit";
-    EXPECT_EQ(payment.PaymentSum, TPaymentService::RemainingIfRecalculated(credit, row, row.Balance).roundedUpToKopeck())
+    EXPECT_EQ(payment.PaymentSum,
+              TPaymentService::RemainingIfRecalculated(credit, row, row.Balance).roundedUpToKopeck())
         << "kept as an advance";
     EXPECT_EQ(payment.AheadSum, Currency());
 }
