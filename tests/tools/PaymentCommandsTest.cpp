@@ -345,22 +345,27 @@ TEST_P(PaymentCommandsTest, CheckNamesACreditWhosePrincipalDoesNotAddUp)
 
 TEST_P(PaymentCommandsTest, AReplanWithoutItsRecordIsNotUndone)
 {
-    // The demo office's payments ahead were made before the journal: undoing one would keep the
-    // lowered schedule and lose the money it stood for.
+    // A payment ahead stored by an earlier build (or the demo office) has no record of the rows
+    // its re-plan replaced: undoing only the payment would keep the lowered schedule and lose the
+    // money it stood for.
+    const int credit = activeCredits().front().first;
+    TPaymentHistoryItem old;
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        old.PaymentDate = DateToDateTime(QDate(2026, 12, 2));
+        old.PaymentSum = Currency::fromRubles(10);
+        old.AheadSum = Currency::fromRubles(1000);
+        facade.InsertPayment(credit, &old);
+    }
+    EXPECT_EQ(run({"reverse", file, "--payment", QString::number(old.GetID()), "--reason", "проверка", "--now",
+                   "2026-12-02 10:00"}),
+              1);
+    EXPECT_TRUE(err.contains(QStringLiteral("прежний график не сохранён"))) << err.toStdString();
     TDataAccessFacade facade;
     facade.Connection.Open(file);
-    TQuery q(facade.Connection,
-             {QStringLiteral(
-                 "SELECT p.PaymentID FROM PaymentHistory p WHERE p.AheadSum > 0 AND NOT EXISTS "
-                 "(SELECT 1 FROM PaymentHistory l WHERE l.CreditID = p.CreditID AND "
-                 "(l.PaymentDate > p.PaymentDate OR (l.PaymentDate = p.PaymentDate AND l.PaymentID > p.PaymentID)))")});
-    if (!q.Next()) {
-        GTEST_SKIP() << "no credit of this office ends with a payment ahead";
-    }
-    const QString payment = q.Value("PaymentID").AsString();
-    EXPECT_EQ(run({"reverse", file, "--payment", payment, "--reason", "проверка"}), 1);
-    EXPECT_TRUE(err.contains(QStringLiteral("прежний график не сохранён"))) << err.toStdString();
-    EXPECT_EQ(CheckDatabase(file), QStringList());
+    TStoredPayment stored;
+    EXPECT_TRUE(facade.LoadStoredPayment(old.GetID(), &stored)) << "the payment stays";
 }
 
 } // namespace
