@@ -34,11 +34,13 @@ QString moneyText(Currency amount)
     return report::TDisplayFormat::groupedMoney(amount.raw());
 }
 
-// A contract's date as the statements write it: "20 мая 2009 г.".
+// A contract's date as the statements write it: "20 мая 2009 г.", held together by no-break
+// spaces so that a justified line never leaves the day at its end and the month on the next.
 QString longDate(TDateTime date)
 {
     return report::TDisplayFormat::parse(QStringLiteral("dateLong"))
-        .format(report::TValue::dateTime(DateTimeToQDateTime(date)));
+        .format(report::TValue::dateTime(DateTimeToQDateTime(date)))
+        .replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
 } // namespace

@@ -360,7 +360,7 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheContract)
     controller->LocateDebtor(views.dataSet, 1);
     controller->BuildAheadStatementReport();
     ASSERT_EQ(views.reports.size(), 1u);
-    EXPECT_TRUE(summaryOf(0).endsWith(QStringLiteral("|№ К-7 от 20 апреля 2009 г."))) << summaryOf(0).toStdString();
+    EXPECT_TRUE(summaryOf(0).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г."))) << summaryOf(0).toStdString();
 
     // A second credit: the one chosen in the list, else the user picks (cancelling prints nothing).
     credit("К-8", QDate(2009, 5, 5));
@@ -370,7 +370,7 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheContract)
     const int secondIndex = controller->Credits().GetItem(0)->GetID() == first ? 1 : 0;
     controller->BuildRespiteStatementReport(secondIndex);
     ASSERT_EQ(views.reports.size(), 2u);
-    EXPECT_TRUE(summaryOf(1).endsWith(QStringLiteral("|№ К-8 от 5 мая 2009 г."))) << summaryOf(1).toStdString();
+    EXPECT_TRUE(summaryOf(1).endsWith(QStringLiteral("|№ К-8 от 5\u00a0мая\u00a02009\u00a0г."))) << summaryOf(1).toStdString();
     controller->BuildRespiteStatementReport();
     EXPECT_EQ(views.reports.size(), 2u) << "the choice was cancelled";
     views.creditSelect = [&](TCreditsList *credits, int, int &selected) {
@@ -379,7 +379,7 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheContract)
     };
     controller->BuildAheadStatementReport();
     ASSERT_EQ(views.reports.size(), 3u);
-    EXPECT_TRUE(summaryOf(2).endsWith(QStringLiteral("|№ К-7 от 20 апреля 2009 г."))) << summaryOf(2).toStdString();
+    EXPECT_TRUE(summaryOf(2).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г."))) << summaryOf(2).toStdString();
 }
 
 TEST_P(ReportWorkflowsTest, ColumnsUnderATotalAddUpOnPaper)
