@@ -6,6 +6,8 @@
 #include "TermReduction.h"
 
 #include <QSet>
+#include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace quorvan {
@@ -290,10 +292,27 @@ void TPaymentService::CheckReversible(int paymentId, TStoredPayment *stored)
     // the rows it replaced, undoing only the payment would leave the lowered schedule and the
     // money it stood for would vanish from the debt.
     TReplanRecord record;
-    if (found.Payment.AheadSum > Currency() && !m_facade.LoadReplan(paymentId, &record)) {
+    const bool replanned = m_facade.LoadReplan(paymentId, &record);
+    if (found.Payment.AheadSum > Currency() && !replanned) {
         throw Exception(QStringLiteral("Платёж %1 пересчитал график выплат, но прежний график не сохранён "
                                        "(платёж внесён до ведения журнала): отменить его нельзя.")
                             .arg(paymentId));
+    }
+    if (replanned) {
+        // A respite granted after the payment re-planned the rows again: putting back what the
+        // payment replaced would leave the respite's rows beside them.
+        const QList<int> now = m_facade.ScheduleIDsOfCredit(found.CreditID);
+        const int newest = std::accumulate(record.AddedRowIDs.begin(), record.AddedRowIDs.end(), 0,
+                                           [](int a, int b) { return std::max(a, b); });
+        const bool changed = std::any_of(record.AddedRowIDs.begin(), record.AddedRowIDs.end(),
+                                         [&](int id) { return !now.contains(id); })
+                             || std::any_of(now.begin(), now.end(), [&](int id) {
+                                    return id > newest && !record.AddedRowIDs.isEmpty();
+                                });
+        if (changed) {
+            throw Exception(QStringLiteral("После платежа %1 график выплат менялся (отсрочка): отменить платёж нельзя.")
+                                .arg(paymentId));
+        }
     }
     if (stored) {
         *stored = found;

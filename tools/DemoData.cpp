@@ -9,6 +9,7 @@
 #include "SchemaScript.h"
 
 #include <QFile>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -92,12 +93,23 @@ QString feminineSurname(const QString &male)
 // table for the whole load, with nothing asked back per row.
 struct BulkRows {
     explicit BulkRows(TConnection &connection)
-        : schedule(connection, ScheduleFields().Insert()), payment(connection, PaymentFields().Insert())
+        : schedule(connection, InsertLines(ScheduleFields().Table, keyed(ScheduleFields()))),
+          payment(connection, PaymentFields().Insert())
     {
     }
     template <typename Row>
-    static void write(TQuery &q, const TTableFields<Row> &table, int creditId, const Row &row)
+    static QStringList keyed(const TTableFields<Row> &table)
     {
+        QStringList columns = table.WrittenColumns(true);
+        columns.prepend(QString::fromLatin1(table.Key));
+        return columns;
+    }
+    template <typename Row>
+    static void write(TQuery &q, const TTableFields<Row> &table, int creditId, const Row &row, bool withKey = false)
+    {
+        if (withKey) {
+            q.BindInteger(table.Key, row.GetID());
+        }
         q.BindInteger(table.Owner, creditId);
         table.Bind(q, row);
         q.Exec();
@@ -105,6 +117,11 @@ struct BulkRows {
     }
     TQuery schedule;
     TQuery payment;
+    // Schedule rows carry keys given here, so that the rows a re-plan superseded keep theirs in
+    // the journal; payments take the engine's keys, which on a new database follow the order of
+    // writing.
+    int lastScheduleKey = 0;
+    int paymentsWritten = 0;
 };
 
 // The life of one credit up to today: payments, re-plans and respites applied in memory the way
@@ -123,16 +140,39 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
     TPaymentSchedule schedule;
     BuildSchedule(&schedule, &credit, credit.ContractDate);
     for (int i = 0; i < schedule.Count(); ++i) {
-        schedule.GetItem(i)->SetID(i + 1); // in-memory keys so re-plans can find their rows
+        schedule.GetItem(i)->SetID(++bulk.lastScheduleKey);
     }
-    int nextId = schedule.Count() + 1;
 
     struct Paid {
         TDateTime when;
         Currency sum;
         Currency ahead;
+        std::shared_ptr<TReplanRecord> replan; // as the program records a payment's re-plan
     };
     std::vector<Paid> payments;
+    // A re-plan keeps its place: superseded rows are recorded with their keys, new rows get keys.
+    auto replanWith = [&](TPaymentSchedule &replanned, TReplanRecord *record) {
+        if (record) {
+            record->FullMustBePaymentSum = schedule.GetAnnuaSum();
+            for (const auto &r : replanned) {
+                if (r->Deleted && r->GetID() != -1) {
+                    auto copy = std::make_unique<TPaymentScheduleItem>();
+                    copy->Assign(schedule.GetItem(schedule.IndexOfID(r->GetID())));
+                    record->RemovedRows.Add(std::move(copy));
+                }
+            }
+        }
+        schedule.AssignFrom(&replanned);
+        schedule.DeleteMarkedRows();
+        for (const auto &r : schedule) {
+            if (r->GetID() == -1) {
+                r->SetID(++bulk.lastScheduleKey);
+                if (record) {
+                    record->AddedRowIDs << r->GetID();
+                }
+            }
+        }
+    };
     Currency paid;
     const int habit = rnd.below(100); // 0–69 careful, 70–89 often late, 90–99 stops paying
     const int stopAt = habit >= 90 ? rnd.between(0, schedule.Count()) : schedule.Count();
@@ -157,39 +197,29 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
             // A respite on this month instead of a payment.
             TPaymentSchedule replanned;
             MakeRespiteSchedule(&credit, row, &schedule, &replanned);
-            schedule.AssignFrom(&replanned);
-            schedule.DeleteMarkedRows();
-            for (const auto &r : schedule) {
-                if (r->GetID() == -1) {
-                    r->SetID(nextId++);
-                }
-            }
+            replanWith(replanned, nullptr);
             continue;
         }
         Currency ahead;
+        std::shared_ptr<TReplanRecord> record;
         if (!last && rnd.chance(5) && row->Balance.raw() > 0) {
             // An ahead payment of a part of the principal, with the tail re-planned.
             ahead = Currency::fromRubles((row->Balance.raw() / Currency::Scale) * rnd.between(5, 40) / 100);
             if (ahead.raw() > 0) {
                 TPaymentSchedule replanned;
                 MakeAheadSchedule(&credit, row, &schedule, ahead, &replanned);
-                schedule.AssignFrom(&replanned);
-                schedule.DeleteMarkedRows();
-                for (const auto &r : schedule) {
-                    if (r->GetID() == -1) {
-                        r->SetID(nextId++);
-                    }
-                }
+                record = std::make_shared<TReplanRecord>();
+                replanWith(replanned, record.get());
             }
         }
-        payments.push_back({when, due, ahead});
+        payments.push_back({when, due, ahead, record});
         paid += due;
     }
     credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
 
     facade.InsertCredit(debtorId, &credit);
     for (const auto &row : schedule) {
-        BulkRows::write(bulk.schedule, ScheduleFields(), credit.GetID(), *row);
+        BulkRows::write(bulk.schedule, ScheduleFields(), credit.GetID(), *row, true);
     }
     for (const auto &p : payments) {
         TPaymentHistoryItem payment;
@@ -197,6 +227,12 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
         payment.PaymentSum = p.sum;
         payment.AheadSum = p.ahead;
         BulkRows::write(bulk.payment, PaymentFields(), credit.GetID(), payment);
+        ++bulk.paymentsWritten;
+        if (p.replan) {
+            p.replan->PaymentID = bulk.paymentsWritten;
+            p.replan->CreditID = credit.GetID();
+            facade.RecordReplan(*p.replan);
+        }
     }
 }
 
@@ -306,6 +342,9 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
                 AddMissingSchemaObjects(facade.Connection.db());
             } else {
                 facade.Connection.Exec("UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
+                // The schedule rows came with their keys: the engine's own count goes on above them.
+                facade.Connection.Exec("SELECT setval(pg_get_serial_sequence('PaymentSchedule', 'scheduleid'), "
+                                       "IfNull(Max(ScheduleID), 0) + 1, false) FROM PaymentSchedule");
                 for (const char *table : {"Credits", "PaymentSchedule", "PaymentHistory"}) {
                     facade.Connection.Exec((std::string("ALTER TABLE ") + table + " ENABLE TRIGGER USER").c_str());
                 }

@@ -8,6 +8,7 @@
 #include "PaymentJournal.h"
 #include "PaymentService.h"
 #include "Query.h"
+#include "ScheduleArithmetic.h"
 #include "ServerDatabase.h"
 
 #include <QTemporaryDir>
@@ -366,6 +367,83 @@ TEST_P(PaymentCommandsTest, AReplanWithoutItsRecordIsNotUndone)
     facade.Connection.Open(file);
     TStoredPayment stored;
     EXPECT_TRUE(facade.LoadStoredPayment(old.GetID(), &stored)) << "the payment stays";
+}
+
+TEST_P(PaymentCommandsTest, TheDemoOfficesPaymentsAheadAreUndoneLikeTheProgramsOwn)
+{
+    // The demo office records its re-plans as the program does: undoing a credit's payments back
+    // past one made ahead puts the schedule back, and every ruble lent is still accounted for.
+    int credit = -1;
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        TQuery q(facade.Connection, {QStringLiteral("SELECT CreditID FROM PaymentHistory WHERE AheadSum > 0 "
+                                                    "ORDER BY CreditID LIMIT 1")});
+        ASSERT_TRUE(q.Next()) << "the demo office has payments ahead";
+        credit = q.Value("CreditID").AsInt();
+    }
+    for (bool pastAhead = false; !pastAhead;) {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        const int latest = facade.LatestPaymentID(credit);
+        ASSERT_GT(latest, 0);
+        TStoredPayment stored;
+        facade.LoadStoredPayment(latest, &stored);
+        pastAhead = stored.Payment.AheadSum > Currency();
+        facade.Connection.Close();
+        ASSERT_EQ(run({"reverse", file, "--payment", QString::number(latest), "--reason", "проверка", "--now",
+                       "2026-12-02 10:00"}),
+                  0)
+            << err.toStdString();
+    }
+    EXPECT_EQ(CheckDatabase(file), QStringList());
+}
+
+TEST_P(PaymentCommandsTest, APaymentAheadFollowedByARespiteIsNotUndone)
+{
+    const QDateTime moment(QDate(2026, 12, 2), QTime(10, 0));
+    const QString now = moment.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    int credit = -1;
+    for (const auto &[id, owed] : activeCredits()) {
+        if (owedNow(file, id, moment).principal > Currency::fromRubles(5000)) {
+            credit = id;
+            break;
+        }
+    }
+    ASSERT_GT(credit, 0);
+    const Owed owed = owedNow(file, credit, moment);
+    ASSERT_EQ(run({"pay", file, "--credit", QString::number(credit), "--amount",
+                   money(owed.due + Currency::fromRubles(1000)), "--ahead", "lower", "--now", now}),
+              0)
+        << err.toStdString();
+    const QString payment = out.section(u' ', 0, 0);
+    {
+        // A respite on the next row, as the credit's window grants it.
+        const TClockScope clock(moment);
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        TCredit c;
+        c.SetID(credit);
+        facade.LoadCredit(&c);
+        TPaymentSchedule schedule, respite;
+        facade.LoadSchedule(credit, &schedule);
+        TPaymentScheduleItem row;
+        facade.LoadScheduleRowForDate(credit, &row, Clock::Now());
+        MakeRespiteSchedule(&c, schedule.GetItem(schedule.IndexOfID(row.GetID()) + 1), &schedule, &respite);
+        c.FullMustBePaymentSum = respite.GetAnnuaSum();
+        TTransaction work(facade.Connection);
+        facade.UpdateCredit(&c);
+        facade.SaveScheduleChanges(credit, &respite);
+        work.commit();
+    }
+    const int code = run({"reverse", file, "--payment", payment, "--reason", "проверка", "--now", now});
+    if (GetParam()) {
+        EXPECT_EQ(code, 1) << "the server never gives a key twice, so the respite's rows are told apart";
+        EXPECT_TRUE(err.contains(QStringLiteral("график выплат менялся"))) << err.toStdString();
+    }
+    // The file gives the respite's rows the keys of the rows they replace, so the undo takes the
+    // respite back with the payment; either way every ruble lent is accounted for.
+    EXPECT_EQ(CheckDatabase(file), QStringList());
 }
 
 } // namespace
