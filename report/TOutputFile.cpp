@@ -75,21 +75,28 @@ void TOutputFile::write(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     // Never straight into the named file: a failed write would leave half a document under it.
     file.setDirectWriteFallback(false);
-    QString failure;
-    if (!file.open(QIODevice::WriteOnly)) {
-        failure = file.errorString();
-    } else if (file.write(bytes) != bytes.size() || !file.flush()) {
+    bool written = false;
+    if (file.open(QIODevice::WriteOnly)) {
         // The buffered part is written at the flush; the commit would not report its failure.
-        failure = file.errorString();
-        file.cancelWriting();
-        file.commit();
-    } else if (!file.commit()) {
-        failure = file.errorString();
+        if (file.write(bytes) == bytes.size() && file.flush()) {
+            written = file.commit();
+        } else {
+            file.cancelWriting();
+        }
     }
-    if (!failure.isEmpty()) {
-        throw EReportError(QStringLiteral("Не удалось записать файл «%1»: на диске нет места или нет прав на запись в "
-                                          "папку. Файл не изменён.\r\nПодробности: %2")
-                               .arg(shown(path), failure));
+    if (!written) {
+        const QString failure = file.errorString();
+        if (file.isOpen()) {
+            file.commit(); // after the cancel: takes the temporary file away
+        }
+        QString text = QStringLiteral("Не удалось записать файл «%1»: на диске нет места или нет прав на запись в "
+                                      "папку. Файл не изменён.")
+                           .arg(shown(path));
+        // The system's own words, when it has any to add.
+        if (!failure.isEmpty() && failure != QLatin1String("Unknown error")) {
+            text += QStringLiteral("\r\nПодробности: ") + failure;
+        }
+        throw EReportError(text);
     }
 }
 

@@ -24,7 +24,8 @@ attack() {
   echo "== $name: exit $got"
   cat "$work/out" "$work/err" | head -n 5
   [ "$got" = "$want" ] || fail "$name: exit status $got, expected $want"
-  grep -q '[А-Яа-яЁё]' "$work/out" "$work/err" || fail "$name: no Russian message"
+  # Cyrillic letters in UTF-8 start with one of these two bytes, whatever the locale.
+  LC_ALL=C grep -q $'[\xd0\xd1]' "$work/out" "$work/err" || fail "$name: no Russian message"
 }
 
 # said TEXT NAME: the last attack's output holds TEXT.
