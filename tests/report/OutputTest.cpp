@@ -3,6 +3,7 @@
 #include "TListDataSource.h"
 #include "TPreviewDialog.h"
 #include "TReport.h"
+#include "TTemplateWriter.h"
 
 #include <QAction>
 #include <QDir>
@@ -179,6 +180,14 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
         if (QFileInfo(c.path).isFile() && f.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(f.readAll(), before);
         }
+    }
+
+    // A template saved by the designer under a database's name is refused the same way.
+    try {
+        TTemplateWriter::save(report.templ(), refused[0].path);
+        ADD_FAILURE() << "template written over a database";
+    } catch (const EReportError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("— файл базы данных"))) << e.what();
     }
 
     // A write that fails half-way (a file size limit stands in for a full disk) is told, and the
