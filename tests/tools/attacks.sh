@@ -46,9 +46,12 @@ office=$work/office.qdb
 copy=$("$tool" backup "$office" "$work/copies") || { echo "no backup" >&2; exit 1; }
 before=$(digest "$office")
 
-# 1. A report written over the database, or over a copy of one under another name.
-attack "report over the database" 2 "$tool" report "$office" Statistics --pdf "$office"
+# 1. A report written over the database, or over a copy of one under another name. On a copy of
+# the office of its own, so that a lost file does not spoil the attacks after it.
+cp "$office" "$work/r.qdb"
+attack "report over the database" 2 "$tool" report "$work/r.qdb" Statistics --pdf "$work/r.qdb"
 said "это файл базы данных" "report over the database"
+cmp -s "$office" "$work/r.qdb" || fail "report over the database: it was changed"
 cp "$office" "$work/other.qdb"
 attack "report over another database" 2 "$tool" report "$office" Statistics --pdf "$work/other.qdb"
 said "файл базы данных" "report over another database"
