@@ -240,9 +240,46 @@ void TSystemController::ConnectToHistoryDataBase(int index)
     ConnectToDataBase(m_switcher->HistoryItem(index));
 }
 
-void TSystemController::UpdateSchedulesDelay()
+QString TSystemController::IndexingClockQuestion(TDateTime lastRun, TDateTime now)
 {
-    TOperationGuard busy(*this);
+    if (lastRun <= 0) {
+        return QString();
+    }
+    const auto shown = [](TDateTime moment) {
+        return DateTimeToQDateTime(moment).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    };
+    QString doubt;
+    if (now - lastRun > IndexingClockYearDays) {
+        doubt = QStringLiteral("Часы компьютера показывают %1, а просрочки последний раз индексировались %2, больше "
+                               "года назад. Если часы спешат, индексация навсегда отметит ещё не наступившие платежи "
+                               "как просроченные.")
+                    .arg(shown(now), shown(lastRun));
+    } else if (lastRun - now > 1) {
+        doubt = QStringLiteral("Часы компьютера показывают %1, а просрочки последний раз индексировались %2, позже "
+                               "этого времени. Похоже, часы компьютера отстают.")
+                    .arg(shown(now), shown(lastRun));
+    } else {
+        return QString();
+    }
+    return doubt + QStringLiteral("\r\n\r\nПроверьте дату и время компьютера. Проиндексировать просрочки сейчас?");
+}
+
+bool TSystemController::confirmIndexingClock(TDateTime lastRun)
+{
+    // A server's indexing goes by the server's clock, not by this computer's.
+    if (!m_dialogs || (m_facade.Connection.IsServer() && !Clock::fixedNow())) {
+        return true;
+    }
+    const QString question = IndexingClockQuestion(lastRun, Clock::Now());
+    if (question.isEmpty() || m_dialogs->AskQuestion(question, QStringLiteral("Индексация просрочек"))) {
+        return true;
+    }
+    m_clockRefusedAfter = lastRun;
+    return false;
+}
+
+void TSystemController::runScheduleDelayUpdate()
+{
     if (m_dialogs) {
         m_dialogs->RunScheduleDelayUpdate(&m_facade);
     } else {
@@ -251,12 +288,31 @@ void TSystemController::UpdateSchedulesDelay()
     ReopenDebtors();
 }
 
+void TSystemController::UpdateSchedulesDelay()
+{
+    TOperationGuard busy(*this);
+    if (!confirmIndexingClock(m_facade.GetLastSchedulesDelayUpdate())) {
+        return;
+    }
+    runScheduleDelayUpdate();
+}
+
 void TSystemController::UpdateSchedulesDelayIfStale()
 {
     const TDateTime last = m_facade.GetLastSchedulesDelayUpdate();
     const qint64 hours = qAbs(HoursBetween(Clock::Now(), last));
     if (hours > 24) {
-        UpdateSchedulesDelay();
+        // Asked once per last run: the timer would ask again every quarter of an hour.
+        if (m_clockRefusedAfter == last) {
+            return;
+        }
+        {
+            TOperationGuard busy(*this);
+            if (!confirmIndexingClock(last)) {
+                return;
+            }
+            runScheduleDelayUpdate();
+        }
         MakeDailyBackupIfDue();
     }
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorvan {
 
@@ -37,8 +38,17 @@ public:
 
     // Core operations of the main window.
     void UpdateDebtors();
+    // Both ask first when the clock looks wrong (see IndexingClockQuestion); a "no" skips the run,
+    // and the stale check (the timer) asks no more about the same last run.
     void UpdateSchedulesDelay();
     void UpdateSchedulesDelayIfStale();
+    // Indexing marks every unpaid row due before today as delayed for good, so a clock set years
+    // ahead marks rows that are not due yet, and one put back unmarks nothing but stamps the run
+    // in the past. The question to ask before indexing at now after a run at lastRun: when now is
+    // more than a year past it or more than a day before it; empty otherwise or when there was
+    // no run yet.
+    static QString IndexingClockQuestion(TDateTime lastRun, TDateTime now);
+    static constexpr int IndexingClockYearDays = 365;
     void FilterDebtorsByName(const QString &text);
     void FilterDebtorsByKind(int index);
     void ConnectToDataBase(const QString &fileName);
@@ -141,6 +151,9 @@ private:
     // still listed, with one refresh of the views afterwards.
     void refreshDebtors(const std::function<void()> &change);
     void delayTimerTick();
+    // Whether indexing may run after the last run given: asks when the clock looks wrong.
+    bool confirmIndexingClock(TDateTime lastRun);
+    void runScheduleDelayUpdate();
     void ShowReport(const QString &name, TDataSet *dataSet, const QStringList *variables, bool preferVariables = false);
     void BuildStatementReport(const QString &name, int index);
     // False when the user cancelled the choice among several credits.
@@ -166,6 +179,8 @@ private:
     QTimer m_delayTimer;
     int m_busy = 0;
     bool m_tickPending = false;
+    // The last run the user would not index after because of the clock; not asked again by the timer.
+    std::optional<TDateTime> m_clockRefusedAfter;
     bool m_inReopen = false;
     int m_backupKeep = TBackupManager::DefaultKeep;
 };

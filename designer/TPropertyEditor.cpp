@@ -79,7 +79,7 @@ QString TPropertyEditor::heading() const
     case TEditTarget::Kind::Object: {
         const QString kind = kindCaption(m_doc.object({m_target.band, m_target.index})->kind());
         const int count = static_cast<int>(m_doc.selection().size());
-        return count > 1 ? QStringLiteral("%1 и ещё объектов: %2").arg(kind).arg(count - 1) : kind;
+        return count > 1 ? QStringLiteral("%1 и ещё объектов: %2").arg(kind, QString::number(count - 1)) : kind;
     }
     }
     return QString();

@@ -35,9 +35,7 @@ QString readImage(const QString &folder, const QString &file, QImage &image)
     // Decoded at four bytes a point, as the reader itself counts against its allocation limit.
     if (limit > 0 && size.isValid() && qint64(size.width()) * size.height() * 4 > limit)
         return QStringLiteral("Рисунок «%1» слишком велик (%2 × %3 точек), он не загружен. Уменьшите его.")
-            .arg(file)
-            .arg(size.width())
-            .arg(size.height());
+            .arg(file, QString::number(size.width()), QString::number(size.height()));
     image = reader.read();
     return QString();
 }
@@ -162,6 +160,10 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
             QString refused;
             if (plainName && !folder.isEmpty())
                 refused = readImage(folder, file, o.image);
+            else if (!file.isEmpty() && !plainName)
+                refused = QStringLiteral("Рисунок «%1» указан путём вне папки шаблона, он не загружен. Положите рисунок "
+                                         "рядом с шаблоном и укажите только имя файла.")
+                              .arg(file);
             if (!refused.isEmpty())
                 out.warnings.append(refused);
             else if (o.image.isNull() && !file.isEmpty())

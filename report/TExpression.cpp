@@ -208,7 +208,7 @@ private:
             fail(QStringLiteral("неизвестная функция %1 (есть IIf, Format, Round)").arg(name));
         }
         if (args.size() != want)
-            fail(QStringLiteral("функции %1 нужно аргументов: %2").arg(name).arg(want));
+            fail(QStringLiteral("функции %1 нужно аргументов: %2").arg(name, QString::number(want)));
         if (op == Op::Format && args[1]->op == Op::Literal)
             TDisplayFormat::parse(args[1]->literal.toText()); // a bad format is a template fault, not a data one
         return make(op, std::move(args));

@@ -1,15 +1,15 @@
 #include "TPagePainter.h"
 
 #include "EReportError.h"
+#include "TOutputFile.h"
 #include "TPdfFile.h"
 #include "TTextMeasurer.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace report {
 
@@ -100,39 +100,36 @@ QImage TPagePainter::renderPage(const TPreparedReport &report, int page, double 
 
 void TPagePainter::exportPdf(const TPreparedReport &report, const QString &path, const QString &title)
 {
-    const QByteArray pdf = TPdfFile::build(report, title);
-    if (!pdf.isEmpty()) {
-        // Written beside and renamed over: a failed write leaves no half document under the name.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+    // Refused before the work of drawing, not after.
+    const QString refused = TOutputFile::problem(path);
+    if (!refused.isEmpty())
+        throw EReportError(refused);
+    QByteArray pdf = TPdfFile::build(report, title);
+    if (pdf.isEmpty()) {
+        // A face that is not TrueType cannot be embedded by the direct writer: Qt's painter can.
+        // It draws into memory, so the file is written by the same checked writes.
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Quorvan"));
+        if (report.pageCount() > 0)
+            writer.setPageLayout(layoutFor(report.pages.first()));
+        QPainter painter;
+        if (!painter.begin(&writer))
             throw EReportError(QStringLiteral("Не удалось записать файл PDF «%1».").arg(path));
-        return;
-    }
-    // A face that is not TrueType cannot be embedded by the direct writer: Qt's painter can.
-    {
-        // QPdfWriter reports nothing when it cannot open the file; find out first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw EReportError(QStringLiteral("Не удалось записать файл PDF «%1».").arg(path));
-    }
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Quorvan"));
-    if (report.pageCount() > 0)
-        writer.setPageLayout(layoutFor(report.pages.first()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw EReportError(QStringLiteral("Не удалось записать файл PDF «%1».").arg(path));
-    const double ppm = writer.resolution() / 25.4;
-    for (int i = 0; i < report.pageCount(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(layoutFor(report.pages.at(i)));
-            writer.newPage();
+        const double ppm = writer.resolution() / 25.4;
+        for (int i = 0; i < report.pageCount(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutFor(report.pages.at(i)));
+                writer.newPage();
+            }
+            paint(painter, report, i, ppm);
         }
-        paint(painter, report, i, ppm);
+        painter.end();
     }
-    painter.end();
+    TOutputFile::write(path, pdf);
 }
 
 void TPagePainter::print(const TPreparedReport &report, QPrinter &printer, int fromPage, int toPage)

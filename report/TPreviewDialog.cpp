@@ -66,6 +66,16 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport &report, const QString &tit
     layout->setSpacing(0);
     layout->addWidget(toolbar);
     layout->addWidget(m_scroll, 1);
+    m_warnings = new QLabel(this);
+    m_warnings->setObjectName(QStringLiteral("WarningsLabel"));
+    m_warnings->setAccessibleName(QStringLiteral("Предупреждения отчёта"));
+    m_warnings->setWordWrap(true);
+    m_warnings->setTextFormat(Qt::PlainText);
+    m_warnings->setContentsMargins(8, 4, 8, 4);
+    m_warnings->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_warnings->setText(report.warnings.join(QLatin1Char('\n')));
+    m_warnings->setVisible(!report.warnings.isEmpty());
+    layout->addWidget(m_warnings);
 
     connect(FirstPageAction, &QAction::triggered, this, [this] { setCurrentPage(0); });
     connect(PriorPageAction, &QAction::triggered, this, [this] { setCurrentPage(currentPage() - 1); });
@@ -113,6 +123,11 @@ double TPreviewDialog::pixelsPerMm() const
 QString TPreviewDialog::pageCaption() const
 {
     return m_pageLabel->text();
+}
+
+QString TPreviewDialog::warningsText() const
+{
+    return m_warnings->text();
 }
 
 void TPreviewDialog::applyZoom()

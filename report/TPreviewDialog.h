@@ -26,6 +26,9 @@ public:
     void setZoom(Zoom zoom);
     double pixelsPerMm() const;
     QString pageCaption() const;
+    // What the report could not print as its template says (a picture left out, a font stood in
+    // for), shown under the pages; empty when all went as written.
+    QString warningsText() const;
 
     // Throws EReportError when the file cannot be written.
     void savePdf(const QString &path);
@@ -56,6 +59,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     TPageView *m_view = nullptr;
     QLabel *m_pageLabel = nullptr;
+    QLabel *m_warnings = nullptr;
 };
 
 } // namespace report

@@ -16,7 +16,7 @@ public:
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw EReportError(QStringLiteral("Шаблон отчёта «%1», строка %2: %3").arg(m_name).arg(m_xml.lineNumber()).arg(what));
+        throw EReportError(QStringLiteral("Шаблон отчёта «%1», строка %2: %3").arg(m_name, QString::number(m_xml.lineNumber()), what));
     }
 
     // Next start or end element, refusing everything a template has no use for.
@@ -225,8 +225,7 @@ TReportTemplate TTemplateReader::load(const QString &path)
         throw EReportError(QStringLiteral("Не удалось открыть файл шаблона отчёта «%1».").arg(path));
     if (file.size() > MaxFileSize)
         throw EReportError(QStringLiteral("Файл «%1» слишком велик для шаблона отчёта (больше %2 МБ).")
-                               .arg(path)
-                               .arg(MaxFileSize / (1024 * 1024)));
+                               .arg(path, QString::number(MaxFileSize / (1024 * 1024))));
     const QByteArray data = file.read(MaxFileSize + 1);
     return parse(data, path, QFileInfo(path).absolutePath());
 }

@@ -1,6 +1,7 @@
 #include "TTemplateWriter.h"
 
 #include "EReportError.h"
+#include "TOutputFile.h"
 
 #include <QSaveFile>
 #include <QXmlStreamWriter>
@@ -56,11 +57,15 @@ QByteArray TTemplateWriter::toXml(const TReportTemplate &tpl)
 
 void TTemplateWriter::save(const TReportTemplate &tpl, const QString &path)
 {
+    // A name typed by hand may be the office's database: refused like any document's.
+    const QString refused = TOutputFile::problem(path);
+    if (!refused.isEmpty())
+        throw EReportError(refused);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EReportError(QStringLiteral("Не удалось записать шаблон отчёта «%1».").arg(path));
     const QByteArray data = toXml(tpl);
-    if (file.write(data) != data.size() || !file.commit())
+    if (file.write(data) != data.size() || !file.flush() || !file.commit())
         throw EReportError(QStringLiteral("Не удалось записать шаблон отчёта «%1».").arg(path));
 }
 

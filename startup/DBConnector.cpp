@@ -91,6 +91,14 @@ bool TSQLiteDBConnector::TestConnection(IDBConnection *connection, QString *refu
     // Whatever was open before belongs to another file now.
     connection->Close();
     const QString fileName = connection->DatabaseFileName();
+    // The system answers "no such file" for a path it cannot take at all.
+    const QString tooLong = PathTooLongProblem(fileName);
+    if (!tooLong.isEmpty()) {
+        if (refusal) {
+            *refusal = tooLong;
+        }
+        return false;
+    }
     if (fileName.isEmpty() || !QFileInfo::exists(fileName)) {
         return false;
     }

@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <sqlite3.h>
 #include <filesystem>
 #include <system_error>
 
@@ -99,6 +102,88 @@ QString failedCheckText(const QStringList &problems)
     return problems.join(QStringLiteral("\r\n"));
 }
 
+// The files SQLite keeps beside a database while it is in use or after a crash.
+const char *const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((std::max<qint64>(bytes, 0) + 1024 * 1024 - 1) / (1024 * 1024)) + QStringLiteral(" МБ");
+}
+
+qint64 freeSpace(const QString &folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+// "Needs N, has M": what a user must free before trying again.
+QString spaceText(const QString &folder, qint64 needed)
+{
+    const qint64 available = freeSpace(folder);
+    if (available < 0) {
+        return QStringLiteral("Для этого нужно %1 свободного места на диске.").arg(megabytes(needed));
+    }
+    return QStringLiteral("Для этого нужно %1 свободного места на диске, а свободно %2.")
+        .arg(megabytes(needed), megabytes(available));
+}
+
+// Refuses before the first byte is written when the disk cannot take the copy.
+void requireSpace(const QString &folder, qint64 needed, const QString &what)
+{
+    const qint64 available = freeSpace(folder);
+    if (available >= 0 && available < needed) {
+        throw EDatabaseError(QStringLiteral("На диске не хватает места для %1: нужно %2, а свободно %3. Освободите "
+                                            "место на диске и повторите. База данных не изменена.")
+                                 .arg(what, megabytes(needed), megabytes(available)));
+    }
+}
+
+qint64 sizeWithCompanions(const QString &file)
+{
+    qint64 size = QFileInfo(file).size();
+    for (const char *companion : kCompanions) {
+        size += QFileInfo(file + QLatin1String(companion)).size();
+    }
+    return size;
+}
+
+// A copy left by a backup that was killed: older than a day and written by nobody now (a copy
+// being written is locked by the engine writing it).
+bool isAbandonedPart(const QString &part, const QDateTime &now)
+{
+    const QFileInfo info(part);
+    if (!info.isFile() || info.lastModified().secsTo(now) < 24 * 60 * 60) {
+        return false;
+    }
+    try {
+        SQLite::Database db(part.toUtf8().toStdString(), SQLite::OPEN_READWRITE, 0);
+        db.exec("BEGIN IMMEDIATE");
+        db.exec("ROLLBACK");
+    } catch (const SQLite::Exception &e) {
+        return !TSQLiteDialect::IsBusy(e.getExtendedErrorCode());
+    }
+    return true;
+}
+
+void removeAbandonedParts(const QString &folder, const QString &databaseFile)
+{
+    const QRegularExpression pattern(
+        QLatin1Char('^') + QRegularExpression::escape(QFileInfo(databaseFile).completeBaseName())
+        + QStringLiteral("_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d(?:_\\d+)?")
+        + QRegularExpression::escape(suffixOf(databaseFile) + QStringLiteral(".part")) + QLatin1Char('$'));
+    const QDir dir(folder);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        const QString part = dir.filePath(name);
+        if (pattern.match(name).hasMatch() && isAbandonedPart(part, now)) {
+            QFile::remove(part);
+            for (const char *companion : kCompanions) {
+                QFile::remove(part + QLatin1String(companion));
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString TBackupManager::DefaultFolder(const QString &databaseFile)
@@ -117,6 +202,7 @@ QString TBackupManager::ServerBackupMessage()
 QString TBackupManager::MakeBackup(SQLite::Database &source, const QString &databaseFile, const QString &folder)
 {
     makeFolder(folder);
+    removeAbandonedParts(folder, databaseFile);
     const QString path = freshCopyName(folder, databaseFile, Clock::now());
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
@@ -242,39 +328,120 @@ int TBackupManager::PruneBackups(const QString &folder, const QString &databaseF
     return removed;
 }
 
+namespace {
+
+// A copy of the database held by `held` (inside its read transaction) into folder, written under
+// a temporary name and then given its real one, like any backup.
+QString keepHeldCopy(SQLite::Database &held, const QString &databaseFile, const QString &folder)
+{
+    makeFolder(folder);
+    const QString path = freshCopyName(folder, databaseFile, Clock::now());
+    const QString part = path + QStringLiteral(".part");
+    requireSpace(folder, QFileInfo(databaseFile).size(), QStringLiteral("копии заменяемой базы данных"));
+    try {
+        QFile::remove(part);
+        SQLite::Database copy(part.toUtf8().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        if (SQLite::Backup(copy, held).executeStep(-1) != SQLITE_DONE) {
+            throw SQLite::Exception("the copy stopped before its end", SQLITE_IOERR);
+        }
+    } catch (const SQLite::Exception &) {
+        QFile::remove(part);
+        throw EDatabaseError(QStringLiteral("Не удалось сохранить копию заменяемой базы данных \"%1\" в папку \"%2\". %3 "
+                                            "Освободите место или проверьте права на папку. База данных не изменена.")
+                                 .arg(databaseFile, folder, spaceText(folder, QFileInfo(databaseFile).size())));
+    }
+    // Not judged like a backup: whatever the file held, even another program's tables, is kept.
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        throw EDatabaseError(QStringLiteral("Не удалось сохранить копию заменяемой базы данных \"%1\". Проверьте права "
+                                            "на папку \"%2\". База данных не изменена.")
+                                 .arg(databaseFile, folder));
+    }
+    return path;
+}
+
+// A file the engine cannot read as a database is kept as it lies, with whatever the engine left
+// beside it: opened later, the copy is what the file was.
+QString keepRawCopy(const QString &databaseFile, const QString &folder)
+{
+    makeFolder(folder);
+    const QString kept = freshCopyName(folder, databaseFile, Clock::now());
+    const qint64 needed = sizeWithCompanions(databaseFile);
+    requireSpace(folder, needed, QStringLiteral("копии заменяемой базы данных"));
+    bool copied = QFile::copy(databaseFile, kept);
+    for (const char *companion : {"-wal", "-journal"}) {
+        const QString left = databaseFile + QLatin1String(companion);
+        if (copied && QFileInfo::exists(left)) {
+            copied = QFile::copy(left, kept + QLatin1String(companion));
+        }
+    }
+    if (!copied) {
+        QFile::remove(kept);
+        for (const char *companion : kCompanions) {
+            QFile::remove(kept + QLatin1String(companion));
+        }
+        throw EDatabaseError(QStringLiteral("Не удалось сохранить копию заменяемой базы данных \"%1\" в папку \"%2\". %3 "
+                                            "Освободите место или проверьте права на папку. База данных не изменена.")
+                                 .arg(databaseFile, folder, spaceText(folder, needed)));
+    }
+    return kept;
+}
+
+} // namespace
+
 QString TBackupManager::RestoreBackup(const QString &backupFile, const QString &targetFile)
 {
+    // A pipe or a device as the target would block the first open for good.
+    for (const char *companion : {"", "-wal", "-shm", "-journal"}) {
+        const QString notRegular = NotRegularFileProblem(targetFile + QLatin1String(companion));
+        if (!notRegular.isEmpty()) {
+            throw EDatabaseError(notRegular);
+        }
+    }
     const QStringList problems = BackupProblems(backupFile);
     if (!problems.isEmpty()) {
         throw EDatabaseError(QStringLiteral("Резервная копия \"%1\" не годится для восстановления.\r\n%2")
                                  .arg(backupFile, failedCheckText(problems)));
     }
-    // What is replaced is kept first; a file too damaged to be read as a database is kept as it is.
+    // The target is held under the engine's lock from the moment its write-ahead log is played
+    // into it until the new file lies under its name: no one writes a new log meanwhile. A log
+    // left beside the new file would be played into it and damage it.
+    std::optional<SQLite::Database> held;
     QString kept;
     if (QFileInfo::exists(targetFile)) {
         const QString folder = DefaultFolder(targetFile);
         try {
-            kept = MakeBackup(targetFile, folder);
-        } catch (const EDatabaseBusy &) {
-            throw;
-        } catch (const Exception &) {
-            makeFolder(folder);
-            kept = freshCopyName(folder, targetFile, Clock::now());
-            if (!QFile::copy(targetFile, kept)) {
-                throw EDatabaseError(
-                    QStringLiteral("Не удалось сохранить копию заменяемой базы данных \"%1\". База данных не изменена.")
-                        .arg(targetFile));
+            held.emplace(targetFile.toUtf8().toStdString(), SQLite::OPEN_READWRITE, TSQLiteDialect::BusyTimeoutMs);
+            const std::string mode = held->execAndGet("PRAGMA journal_mode = DELETE").getString();
+            if (mode != "delete") {
+                throw EDatabaseBusy(QStringLiteral("База данных \"%1\" открыта другой программой или рабочей станцией. "
+                                                   "Закройте её там и повторите. База данных не изменена.")
+                                        .arg(targetFile));
             }
+            // A read transaction: its shared lock lets no one else commit a change to the file (nor
+            // turn it back to a write-ahead log) until the new file lies under its name, and the
+            // copy of what it replaces is read inside it.
+            held->exec("BEGIN");
+            held->execAndGet("SELECT count(*) FROM sqlite_master");
+        } catch (const SQLite::Exception &e) {
+            if (TSQLiteDialect::IsBusy(e.getExtendedErrorCode())) {
+                TSQLiteDialect::Raise(e, QStringLiteral("Не удалось восстановить базу данных \"%1\".").arg(targetFile));
+            }
+            // What is replaced is kept first; a file too damaged to be read as a database is kept as it is.
+            held.reset();
         }
+        kept = held ? keepHeldCopy(*held, targetFile, folder) : keepRawCopy(targetFile, folder);
     }
     const QString staged = targetFile + QStringLiteral(".restoring");
     QFile::remove(staged);
+    requireSpace(QFileInfo(targetFile).absolutePath(), QFileInfo(backupFile).size(),
+                 QStringLiteral("восстанавливаемой копии"));
     if (!QFile::copy(backupFile, staged)) {
         QFile::remove(staged);
         throw EDatabaseError(
-            QStringLiteral("Не удалось записать резервную копию рядом с базой данных \"%1\". Проверьте место на "
-                           "диске и права на папку. База данных не изменена.")
-                .arg(targetFile));
+            QStringLiteral("Не удалось записать резервную копию рядом с базой данных \"%1\". %2 Освободите место или "
+                           "проверьте права на папку. База данных не изменена.")
+                .arg(targetFile, spaceText(QFileInfo(targetFile).absolutePath(), QFileInfo(backupFile).size())));
     }
     const QStringList stagedProblems = BackupProblems(staged);
     if (!stagedProblems.isEmpty()) {
@@ -282,10 +449,11 @@ QString TBackupManager::RestoreBackup(const QString &backupFile, const QString &
         throw EDatabaseError(QStringLiteral("Записанная копия не прошла проверку. База данных не изменена.\r\n%1")
                                  .arg(failedCheckText(stagedProblems)));
     }
-    // The old file's rollback journal belongs to the old contents: left beside the new file it
-    // would be played back into it. Copying the old file above already rolled any such journal
-    // back, so what is left here is stale.
-    QFile::remove(targetFile + QStringLiteral("-journal"));
+    // Whatever the engine left beside the old file belongs to the old contents, which the kept
+    // copy holds; beside the new file it would be played back into it.
+    for (const char *companion : kCompanions) {
+        QFile::remove(targetFile + QLatin1String(companion));
+    }
     std::error_code error;
     std::filesystem::rename(fsPath(staged), fsPath(targetFile), error);
     if (error) {

@@ -132,8 +132,7 @@ void TQuery::BindString(const char *name, const QString &value)
     }
     if (value.size() > kMaxTextLength) {
         throw EDataAccessFacadeException(QStringLiteral("Поле \"%1\" длиннее %2 символов.")
-                                             .arg(ColumnCaption(name))
-                                             .arg(kMaxTextLength));
+                                             .arg(ColumnCaption(name), QString::number(kMaxTextLength)));
     }
     if (m_onServer) {
         bindServer(i, Win1251::encode(value).toStdString());

@@ -9,4 +9,8 @@ namespace quorvan {
 // ours, so databases, settings and the recent-databases list are opened only when this is empty.
 QString NotRegularFileProblem(const QString &path);
 
+// Empty when the system can take the path; otherwise the user's message. A path longer than the
+// system allows reads as "no such file", which would leave the user without a reason.
+QString PathTooLongProblem(const QString &path);
+
 } // namespace quorvan

@@ -34,8 +34,10 @@ bool parse(const QStringList &args, Options &o, QString &err)
         bool ok = true;
         if (name == QLatin1String("--credit")) {
             o.credit = value.toInt(&ok);
+            ok = ok && o.credit > 0;
         } else if (name == QLatin1String("--payment")) {
             o.payment = value.toInt(&ok);
+            ok = ok && o.payment > 0;
         } else if (name == QLatin1String("--amount")) {
             QString why;
             o.amount = TPaymentService::ParseCash(value, &why);
@@ -52,6 +54,14 @@ bool parse(const QStringList &args, Options &o, QString &err)
             const QDateTime moment = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm"));
             ok = moment.isValid();
             o.now = moment;
+            // Delay indexing marks every row due before "now" as delayed for good: a moment ahead
+            // of the real clock would mark rows that are not due yet.
+            if (ok && moment > QDateTime::currentDateTime().addDays(1)) {
+                err = QStringLiteral("Момент --now «%1» больше чем на сутки позже текущего времени: индексация "
+                                     "просрочек отметила бы ещё не наступившие платежи как просроченные.")
+                          .arg(value);
+                return false;
+            }
         } else if (name == QLatin1String("--reason")) {
             o.reason = value;
         } else {
@@ -100,16 +110,27 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
         TDataAccessFacade facade;
         open(facade, o.file);
         TPaymentService service(facade);
+        QString stored;
         if (command == QLatin1String("pay")) {
             const TPaymentHistoryItem payment = service.Pay(o.credit, *o.amount, o.ahead);
-            facade.UpdateSchedulesDelay();
             out = QStringLiteral("%1 %2 %3")
                       .arg(payment.GetID())
                       .arg(payment.PaymentSum.toStoredText(), payment.AheadSum.toStoredText());
+            stored = QStringLiteral("Платёж %1 сохранён, вносить его повторно не нужно").arg(payment.GetID());
         } else {
             service.Reverse(o.payment, o.reason);
-            facade.UpdateSchedulesDelay();
             out = QStringLiteral("Платёж %1 отменён").arg(o.payment);
+            stored = QStringLiteral("Платёж %1 отменён, отменять его повторно не нужно").arg(o.payment);
+        }
+        // The payment is committed by now: a failure of the indexing after it must not read as
+        // a failed payment, or the clerk takes the money twice.
+        try {
+            facade.UpdateSchedulesDelay();
+        } catch (const Exception &e) {
+            err = stored + QStringLiteral(". Не удалась только индексация просрочек после него: проиндексируйте их "
+                                          "позже (quorvan-db index).\r\nПричина: ")
+                  + e.message();
+            return PaymentStoredIndexingFailed;
         }
         return 0;
     } catch (const Exception &e) {

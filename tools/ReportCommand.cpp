@@ -7,7 +7,9 @@
 #include "Exceptions.h"
 #include "PadegFIO.h"
 #include "ReportManager.h"
+#include "PostgresDialect.h"
 #include "SystemController.h"
+#include "TOutputFile.h"
 #include "TReport.h"
 
 #include <QDir>
@@ -121,18 +123,46 @@ int RunReportCommand(const QStringList &args)
         complain(QStringLiteral("Для отчёта %1 нужен параметр %2.").arg(name, needs));
         return 2;
     }
+    // A mistyped output name must never cost the office its database: neither the file itself
+    // (also when its output is checked by name, before it is opened) nor any file of an engine.
+    if (!TPostgresDialect::IsConnectionText(file)) {
+        const QString database = QFileInfo(file).absoluteFilePath();
+        const QString output = QFileInfo(options.pdf).absoluteFilePath();
+        for (const char *companion : {"", "-wal", "-shm", "-journal"}) {
+            const QString taken = database + QLatin1String(companion);
+            if (output == taken
+                || (QFileInfo::exists(output) && QFileInfo(output).canonicalFilePath() == QFileInfo(taken).canonicalFilePath())) {
+                complain(QStringLiteral("Файл результата «%1» — это файл базы данных %2; отчёт поверх него не "
+                                        "записывается. Укажите другое имя файла.")
+                             .arg(options.pdf, file));
+                return 2;
+            }
+        }
+    }
+    const QString refused = report::TOutputFile::problem(options.pdf);
+    if (!refused.isEmpty()) {
+        complain(refused);
+        return 2;
+    }
     std::optional<TClockScope> clock;
     if (options.now) {
         clock.emplace(*options.now);
     }
     TReportManager reports;
+    QStringList warnings;
     try {
-        RunReport(file, request, reports, [&options](report::TReport &prepared) { prepared.exportPdf(options.pdf); });
+        RunReport(file, request, reports, [&options, &warnings](report::TReport &prepared) {
+            prepared.exportPdf(options.pdf);
+            warnings = prepared.prepared().warnings;
+        });
     } catch (const Exception &e) {
         complain(e.message());
         return 1;
     }
     std::fputs(QStringLiteral("Отчёт %1 записан в %2\n").arg(name, options.pdf).toUtf8().constData(), stdout);
+    for (const QString &warning : warnings) {
+        complain(QStringLiteral("Предупреждение: ") + warning);
+    }
     return 0;
 }
 

@@ -147,10 +147,24 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
     }
     progress(QStringLiteral("Файл %1 проверен (%2 с)").arg(file, seconds(step)));
     step.restart();
-    CreateEmptyDatabase(target);
-    progress(QStringLiteral("Создана база данных %1 (%2 с)").arg(shown, seconds(step)));
+    // The database itself is made bare (or an empty one the administrator made is taken); the
+    // schema comes with the rows in the one transaction below. A run killed half-way thus leaves
+    // a database without tables, which no check or workstation takes for a sound empty office and
+    // which the next run fills.
+    const bool made = CreateBareServerDatabase(target);
 
-    const QString context = QStringLiteral("Перенос в базу данных %1 не удался; она удалена.").arg(shown);
+    const QString context = made ? QStringLiteral("Перенос в базу данных %1 не удался; она удалена.").arg(shown)
+                                 : QStringLiteral("Перенос в базу данных %1 не удался; она осталась пустой.").arg(shown);
+    const auto dropMade = [&] {
+        if (!made) {
+            return;
+        }
+        try {
+            DropServerDatabase(target);
+        } catch (...) {
+            // The first failure is the one to tell.
+        }
+    };
     try {
         SQLite::Database source(QFile::encodeName(file).toStdString(), SQLite::OPEN_READONLY);
         TPgConnection server;
@@ -158,9 +172,11 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
         server.Exec(TPostgresDialect::SessionSetup());
         server.Exec("SET statement_timeout TO 0; SET synchronous_commit TO off");
         // One read transaction on the file and one write transaction on the server: the copy is
-        // of one moment and lands whole or not at all.
+        // of one moment and lands whole, schema and rows, or not at all.
         source.exec("BEGIN");
         server.Exec("BEGIN");
+        server.Exec(ServerSchemaScript());
+        progress(QStringLiteral("Создана схема базы данных %1 (%2 с)").arg(shown, seconds(step)));
         for (const char *table : kTables) {
             step.restart();
             if (!source.tableExists(table)) {
@@ -242,28 +258,26 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
         server.Exec("UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
         server.Exec("COMMIT");
         source.exec("COMMIT");
-        server.Exec("ANALYZE");
+        // The program's own tables only: a database-wide run makes the server warn about every
+        // system table a user who is not a superuser may not analyse.
+        std::string analysed;
+        for (const char *table : kTables) {
+            analysed += (analysed.empty() ? "ANALYZE " : ", ") + std::string(table);
+        }
+        server.Exec(analysed + ", OrderNumbers");
         progress(QStringLiteral("Счётчики ключей и номеров ордеров установлены, статистика собрана (%1 с)").arg(seconds(step)));
     } catch (const EPgFailure &e) {
-        try {
-            DropServerDatabase(target);
-        } catch (...) {
-        }
+        dropMade();
         raise(e, context);
     } catch (const SQLite::Exception &e) {
-        try {
-            DropServerDatabase(target);
-        } catch (...) {
-        }
+        dropMade();
         throw Exception(context + QStringLiteral("\r\nПодробности: ") + QString::fromUtf8(e.what()));
     }
     step.restart();
     const QStringList found = CheckDatabase(target);
     if (!found.isEmpty()) {
         throw Exception(QStringLiteral("База данных %1 на сервере не прошла проверку после переноса (%2):\r\n  %3")
-                            .arg(shown)
-                            .arg(found.size())
-                            .arg(found.mid(0, 10).join(QStringLiteral("\r\n  "))));
+                            .arg(shown, QString::number(found.size()), found.mid(0, 10).join(QStringLiteral("\r\n  "))));
     }
     progress(QStringLiteral("База данных %1 проверена на сервере: ошибок не найдено (%2 с)").arg(shown, seconds(step)));
     progress(QStringLiteral("Перенос занял %1 с").arg(seconds(total)));

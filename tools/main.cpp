@@ -6,6 +6,7 @@
 #include "PaymentCommands.h"
 #include "ReportCommand.h"
 #include "PostgresDialect.h"
+#include "RegularFile.h"
 #include "SQLiteDialect.h"
 #include "SchemaScript.h"
 #include "ServerCommands.h"
@@ -49,6 +50,8 @@ int usage()
                "                                         когда у должника их несколько\n"
                "  quorvan-db migrate ФАЙЛ postgresql://пользователь@сервер:порт/база\n"
                "                                         перенос проверенного файла в новую базу на сервере\n"
+               "Код выхода 3 у pay и reverse: платёж (или его отмена) сохранён, не удалась только индексация\n"
+               "просрочек после него; повторять платёж не нужно.\n"
                "Вместо ФАЙЛА команды create, demo, check, pay, reverse, report, backup и restore принимают\n"
                "строку подключения к серверу postgresql://пользователь@сервер:порт/база?sslmode=...\n"
                "(пароль не пишется в строку: он берётся из файла паролей ~/.pgpass или PGPASSFILE).\n",
@@ -113,6 +116,15 @@ int main(int argc, char **argv)
     const QString file = args.at(1);
     const QString shown = quorvan::TPostgresDialect::WithoutPassword(file);
     const bool onServer = quorvan::TPostgresDialect::IsConnectionText(file);
+    // The system says "no such file" of a path it cannot take; the user is told why instead.
+    for (const QString &path : args.mid(1, 2)) {
+        const QString tooLong = quorvan::TPostgresDialect::IsConnectionText(path) ? QString()
+                                                                                 : quorvan::PathTooLongProblem(path);
+        if (!tooLong.isEmpty()) {
+            complain(tooLong);
+            return 1;
+        }
+    }
     try {
         if (command == QLatin1String("create") && args.size() == 2) {
             quorvan::CreateEmptyDatabase(file);
@@ -157,7 +169,7 @@ int main(int argc, char **argv)
                 }
             }
             quorvan::CreateDemoDatabase(file, options);
-            say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)").arg(shown).arg(options.debtors));
+            say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)").arg(shown, QString::number(options.debtors)));
             return 0;
         }
         if (command == QLatin1String("pay") || command == QLatin1String("reverse")) {
@@ -204,7 +216,7 @@ int main(int argc, char **argv)
                 say(QStringLiteral("%1: ошибок не найдено").arg(shown));
                 return 0;
             }
-            complain(QStringLiteral("%1: найдены ошибки (%2):").arg(shown).arg(problems.size()));
+            complain(QStringLiteral("%1: найдены ошибки (%2):").arg(shown, QString::number(problems.size())));
             for (const QString &p : problems) {
                 complain(QStringLiteral("  ") + p);
             }

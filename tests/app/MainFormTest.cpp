@@ -631,16 +631,20 @@ TEST_F(MainFormTest, CtrlCCopiesTheSelectedNodeButCtrlShiftCDoesNot)
 
 TEST_F(MainFormTest, StaleIndexingBoundaryAtStart)
 {
+    // A clock far from the last run is asked about first (answered here through the message box).
     const struct {
         const char *name;
         std::optional<qint64> minutesAgo; // no value: no state record at all
         bool indexed;
+        QMessageBox::StandardButton answer = QMessageBox::NoButton; // none: not asked
     } cases[] = {
         {"24h59m", 24 * 60 + 59, false},
         {"25h", 25 * 60, true},
-        {"25h ahead", -25 * 60, true},
+        {"25h ahead", -25 * 60, true, QMessageBox::Yes},
         {"24h59m ahead", -(24 * 60 + 59), false},
         {"never", std::nullopt, true},
+        {"two years ago, the clock doubted", 2LL * 365 * 24 * 60, false, QMessageBox::No},
+        {"two years ago, confirmed", 2LL * 365 * 24 * 60, true, QMessageBox::Yes},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -652,7 +656,14 @@ TEST_F(MainFormTest, StaleIndexingBoundaryAtStart)
         // One unpaid row, long overdue and never marked.
         addCredit(addDebtor(QStringLiteral("Должников")), {{0, 0}});
 
+        MessageBox::setNextAnswer(c.answer);
         ASSERT_TRUE(startOn(path));
+        if (c.answer != QMessageBox::NoButton) {
+            ASSERT_EQ(MessageBox::shownTexts().size(), 1);
+            EXPECT_TRUE(MessageBox::shownTexts().first().startsWith(QStringLiteral("Часы компьютера показывают")));
+        } else {
+            EXPECT_TRUE(MessageBox::shownTexts().isEmpty());
+        }
         EXPECT_EQ(gridColumn(QStringLiteral("Активных просрочек")), QStringList{QString::number(c.indexed ? 1 : 0)});
         const TDateTime stamp = facade().GetLastSchedulesDelayUpdate();
         if (c.indexed) {

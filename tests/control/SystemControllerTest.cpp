@@ -88,6 +88,8 @@ TEST_F(SystemControllerTest, UpdateKeepsTheCurrentDebtor)
 TEST_F(SystemControllerTest, IndexingIsDueAfter24WholeHours)
 {
     auto controller = make();
+    // A last run in the future is asked about first (see below); here the user says yes.
+    views.questionAnswer = true;
     const struct {
         int minutesAgo;
         bool runs;
@@ -101,6 +103,58 @@ TEST_F(SystemControllerTest, IndexingIsDueAfter24WholeHours)
         controller->UpdateSchedulesDelayIfStale();
         EXPECT_EQ(views.indexingRuns - before, c.runs ? 1 : 0) << c.minutesAgo;
     }
+    EXPECT_EQ(views.questions.size(), 1);
+}
+
+TEST_F(SystemControllerTest, AClockFarFromTheLastIndexingIsAskedAboutBeforeIndexing)
+{
+    auto controller = make();
+    const QDateTime lastRun(QDate(2009, 3, 10), QTime(9, 0));
+    const struct {
+        const char *label;
+        QDateTime now;
+        const char *question; // the start of the question; none: indexed without one
+    } cases[] = {
+        {"a clock years ahead", QDateTime(QDate(9999, 12, 31), QTime(23, 59)),
+         "Часы компьютера показывают 31.12.9999 23:59, а просрочки последний раз индексировались 10.03.2009 09:00, "
+         "больше года назад."},
+        {"a clock put back by two days", lastRun.addDays(-2),
+         "Часы компьютера показывают 08.03.2009 09:00, а просрочки последний раз индексировались 10.03.2009 09:00, "
+         "позже этого времени."},
+        {"ten months without the program", lastRun.addDays(300), nullptr},
+        {"an hour behind", lastRun.addSecs(-3600), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        Clock::setNow(lastRun);
+        facade.UpdateSchedulesDelay();
+        Clock::setNow(c.now);
+        views.questions.clear();
+        views.questionAnswer = false;
+        const int before = views.indexingRuns;
+        controller->UpdateSchedulesDelay();
+        if (!c.question) {
+            EXPECT_TRUE(views.questions.isEmpty());
+            EXPECT_EQ(views.indexingRuns - before, 1);
+            continue;
+        }
+        ASSERT_EQ(views.questions.size(), 1);
+        EXPECT_TRUE(views.questions.first().startsWith(QString::fromUtf8(c.question))) << views.questions.first().toStdString();
+        EXPECT_EQ(views.indexingRuns, before) << "no means no indexing";
+        EXPECT_EQ(facade.GetLastSchedulesDelayUpdate(), QDateTimeToDateTime(lastRun));
+        // After a "no" the timer does not ask again every quarter of an hour about the same run.
+        controller->UpdateSchedulesDelayIfStale();
+        controller->UpdateSchedulesDelayIfStale();
+        EXPECT_EQ(views.questions.size(), 1);
+        EXPECT_EQ(views.indexingRuns, before);
+        // Asked again by hand and confirmed, it runs.
+        views.questionAnswer = true;
+        controller->UpdateSchedulesDelay();
+        EXPECT_EQ(views.questions.size(), 2);
+        EXPECT_EQ(views.indexingRuns - before, 1);
+    }
+    // A database never indexed has nothing to compare the clock with.
+    EXPECT_TRUE(TSystemController::IndexingClockQuestion(0, QDateTimeToDateTime(lastRun)).isEmpty());
 }
 
 TEST_F(SystemControllerTest, TimerTickWaitsForTheOpenDialog)

@@ -3,13 +3,17 @@
 #include "TListDataSource.h"
 #include "TPreviewDialog.h"
 #include "TReport.h"
+#include "TTemplateWriter.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace report;
 
@@ -136,4 +140,107 @@ TEST(Output, ImagesAreReadOnlyFromTheTemplatesFolder)
         EXPECT_EQ(hasImage, c.shown);
         EXPECT_EQ(r.warnings.size(), c.shown ? 0 : 1);
     }
+}
+
+TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
+{
+    TListDataSource data({QStringLiteral("N")});
+    TReport report = threePageReport(data);
+    QTemporaryDir dir;
+    const auto make = [&](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    };
+    const QByteArray page(4096, 'd');
+    const struct {
+        const char *label;
+        QString path;
+        const char *message;
+    } refused[] = {
+        {"a database", make("office.qdb", QByteArray("SQLite format 3", 16) + page), "— файл базы данных"},
+        {"its write-ahead log", make("office.qdb-wal", QByteArray::fromHex("377f0682") + page), "— файл базы данных"},
+        {"its journal", make("office.qdb-journal", QByteArray::fromHex("d9d505f920a163d7") + page), "— файл базы данных"},
+        {"its shared memory", make("office.qdb-shm", page), "— файл базы данных"},
+        {"a device", QStringLiteral("/dev/full"), "— не обычный файл"},
+        {"a folder", dir.path(), "— не обычный файл"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.label);
+        QFile f(c.path);
+        const QByteArray before = QFileInfo(c.path).isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        f.close();
+        try {
+            report.exportPdf(c.path);
+            ADD_FAILURE() << "written";
+        } catch (const EReportError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.what();
+        }
+        if (QFileInfo(c.path).isFile() && f.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(f.readAll(), before);
+        }
+    }
+
+    // A template saved by the designer under a database's name is refused the same way.
+    try {
+        TTemplateWriter::save(report.templ(), refused[0].path);
+        ADD_FAILURE() << "template written over a database";
+    } catch (const EReportError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("— файл базы данных"))) << e.what();
+    }
+
+    // A write that fails half-way (a file size limit stands in for a full disk) is told, and the
+    // file under the name stays as it was.
+    const QString earlier = make("earlier.pdf", QByteArray("%PDF-1.4 earlier"));
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        report.exportPdf(earlier);
+    } catch (const EReportError &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Не удалось записать файл «%1»").arg(earlier))) << message.toStdString();
+    QFile f(earlier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "no temporary file is left";
+}
+
+TEST(Output, ThePreviewShowsWhatTheReportCouldNotPrint)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Reports")));
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("logo.png"))));
+    QFile f(dir.filePath(QStringLiteral("Reports/t.frf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(smallPage(QStringLiteral("<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" "
+                                     "file=\"../logo.png\"/></band>"))
+                .toUtf8());
+    f.close();
+    TReport report;
+    report.load(f.fileName());
+    report.prepare();
+    TPreviewDialog dialog(report.prepared(), QStringLiteral("Тест"));
+    EXPECT_EQ(dialog.warningsText(),
+              QStringLiteral("Рисунок «../logo.png» указан путём вне папки шаблона, он не загружен. Положите рисунок "
+                             "рядом с шаблоном и укажите только имя файла."));
+    const auto *label = dialog.findChild<QLabel *>(QStringLiteral("WarningsLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->accessibleName().isEmpty());
+
+    TListDataSource data({QStringLiteral("N")});
+    TReport clean = threePageReport(data);
+    clean.prepare();
+    TPreviewDialog quiet(clean.prepared(), QStringLiteral("Тест"));
+    EXPECT_TRUE(quiet.warningsText().isEmpty());
 }

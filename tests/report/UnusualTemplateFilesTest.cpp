@@ -26,6 +26,18 @@ QString loadError(const QString &path)
     return QStringLiteral("<loaded>");
 }
 
+// A file name is shown as it is, whatever it holds: it is never read as a pattern of the message.
+TEST(UnusualTemplates, ANameWithPercentSignsIsShownAsItIs)
+{
+    const QString xml = smallPage(QStringLiteral("<band type=\"summary\" height=\"20\">\n<text size=\"0\">x</text>\n</band>"));
+    try {
+        TTemplateReader::parse(xml.toUtf8(), QStringLiteral("bad%2name%1.frf"));
+        ADD_FAILURE() << "loaded";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Шаблон отчёта «bad%2name%1.frf», строка 4: размер шрифта должен быть больше нуля (0)."));
+    }
+}
+
 // Sizes the drawing cannot honour are refused where the author wrote them: the message names the line.
 TEST(UnusualTemplates, SizesThatCannotBeDrawnAreRefusedWithTheirLine)
 {

@@ -327,6 +327,25 @@ TEST_F(StartUpTest, UnusableDatabaseFilesAreToldApart)
              user.expectError(notRegularFile(dir.filePath(QStringLiteral("folder.s3db"))));
              user.expectQuestion(RetryQuestion, false);
          }},
+        {"a path longer than the system takes",
+         [&] {
+             QString p = dir.path();
+             while (p.size() < 5000) {
+                 p += QStringLiteral("/папка_с_длинным_именем_для_проверки");
+             }
+             return p + QStringLiteral("/office.s3db");
+         },
+         [&] {
+             QString p = dir.path();
+             while (p.size() < 5000) {
+                 p += QStringLiteral("/папка_с_длинным_именем_для_проверки");
+             }
+             p += QStringLiteral("/office.s3db");
+             user.expectError(QStringLiteral("Путь к файлу слишком длинный (%1 символов; система допускает не больше "
+                                             "4095). Укажите файл с более коротким путём.")
+                                  .arg(p.size()));
+             user.expectQuestion(RetryQuestion, false);
+         }},
         {"a file without the version",
          [&] {
              const QString p = newDatabase(QStringLiteral("noversion.s3db"));

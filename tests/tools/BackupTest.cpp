@@ -12,7 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace quorvan::test {
 
@@ -193,6 +198,130 @@ TEST_F(BackupTest, ARestoreFromABadCopyLeavesTheDatabaseAsItWas)
         EXPECT_FALSE(TBackupManager::BackupProblems(bad).isEmpty());
     }
     EXPECT_EQ(TBackupManager::ListBackups(folder, file).size(), 1);
+}
+
+TEST_F(BackupTest, ARestoreOverAFileWithALeftOverWriteAheadLogIsSoundAndKeepsTheLog)
+{
+    const QString copy = backupAt(QDateTime(QDate(2026, 12, 1), QTime(18, 0)));
+    const std::string atCopy = contents(file);
+    // What a crash leaves of a file in WAL mode: the database and a log not yet played into it.
+    const QString crashed = dir.filePath(QStringLiteral("crashed.qdb"));
+    {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("PRAGMA wal_autocheckpoint = 0");
+        db.exec("DELETE FROM PaymentHistory WHERE PaymentID IN (SELECT PaymentID FROM PaymentHistory LIMIT 300)");
+        db.exec("UPDATE Debtors SET Surname = 'Изменён'");
+        ASSERT_TRUE(QFile::copy(file, crashed));
+        ASSERT_TRUE(QFile::copy(file + QStringLiteral("-wal"), crashed + QStringLiteral("-wal")));
+    }
+    const std::string crashState = contents(file);
+    ASSERT_NE(crashState, atCopy);
+
+    TClockScope clock(QDateTime(QDate(2026, 12, 2), QTime(9, 30)));
+    const QString kept = TBackupManager::RestoreBackup(copy, crashed);
+
+    EXPECT_FALSE(QFileInfo::exists(crashed + QStringLiteral("-wal")));
+    EXPECT_EQ(CheckDatabase(crashed), QStringList());
+    EXPECT_EQ(contents(crashed), atCopy);
+    EXPECT_EQ(contents(kept), crashState) << "the log's changes are kept with the replaced file";
+}
+
+TEST_F(BackupTest, ARestoreRefusesATargetThatIsNoRegularFile)
+{
+    const QString copy = backupAt(QDateTime(QDate(2026, 12, 1), QTime(18, 0)));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.qdb"));
+    ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    // Should the pipe be opened after all, a writer comes and goes after a while, so the test
+    // fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        while (!done) {
+            const int fd = ::open(fifo.toUtf8().constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    try {
+        TBackupManager::RestoreBackup(copy, fifo);
+        ADD_FAILURE() << "restored over a pipe";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("не обычный файл"))) << e.what();
+    }
+    done = true;
+    watchdog.join();
+    struct stat info {};
+    ASSERT_EQ(::stat(fifo.toUtf8().constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(BackupTest, ARestoreThatRunsOutOfDiskSaysHowMuchIsNeededAndChangesNothing)
+{
+    const QString copy = backupAt(QDateTime(QDate(2026, 12, 1), QTime(18, 0)));
+    const QByteArray before = digest(file);
+    const int copiesBefore = static_cast<int>(TBackupManager::ListBackups(folder, file).size());
+    // A file size limit stands in for a full disk: every write past 64 KB fails.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        TBackupManager::RestoreBackup(copy, file);
+    } catch (const Exception &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(message.contains(QStringLiteral("нужно")) && message.contains(QStringLiteral("свободно"))
+                && message.contains(QStringLiteral("База данных не изменена.")))
+        << message.toStdString();
+    EXPECT_EQ(digest(file), before);
+    EXPECT_EQ(TBackupManager::ListBackups(folder, file).size(), copiesBefore);
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".restoring")));
+}
+
+TEST_F(BackupTest, ABackupRemovesCopiesThatKilledBackupsLeftButNotOneBeingWritten)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDateTime twoDaysAgo = QDateTime::currentDateTime().addDays(-2);
+    const auto part = [&](const char *name, const QByteArray &bytes, const QDateTime &modified) {
+        const QString path = QDir(folder).filePath(QString::fromUtf8(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        EXPECT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString abandoned = part("office_2026-11-01_10-00-00.qdb.part", QByteArray(70000, 'x'), twoDaysAgo);
+    const QString recent = part("office_2026-12-01_10-00-00.qdb.part", QByteArray(100, 'x'), QDateTime::currentDateTime());
+    const QString notOurs = part("notes.txt.part", QByteArray(100, 'x'), twoDaysAgo);
+    // A copy another process is still writing: old, but locked by the engine writing it.
+    const QString busy = QDir(folder).filePath(QStringLiteral("office_2026-11-02_10-00-00.qdb.part"));
+    CreateEmptyDatabase(busy);
+    {
+        // Before the lock is taken: closing another handle of the file would drop it.
+        QFile f(busy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(twoDaysAgo, QFileDevice::FileModificationTime));
+    }
+    SQLite::Database writer(busy.toStdString(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN EXCLUSIVE");
+
+    backupAt(QDateTime(QDate(2026, 12, 1), QTime(18, 0)));
+
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_TRUE(QFileInfo::exists(notOurs));
+    EXPECT_TRUE(QFileInfo::exists(busy));
+    writer.exec("ROLLBACK");
 }
 
 TEST_F(BackupTest, RetentionKeepsTheNewestAndUnreadableCopiesAreNotOffered)

@@ -28,7 +28,8 @@ protected:
         file = GetParam() ? test::FreshServerTarget() : dir.filePath(QStringLiteral("office.qdb"));
         DemoOptions options;
         options.debtors = 30;
-        options.today = QDate(2026, 12, 1);
+        // Every "--now" of these tests lies in the past: one ahead of the real clock is refused.
+        options.today = QDate(2026, 6, 1);
         CreateDemoDatabase(file, options);
     }
     void TearDown() override
@@ -73,7 +74,7 @@ TEST_P(PaymentCommandsTest, ArgumentsAndRefusals)
     const auto credits = activeCredits();
     ASSERT_FALSE(credits.empty());
     const QString credit = QString::number(credits.front().first);
-    const QString now = QStringLiteral("2026-12-02 10:00");
+    const QString now = QStringLiteral("2026-06-02 10:00");
     const struct {
         QStringList args;
         int code;
@@ -114,7 +115,7 @@ TEST_P(PaymentCommandsTest, HundredsOfPaymentsAndReversalsKeepTheDatabaseSound)
     auto credits = activeCredits();
     ASSERT_GE(credits.size(), 10u);
     const QStringList aheads{QStringLiteral("keep"), QStringLiteral("lower"), QStringLiteral("shorter")};
-    QDateTime now(QDate(2026, 12, 2), QTime(9, 0));
+    QDateTime now(QDate(2026, 6, 2), QTime(9, 0));
     int paid = 0, reversed = 0;
     for (int step = 0; step < 300; ++step) {
         now = now.addSecs(3600 * 7);
@@ -444,6 +445,68 @@ TEST_P(PaymentCommandsTest, APaymentAheadFollowedByARespiteIsNotUndone)
     // The file gives the respite's rows the keys of the rows they replace, so the undo takes the
     // respite back with the payment; either way every ruble lent is accounted for.
     EXPECT_EQ(CheckDatabase(file), QStringList());
+}
+
+TEST_P(PaymentCommandsTest, WrongValuesAreNamedAndAStoredPaymentIsNeverReportedAsFailed)
+{
+    const auto credits = activeCredits();
+    ASSERT_FALSE(credits.empty());
+    const QString credit = QString::number(credits.front().first);
+    const QString now = QStringLiteral("2026-06-02 10:00");
+    const struct {
+        QStringList args;
+        const char *message;
+    } refused[] = {
+        {{"pay", file, "--credit", "-1", "--amount", "10"}, "Неверное значение параметра --credit: «-1»."},
+        {{"pay", file, "--credit", "0", "--amount", "10"}, "Неверное значение параметра --credit: «0»."},
+        {{"reverse", file, "--payment", "-1", "--reason", "ошибка"}, "Неверное значение параметра --payment: «-1»."},
+        // A wrong clock would mark rows not yet due as delayed, for good.
+        {{"pay", file, "--credit", credit, "--amount", "10", "--now", "9999-12-31 23:59"},
+         "Момент --now «9999-12-31 23:59» больше чем на сутки позже"},
+        {{"reverse", file, "--payment", "1", "--reason", "ошибка", "--now", "9999-12-31 23:59"},
+         "Момент --now «9999-12-31 23:59» больше чем на сутки позже"},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(run(c.args), 2) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.message))) << err.toStdString();
+    }
+    EXPECT_EQ(CheckDatabase(file), QStringList());
+
+    // The indexing after the payment fails: the payment is stored and the message says so.
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        if (GetParam()) {
+            TQuery(facade.Connection, {QStringLiteral("CREATE FUNCTION Refused() RETURNS trigger LANGUAGE plpgsql AS "
+                                                      "'BEGIN RAISE EXCEPTION ''refused''; END'")})
+                .Exec();
+            TQuery(facade.Connection, {QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT OR UPDATE ON DataBaseState "
+                                                      "FOR EACH ROW EXECUTE FUNCTION Refused()")})
+                .Exec();
+        } else {
+            for (const char *when : {"INSERT", "UPDATE"}) {
+                TQuery(facade.Connection, {QStringLiteral("CREATE TRIGGER Refuse%1 BEFORE %1 ON DataBaseState BEGIN "
+                                                          "SELECT RAISE(ABORT, 'refused'); END")
+                                               .arg(QLatin1String(when))})
+                    .Exec();
+            }
+        }
+    }
+    ASSERT_EQ(run({"pay", file, "--credit", credit, "--amount", "10", "--ahead", "keep", "--now", now}),
+              PaymentStoredIndexingFailed)
+        << err.toStdString();
+    const int paymentId = out.section(u' ', 0, 0).toInt();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Платёж %1 сохранён, вносить его повторно не нужно.").arg(paymentId)))
+        << err.toStdString();
+    TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    TStoredPayment stored;
+    EXPECT_TRUE(facade.LoadStoredPayment(paymentId, &stored));
+    EXPECT_EQ(run({"reverse", file, "--payment", QString::number(paymentId), "--reason", "ошибка", "--now", now}),
+              PaymentStoredIndexingFailed);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Платёж %1 отменён, отменять его повторно не нужно.").arg(paymentId)))
+        << err.toStdString();
+    EXPECT_FALSE(facade.LoadStoredPayment(paymentId, &stored));
 }
 
 } // namespace

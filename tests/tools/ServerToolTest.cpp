@@ -4,10 +4,12 @@
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "PgClient.h"
 #include "Query.h"
 #include "ServerCommands.h"
 #include "ServerDatabase.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -94,6 +96,65 @@ TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
     // A second migration into the same database is refused and leaves it as it is.
     EXPECT_THROW(MigrateToServer(file, target, [](const QString &) {}), Exception);
     EXPECT_EQ(CheckDatabase(target), QStringList());
+}
+
+TEST_F(ServerToolTest, AKilledMigrationLeavesNothingThatPassesForAnOfficeAndTheNextRunFillsIt)
+{
+    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    DemoOptions options;
+    options.debtors = 20;
+    options.today = QDate(2026, 12, 1);
+    CreateDemoDatabase(file, options);
+    const QString target = server();
+    // Killed in the middle of the copy: nothing of ours cleans up after the exception.
+    struct TKilled {};
+    EXPECT_THROW(MigrateToServer(file, target,
+                                 [](const QString &line) {
+                                     if (line.startsWith(QStringLiteral("Credits:"))) {
+                                         throw TKilled{};
+                                     }
+                                 }),
+                 TKilled);
+    EXPECT_FALSE(CheckDatabase(target).isEmpty()) << "a database without rows must not pass for a sound office";
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(target);
+        IDBVersionPtr found;
+        EXPECT_FALSE(facade.VerifyDBVersion(RequiredDBVersion(), found)) << "the program refuses it as well";
+    }
+    MigrateToServer(file, target, [](const QString &) {});
+    EXPECT_EQ(CheckDatabase(target), QStringList());
+    EXPECT_EQ(rowsOf(target, "PaymentHistory", "PaymentID"), rowsOf(file, "PaymentHistory", "PaymentID"));
+}
+
+TEST_F(ServerToolTest, AnOfficeUserWhoIsNoSuperuserMigratesWithoutTheServersWarnings)
+{
+    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    DemoOptions options;
+    options.debtors = 5;
+    options.today = QDate(2026, 12, 1);
+    CreateDemoDatabase(file, options);
+    const QString role = QStringLiteral("kassa%1").arg(QCoreApplication::applicationPid());
+    const QString admin = test::TestServerText();
+    TPgConnection maintenance;
+    maintenance.Open(admin.toStdString());
+    maintenance.Exec("CREATE ROLE " + role.toStdString() + " LOGIN CREATEDB");
+    QString asKassa = server();
+    asKassa.replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role);
+    ASSERT_NE(asKassa, made.back());
+
+    testing::internal::CaptureStderr();
+    QStringList steps;
+    try {
+        MigrateToServer(file, asKassa, [&steps](const QString &line) { steps << line; });
+    } catch (const Exception &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+    EXPECT_EQ(CheckDatabase(asKassa), QStringList());
+    test::DropServerDatabase(asKassa);
+    maintenance.Exec("DROP ROLE " + role.toStdString());
 }
 
 TEST_F(ServerToolTest, BackupAndRestoreThroughTheServersDumpTool)

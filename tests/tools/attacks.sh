@@ -1,0 +1,193 @@
+#!/bin/bash
+# Bad input and faults made on purpose against the database tool, on a demo office, as a user
+# would make them. Each attack must end in a Russian message, an exit status that tells the truth
+# and a file that is unchanged or sound. Usage: attacks.sh QUORVAN_DB; the server attacks use the
+# test server named by QUORVAN_TEST_PG (set by the test run).
+set -u
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# attack NAME STATUS COMMAND...: runs the command (at most a minute), then checks its exit status
+# and that it said something in Russian.
+attack() {
+  local name=$1 want=$2
+  shift 2
+  timeout 60 "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  echo "== $name: exit $got"
+  cat "$work/out" "$work/err" | head -n 5
+  [ "$got" = "$want" ] || fail "$name: exit status $got, expected $want"
+  # Cyrillic letters in UTF-8 start with one of these two bytes, whatever the locale.
+  LC_ALL=C grep -q $'[\xd0\xd1]' "$work/out" "$work/err" || fail "$name: no Russian message"
+}
+
+# said TEXT NAME: the last attack's output holds TEXT.
+said() {
+  grep -qF -- "$1" "$work/out" "$work/err" || fail "$2: the message lacks «$1»"
+}
+
+sound() {
+  "$tool" check "$1" >/dev/null 2>&1 || fail "$2: $1 does not check clean"
+}
+
+digest() {
+  sha256sum "$1" | cut -d' ' -f1
+}
+
+office=$work/office.qdb
+"$tool" demo "$office" --debtors 200 --today 2026-06-01 >/dev/null || { echo "no demo office" >&2; exit 1; }
+copy=$("$tool" backup "$office" "$work/copies") || { echo "no backup" >&2; exit 1; }
+before=$(digest "$office")
+
+# 1. A report written over the database, or over a copy of one under another name. On a copy of
+# the office of its own, so that a lost file does not spoil the attacks after it.
+cp "$office" "$work/r.qdb"
+attack "report over the database" 2 "$tool" report "$work/r.qdb" Statistics --pdf "$work/r.qdb"
+said "это файл базы данных" "report over the database"
+cmp -s "$office" "$work/r.qdb" || fail "report over the database: it was changed"
+cp "$office" "$work/other.qdb"
+attack "report over another database" 2 "$tool" report "$office" Statistics --pdf "$work/other.qdb"
+said "файл базы данных" "report over another database"
+cmp -s "$office" "$work/other.qdb" || fail "report over another database: it was changed"
+
+# 7. A device, and a disk that fills up half-way through the file.
+attack "report into /dev/full" 2 "$tool" report "$office" Statistics --pdf /dev/full
+said "не обычный файл" "report into /dev/full"
+attack "report onto a full disk" 1 bash -c 'trap "" XFSZ; ulimit -f 1; exec "$0" report "$1" Statistics --pdf "$2"' \
+  "$tool" "$office" "$work/full.pdf"
+said "Не удалось записать файл" "report onto a full disk"
+[ ! -e "$work/full.pdf" ] || fail "report onto a full disk: half a file is left"
+
+# 5. A clock far ahead would mark rows not due yet as delayed for good.
+attack "payment with --now far ahead" 2 "$tool" pay "$office" --credit 1 --amount 10 --now "9999-12-31 23:59"
+said "больше чем на сутки позже текущего времени" "payment with --now far ahead"
+
+# 14. Wrong numbers are named as wrong, not as missing.
+attack "payment for credit -1" 2 "$tool" pay "$office" --credit -1 --amount 10
+said "Неверное значение параметра --credit: «-1»" "payment for credit -1"
+attack "reversal of payment -1" 2 "$tool" reverse "$office" --payment -1 --reason "ошибка"
+said "Неверное значение параметра --payment: «-1»" "reversal of payment -1"
+
+[ "$(digest "$office")" = "$before" ] || fail "the office was changed by a refused command"
+
+# 4. The delay indexing after a payment fails: the payment is stored and said to be.
+cp "$office" "$work/pay.qdb"
+sqlite3 "$work/pay.qdb" "CREATE TRIGGER RefuseUpdate BEFORE UPDATE ON DataBaseState BEGIN SELECT RAISE(ABORT, 'refused'); END;
+  CREATE TRIGGER RefuseInsert BEFORE INSERT ON DataBaseState BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+credit=$(sqlite3 "$work/pay.qdb" "SELECT CreditID FROM Credits WHERE FullMustBePaymentSum - PaymentsSum > 1000 ORDER BY CreditID LIMIT 1")
+attack "payment whose indexing fails" 3 "$tool" pay "$work/pay.qdb" --credit "$credit" --amount 10 --ahead keep \
+  --now "2026-06-02 10:00"
+said "сохранён, вносить его повторно не нужно" "payment whose indexing fails"
+payment=$(cut -d' ' -f1 "$work/out")
+[ "$(sqlite3 "$work/pay.qdb" "SELECT Count(*) FROM PaymentHistory WHERE PaymentID = '$payment'")" = 1 ] \
+  || fail "payment whose indexing fails: payment «$payment» is not stored"
+sqlite3 "$work/pay.qdb" "DROP TRIGGER RefuseUpdate; DROP TRIGGER RefuseInsert;"
+sound "$work/pay.qdb" "payment whose indexing fails"
+
+# 6. A named pipe as the target of a restore.
+mkfifo "$work/fifo.qdb"
+attack "restore over a pipe" 1 "$tool" restore "$copy" "$work/fifo.qdb"
+said "не обычный файл" "restore over a pipe"
+[ -p "$work/fifo.qdb" ] || fail "restore over a pipe: the pipe is gone"
+
+# 2. A file in WAL mode with a log a crash left beside it.
+cp "$office" "$work/wal.qdb"
+sqlite3 "$work/wal.qdb" >/dev/null <<SQL
+PRAGMA journal_mode = WAL;
+PRAGMA wal_autocheckpoint = 0;
+DELETE FROM PaymentHistory WHERE PaymentID IN (SELECT PaymentID FROM PaymentHistory LIMIT 300);
+.shell cp "$work/wal.qdb" "$work/crashed.qdb" && cp "$work/wal.qdb-wal" "$work/crashed.qdb-wal"
+SQL
+[ -s "$work/crashed.qdb-wal" ] || fail "restore over a left-over log: no log was left to test with"
+attack "restore over a left-over log" 0 "$tool" restore "$copy" "$work/crashed.qdb"
+sound "$work/crashed.qdb" "restore over a left-over log"
+[ ! -e "$work/crashed.qdb-wal" ] || fail "restore over a left-over log: the old log lies beside the new file"
+
+# 11. A restore that runs out of disk.
+before=$(digest "$office")
+attack "restore onto a full disk" 1 bash -c 'trap "" XFSZ; ulimit -f 64; exec "$0" restore "$1" "$2"' \
+  "$tool" "$copy" "$office"
+said "свободно" "restore onto a full disk"
+[ "$(digest "$office")" = "$before" ] || fail "restore onto a full disk: the office was changed"
+
+# 13. A backup after one that was killed two days ago.
+mkdir -p "$work/Backups13"
+stale=$work/Backups13/office_2026-01-01_10-00-00.qdb.part
+head -c 200000 /dev/zero >"$stale"
+touch -d '2 days ago' "$stale"
+# The backup prints only the new copy's path, for scripts.
+"$tool" backup "$office" "$work/Backups13" >/dev/null || fail "backup after a killed one: it failed"
+[ ! -e "$stale" ] || fail "backup after a killed one: the stale part is still there"
+
+# 8. A file name that looks like a message pattern.
+cp "$office" "$work/bad%2name.qdb"
+sqlite3 "$work/bad%2name.qdb" "UPDATE Credits SET PaymentsSum = PaymentsSum + 1 WHERE CreditID = (SELECT Min(CreditID) FROM Credits)"
+attack "check of bad%2name.qdb" 1 "$tool" check "$work/bad%2name.qdb"
+said "bad%2name.qdb: найдены ошибки (" "check of bad%2name.qdb"
+
+# 10. A path longer than the system takes.
+long=$work
+while [ ${#long} -lt 5000 ]; do long=$long/папка_с_длинным_именем; done
+attack "check of a 5000-character path" 1 "$tool" check "$long/office.qdb"
+said "Путь к файлу слишком длинный" "check of a 5000-character path"
+
+# 12. A template whose picture lies outside its folder: the report is made and the picture's
+# absence is told.
+mkdir -p "$work/bin"
+cp "$tool" "$work/bin/"
+cp -r "$(dirname "$tool")/Reports" "$work/bin/"
+for extra in fonts libpadeg.so; do
+  [ -e "$(dirname "$tool")/$extra" ] && cp -r "$(dirname "$tool")/$extra" "$work/bin/"
+done
+sed -i '0,/<\/band>/s//<image x="0" y="0" width="10" height="10" file="..\/logo.png"\/><\/band>/' \
+  "$work/bin/Reports/Statistics.frf"
+attack "report with a picture outside the template's folder" 0 "$work/bin/$(basename "$tool")" report "$office" \
+  Statistics --pdf "$work/stats.pdf"
+said "Предупреждение: Рисунок «../logo.png» указан путём вне папки шаблона" "report with a picture outside the folder"
+
+# 3 and 9. The server: a migration killed half-way, and one by the office's own user.
+pg=${QUORVAN_TEST_PG:-}
+if [ -z "$pg" ]; then
+  fail "QUORVAN_TEST_PG is not set: run through ctest, which starts the test server"
+else
+  killed=${pg/\/postgres\?//attack_killed_$$?}
+  "$tool" demo "$work/big.qdb" --debtors 3000 --today 2026-06-01 >/dev/null
+  "$tool" migrate "$work/big.qdb" "$killed" >"$work/migrate.out" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 1200); do
+    grep -q '^Credits:' "$work/migrate.out" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  if grep -q '^Перенос занял' "$work/migrate.out"; then
+    fail "killed migration: it ended before it could be killed"
+  fi
+  attack "check of a killed migration" 1 "$tool" check "$killed"
+  attack "migration after a killed one" 0 "$tool" migrate "$work/big.qdb" "$killed"
+  sound "$killed" "migration after a killed one"
+  psql -q "$pg" -c "DROP DATABASE IF EXISTS attack_killed_$$ WITH (FORCE)" >/dev/null
+
+  role=kassa_$$
+  psql -q "$pg" -c "CREATE ROLE $role LOGIN CREATEDB" >/dev/null
+  mine=${pg/\/postgres\?//attack_mine_$$?}
+  mine=${mine/user=postgres/user=$role}
+  attack "migration by the office's user" 0 "$tool" migrate "$office" "$mine"
+  grep -q 'WARNING' "$work/out" "$work/err" && fail "migration by the office's user: the server's warnings are shown"
+  sound "$mine" "migration by the office's user"
+  psql -q "$pg" -c "DROP DATABASE IF EXISTS attack_mine_$$ WITH (FORCE)" -c "DROP ROLE $role" >/dev/null
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures attack(s) did not hold" >&2
+  exit 1
+fi
+echo "every attack held"
