@@ -166,7 +166,7 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
         }
     };
     try {
-        SQLite::Database source(QFile::encodeName(file).toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Database source(file.toStdString(), SQLite::OPEN_READONLY); // SQLite takes UTF-8 names
         TPgConnection server;
         server.Open(target.trimmed().toStdString());
         server.Exec(TPostgresDialect::SessionSetup());

@@ -157,6 +157,7 @@ struct Owed {
     Currency due;
     Currency principal;
     int rows = 0;
+    int rowsAfter = 0; // live rows after the current one
 };
 
 Owed owedNow(const QString &file, int creditId, const QDateTime &now)
@@ -176,6 +177,7 @@ Owed owedNow(const QString &file, int creditId, const QDateTime &now)
     owed.due = owed.exactDue.roundedUpToKopeck();
     owed.principal = TPaymentService::PrincipalAfter(schedule, row);
     owed.rows = schedule.Count();
+    owed.rowsAfter = schedule.Count() - 1 - schedule.IndexOfID(row.GetID());
     return owed;
 }
 
@@ -194,7 +196,8 @@ TEST_P(PaymentCommandsTest, AheadPaymentsInARowKeepEveryRuble)
     int tried = 0;
     for (const auto &[credit, owedAll] : credits) {
         const Owed first = owedNow(file, credit, now);
-        if (first.principal < Currency::fromRubles(3000) || tried == 4) {
+        // Room for three quarters of the principal paid ahead to shorten the term each time.
+        if (first.principal < Currency::fromRubles(3000) || first.rowsAfter < 8 || tried == 4) {
             continue;
         }
         const QString a = choices[tried / 2], b = choices[tried % 2];
