@@ -3,10 +3,13 @@
 #include "DataSet.h"
 #include "EReportError.h"
 #include "IDataSource.h"
+#include "TPrintedColumn.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace quorvan {
 
@@ -44,7 +47,10 @@ report::TValue toReportValue(const TFieldValue &field)
 // Walks the rows by index; the manager reads the same index when the engine asks for a column.
 class TReportManager::TDataSetSource : public report::IDataSource {
 public:
-    TDataSetSource(TDataSet &dataSet, int &row) : m_dataSet(dataSet), m_row(row) {}
+    TDataSetSource(const TReportManager &manager, TDataSet &dataSet, int &row)
+        : m_manager(manager), m_dataSet(dataSet), m_row(row)
+    {
+    }
     int rowCount() const override { return m_dataSet.RecordCount(); }
     bool first() override
     {
@@ -65,11 +71,12 @@ public:
         if (index < 0) {
             return false;
         }
-        out = m_dataSet.RecordCount() > 0 ? toReportValue(m_dataSet.Value(m_row, index)) : report::TValue();
+        out = m_manager.ValueAt(index);
         return true;
     }
 
 private:
+    const TReportManager &m_manager;
     TDataSet &m_dataSet;
     int &m_row;
 };
@@ -104,6 +111,7 @@ std::unique_ptr<report::TReport> TReportManager::PrepareReport(const QString &na
     m_variables = variables;
     m_row = 0;
     m_fieldIndex.clear();
+    m_printed.clear();
     const QString path = TemplatePath(name);
     if (!QFileInfo::exists(path)) {
         throw EReportNotFoundException(path);
@@ -111,10 +119,11 @@ std::unique_ptr<report::TReport> TReportManager::PrepareReport(const QString &na
     auto result = std::make_unique<report::TReport>();
     std::unique_ptr<TDataSetSource> source;
     if (dataSet) {
-        source = std::make_unique<TDataSetSource>(*dataSet, m_row);
+        source = std::make_unique<TDataSetSource>(*this, *dataSet, m_row);
     }
     try {
         result->load(path);
+        BalanceColumnsUnderTotals(result->templ());
         result->setDataSource(source.get());
         result->setValueCallback([this](const QString &n, report::TValue &v) { return GetReportValue(n, v); });
         if (Now.isValid()) {
@@ -148,8 +157,69 @@ bool TReportManager::FindFieldValue(const QString &name, report::TValue &value) 
     if (index < 0) {
         return false;
     }
-    value = m_dataSet->RecordCount() > 0 ? toReportValue(m_dataSet->Value(m_row, index)) : report::TValue();
+    value = ValueAt(index);
     return true;
+}
+
+report::TValue TReportManager::ValueAt(int column) const
+{
+    if (!m_dataSet || m_dataSet->RecordCount() == 0) {
+        return report::TValue();
+    }
+    const auto printed = m_printed.constFind(column);
+    if (printed != m_printed.constEnd()) {
+        return printed->at(static_cast<size_t>(m_row));
+    }
+    return toReportValue(m_dataSet->Value(m_row, column));
+}
+
+void TReportManager::BalanceColumnsUnderTotals(const report::TReportTemplate &tpl)
+{
+    if (!m_dataSet) {
+        return;
+    }
+    // A total that sums one bare column over every data row of the report: "[Annua]". Totals of
+    // a page or a group, or of an expression, are left as the engine keeps them.
+    static const QRegularExpression bareField(QStringLiteral("^\\s*\\[\\s*(\\w+)\\s*\\]\\s*$"));
+    QSet<QString> masterBands;
+    for (const report::TBand &band : tpl.bands()) {
+        if (band.type() == report::TBand::Type::MasterData) {
+            masterBands.insert(band.name());
+        }
+    }
+    for (const report::TReportItem &total : tpl.totals()) {
+        const QString function = total.text(QStringLiteral("function"));
+        const QString reset = total.text(QStringLiteral("reset"));
+        const QString band = total.text(QStringLiteral("band"));
+        if ((!function.isEmpty() && function != QLatin1String("sum")) || (!reset.isEmpty() && reset != QLatin1String("report"))
+            || (!band.isEmpty() && !masterBands.contains(band))) {
+            continue;
+        }
+        const QRegularExpressionMatch match = bareField.match(total.text(QStringLiteral("value")));
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const int column = m_dataSet->FieldIndex(match.captured(1));
+        if (column < 0 || m_printed.contains(column) || m_dataSet->Column(column).Kind != FieldKind::Money) {
+            continue;
+        }
+        const int rows = m_dataSet->RecordCount();
+        std::vector<std::optional<qint64>> values(static_cast<size_t>(rows));
+        for (int row = 0; row < rows; ++row) {
+            const TFieldValue v = m_dataSet->Value(row, column);
+            if (!v.IsNull()) {
+                values[static_cast<size_t>(row)] = v.AsCurrency().raw();
+            }
+        }
+        const std::vector<std::optional<qint64>> printed = report::TPrintedColumn::addends(values);
+        std::vector<report::TValue> shown(printed.size());
+        for (size_t row = 0; row < printed.size(); ++row) {
+            if (printed[row]) {
+                shown[row] = report::TValue::money(*printed[row]);
+            }
+        }
+        m_printed.insert(column, std::move(shown));
+    }
 }
 
 int TReportManager::FieldIndexOf(const QString &name) const

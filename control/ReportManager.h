@@ -65,6 +65,14 @@ private:
     // asks for the same dozen names hundreds of thousands of times.
     mutable QHash<QString, int> m_fieldIndex;
     int FieldIndexOf(const QString &name) const;
+    // The value the page shows for a column at a row: as read, or as printed where the column
+    // has a total under it.
+    report::TValue ValueAt(int column) const;
+    // Every money column summed by a report total is printed so that its rows add up to the
+    // printed total; the stored values stay as they are.
+    void BalanceColumnsUnderTotals(const report::TReportTemplate &tpl);
+    // Column → printed value per row, for the columns BalanceColumnsUnderTotals adjusted.
+    QHash<int, std::vector<report::TValue>> m_printed;
 };
 
 } // namespace quorvan

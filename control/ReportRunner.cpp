@@ -43,6 +43,11 @@ public:
         }
         return m_request.Month.has_value();
     }
+    bool ExecuteCreditSelect(TCreditsList *, TDebtor *, int, int &) override
+    {
+        Told = QStringLiteral("У должника несколько непогашенных кредитов: укажите нужный параметром --credit.");
+        return false;
+    }
     void ShowWarning(const QString &text, const QString &caption) override
     {
         Told = caption + QLatin1Char('\n') + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -62,6 +67,21 @@ private:
     const std::function<void(report::TReport &)> &m_show;
 };
 
+// A statement names one contract: "--credit" picks it among the debtor's credits.
+int statementCredit(const TSystemController &controller, const TReportRequest &request)
+{
+    if (!request.Credit) {
+        return -1;
+    }
+    const TCreditsList &credits = controller.Credits();
+    for (int i = 0; i < credits.Count(); ++i) {
+        if (credits.GetItem(i)->GetID() == *request.Credit) {
+            return i;
+        }
+    }
+    throw Exception(QStringLiteral("Кредит %1 не принадлежит должнику %2.").arg(*request.Credit).arg(request.Debtor.value_or(0)));
+}
+
 struct TReportEntry {
     const char *name;
     const char *needs;
@@ -79,8 +99,8 @@ const std::vector<TReportEntry> &entries()
         {"PaymentsForDateReport", "--date", [](C &c, F &, const R &) { c.BuildPaymentsForDateReport(); }},
         {"Statistics", "", [](C &c, F &, const R &) { c.BuildStatisticsReport(); }},
         {"MonthForecastReport", "--month", [](C &c, F &, const R &) { c.BuildMonthForecastReport(); }},
-        {"AheadStatement", "--debtor", [](C &c, F &, const R &) { c.BuildAheadStatementReport(); }},
-        {"RespiteStatement", "--debtor", [](C &c, F &, const R &) { c.BuildRespiteStatementReport(); }},
+        {"AheadStatement", "--debtor", [](C &c, F &, const R &r) { c.BuildAheadStatementReport(statementCredit(c, r)); }},
+        {"RespiteStatement", "--debtor", [](C &c, F &, const R &r) { c.BuildRespiteStatementReport(statementCredit(c, r)); }},
         {"CreditPaymentGraphReport", "--credit", [](C &c, F &, const R &r) { c.PrintCreditSchedule(*r.Credit); }},
         {"PaymentHistoryReport", "--credit",
          [](C &c, F &f, const R &r) {

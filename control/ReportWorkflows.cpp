@@ -7,6 +7,7 @@
 #include "DataAccessFacade.h"
 #include "PadegFIO.h"
 #include "ReportManager.h"
+#include "TDisplayFormat.h"
 #include "TReport.h"
 
 #include <QLocale>
@@ -25,15 +26,21 @@ QString shortDate(TDateTime date)
     return QLocale().toString(DateTimeToDate(date), QLocale::ShortFormat);
 }
 
-// The money-to-text of the locale: no grouping, the locale's decimal separator, no trailing zeros.
-// Sums of schedule rows carry fractions of a kopeck; paper shows whole kopecks (half away from zero).
+// Money in a variable prints as the templates print their money columns: whole kopecks (half away
+// from zero; sums of schedule rows carry fractions of a kopeck), thousands grouped, in the
+// reader's locale.
 QString moneyText(Currency amount)
 {
-    const std::int64_t raw = amount.raw();
-    const std::int64_t kopecks = (raw >= 0 ? raw + 50 : raw - 50) / 100;
-    QString text = Currency::fromRaw(kopecks * 100).toStoredText();
-    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return text;
+    return report::TDisplayFormat::groupedMoney(amount.raw());
+}
+
+// A contract's date as the statements write it: "20 мая 2009 г.", held together by no-break
+// spaces so that a justified line never leaves the day at its end and the month on the next.
+QString longDate(TDateTime date)
+{
+    return report::TDisplayFormat::parse(QStringLiteral("dateLong"))
+        .format(report::TValue::dateTime(DateTimeToQDateTime(date)))
+        .replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
 } // namespace
@@ -117,11 +124,13 @@ void TSystemController::BuildAllInsolventReport()
 {
     TOperationGuard busy(*this);
     const TDateTime today = Clock::Now();
-    std::unique_ptr<TDataSet> rows = m_facade.SelectActiveDelayRowsForMonth(today);
+    // One row per credit that owes money today, with what it owes: a credit of the same borrower
+    // that is paid to date is no arrear and is not listed.
+    std::unique_ptr<TDataSet> rows = m_facade.SelectOverdueCredits(DateOf(today));
     const QStringList variables{variable(QStringLiteral("ReportTitle"), QStringLiteral("Все задолжники на ")),
                                 variable(QStringLiteral("PaymentDate"), shortDate(today)),
                                 variable(QStringLiteral("CompanyName"), GetCompanyNameForReport())};
-    ShowReport(QStringLiteral("DebtorsForDateReport"), rows.get(), &variables, true);
+    ShowReport(QStringLiteral("AllInsolventReport"), rows.get(), &variables, true);
 }
 
 void TSystemController::BuildPaymentsForDateReport()
@@ -197,24 +206,75 @@ std::unique_ptr<TDataSet> TSystemController::BuildStatementVariables(QStringList
     return row;
 }
 
-void TSystemController::BuildStatementReport(const QString &name)
+bool TSystemController::ChooseStatementCredit(int index, TCredit *credit)
+{
+    const int debtorId = GetCurrentDebtorID(m_debtors.get());
+    TCreditsList credits;
+    m_facade.LoadDebtorCredits(debtorId, &credits);
+    // The credit chosen in the list, when it is this borrower's.
+    if (m_credits.IndexIsValid(index)) {
+        for (int i = 0; i < credits.Count(); ++i) {
+            if (credits.GetItem(i)->GetID() == m_credits.GetItem(index)->GetID()) {
+                credit->Assign(credits.GetItem(i));
+                return true;
+            }
+        }
+    }
+    int active = -1;
+    int activeCount = 0;
+    for (int i = 0; i < credits.Count(); ++i) {
+        if (!credits.GetItem(i)->IsPaidOff()) {
+            active = i;
+            ++activeCount;
+        }
+    }
+    if (activeCount == 1) {
+        credit->Assign(credits.GetItem(active));
+        return true;
+    }
+    if (activeCount == 0) {
+        return true; // nothing to name: the clerk writes the contract in by hand
+    }
+    TDebtor debtor;
+    int selected = -1;
+    if (!m_dialogs || !ReadCurrentDebtor(m_debtors.get(), &debtor)
+        || !m_dialogs->ExecuteCreditSelect(&credits, &debtor, -1, selected) || !credits.IndexIsValid(selected)) {
+        return false;
+    }
+    credit->Assign(credits.GetItem(selected));
+    return true;
+}
+
+void TSystemController::BuildStatementReport(const QString &name, int index)
 {
     TOperationGuard busy(*this);
     QStringList variables;
     std::unique_ptr<TDataSet> row = BuildStatementVariables(&variables);
-    if (row) {
-        ShowReport(name, row.get(), &variables);
+    if (!row) {
+        return;
     }
+    // The statement is about one contract: its number and date are written into it.
+    TCredit credit;
+    if (!ChooseStatementCredit(index, &credit)) {
+        return;
+    }
+    const bool named = credit.GetID() != -1;
+    variables << variable(QStringLiteral("ContractNumber"), named && !credit.ContractNumber.trimmed().isEmpty()
+                                                                ? credit.ContractNumber
+                                                                : QStringLiteral("__________"))
+              << variable(QStringLiteral("ContractDate"),
+                          named ? longDate(credit.ContractDate) : QStringLiteral("«____» ______________ 20___ г."));
+    ShowReport(name, row.get(), &variables);
 }
 
-void TSystemController::BuildAheadStatementReport()
+void TSystemController::BuildAheadStatementReport(int index)
 {
-    BuildStatementReport(QStringLiteral("AheadStatement"));
+    BuildStatementReport(QStringLiteral("AheadStatement"), index);
 }
 
-void TSystemController::BuildRespiteStatementReport()
+void TSystemController::BuildRespiteStatementReport(int index)
 {
-    BuildStatementReport(QStringLiteral("RespiteStatement"));
+    BuildStatementReport(QStringLiteral("RespiteStatement"), index);
 }
 
 void TSystemController::PrintCreditSchedule(int creditId)

@@ -81,8 +81,11 @@ public:
     void BuildPaymentsForDateReport();
     void BuildStatisticsReport();
     void BuildMonthForecastReport();
-    void BuildAheadStatementReport();
-    void BuildRespiteStatementReport();
+    // The statements name one contract of the current debtor: the credit at "index" in Credits()
+    // when given, else the one credit not paid off, else the one the user picks among several;
+    // with none left, the number and date are left blank to be written in by hand.
+    void BuildAheadStatementReport(int index = -1);
+    void BuildRespiteStatementReport(int index = -1);
     void PrintCreditSchedule(int creditId) override;
     void PrintPaymentsHistory(TDataSet *payments) override;
     void PrintPaymentsHistory(TDataSet *payments, const QStringList *variables);
@@ -139,7 +142,9 @@ private:
     void refreshDebtors(const std::function<void()> &change);
     void delayTimerTick();
     void ShowReport(const QString &name, TDataSet *dataSet, const QStringList *variables, bool preferVariables = false);
-    void BuildStatementReport(const QString &name);
+    void BuildStatementReport(const QString &name, int index);
+    // False when the user cancelled the choice among several credits.
+    bool ChooseStatementCredit(int index, TCredit *credit);
 
     TDataAccessFacade &m_facade;
     IDebtorsViewInterface *m_debtorsView;

@@ -35,11 +35,8 @@ void TQuorvanDataPreview::Build(const report::TReportTemplate &tpl, const QStrin
         throw quorvan::Exception(QStringLiteral("Не удалось создать временную папку для просмотра."));
     }
     // The report code looks its template up by the report's name; the edited one stands there.
-    // The second debtors list prints from the first one's template.
-    const QString templateName =
-        request.Name == QLatin1String("AllInsolventReport") ? QStringLiteral("DebtorsForDateReport") : request.Name;
     try {
-        report::TTemplateWriter::save(tpl, folder.filePath(QStringLiteral("Reports/%1.frf").arg(templateName)));
+        report::TTemplateWriter::save(tpl, folder.filePath(QStringLiteral("Reports/%1.frf").arg(request.Name)));
     } catch (const report::EReportError &e) {
         throw quorvan::Exception(e.message());
     }

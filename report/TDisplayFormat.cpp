@@ -8,25 +8,38 @@ namespace report {
 
 namespace {
 
-const QLocale &russian()
-{
-    static const QLocale ru(QLocale::Russian, QLocale::Russia);
-    return ru;
-}
-
-QString groupedNumber(double v, int decimals)
-{
-    // Russian printed documents group thousands with a plain space; a no-break space would be
-    // invisible in the designer and surprise whoever edits the template.
-    QString s = russian().toString(v, 'f', decimals);
-    s.replace(russian().groupSeparator(), QStringLiteral(" "));
-    return s;
-}
-
 const char *const monthsGenitive[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
                                       "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
 
 } // namespace
+
+QLocale TDisplayFormat::printLocale()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C) {
+        locale = QLocale(QLocale::Russian, QLocale::Russia);
+    }
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale;
+}
+
+QString TDisplayFormat::groupedNumber(double value, int decimals)
+{
+    const QLocale locale = printLocale();
+    QString s = locale.toString(value, 'f', decimals);
+    // Where the locale groups with a blank (Russian: a no-break one), print a plain space: a
+    // no-break space would be invisible in the designer and surprise whoever edits the template.
+    const QString group = locale.groupSeparator();
+    if (group.size() == 1 && group.at(0).isSpace()) {
+        s.replace(group, QStringLiteral(" "));
+    }
+    return s;
+}
+
+QString TDisplayFormat::groupedMoney(qint64 tenThousandths, int decimals)
+{
+    return groupedNumber(TValue::roundedMoney(tenThousandths, decimals), decimals);
+}
 
 TDisplayFormat TDisplayFormat::parse(const QString &text)
 {
@@ -81,13 +94,13 @@ QString TDisplayFormat::format(const TValue &value, bool hideZeros, const QStrin
     if (hideZeros && value.isNumeric() && value.asDouble() == 0.0)
         return QString();
     switch (m_kind) {
-    case Kind::General: return value.toText();
+    case Kind::General: return value.kind() == TValue::Kind::Money ? groupedMoney(value.asMoneyRaw()) : value.toText();
     case Kind::Number:
     case Kind::Money:
         if (!value.isNumeric() && value.kind() != TValue::Kind::Text)
             return value.toText();
         if (value.kind() == TValue::Kind::Money)
-            return groupedNumber(TValue::roundedMoney(value.asMoneyRaw(), m_decimals), m_decimals);
+            return groupedMoney(value.asMoneyRaw(), m_decimals);
         return groupedNumber(value.asDouble(), m_decimals);
     case Kind::Percent: return groupedNumber(value.asDouble(), m_decimals) + QStringLiteral(" %");
     case Kind::Date: {

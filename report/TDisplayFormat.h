@@ -2,6 +2,7 @@
 
 #include "TValue.h"
 
+#include <QLocale>
 #include <QString>
 
 namespace report {
@@ -21,6 +22,13 @@ public:
     int decimals() const { return m_decimals; }
 
     QString format(const TValue &value, bool hideZeros = false, const QString &nullText = QString()) const;
+
+    // The locale numbers are printed in: the user's, or Russian where none is set (the C locale).
+    static QLocale printLocale();
+    // A number with thousands grouped and a fixed count of decimals in the print locale
+    // ("3 451 006,34" in Russian). Money is rounded half away from zero on its exact value.
+    static QString groupedNumber(double value, int decimals);
+    static QString groupedMoney(qint64 tenThousandths, int decimals = 2);
 
 private:
     Kind m_kind = Kind::General;

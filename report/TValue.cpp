@@ -1,5 +1,7 @@
 #include "TValue.h"
 
+#include "TDisplayFormat.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -124,17 +126,15 @@ double TValue::roundedMoney(qint64 raw, int decimals)
 
 QString TValue::toText() const
 {
-    static const QLocale ru(QLocale::Russian, QLocale::Russia);
     switch (m_kind) {
     case Kind::Null: return QString();
     case Kind::Integer: return QString::number(m_int);
-    case Kind::Money: {
-        QString s = ru.toString(roundedMoney(m_int, 2), 'f', 2);
-        return s.remove(ru.groupSeparator());
-    }
+    // Money prints the same wherever it goes, joined into a text included.
+    case Kind::Money: return TDisplayFormat::groupedMoney(m_int, 2);
     case Kind::Real: {
-        QString s = ru.toString(m_real, 'g', 15);
-        return s.remove(ru.groupSeparator());
+        const QLocale locale = TDisplayFormat::printLocale();
+        QString s = locale.toString(m_real, 'g', 15);
+        return s.remove(locale.groupSeparator());
     }
     case Kind::DateTime:
         return m_date.time() == QTime(0, 0) ? m_date.toString(QStringLiteral("dd.MM.yyyy"))

@@ -114,7 +114,26 @@ void TDataSet::load()
     }
     m_columns = std::move(columns);
     m_rows = std::move(rows);
+    for (const auto &[column, deriver] : m_derived) {
+        // Each function sees the columns before its own, derived ones included.
+        std::vector<TFieldValue> values = deriver(m_rows, *this);
+        values.resize(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            m_rows[i].push_back(std::move(values[i]));
+        }
+        const auto found = std::find_if(m_settings.begin(), m_settings.end(),
+                                        [&column](const TDataSetColumn &s) { return s.Name == column.Name; });
+        m_columns.push_back(found != m_settings.end() ? *found : column);
+    }
     applyRowFilter();
+}
+
+void TDataSet::AddDerivedColumn(const QString &name, FieldKind kind, ColumnDeriver deriver)
+{
+    TDataSetColumn column;
+    column.Name = name;
+    column.Kind = kind;
+    m_derived.emplace_back(column, std::move(deriver));
 }
 
 void TDataSet::applyRowFilter()

@@ -62,6 +62,13 @@ public:
     void HideAllColumns();
     QString SQLText() const;
 
+    // A column computed from the rows read rather than by the engine: the same arithmetic on a
+    // file and on a server, in exact money. It is appended after the query's columns on every
+    // (re)load; the function gets all rows read, in order, and gives one value per row.
+    using Rows = std::vector<std::vector<TFieldValue>>;
+    using ColumnDeriver = std::function<std::vector<TFieldValue>(const Rows &rows, const TDataSet &dataSet)>;
+    void AddDerivedColumn(const QString &name, FieldKind kind, ColumnDeriver deriver);
+
     // The rows shown (those the row filter lets through).
     int RecordCount() const { return static_cast<int>(m_rowFilter ? m_shown.size() : m_rows.size()); }
     bool IsEmpty() const { return RecordCount() == 0; }
@@ -126,6 +133,7 @@ private:
 
     std::vector<TDataSetColumn> m_columns;
     std::vector<TDataSetColumn> m_settings; // remembered by name across reopen
+    std::vector<std::pair<TDataSetColumn, ColumnDeriver>> m_derived;
     std::vector<std::vector<TFieldValue>> m_rows; // all rows read
     RowFilter m_rowFilter;
     std::vector<int> m_shown; // with a row filter: the rows it lets through, in order

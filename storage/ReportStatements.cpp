@@ -114,9 +114,40 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditStatement(int creditId)
                     QStringLiteral(" AND (PaymentSchedule.CreditID = Credits.CreditID)"),
                     QStringLiteral("ORDER BY PaymentSchedule.PaymentDate, PaymentSchedule.ScheduleID")});
     ds->BindInteger("CreditID", creditId);
+    // Money paid ahead shows where it lowered the principal: a row's balance minus the opening
+    // balance of the next row (its balance plus its principal). On a row nothing was paid ahead
+    // after this is zero; at the row a re-plan started from it is the sum taken off the
+    // principal; for the last row it is what the last balance leaves. The principal column and
+    // this one together make the credit's size, on any file, whichever build re-planned it.
+    ds->AddDerivedColumn(QStringLiteral("AheadPayingOff"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
+        const int balance = set.FieldIndex(QStringLiteral("Balance"));
+        const int payingOff = set.FieldIndex(QStringLiteral("PayingOff"));
+        std::vector<TFieldValue> ahead;
+        ahead.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Currency nextOpening;
+            if (i + 1 < rows.size()) {
+                nextOpening = rows[i + 1][balance].AsCurrency() + rows[i + 1][payingOff].AsCurrency();
+            }
+            ahead.emplace_back(rows[i][balance].AsCurrency() - nextOpening);
+        }
+        return ahead;
+    });
+    // What the borrower still owes after the row, the money paid ahead there taken off: each
+    // printed row then reads as the previous remainder less its principal and its ahead sum.
+    ds->AddDerivedColumn(QStringLiteral("BalanceAfterAhead"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
+        const int balance = set.FieldIndex(QStringLiteral("Balance"));
+        const int ahead = set.FieldIndex(QStringLiteral("AheadPayingOff"));
+        std::vector<TFieldValue> after;
+        after.reserve(rows.size());
+        for (const auto &row : rows) {
+            after.emplace_back(row[balance].AsCurrency() - row[ahead].AsCurrency());
+        }
+        return after;
+    });
     auto result = open({}, std::move(ds));
     for (const char *name : {"CreditSize", "FullMustBePaymentSum", "Balance", "PayingOff", "CreditPercents", "Annua",
-                             "MustBePaymentSum"}) {
+                             "MustBePaymentSum", "AheadPayingOff", "BalanceAfterAhead"}) {
         result->SetCurrencyDisplay(QString::fromLatin1(name), true);
     }
     return result;
@@ -161,6 +192,52 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectActiveDelayRowsForMonth(TDate
     ds->BindRawText("APrevDate", DateToSQLText(true, IncMonth(date, -1)));
     ds->BindRawText("ACurrDate", DateToSQLText(true, date));
     return open({}, std::move(ds));
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date)
+{
+    // Only credits delay indexing marked are looked at (the marks are few, the rows many); their
+    // rows due before the date are then read through the credit's due-date index. The unpaid test
+    // is the one delay indexing applies: less than a kopeck left counts as paid.
+    const QString unpaid = QStringLiteral("(s.PaymentDate < :Today) AND (s.MustBePaymentSum - IfNull(Credits.PaymentsSum, 0) >= 0.01)");
+    auto ds = std::make_unique<TDataSet>(
+        Connection,
+        QStringList{QStringLiteral("SELECT Debtors.DebtorID AS DebtorID, Credits.CreditID AS CreditID, Debtors.Surname AS Surname, "
+                                   "Debtors.Name AS Name, Debtors.PatronymicName AS PatronymicName, Debtors.Telephone AS Telephone,"),
+                    QStringLiteral("Debtors.Region AS Region, Debtors.District AS District, Debtors.City AS City, "
+                                   "Debtors.Street AS Street, Debtors.Building AS Building, Debtors.Flat AS Flat,"),
+                    QStringLiteral("Credits.ContractNumber AS ContractNumber, Credits.ContractDate AS ContractDate, "
+                                   "Credits.PaymentsSum AS PaymentsSum,"),
+                    QStringLiteral("(SELECT s.MustBePaymentSum FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) "
+                                   "AND (s.PaymentDate < :Today) ORDER BY s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) AS MustBePaidToDate,"),
+                    QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) AND ") + unpaid
+                        + QStringLiteral(") AS OverdueSince"),
+                    QStringLiteral("FROM Credits CROSS JOIN Debtors"),
+                    QStringLiteral("WHERE (Debtors.DebtorID = Credits.DebtorID) AND (IfNull(Credits.ActiveDelayCount, 0) > 0)"),
+                    QStringLiteral("AND EXISTS (SELECT 1 FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) AND ") + unpaid
+                        + QStringLiteral(")"),
+                    QStringLiteral("ORDER BY Debtors.Surname, Debtors.Name, Debtors.PatronymicName, Debtors.DebtorID, "
+                                   "Credits.ContractDate, Credits.CreditID")});
+    ds->BindRawText("Today", DateToSQLText(true, date));
+    // The engine gives subqueries no declared type.
+    ds->SetFieldKind(QStringLiteral("MustBePaidToDate"), FieldKind::Money);
+    ds->SetFieldKind(QStringLiteral("OverdueSince"), FieldKind::DateTime);
+    // In exact money, the same on a file and on a server.
+    ds->AddDerivedColumn(QStringLiteral("Overdue"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
+        const int due = set.FieldIndex(QStringLiteral("MustBePaidToDate"));
+        const int paid = set.FieldIndex(QStringLiteral("PaymentsSum"));
+        std::vector<TFieldValue> overdue;
+        overdue.reserve(rows.size());
+        for (const auto &row : rows) {
+            overdue.emplace_back(row[due].AsCurrency() - row[paid].AsCurrency());
+        }
+        return overdue;
+    });
+    auto result = open({}, std::move(ds));
+    for (const char *name : {"PaymentsSum", "MustBePaidToDate", "Overdue"}) {
+        result->SetCurrencyDisplay(QString::fromLatin1(name), true);
+    }
+    return result;
 }
 
 Currency TDataAccessFacade::GetMonthPaymentForecast(int month, int year)

@@ -110,9 +110,9 @@ void TMainForm::createActions()
                                              [](TSystemController &c) { c.BuildDebtorsForDateReport(); });
     CopyNodeAction = action("CopyNodeAction", QStringLiteral("Копировать"), &TMainForm::CopyNodeActionExecute);
     BuildAheadStatementReportAction = action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"),
-                                             [](TSystemController &c) { c.BuildAheadStatementReport(); });
+                                             [this](TSystemController &c) { c.BuildAheadStatementReport(SelectedCreditIndex()); });
     BuildRespiteStatementReportAction = action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"),
-                                               [](TSystemController &c) { c.BuildRespiteStatementReport(); });
+                                               [this](TSystemController &c) { c.BuildRespiteStatementReport(SelectedCreditIndex()); });
     MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"),
                                      [this](TSystemController &c) { c.MakeCreditPayment(SelectedCreditIndex()); });
     BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"),

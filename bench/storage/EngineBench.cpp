@@ -90,6 +90,7 @@ void BM_ReportQueries(benchmark::State &state, int engine)
         TDataAccessFacade &f = facade(engine);
         benchmark::DoNotOptimize(f.SelectScheduleRowsForDate(day)->RecordCount());
         benchmark::DoNotOptimize(f.SelectActiveDelayRowsForMonth(day)->RecordCount());
+        benchmark::DoNotOptimize(f.SelectOverdueCredits(day)->RecordCount()); // "Все задолжники"
         benchmark::DoNotOptimize(f.SelectPaymentsForDate(day)->RecordCount());
         benchmark::DoNotOptimize(f.GetMonthPaymentForecast(11, 2026));
         benchmark::DoNotOptimize(f.GetMonthPaymentReality(11, 2026));

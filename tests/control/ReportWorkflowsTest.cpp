@@ -8,6 +8,7 @@
 #include "PadegFIO.h"
 #include "Query.h"
 #include "ScheduleArithmetic.h"
+#include "TPreparedReport.h"
 #include "ReportManager.h"
 
 #include <QDir>
@@ -19,9 +20,9 @@ using namespace quorvan::test;
 namespace {
 
 // A template that prints its variables once and one line per data row.
-QByteArray probe(const QString &summary, const QString &row = QString())
+QByteArray probe(const QString &summary, const QString &row = QString(), const QString &totals = QString())
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\">\n");
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\">\n") + totals;
     if (!row.isEmpty()) {
         xml += QStringLiteral("<band type=\"masterData\" height=\"6\"><text width=\"180\" height=\"6\">%1</text></band>\n")
                    .arg(row.toHtmlEscaped());
@@ -39,13 +40,18 @@ protected:
         QDir(programDir.path()).mkdir(QStringLiteral("Reports"));
         write(QStringLiteral("DebtorsForDateReport"), probe(QStringLiteral("<[ReportTitle][PaymentDate]|[CompanyName]>"),
                                                             QStringLiteral("[Surname] [PaymentDate] [MustBePaymentSum]")));
+        write(QStringLiteral("AllInsolventReport"),
+              probe(QStringLiteral("<[ReportTitle][PaymentDate]|[CompanyName]|[OverdueTotal]>"),
+                    QStringLiteral("[Surname] [ContractNumber] [OverdueSince] [Overdue]"),
+                    QStringLiteral("<total name=\"OverdueTotal\" value=\"[Overdue]\"/>")));
         write(QStringLiteral("PaymentsForDateReport"), probe(QStringLiteral("<[PaymentDate]|[CompanyName]>"),
                                                              QStringLiteral("[Surname] [PaymentDate] [Total]")));
         write(QStringLiteral("Statistics"), probe(QStringLiteral("<[CompanyName]|[CreditsCount]|[DebtorsCount]>")));
         write(QStringLiteral("MonthForecastReport"),
               probe(QStringLiteral("<[CompanyName]|[MonthPaymentForecast]|[MonthPaymentReality]|[MonthName]|[Year]>")));
         for (const char *name : {"AheadStatement", "RespiteStatement"}) {
-            write(QString::fromLatin1(name), probe(QStringLiteral("<[BossNameDativ]|[DebtorNameGenetiv]|[DebtorName]|[CompanyName]>")));
+            write(QString::fromLatin1(name), probe(QStringLiteral("<[BossNameDativ]|[DebtorNameGenetiv]|[DebtorName]|[CompanyName]|"
+                                                                  "№ [ContractNumber] от [ContractDate]>")));
         }
         write(QStringLiteral("CreditPaymentGraphReport"), probe(QStringLiteral("<[ContractNumber]>"), QStringLiteral("[Annua]")));
         write(QStringLiteral("PaymentHistoryReport"), probe(QStringLiteral("<end>"), QStringLiteral("[PaymentSum]")));
@@ -146,7 +152,7 @@ TEST_P(ReportWorkflowsTest, WithoutTheReportsFolderEveryReportNamesTheFileItLook
     std::unique_ptr<TDataSet> history = facade.SelectCreditPayments(creditId);
     const std::vector<std::pair<const char *, std::function<void()>>> operations{
         {"DebtorsForDateReport", [&] { controller->BuildDebtorsForDateReport(); }},
-        {"DebtorsForDateReport", [&] { controller->BuildAllInsolventReport(); }},
+        {"AllInsolventReport", [&] { controller->BuildAllInsolventReport(); }},
         {"PaymentsForDateReport", [&] { controller->BuildPaymentsForDateReport(); }},
         {"Statistics", [&] { controller->BuildStatisticsReport(); }},
         {"MonthForecastReport", [&] { controller->BuildMonthForecastReport(); }},
@@ -211,28 +217,78 @@ TEST_P(ReportWorkflowsTest, PaymentsOfTheChosenDayOnlyAndTheOfficeFigures)
     controller->BuildStatisticsReport();
     ASSERT_EQ(views.reports.size(), 2u);
     EXPECT_EQ(views.reports[0].pages[0].toStdString(),
-              "Ильин 20.05.2009 2001,00\nИльин 20.05.2009 2001,00\n<20.05.2009|   >");
+              "Ильин 20.05.2009 2 001,00\nИльин 20.05.2009 2 001,00\n<20.05.2009|   >");
     EXPECT_EQ(summaryOf(1).toStdString(), "   |1|6");
 }
 
-TEST_P(ReportWorkflowsTest, AllInsolventListsOnlyDebtorsInActiveDelay)
+TEST_P(ReportWorkflowsTest, AllInsolventListsEachCreditThatOwesWithTheAmountOverdue)
 {
     setCompany(QStringLiteral("   "), QString());
     auto controller = makeWithReports();
     controller->BuildAllInsolventReport();
     ASSERT_EQ(views.reports.size(), 1u);
-    EXPECT_EQ(views.reports[0].pages.size(), 1);
-    EXPECT_EQ(views.reports[0].pages[0], QStringLiteral("<Все задолжники на 10.03.2009|   >")) << "no rows, blank company";
+    EXPECT_EQ(views.reports[0].name, QStringLiteral("AllInsolventReport"));
+    EXPECT_EQ(views.reports[0].pages, QStringList{QStringLiteral("<Все задолжники на 10.03.2009|   |0>")}) << "no rows";
 
-    addCreditWithActiveDelay(2);
-    Clock::setNow(QDateTime(QDate(2009, 3, 12), QTime(9, 0)));
+    // Rows of one credit by due date, each sum in ten-thousandths; the schedule's running total
+    // is what the delay rule compares with what the credit received.
+    const auto credit = [this](int debtorId, const char *number, std::vector<std::pair<QDate, qint64>> rows,
+                               qint64 paid) {
+        TCredit c;
+        c.ContractNumber = QString::fromUtf8(number);
+        c.ContractDate = DateToDateTime(QDate(2008, 12, 1));
+        c.CreditSize = Currency::fromRubles(1000);
+        c.CreditPeriod = static_cast<int>(rows.size());
+        c.YearPercent = 10;
+        c.PaymentDay = rows.front().first.day();
+        facade.InsertCredit(debtorId, &c);
+        Currency total;
+        for (const auto &[due, annua] : rows) {
+            TPaymentScheduleItem row;
+            row.PaymentDate = DateToDateTime(due);
+            row.Annua = Currency::fromRaw(annua);
+            total += row.Annua;
+            row.MustBePaymentSum = total;
+            facade.InsertScheduleRow(c.GetID(), &row);
+        }
+        if (paid > 0) {
+            TPaymentHistoryItem payment;
+            payment.PaymentDate = DateToDateTime(QDate(2009, 1, 15));
+            payment.PaymentSum = Currency::fromRaw(paid);
+            facade.InsertPayment(c.GetID(), &payment);
+        }
+    };
+    // Ильин: two rows due and 300 paid owes 700 since January; his second credit is paid to
+    // date, only its next row falls due within the days delay indexing marks ahead.
+    credit(2, "К-1", {{QDate(2009, 1, 11), 5000000}, {QDate(2009, 2, 11), 5000000}, {QDate(2009, 3, 11), 5000000}}, 3000000);
+    credit(2, "К-2", {{QDate(2009, 2, 11), 4000000}, {QDate(2009, 3, 12), 4000000}}, 4000000);
+    // Петров and Smith owe sums with fractions of a kopeck: the printed column must still add up.
+    credit(3, "К-3", {{QDate(2009, 2, 20), 2500050}, {QDate(2009, 4, 20), 2500050}}, 0);
+    credit(4, "К-4", {{QDate(2009, 3, 1), 1000050}}, 0);
+    // Яковлев: under a kopeck left counts as paid, as in delay indexing.
+    credit(6, "К-6", {{QDate(2009, 2, 1), 1000050}}, 1000000);
     controller->UpdateSchedulesDelay();
     controller->BuildAllInsolventReport();
     ASSERT_EQ(views.reports.size(), 2u);
-    EXPECT_TRUE(views.reports[1].pages[0].startsWith(QStringLiteral("Ильин 12.03.2009 500,00"))) << views.reports[1].pages[0].toStdString();
+    // 100,005 + 700 + 250,005 = 1 050,01; rounded one by one they would print 1 050,02.
+    EXPECT_EQ(views.reports[1].pages.join(u'\n').toStdString(),
+              "Smith К-4 01.03.2009 100,01\n"
+              "Ильин К-1 11.01.2009 700,00\n"
+              "Петров К-3 20.02.2009 250,00\n"
+              "<Все задолжники на 10.03.2009|   |1 050,01>");
+
+    // The amounts come from the rows and payments, in exact money, the same on both engines.
+    std::unique_ptr<TDataSet> rows = facade.SelectOverdueCredits(DateToDateTime(QDate(2009, 3, 10)));
+    ASSERT_EQ(rows->RecordCount(), 3);
+    const int overdue = rows->FieldIndex(QStringLiteral("Overdue"));
+    EXPECT_EQ(rows->Value(0, overdue).AsCurrency(), Currency::fromRaw(1000050));
+    EXPECT_EQ(rows->Value(2, overdue).AsCurrency(), Currency::fromRaw(2500050));
+    EXPECT_EQ(facade.SelectOverdueCredits(DateToDateTime(QDate(2009, 3, 2)))->RecordCount(), 3)
+        << "Smith's row is overdue the day after it fell due";
+    EXPECT_EQ(facade.SelectOverdueCredits(DateToDateTime(QDate(2009, 3, 1)))->RecordCount(), 2) << "not on its day";
 }
 
-TEST_P(ReportWorkflowsTest, MonthForecastNamesTheMonthAndGivesTheSumsAsPlainText)
+TEST_P(ReportWorkflowsTest, MonthForecastNamesTheMonthAndGivesTheSumsAsPrintedMoney)
 {
     setCompany(QStringLiteral("ООО «Займ»"), QString());
     const int creditId = creditDueOn20May(1);
@@ -246,10 +302,11 @@ TEST_P(ReportWorkflowsTest, MonthForecastNamesTheMonthAndGivesTheSumsAsPlainText
     views.chosenMonth = std::make_pair(5, 2009);
     controller->BuildMonthForecastReport();
     ASSERT_EQ(views.reports.size(), 1u);
-    EXPECT_EQ(summaryOf(0), QStringLiteral("ООО «Займ»|508,35|1234,5|мае|2009"));
+    // Whole kopecks with thousands grouped, as the money columns print.
+    EXPECT_EQ(summaryOf(0), QStringLiteral("ООО «Займ»|508,35|1 234,50|мае|2009"));
     EXPECT_EQ(TSystemController::GetMonthNameInPrepositional(0), QString());
     EXPECT_EQ(TSystemController::GetMonthNameInPrepositional(13), QString());
-    EXPECT_EQ(controller->GetMonthPaymentForecastText(7, 2009), QStringLiteral("0"));
+    EXPECT_EQ(controller->GetMonthPaymentForecastText(7, 2009), QStringLiteral("0,00"));
 }
 
 TEST_P(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheGenitive)
@@ -276,11 +333,144 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheG
     controller->BuildRespiteStatementReport();
     ASSERT_EQ(views.reports.size(), 3u);
     for (size_t i : {1u, 2u}) {
-        // The statements take the stored company name as it is, blank or not.
-        EXPECT_EQ(summaryOf(i).toStdString(), "Кузнецову Игорю Олеговичу|Соколовой Анны Петровны|Соколова Анна Петровна|");
+        // The statements take the stored company name as it is, blank or not; without a credit
+        // the contract is left to be written in by hand.
+        EXPECT_EQ(summaryOf(i).replace(u'\n', u' ').toStdString(),
+                  "Кузнецову Игорю Олеговичу|Соколовой Анны Петровны|Соколова Анна Петровна||"
+                  "№ __________ от «____» ______________ 20___ г.");
     }
     EXPECT_EQ(views.reports[1].name, QStringLiteral("AheadStatement"));
     EXPECT_EQ(views.reports[2].name, QStringLiteral("RespiteStatement"));
+}
+
+TEST_P(ReportWorkflowsTest, StatementsNameTheContract)
+{
+    setCompany(QStringLiteral("Фирма"), QStringLiteral("Кузнецов Игорь Олегович"));
+    const auto credit = [this](const char *number, QDate date) {
+        TCredit c;
+        c.ContractNumber = QString::fromUtf8(number);
+        c.ContractDate = DateToDateTime(date);
+        c.CreditSize = Currency::fromRubles(500);
+        c.FullMustBePaymentSum = Currency::fromRubles(520);
+        facade.InsertCredit(1, &c);
+        return c.GetID();
+    };
+    const int first = credit("К-7", QDate(2009, 4, 20));
+    auto controller = makeWithReports();
+    controller->LocateDebtor(views.dataSet, 1);
+    controller->BuildAheadStatementReport();
+    ASSERT_EQ(views.reports.size(), 1u);
+    EXPECT_TRUE(summaryOf(0).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г."))) << summaryOf(0).toStdString();
+
+    // A second credit: the one chosen in the list, else the user picks (cancelling prints nothing).
+    credit("К-8", QDate(2009, 5, 5));
+    controller->LocateDebtor(views.dataSet, 2);
+    controller->LocateDebtor(views.dataSet, 1); // the credits list is reread for the debtor
+    ASSERT_EQ(controller->Credits().Count(), 2);
+    const int secondIndex = controller->Credits().GetItem(0)->GetID() == first ? 1 : 0;
+    controller->BuildRespiteStatementReport(secondIndex);
+    ASSERT_EQ(views.reports.size(), 2u);
+    EXPECT_TRUE(summaryOf(1).endsWith(QStringLiteral("|№ К-8 от 5\u00a0мая\u00a02009\u00a0г."))) << summaryOf(1).toStdString();
+    controller->BuildRespiteStatementReport();
+    EXPECT_EQ(views.reports.size(), 2u) << "the choice was cancelled";
+    views.creditSelect = [&](TCreditsList *credits, int, int &selected) {
+        selected = credits->GetItem(0)->GetID() == first ? 0 : 1;
+        return true;
+    };
+    controller->BuildAheadStatementReport();
+    ASSERT_EQ(views.reports.size(), 3u);
+    EXPECT_TRUE(summaryOf(2).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г."))) << summaryOf(2).toStdString();
+}
+
+TEST_P(ReportWorkflowsTest, ColumnsUnderATotalAddUpOnPaper)
+{
+    TCredit c;
+    c.ContractNumber = QStringLiteral("К-12");
+    c.CreditSize = Currency::fromRubles(100000);
+    c.CreditPeriod = 12;
+    facade.InsertCredit(1, &c);
+    Currency total;
+    for (int month = 1; month <= 12; ++month) {
+        TPaymentScheduleItem row;
+        row.PaymentDate = DateToDateTime(QDate(2009, month, 15));
+        row.Annua = Currency::fromRaw(92634506);
+        row.CreditPercents = Currency::fromRaw(12345); // a column without a total prints as it is
+        total += row.Annua;
+        row.MustBePaymentSum = total;
+        facade.InsertScheduleRow(c.GetID(), &row);
+    }
+    write(QStringLiteral("Twelve"), probe(QStringLiteral("<[AnnuaTotal]>"), QStringLiteral("[Annua] [CreditPercents]"),
+                                          QStringLiteral("<total name=\"AnnuaTotal\" value=\"[Annua]\"/>")));
+    std::unique_ptr<TDataSet> rows = facade.SelectCreditStatement(c.GetID());
+    QStringList expected;
+    for (int i = 0; i < 11; ++i) {
+        expected << QStringLiteral("9 263,45 1,23");
+    }
+    // The last row carries the kopeck the others lost.
+    expected << QStringLiteral("9 263,46 1,23") << QStringLiteral("<111 161,41>");
+    QStringList texts;
+    const auto prepared = manager->PrepareReport(QStringLiteral("Twelve"), rows.get(), nullptr);
+    for (const auto &item : prepared->prepared().pages.at(0).items) {
+        texts << item.text;
+    }
+    EXPECT_EQ(texts.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(rows->Value(11, rows->FieldIndex(QStringLiteral("Annua"))).AsCurrency(), Currency::fromRaw(92634506))
+        << "the stored rows stay as they are";
+}
+
+// A credit of 219 000 re-planned twice after payments ahead: the schedule shows each sum where
+// it lowered the principal, and principal plus money paid ahead make the credit's size.
+TEST_P(ReportWorkflowsTest, ScheduleShowsTheMoneyPaidAheadWhereItLoweredThePrincipal)
+{
+    setCompany(QStringLiteral("ООО «Микрозайм Тарнвик»"), QString());
+    TCredit credit;
+    credit.ContractNumber = QStringLiteral("К-219");
+    credit.CreditSize = Currency::fromRubles(219000);
+    credit.CreditPeriod = 24;
+    credit.YearPercent = 20;
+    credit.PaymentDay = 15;
+    credit.ContractDate = DateToDateTime(QDate(2009, 1, 10));
+    TPaymentSchedule schedule;
+    BuildSchedule(&schedule, &credit, credit.ContractDate);
+    facade.InsertCredit(1, &credit);
+    facade.InsertSchedule(credit.GetID(), &schedule);
+    const std::pair<int, Currency> aheads[] = {{2, Currency::fromRubles(30831)}, {9, Currency::fromRaw(150005000)}};
+    for (const auto &[rowIndex, ahead] : aheads) {
+        TPaymentSchedule stored;
+        TPaymentSchedule replanned;
+        facade.LoadSchedule(credit.GetID(), &stored);
+        MakeAheadSchedule(&credit, stored.GetItem(rowIndex), &stored, ahead, &replanned);
+        facade.SaveScheduleChanges(credit.GetID(), &replanned);
+    }
+    std::unique_ptr<TDataSet> rows = facade.SelectCreditStatement(credit.GetID());
+    ASSERT_EQ(rows->RecordCount(), 24);
+    const int payingOff = rows->FieldIndex(QStringLiteral("PayingOff"));
+    const int ahead = rows->FieldIndex(QStringLiteral("AheadPayingOff"));
+    const int after = rows->FieldIndex(QStringLiteral("BalanceAfterAhead"));
+    Currency principal;
+    Currency paidAhead;
+    for (int i = 0; i < rows->RecordCount(); ++i) {
+        principal += rows->Value(i, payingOff).AsCurrency();
+        paidAhead += rows->Value(i, ahead).AsCurrency();
+        const Currency expected = i == 2 ? aheads[0].second : i == 9 ? aheads[1].second : Currency();
+        if (i + 1 < rows->RecordCount()) {
+            EXPECT_EQ(rows->Value(i, ahead).AsCurrency(), expected) << "row " << i;
+        }
+    }
+    EXPECT_EQ(principal + paidAhead, credit.CreditSize);
+    EXPECT_EQ(rows->Value(23, after).AsCurrency(), Currency()) << "nothing is left after the last row";
+
+    manager = std::make_unique<TReportManager>(QStringLiteral(QUORVAN_SOURCE_DIR));
+    auto controller = makeWithReports();
+    controller->PrintCreditSchedule(credit.GetID());
+    ASSERT_EQ(views.reports.size(), 1u);
+    EXPECT_TRUE(views.reports[0].unresolved.isEmpty()) << views.reports[0].unresolved.join(u',').toStdString();
+    const QString paper = views.reports[0].pages.join(u'\n');
+    const QString sentences = QString(paper).replace(u'\n', u' ');
+    EXPECT_TRUE(paper.contains(QStringLiteral("\n30 831,00\n"))) << "on the row it was paid at";
+    EXPECT_TRUE(sentences.contains(QStringLiteral("Досрочно погашено основного долга 45 831,50 руб.; всего основного долга по "
+                                              "графику и досрочно 219 000,00 руб.")))
+        << paper.toStdString();
 }
 
 TEST_P(ReportWorkflowsTest, ReceiptSpellsTheCashTakenAheadPartIncluded)
@@ -295,7 +485,7 @@ TEST_P(ReportWorkflowsTest, ReceiptSpellsTheCashTakenAheadPartIncluded)
     auto controller = makeWithReports();
     controller->PrintPaymentOrder(payment.GetID());
     ASSERT_EQ(views.reports.size(), 1u);
-    EXPECT_EQ(summaryOf(0), QStringLiteral("1|1508,00|Одна тысяча пятьсот восемь рублей 00 копеек|Иванова"));
+    EXPECT_EQ(summaryOf(0), QStringLiteral("1|1 508,00|Одна тысяча пятьсот восемь рублей 00 копеек|Иванова"));
     EXPECT_THROW(controller->PrintPaymentOrder(999), Exception);
 }
 
@@ -368,6 +558,10 @@ TEST_P(ReportWorkflowsTest, ShippedTemplatesFindEveryNameTheyPrint)
     controller->LocateDebtor(views.dataSet, 1);
     views.chosenDate = DateToDateTime(QDate(2009, 5, 20));
     views.chosenMonth = std::make_pair(5, 2009);
+    views.creditSelect = [](TCreditsList *, int, int &selected) { // the statements' contract, if asked
+        selected = 0;
+        return true;
+    };
     controller->BuildDebtorsForDateReport();
     controller->BuildAllInsolventReport();
     controller->BuildPaymentsForDateReport();

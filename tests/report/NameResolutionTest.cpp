@@ -193,7 +193,7 @@ TEST(NameResolution, DisplayFormats)
     };
     const QDateTime may20(QDate(2009, 5, 20), QTime(0, 0));
     const Case cases[] = {
-        {"", TValue::money(15000000), "1500,00"},
+        {"", TValue::money(15000000), "1 500,00"},
         {"money", TValue::money(12345000), "1 234,50"},
         {"money", TValue::money(-5000), "-0,50"},
         {"number:0", TValue::real(1234.5), "1 235"},
