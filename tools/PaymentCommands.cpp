@@ -1,7 +1,9 @@
 #include "PaymentCommands.h"
 
 #include "DataAccessFacade.h"
+#include "DebtorService.h"
 #include "Exceptions.h"
+#include "IndexingService.h"
 #include "PaymentService.h"
 
 #include <QDateTime>
@@ -13,7 +15,7 @@ namespace {
 
 struct Options {
     QString file;
-    int credit = -1, payment = -1;
+    int credit = -1, payment = -1, row = -1;
     std::optional<Currency> amount;
     TAheadDecision ahead = adCancelled;
     std::optional<QDateTime> now;
@@ -34,6 +36,8 @@ bool parse(const QStringList &args, Options &o, QString &err)
         bool ok = true;
         if (name == QLatin1String("--credit")) {
             o.credit = value.toInt(&ok);
+        } else if (name == QLatin1String("--row")) {
+            o.row = value.toInt(&ok);
         } else if (name == QLatin1String("--payment")) {
             o.payment = value.toInt(&ok);
         } else if (name == QLatin1String("--amount")) {
@@ -88,6 +92,10 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
         err = QStringLiteral("Для платежа нужны --credit и --amount.");
         return 2;
     }
+    if (command == QLatin1String("respite") && (o.credit < 0 || o.row < 0)) {
+        err = QStringLiteral("Для отсрочки нужны --credit и --row.");
+        return 2;
+    }
     if (command == QLatin1String("reverse") && (o.payment < 0 || o.reason.trimmed().isEmpty())) {
         err = QStringLiteral("Для отмены платежа нужны --payment и --reason.");
         return 2;
@@ -100,15 +108,19 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
         TDataAccessFacade facade;
         open(facade, o.file);
         TPaymentService service(facade);
-        if (command == QLatin1String("pay")) {
+        if (command == QLatin1String("respite")) {
+            TDebtorService(facade).GiveRespite(o.credit, o.row, Clock::Today());
+            TIndexingService(facade).Run();
+            out = QStringLiteral("Отсрочка по кредиту %1 предоставлена").arg(o.credit);
+        } else if (command == QLatin1String("pay")) {
             const TPaymentHistoryItem payment = service.Pay(o.credit, *o.amount, o.ahead);
-            facade.UpdateSchedulesDelay();
+            TIndexingService(facade).Run();
             out = QStringLiteral("%1 %2 %3")
                       .arg(payment.GetID())
                       .arg(payment.PaymentSum.toStoredText(), payment.AheadSum.toStoredText());
         } else {
             service.Reverse(o.payment, o.reason);
-            facade.UpdateSchedulesDelay();
+            TIndexingService(facade).Run();
             out = QStringLiteral("Платёж %1 отменён").arg(o.payment);
         }
         return 0;

@@ -5,8 +5,9 @@
 
 namespace quorvan {
 
-// "pay" and "reverse" of the database tool: one payment taken, or one undone, through the same
-// payment rules as the payment dialog. Returns the exit code; what to print goes to out or err.
+// "pay", "reverse" and "respite" of the database tool: one payment taken, or one undone, through the
+// same payment rules as the payment dialog, or a one-month respite on a schedule row by the credit
+// viewer's rule. Returns the exit code; what to print goes to out or err.
 int RunPaymentCommand(const QStringList &args, QString &out, QString &err);
 
 } // namespace quorvan

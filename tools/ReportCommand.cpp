@@ -7,7 +7,6 @@
 #include "Exceptions.h"
 #include "PadegFIO.h"
 #include "ReportManager.h"
-#include "SystemController.h"
 #include "TReport.h"
 
 #include <QDir>
