@@ -48,6 +48,7 @@ TPaymentPreview TPaymentService::Preview(const TCredit &credit, const TPaymentSc
     preview.Annua = row.Annua;
     preview.Remaining = Remaining(credit, p);
     preview.RemainingIfReplanned = RemainingIfRecalculated(credit, row, principalAfter);
+    preview.Ahead = AheadPart(credit, row, p);
     preview.AnnuaCash = CashAmount(row.Annua);
     // Clearing the month tops the typed amount up to what the month asks, whatever was typed.
     if (balance > Currency()) {
@@ -367,6 +368,8 @@ void TPaymentService::StoreTaken(TCredit *credit, const TPaymentScheduleItem &ro
         return;
     }
     payment->PaymentDate = moment;
+    const Currency p = payment->PaymentSum + payment->AheadSum;
+    Split(p, AheadPart(*credit, row, p), decision, payment);
     std::optional<TPaymentSchedule> replanned;
     if ((decision == adLowerPayment || decision == adShorterTerm) && payment->AheadSum > Currency()) {
         TPaymentSchedule old;
@@ -401,7 +404,7 @@ TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDe
         throw Exception(QStringLiteral("Платёж опережает график на %1: укажите, что сделать с опережением.")
                             .arg(ahead.toStoredText()));
     }
-    Split(amount, ahead, decision, &payment);
+    payment.PaymentSum = amount;
     StoreTaken(&credit, row, &payment, decision, Clock::Now());
     return payment;
 }

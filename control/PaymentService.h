@@ -31,6 +31,8 @@ struct TPaymentPreview {
     Currency Annua;
     Currency Remaining;
     Currency RemainingIfReplanned;
+    // The part of the amount an ahead decision is about; nothing when none is needed.
+    Currency Ahead;
     // The amounts the captions fill in: the month's payment, what clears the month (none while
     // nothing is owed), the whole debt, the debt with the rest of the schedule re-planned.
     Currency AnnuaCash;
@@ -95,8 +97,9 @@ public:
     // in one transaction; sets the payment's ID.
     void StorePayment(TCredit *credit, TPaymentHistoryItem *payment, TPaymentSchedule *replanned);
 
-    // A payment split as the person decided, dated the moment it is taken: the re-plan its decision
-    // asks for is made from the stored schedule and stored with it, in one transaction.
+    // A payment of the amount the person typed (PaymentSum + AheadSum as the dialog left them), split
+    // as they decided and dated the moment it is taken: the re-plan the decision asks for is made
+    // from the stored schedule and stored with it, in one transaction.
     void StoreTaken(TCredit *credit, const TPaymentScheduleItem &row, TPaymentHistoryItem *payment, int decision,
                     TDateTime moment);
 

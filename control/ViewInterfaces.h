@@ -117,10 +117,10 @@ public:
 class IPaymentDialogs {
 public:
     virtual ~IPaymentDialogs() = default;
-    // The payment dialog; fills the payment's amounts on confirmation and asks the visitor about
-    // ahead money. principalAfter: what a re-plan from the row would start from
-    // (TPaymentService::PrincipalAfter). Returns the ahead decision the payment was split by
-    // (adKeepAdvance when nothing ran ahead), 0 when cancelled.
+    // The payment dialog; fills the payment's amount on confirmation (the payment rules split it
+    // when it is stored) and asks the visitor about ahead money. principalAfter: what a re-plan
+    // from the row would start from (TPaymentService::PrincipalAfter). Returns the person's ahead
+    // decision (adKeepAdvance when nothing ran ahead), 0 when cancelled.
     virtual int ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
                                    Currency principalAfter, TPaymentHistoryItem *payment,
                                    TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) = 0;

@@ -269,16 +269,17 @@ void TPaymentForm::OkActionExecute()
     if (!m_payment || !m_credit || !m_row) {
         return;
     }
-    const Currency p = Amount();
-    const Currency ahead = TPaymentService::AheadPart(*m_credit, *m_row, p);
+    const TPaymentPreview shown = preview();
     int decision = adKeepAdvance;
-    if (ahead > Currency() && AheadVisitor) {
-        decision = AheadVisitor->DecideAhead(m_credit, m_row, ahead);
+    if (shown.Ahead > Currency() && AheadVisitor) {
+        decision = AheadVisitor->DecideAhead(m_credit, m_row, shown.Ahead);
         if (decision == adCancelled) {
             return; // back to the amount
         }
     }
-    TPaymentService::Split(p, ahead, decision, m_payment);
+    // The amount as typed; the payment rules split it when it is stored.
+    m_payment->PaymentSum = Amount();
+    m_payment->AheadSum = Currency();
     m_decision = decision;
     accept();
 }

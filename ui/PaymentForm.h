@@ -31,7 +31,7 @@ public:
     IAheadVisitor *AheadVisitor = nullptr;
 
     // Throws for a missing debtor, payment, credit or row (in that order); true when the payment
-    // was confirmed and filled in.
+    // was confirmed and its amount filled in (Decision() tells what to do with money ahead).
     // principalAfter: what a re-plan from the row would start from; the row's own balance when not
     // given (a schedule never re-planned from it).
     bool Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,

@@ -49,8 +49,7 @@ protected:
                     return false;
                 }
             }
-            payment->PaymentDate = Clock::Now();
-            TPaymentService::Split(p, ahead, chosen, payment);
+            payment->PaymentSum = p; // dated and split by the payment rules when stored
             return true;
         };
         views.aheadDecision = [decision](TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) {
