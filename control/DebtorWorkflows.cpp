@@ -1,11 +1,10 @@
 // The main window's commands that create, change and delete debtors, credits and the company
-// record. Each write is one transaction: a failure half-way leaves the database as it was.
+// record: the windows are asked here, the debtor service writes.
 
 #include "SystemController.h"
 
-#include "Connection.h"
 #include "DataAccessFacade.h"
-#include "ScheduleArithmetic.h"
+#include "DebtorService.h"
 
 namespace quorvan {
 
@@ -13,10 +12,10 @@ void TSystemController::AddDebtor()
 {
     TOperationGuard busy(*this);
     TDebtor debtor;
-    if (!m_dialogs || !EditDebtorUntilConfirmed(&debtor, emAdd)) {
+    if (!m_dialogs || !EditDebtorUntilConfirmed(&debtor, TDebtorEditorMode::Add)) {
         return;
     }
-    m_facade.InsertDebtor(&debtor);
+    TDebtorService(m_facade).AddDebtor(&debtor);
     ReopenDebtors();
     LocateDebtor(m_debtors.get(), debtor.GetID());
     ShowCurrentDebtor();
@@ -26,22 +25,13 @@ void TSystemController::AddDebtor()
     }
 }
 
-bool TSystemController::EditDebtorUntilConfirmed(TDebtor *debtor, int mode)
+bool TSystemController::EditDebtorUntilConfirmed(TDebtor *debtor, TDebtorEditorMode mode)
 {
-    // A borrower entered twice splits his credits and delays over two records: ask, and on "No"
-    // go back to the editor with what was typed.
+    // On "No" back to the editor with what was typed.
+    TDebtorService service(m_facade);
     while (m_dialogs->ExecuteDebtorEditor(debtor, mode)) {
-        const int same = m_facade.FindSameDebtor(*debtor);
-        if (same < 0) {
-            return true;
-        }
-        const QString text =
-            QStringLiteral("Такой должник уже есть: %1 %2 %3, паспорт %4 %5 (код %6). "
-                           "Сохранить ещё одного?")
-                .arg(debtor->Surname.trimmed(), debtor->Name.trimmed(), debtor->PatronymicName.trimmed(),
-                     debtor->PassportSeries.trimmed(), debtor->PassportNumber.trimmed())
-                .arg(same);
-        if (m_dialogs->AskQuestionDefaultNo(text, QStringLiteral("Повтор должника"))) {
+        const QString question = service.SameDebtorQuestion(*debtor);
+        if (question.isEmpty() || m_dialogs->AskQuestionDefaultNo(question, TDebtorService::SameDebtorCaption)) {
             return true;
         }
     }
@@ -58,8 +48,8 @@ void TSystemController::EditDebtor()
     if (!m_facade.LoadDebtor(&debtor)) {
         throw Exception(QStringLiteral("Загрузить данные должника не удалось."));
     }
-    if (m_dialogs && EditDebtorUntilConfirmed(&debtor, emEdit)) {
-        m_facade.UpdateDebtor(&debtor);
+    if (m_dialogs && EditDebtorUntilConfirmed(&debtor, TDebtorEditorMode::Edit)) {
+        TDebtorService(m_facade).UpdateDebtor(&debtor);
         ReopenDebtors();
         ShowCurrentDebtor();
     }
@@ -75,20 +65,7 @@ void TSystemController::DeleteDebtor()
     if (debtorId == -1) {
         return;
     }
-    {
-        RunRetrying(m_facade.Connection, [&] {
-            TTransaction transaction(m_facade.Connection);
-            TCreditsList credits;
-            m_facade.LoadDebtorCredits(debtorId, &credits);
-            for (const auto &credit : credits) {
-                m_facade.DeletePaymentsOfCredit(credit->GetID());
-                m_facade.DeleteScheduleOfCredit(credit->GetID());
-            }
-            m_facade.DeleteCreditsOfDebtor(debtorId);
-            m_facade.DeleteDebtorByID(debtorId);
-            transaction.commit();
-        });
-    }
+    TDebtorService(m_facade).DeleteDebtor(debtorId);
     ReopenDebtors();
     LoadCurrentDebtorCredits(m_debtors.get());
     ShowCurrentDebtor();
@@ -101,19 +78,10 @@ void TSystemController::AddCredit()
     TPaymentSchedule schedule;
     TCredit credit;
     if (!ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID()) || !m_dialogs
-        || !m_dialogs->ExecuteCreditEditor(&debtor, &credit, nullptr, emAdd, &schedule)) {
+        || !m_dialogs->ExecuteCreditEditor(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule)) {
         return;
     }
-    credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
-    {
-        // A credit without its schedule would count as paid off: both or neither.
-        RunRetrying(m_facade.Connection, [&] {
-            TTransaction transaction(m_facade.Connection);
-            m_facade.InsertCredit(debtor.GetID(), &credit);
-            m_facade.InsertSchedule(credit.GetID(), &schedule);
-            transaction.commit();
-        });
-    }
+    TDebtorService(m_facade).AddCredit(debtor.GetID(), &credit, &schedule);
     LoadCurrentDebtorCredits(m_debtors.get());
     // The borrower signs the schedule with the contract.
     if (m_reports) {
@@ -136,18 +104,10 @@ void TSystemController::ShowCredit(int index)
     if (!m_facade.LoadSchedule(credit->GetID(), &schedule)) {
         throw Exception(QStringLiteral("Загрузить график выплат не удалось."));
     }
-    if (!m_dialogs || !m_dialogs->ExecuteCreditEditor(&debtor, credit, m_creditReports, emView, &schedule)) {
+    if (!m_dialogs || !m_dialogs->ExecuteCreditEditor(&debtor, credit, m_creditReports, TCreditEditorMode::View, &schedule)) {
         return;
     }
-    credit->FullMustBePaymentSum = schedule.GetAnnuaSum();
-    {
-        RunRetrying(m_facade.Connection, [&] {
-            TTransaction transaction(m_facade.Connection);
-            m_facade.UpdateCredit(credit);
-            m_facade.SaveScheduleChanges(credit->GetID(), &schedule);
-            transaction.commit();
-        });
-    }
+    TDebtorService(m_facade).SaveSchedule(credit, &schedule);
     UpdateSchedulesDelay();
 }
 
@@ -158,16 +118,7 @@ void TSystemController::DeleteCredit(int index)
         || !m_credits.IndexIsValid(index)) {
         return;
     }
-    const int creditId = m_credits.GetItem(index)->GetID();
-    {
-        RunRetrying(m_facade.Connection, [&] {
-            TTransaction transaction(m_facade.Connection);
-            m_facade.DeleteScheduleOfCredit(creditId);
-            m_facade.DeletePaymentsOfCredit(creditId);
-            m_facade.DeleteCreditByID(creditId);
-            transaction.commit();
-        });
-    }
+    TDebtorService(m_facade).DeleteCredit(m_credits.GetItem(index)->GetID());
     UpdateSchedulesDelay();
     LoadCurrentDebtorCredits(m_debtors.get());
 }
@@ -175,13 +126,11 @@ void TSystemController::DeleteCredit(int index)
 void TSystemController::EditCompanyInfo()
 {
     TOperationGuard busy(*this);
-    TCompany company;
-    if (m_facade.CompanyExists()) {
-        m_facade.LoadCompany(&company);
-    }
+    TDebtorService service(m_facade);
+    TCompany company = service.LoadCompany();
     try {
         if (m_dialogs && m_dialogs->ExecuteCompanySettings(&company)) {
-            m_facade.SaveCompany(&company);
+            service.SaveCompany(company);
         }
     } catch (...) {
         RefreshDataBaseInfo();

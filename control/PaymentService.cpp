@@ -17,10 +17,6 @@ const QString TPaymentService::AboveDebtMessage = QStringLiteral("Платёж �
 const QString TPaymentService::PaidOffMessage = QStringLiteral("Кредит погашен: платёж по нему не принимается.");
 const QString TPaymentService::BelowKopeckMessage = QStringLiteral("Сумма платежа должна быть не меньше 0,01 руб.");
 
-namespace {
-const Currency Cent = Currency::fromRaw(100);
-}
-
 Currency TPaymentService::MonthBalance(const TCredit &credit, const TPaymentScheduleItem &row, Currency p)
 {
     return row.MustBePaymentSum - (credit.PaymentsSum + p);
@@ -35,6 +31,39 @@ Currency TPaymentService::RemainingIfRecalculated(const TCredit &credit, const T
                                                   Currency principalAfter)
 {
     return MonthBalance(credit, row, Currency()) + principalAfter;
+}
+
+TPaymentPreview TPaymentService::Preview(const TCredit &credit, const TPaymentScheduleItem &row, Currency principalAfter,
+                                         Currency p)
+{
+    TPaymentPreview preview;
+    const Currency balance = MonthBalance(credit, row, p);
+    if (balance > Currency::Kopeck) {
+        preview.Standing = TMonthStanding::Owed;
+        preview.MonthAmount = balance;
+    } else if (balance >= -Currency::Kopeck) {
+        preview.Standing = TMonthStanding::Paid;
+    } else {
+        preview.Standing = TMonthStanding::Ahead;
+        preview.MonthAmount = -balance;
+    }
+    preview.Annua = row.Annua;
+    preview.Remaining = Remaining(credit, p);
+    preview.RemainingIfReplanned = RemainingIfRecalculated(credit, row, principalAfter);
+    preview.Ahead = AheadPart(credit, row, p);
+    preview.AnnuaCash = CashAmount(row.Annua);
+    // Clearing the month tops the typed amount up to what the month asks, whatever was typed.
+    if (balance > Currency()) {
+        preview.MonthClearingCash = CashAmount(p + balance);
+    }
+    preview.RemainingCash = CashAmount(Remaining(credit, Currency()));
+    preview.ReplannedCash = CashAmount(preview.RemainingIfReplanned);
+    return preview;
+}
+
+bool TPaymentService::ReplanCloses(const TPaymentSchedule &schedule, const TPaymentScheduleItem &row, Currency aheadSum)
+{
+    return PrincipalAfter(schedule, row) - aheadSum < Currency::Kopeck;
 }
 
 Currency TPaymentService::PrincipalAfter(const TPaymentSchedule &schedule, const TPaymentScheduleItem &row)
@@ -146,7 +175,7 @@ QString TPaymentService::CheckCash(Currency amount, const TCredit &credit)
     if (credit.IsPaidOff()) {
         return PaidOffMessage;
     }
-    if (amount < Cent) {
+    if (amount < Currency::Kopeck) {
         return BelowKopeckMessage;
     }
     // The last payment may round the debt up to the kopeck.
@@ -169,7 +198,7 @@ Currency TPaymentService::AheadPart(const TCredit &credit, const TPaymentSchedul
         return Currency(); // no row is due from today on: the whole debt is due, nothing runs ahead
     }
     const Currency balance = MonthBalance(credit, row, p);
-    if (balance > -Cent) {
+    if (balance > -Currency::Kopeck) {
         return Currency();
     }
     return std::min(-balance, std::max(p, Currency()));
@@ -206,7 +235,7 @@ void TPaymentService::PlanAhead(int decision, const TCredit &credit, const TPaym
         // a payment no schedule row accounts for.
         // A rest under a kopeck is what paying in whole kopecks leaves over.
         const Currency principal = PrincipalAfter(old, row);
-        if (!(aheadSum - principal < Cent)) {
+        if (!(aheadSum - principal < Currency::Kopeck)) {
             throw Exception(QStringLiteral("Опережение %1 больше остатка основного долга %2: для закрытия кредита "
                                            "внесите на %3 меньше.")
                                 .arg(aheadSum.toCurrencyString(), principal.toCurrencyString(),
@@ -351,6 +380,25 @@ void TPaymentService::Reverse(int paymentId, const QString &reason)
     });
 }
 
+void TPaymentService::StoreTaken(TCredit *credit, const TPaymentScheduleItem &row, TPaymentHistoryItem *payment,
+                                 int decision, TDateTime moment)
+{
+    if (!credit || !payment) {
+        return;
+    }
+    payment->PaymentDate = moment;
+    const Currency p = payment->PaymentSum + payment->AheadSum;
+    Split(p, AheadPart(*credit, row, p), decision, payment);
+    std::optional<TPaymentSchedule> replanned;
+    if ((decision == adLowerPayment || decision == adShorterTerm) && payment->AheadSum > Currency()) {
+        TPaymentSchedule old;
+        m_facade.LoadSchedule(credit->GetID(), &old);
+        replanned.emplace();
+        PlanAhead(decision, *credit, row, payment->AheadSum, old, &*replanned);
+    }
+    StorePayment(credit, payment, replanned ? &*replanned : nullptr);
+}
+
 TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDecision decision)
 {
     TCredit credit;
@@ -370,23 +418,13 @@ TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDe
     TPaymentScheduleItem row;
     m_facade.LoadScheduleRowForDate(creditId, &row, Clock::Now());
     TPaymentHistoryItem payment;
-    payment.PaymentDate = Clock::Now();
     const Currency ahead = AheadPart(credit, row, amount);
-    std::optional<TPaymentSchedule> replanned;
-    if (ahead > Currency()) {
-        if (decision == adCancelled) {
-            throw Exception(QStringLiteral("Платёж опережает график на %1: укажите, что сделать с опережением.")
-                                .arg(ahead.toStoredText()));
-        }
-        if (decision == adLowerPayment || decision == adShorterTerm) {
-            TPaymentSchedule old;
-            m_facade.LoadSchedule(creditId, &old);
-            replanned.emplace();
-            PlanAhead(decision, credit, row, ahead, old, &*replanned);
-        }
+    if (ahead > Currency() && decision == adCancelled) {
+        throw Exception(QStringLiteral("Платёж опережает график на %1: укажите, что сделать с опережением.")
+                            .arg(ahead.toStoredText()));
     }
-    Split(amount, ahead, decision, &payment);
-    StorePayment(&credit, &payment, replanned ? &*replanned : nullptr);
+    payment.PaymentSum = amount;
+    StoreTaken(&credit, row, &payment, decision, Clock::Now());
     return payment;
 }
 

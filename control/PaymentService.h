@@ -19,6 +19,28 @@ enum TAheadDecision {
     adShorterTerm = 3,  // the principal falls, the payment stays and the credit ends sooner
 };
 
+// Where the month's due sum stands with the typed amount: still owed, paid (within a kopeck either
+// way) or paid ahead.
+enum class TMonthStanding { Owed, Paid, Ahead };
+
+// Everything the payment dialog shows for a typed amount, and what its clickable captions offer.
+struct TPaymentPreview {
+    TMonthStanding Standing = TMonthStanding::Paid;
+    // What is owed, or paid ahead, for the month: never negative, nothing when paid.
+    Currency MonthAmount;
+    Currency Annua;
+    Currency Remaining;
+    Currency RemainingIfReplanned;
+    // The part of the amount an ahead decision is about; nothing when none is needed.
+    Currency Ahead;
+    // The amounts the captions fill in: the month's payment, what clears the month (none while
+    // nothing is owed), the whole debt, the debt with the rest of the schedule re-planned.
+    Currency AnnuaCash;
+    std::optional<Currency> MonthClearingCash;
+    Currency RemainingCash;
+    Currency ReplannedCash;
+};
+
 // The payment rules, apart from any window: the amounts the payment dialog shows, the check of an
 // amount, the split into a regular and an ahead part, the schedules an ahead decision leads to, and
 // storing a payment with its re-plan as one unit.
@@ -33,6 +55,11 @@ public:
 
     // What is still due up to and including the current row after paying p; negative when ahead.
     static Currency MonthBalance(const TCredit &credit, const TPaymentScheduleItem &row, Currency p);
+    // What the payment dialog shows for the row with p typed; principalAfter as PrincipalAfter gives it.
+    static TPaymentPreview Preview(const TCredit &credit, const TPaymentScheduleItem &row, Currency principalAfter,
+                                   Currency p);
+    // Whether paying aheadSum beyond the row's due sum and re-planning would close the credit at once.
+    static bool ReplanCloses(const TPaymentSchedule &schedule, const TPaymentScheduleItem &row, Currency aheadSum);
     // The whole remaining debt after paying p.
     static Currency Remaining(const TCredit &credit, Currency p);
     // What closes the credit now if the rest of the schedule is re-planned; principalAfter is what
@@ -69,6 +96,12 @@ public:
     // Stores the payment, and when a re-plan came with it the credit's new total and the schedule,
     // in one transaction; sets the payment's ID.
     void StorePayment(TCredit *credit, TPaymentHistoryItem *payment, TPaymentSchedule *replanned);
+
+    // A payment of the amount the person typed (PaymentSum + AheadSum as the dialog left them), split
+    // as they decided and dated the moment it is taken: the re-plan the decision asks for is made
+    // from the stored schedule and stored with it, in one transaction.
+    void StoreTaken(TCredit *credit, const TPaymentScheduleItem &row, TPaymentHistoryItem *payment, int decision,
+                    TDateTime moment);
 
     // One whole payment without windows (scripts, imports): the current row as of now, the split,
     // the re-plan and the storing. Ahead money needs a decision; without one it is refused.

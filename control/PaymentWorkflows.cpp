@@ -124,19 +124,15 @@ void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
     if (!m_facade.LoadScheduleRowForDate(credit->GetID(), &row, Clock::Now())) {
         return;
     }
-    m_pendingReplan.reset();
-    struct ForgetReplan {
-        std::unique_ptr<TPaymentSchedule> &replan;
-        ~ForgetReplan() { replan.reset(); }
-    } forget{m_pendingReplan};
     TPaymentSchedule schedule;
     m_facade.LoadSchedule(credit->GetID(), &schedule);
     const Currency principalAfter = TPaymentService::PrincipalAfter(schedule, row);
-    if (!m_dialogs->ExecutePaymentForm(debtor, credit, &row, principalAfter, &payment, hasLast ? &lastPayment : nullptr,
-                                       this)) {
+    const int decision = m_dialogs->ExecutePaymentForm(debtor, credit, &row, principalAfter, &payment,
+                                                       hasLast ? &lastPayment : nullptr, this);
+    if (decision == adCancelled) {
         return; // nothing is stored: a re-plan chosen on the way goes with the cancelled payment
     }
-    TPaymentService(m_facade).StorePayment(credit, &payment, m_pendingReplan.get());
+    TPaymentService(m_facade).StoreTaken(credit, row, &payment, decision, Clock::Now());
     // The receipt comes first, while the debtor waits at the desk; a receipt that cannot be printed
     // must not leave the stored payment's delays unindexed.
     std::exception_ptr printError;
@@ -159,16 +155,10 @@ int TSystemController::DecideAhead(TCredit *credit, TPaymentScheduleItem *row, C
     if (!credit || !m_dialogs) {
         return adCancelled;
     }
+    // Only the question: the re-plan is made once, when the payment it belongs to is stored.
     TPaymentSchedule schedule;
     m_facade.LoadSchedule(credit->GetID(), &schedule);
-    auto work = std::make_unique<TPaymentSchedule>();
-    const int decision = m_dialogs->ExecuteAheadDecision(credit, row, aheadSum, &schedule, work.get());
-    if (decision == adLowerPayment || decision == adShorterTerm) {
-        m_pendingReplan = std::move(work);
-    } else {
-        m_pendingReplan.reset();
-    }
-    return decision;
+    return m_dialogs->ExecuteAheadDecision(credit, row, aheadSum, &schedule);
 }
 
 } // namespace quorvan

@@ -5,15 +5,15 @@
 
 namespace quorvan {
 
-// The controller's windows where there is no screen (the database tool, benchmarks): every
+// The controller's windows where there is no screen (benchmarks of the menu's operations): every
 // question is answered "no", every dialog cancelled, what would be told is kept in Told, and the
 // busy window simply runs its work. Subclasses answer the few questions they can.
 class TScreenlessDialogs : public IControllerDialogs {
 public:
     QString Told;
 
-    bool ExecuteDebtorEditor(TDebtor *, int) override { return false; }
-    bool ExecuteCreditEditor(TDebtor *, TCredit *, ICreditReportInterface *, int, TPaymentSchedule *) override
+    bool ExecuteDebtorEditor(TDebtor *, TDebtorEditorMode) override { return false; }
+    bool ExecuteCreditEditor(TDebtor *, TCredit *, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *) override
     {
         return false;
     }
@@ -22,12 +22,12 @@ public:
     bool AskQuestion(const QString &, const QString &) override { return false; }
     void ShowAbout() override {}
     void ShowNotice(const QString &text, const QString &) override { Told = text; }
-    bool ExecutePaymentForm(TDebtor *, TCredit *, TPaymentScheduleItem *, Currency, TPaymentHistoryItem *,
-                            TPaymentHistoryItem *, IAheadVisitor *) override
+    int ExecutePaymentForm(TDebtor *, TCredit *, TPaymentScheduleItem *, Currency, TPaymentHistoryItem *,
+                           TPaymentHistoryItem *, IAheadVisitor *) override
     {
-        return false;
+        return 0;
     }
-    int ExecuteAheadDecision(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *, TPaymentSchedule *) override
+    int ExecuteAheadDecision(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) override
     {
         return 0;
     }

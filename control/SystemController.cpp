@@ -1,5 +1,7 @@
 #include "SystemController.h"
 
+#include "BackupService.h"
+#include "IndexingService.h"
 #include "Win1251.h"
 #include "DataAccessFacade.h"
 #include "StorageErrors.h"
@@ -283,7 +285,7 @@ void TSystemController::runScheduleDelayUpdate()
     if (m_dialogs) {
         m_dialogs->RunScheduleDelayUpdate(&m_facade);
     } else {
-        m_facade.UpdateSchedulesDelay();
+        TIndexingService(m_facade).Run();
     }
     ReopenDebtors();
 }
@@ -300,8 +302,7 @@ void TSystemController::UpdateSchedulesDelay()
 void TSystemController::UpdateSchedulesDelayIfStale()
 {
     const TDateTime last = m_facade.GetLastSchedulesDelayUpdate();
-    const qint64 hours = qAbs(HoursBetween(Clock::Now(), last));
-    if (hours > 24) {
+    if (TIndexingService(m_facade).IsStale(Clock::Now())) {
         // Asked once per last run: the timer would ask again every quarter of an hour.
         if (m_clockRefusedAfter == last) {
             return;
@@ -317,63 +318,21 @@ void TSystemController::UpdateSchedulesDelayIfStale()
     }
 }
 
-namespace {
-
-QString firstLine(const QString &message)
-{
-    return message.section(QStringLiteral("\r\n"), 0, 0);
-}
-
-} // namespace
-
 void TSystemController::MakeDailyBackupIfDue()
 {
-    const QString file = m_facade.Connection.FileName();
-    // A server's database is copied by the server's own tools, on the server's schedule.
-    if (file.isEmpty() || m_facade.Connection.IsServer()) {
-        return;
-    }
-    QString failure;
-    try {
-        const QString folder = TBackupManager::DefaultFolder(file);
-        if (!TBackupManager::IsDailyBackupDue(folder, file, Clock::now())) {
-            return;
-        }
-        TBackupManager::MakeBackup(m_facade.Connection.db(), file, folder);
-        TBackupManager::PruneBackups(folder, file, m_backupKeep);
-    } catch (const Exception &e) {
-        failure = firstLine(e.message());
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const QString failure = TBackupService(m_facade.Connection, m_backupKeep).MakeDailyBackupIfDue(Clock::now());
     if (!failure.isEmpty() && m_dialogs) {
         m_dialogs->ShowStatus(QStringLiteral("Резервная копия не создана: %1").arg(failure));
     }
 }
 
-QString TSystemController::BackedUpFile() const
-{
-    const QString file = m_facade.Connection.FileName();
-    if (file.isEmpty()) {
-        throw EDatabaseError(QStringLiteral("База данных не подключена."));
-    }
-    // A server database is copied by the server's own dump tool, not by the program.
-    if (m_facade.Connection.IsServer()) {
-        throw EDatabaseError(TBackupManager::ServerBackupMessage());
-    }
-    return file;
-}
-
 void TSystemController::MakeBackup()
 {
     TOperationGuard busy(*this);
-    const QString file = BackedUpFile();
-    const QString folder = TBackupManager::DefaultFolder(file);
+    TBackupService backups(m_facade.Connection, m_backupKeep);
+    backups.BackedUpFile(); // refused before any window opens
     QString path;
-    const auto work = [&] {
-        path = TBackupManager::MakeBackup(m_facade.Connection.db(), file, folder);
-        TBackupManager::PruneBackups(folder, file, m_backupKeep);
-    };
+    const auto work = [&] { path = backups.MakeBackup(); };
     if (m_dialogs) {
         m_dialogs->RunBusy(QStringLiteral("Создание резервной копии"), work);
         m_dialogs->ShowNotice(QStringLiteral("Резервная копия создана:\r\n%1").arg(QDir::toNativeSeparators(path)),
@@ -389,8 +348,9 @@ void TSystemController::RestoreFromBackup()
         return;
     }
     TOperationGuard busy(*this);
-    const QString file = BackedUpFile();
-    const QList<TBackupInfo> copies = TBackupManager::ListBackups(TBackupManager::DefaultFolder(file), file);
+    TBackupService backups(m_facade.Connection, m_backupKeep);
+    const QString file = backups.BackedUpFile();
+    const QList<TBackupInfo> copies = backups.ListBackups();
     if (copies.isEmpty()) {
         m_dialogs->ShowNotice(QStringLiteral("Резервных копий этой базы данных нет."), QStringLiteral("Восстановление"));
         return;
@@ -408,7 +368,7 @@ void TSystemController::RestoreFromBackup()
     std::exception_ptr failure;
     try {
         m_dialogs->RunBusy(QStringLiteral("Восстановление из резервной копии"),
-                           [&] { kept = TBackupManager::RestoreBackup(chosen, file); });
+                           [&] { kept = TBackupService::Restore(chosen, file); });
     } catch (...) {
         failure = std::current_exception();
     }

@@ -2,6 +2,7 @@
 
 #include "Game.h"
 #include "IDataBaseSwitcher.h"
+#include "ReportService.h"
 #include "ViewInterfaces.h"
 #include "DataSet.h"
 
@@ -78,7 +79,7 @@ public:
     bool ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int index);
     void TakeDebtorPayment(TDebtor *debtor, int index);
     void TakePayment(TDebtor *debtor, TCredit *credit);
-    // IAheadVisitor: the re-planned schedule is kept until the payment is stored with it.
+    // IAheadVisitor: asks the decision; the payment dialog returns it with the payment.
     int DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) override;
     // IPaymentReversalInterface
     bool ReversePayment(int paymentId) override;
@@ -101,9 +102,6 @@ public:
     void PrintPaymentsHistory(TDataSet *payments, const QStringList *variables);
     void PrintPaymentOrder(int paymentId) override;
     QString GetCompanyNameForReport();
-    // Opens the current debtor's row with the company and fills the statement variables; none
-    // (after the warning) when the company has no boss name.
-    std::unique_ptr<TDataSet> BuildStatementVariables(QStringList *variables);
     static QString GetMonthNameInPrepositional(int month);
     QString GetMonthPaymentForecastText(int month, int year);
     QString GetMonthPaymentRealityText(int month, int year);
@@ -144,9 +142,7 @@ public:
 private:
     // The debtor editor, again while the debtor matches another stored one and the user does not
     // confirm saving it anyway; false when the editor was cancelled.
-    bool EditDebtorUntilConfirmed(TDebtor *debtor, int mode);
-    // The open database's file for a backup or a restore; throws when there is none or it is a server.
-    QString BackedUpFile() const;
+    bool EditDebtorUntilConfirmed(TDebtor *debtor, TDebtorEditorMode mode);
     // Re-reads or re-filters the debtors list (the change), keeping the current debtor when it is
     // still listed, with one refresh of the views afterwards.
     void refreshDebtors(const std::function<void()> &change);
@@ -154,10 +150,9 @@ private:
     // Whether indexing may run after the last run given: asks when the clock looks wrong.
     bool confirmIndexingClock(TDateTime lastRun);
     void runScheduleDelayUpdate();
-    void ShowReport(const QString &name, TDataSet *dataSet, const QStringList *variables, bool preferVariables = false);
+    void ShowReport(const TReportData &data);
+    TReportService ReportService();
     void BuildStatementReport(const QString &name, int index);
-    // False when the user cancelled the choice among several credits.
-    bool ChooseStatementCredit(int index, TCredit *credit);
 
     TDataAccessFacade &m_facade;
     IDebtorsViewInterface *m_debtorsView;
@@ -169,8 +164,6 @@ private:
     IPaymentHistoryReportInterface *m_historyReports = nullptr;
     TReportManager *m_reports = nullptr;
     PadegFIO *m_padeg = nullptr;
-    // The schedule an ahead decision re-planned, stored together with the payment that caused it.
-    std::unique_ptr<TPaymentSchedule> m_pendingReplan;
     TYandexMapsLauncher *m_mapLauncher = nullptr;
     // Seeded once: rounds picked in quick succession must not repeat one another.
     QRandomGenerator m_random{QRandomGenerator::securelySeeded()};

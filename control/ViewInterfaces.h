@@ -63,21 +63,21 @@ public:
     virtual bool ReversePayment(int paymentId) = 0;
 };
 
-enum TEditMode { emAdd = 0, emEdit = 1, emView = 1 };
+// Each editor's own modes: a debtor is added or edited, a credit is added or looked at (where a
+// respite may be given).
+enum class TDebtorEditorMode { Add, Edit };
+enum class TCreditEditorMode { Add, View };
 
-// The windows the controller opens, supplied by the user-interface layer. Each dialog is made
-// for one call, shown modally and freed before the call returns; true means it was confirmed.
-class IControllerDialogs {
+// The windows the controller opens, supplied by the user-interface layer, one small interface per
+// workflow so that each operation depends on the few windows it opens. Each dialog is made for one
+// call, shown modally and freed before the call returns; true means it was confirmed.
+
+// Messages and questions every workflow may need.
+class INoticeDialogs {
 public:
-    virtual ~IControllerDialogs() = default;
-    // The debtor editor in add (emAdd) or edit (emEdit) mode; writes the fields on confirmation.
-    virtual bool ExecuteDebtorEditor(TDebtor *debtor, int mode) = 0;
-    // The credit editor in add or view mode; works on the caller's credit and schedule.
-    virtual bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
-                                     TPaymentSchedule *schedule) = 0;
+    virtual ~INoticeDialogs() = default;
     // The typed-code confirmation with the red warning line.
     virtual bool ConfirmDeletion(const QString &alertText) = 0;
-    virtual bool ExecuteCompanySettings(TCompany *company) = 0;
     // A Yes/No question with the question icon.
     virtual bool AskQuestion(const QString &text, const QString &caption) = 0;
     // The same for a step that is usually a mistake: No is the default answer.
@@ -88,43 +88,79 @@ public:
     virtual void ShowAbout() = 0;
     // A notice with the exclamation icon and an OK button.
     virtual void ShowNotice(const QString &text, const QString &caption) = 0;
+    // A warning with the warning icon and an OK button.
+    virtual void ShowWarning(const QString &text, const QString &caption) = 0;
+    // Shows an error of a run that could not be stopped by an exception (a timer tick).
+    virtual void ShowError(const QString &message) = 0;
+    // A line in the status bar that stays until the next one, for what must be told without
+    // stopping anybody.
+    virtual void ShowStatus(const QString &text) = 0;
+    // Runs the indexing behind the modal busy window "Индексация просрочек".
+    virtual void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) = 0;
+    // The guessing game, fed with credits by the visitor; a new game with a fresh score each time.
+    virtual void ExecuteGame(IDebtorsGameVisitor *visitor) = 0;
+};
 
-    // The payment dialog; fills the payment on confirmation and asks the visitor about ahead money.
-    // principalAfter: what a re-plan from the row would start from (TPaymentService::PrincipalAfter).
-    virtual bool ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
-                                    Currency principalAfter, TPaymentHistoryItem *payment,
-                                    TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) = 0;
-    // The ahead decision over the credit's stored schedule; `work` receives the schedule of the choice.
-    // Returns the decision, 0 when cancelled.
+// Borrowers, their credits and the company record.
+class IDebtorDialogs {
+public:
+    virtual ~IDebtorDialogs() = default;
+    // The debtor editor; writes the fields on confirmation.
+    virtual bool ExecuteDebtorEditor(TDebtor *debtor, TDebtorEditorMode mode) = 0;
+    // The credit editor in add or view mode; works on the caller's credit and schedule.
+    virtual bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports,
+                                     TCreditEditorMode mode, TPaymentSchedule *schedule) = 0;
+    virtual bool ExecuteCompanySettings(TCompany *company) = 0;
+};
+
+// Taking, listing and undoing payments.
+class IPaymentDialogs {
+public:
+    virtual ~IPaymentDialogs() = default;
+    // The payment dialog; fills the payment's amount on confirmation (the payment rules split it
+    // when it is stored) and asks the visitor about ahead money. principalAfter: what a re-plan
+    // from the row would start from (TPaymentService::PrincipalAfter). Returns the person's ahead
+    // decision (adKeepAdvance when nothing ran ahead), 0 when cancelled.
+    virtual int ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
+                                   Currency principalAfter, TPaymentHistoryItem *payment,
+                                   TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) = 0;
+    // The ahead decision over the credit's stored schedule. Returns the decision, 0 when cancelled.
     virtual int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
-                                     TPaymentSchedule *schedule, TPaymentSchedule *work) = 0;
-    // The credit a debtor's payment goes to; `selected` is its position in the list.
+                                     TPaymentSchedule *schedule) = 0;
+    // One credit among a debtor's; `selected` is its position in the list.
     virtual bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected) = 0;
     virtual void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
                                         TDataSet *payments, IPaymentReversalInterface *reversal,
                                         TDataSet *reversals) = 0;
     // The reason a payment is undone; false when the user gave none.
     virtual bool AskReversalReason(QString &reason) = 0;
-    // Runs the indexing behind the modal busy window "Индексация просрочек".
-    virtual void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) = 0;
-    // Shows an error of a run that could not be stopped by an exception (a timer tick).
-    virtual void ShowError(const QString &message) = 0;
+};
 
-    // Reports: the date chooser (starts at `date`), the month chooser (month 1..12 and year), a
-    // warning with the warning icon and an OK button, and the preview of a prepared report.
+// What a report asks before it is built, and its preview.
+class IReportDialogs {
+public:
+    virtual ~IReportDialogs() = default;
+    // The date chooser (starts at `date`) and the month chooser (month 1..12 and year).
     virtual bool SelectDate(TDateTime &date) = 0;
     virtual bool SelectMonth(int &month, int &year) = 0;
-    virtual void ShowWarning(const QString &text, const QString &caption) = 0;
     virtual void ShowReport(report::TReport &preparedReport, const QString &name) = 0;
-    // The guessing game, fed with credits by the visitor; a new game with a fresh score each time.
-    virtual void ExecuteGame(IDebtorsGameVisitor *visitor) = 0;
+};
 
-    // Backups: work run behind a modal busy window showing text; the copy to restore from, chosen
-    // from the checked copies listed (false when cancelled); a line in the status bar that stays
-    // until the next one, for what must be told without stopping anybody.
+// Backups: work run behind a modal busy window showing text, and the copy to restore from, chosen
+// from the checked copies listed (false when cancelled).
+class IBackupDialogs {
+public:
+    virtual ~IBackupDialogs() = default;
     virtual void RunBusy(const QString &text, const std::function<void()> &work) = 0;
     virtual bool SelectBackup(const QList<TBackupInfo> &copies, QString &chosen) = 0;
-    virtual void ShowStatus(const QString &text) = 0;
+};
+
+// All of the controller's windows, as the user-interface layer supplies them in one object.
+class IControllerDialogs : public INoticeDialogs,
+                           public IDebtorDialogs,
+                           public IPaymentDialogs,
+                           public IReportDialogs,
+                           public IBackupDialogs {
 };
 
 } // namespace quorvan

@@ -12,6 +12,9 @@ namespace quorvan {
 class Currency {
 public:
     static constexpr std::int64_t Scale = 10000;
+    // The least amount cash can carry, and so the tolerance under which money left owing, or paid
+    // beyond what is due, counts as none.
+    static const Currency Kopeck;
 
     constexpr Currency() = default;
     static constexpr Currency fromRaw(std::int64_t raw) { Currency c; c.m_raw = raw; return c; }
@@ -66,6 +69,8 @@ public:
 private:
     std::int64_t m_raw = 0;
 };
+
+inline constexpr Currency Currency::Kopeck = Currency::fromRaw(100);
 
 // Lets test frameworks print a value as its stored text.
 std::ostream &operator<<(std::ostream &os, Currency c);

@@ -91,7 +91,7 @@ public:
 
     void Assign(const TCredit *source);
     Currency GetRemainingDebt() const { return FullMustBePaymentSum - PaymentsSum; }
-    bool IsPaidOff() const { return GetRemainingDebt().raw() < 100; }
+    bool IsPaidOff() const { return GetRemainingDebt() < Currency::Kopeck; }
 };
 
 class TPaymentScheduleItem : public TSimpleIDObject {

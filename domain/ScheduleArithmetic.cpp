@@ -212,6 +212,27 @@ void MakeAheadSchedule(const TCredit *credit, const TPaymentScheduleItem *row, c
     FinishReplan(target, b, tail);
 }
 
+bool RespiteAllowed(const TPaymentSchedule &schedule, const TPaymentScheduleItem &row, TDateTime today)
+{
+    // The row itself when it is one of the schedule's (a window's list points into it), else the
+    // stored row of the same ID.
+    int index = -1;
+    for (int i = 0; i < schedule.Count() && index < 0; ++i) {
+        index = schedule.GetItem(i) == &row ? i : -1;
+    }
+    if (index < 0 && row.GetID() != -1) {
+        index = schedule.IndexOfID(row.GetID());
+    }
+    if (index < 0 || schedule.GetItem(index)->Deleted) {
+        return false;
+    }
+    bool liveAfter = false;
+    for (int i = index + 1; i < schedule.Count() && !liveAfter; ++i) {
+        liveAfter = !schedule.GetItem(i)->Deleted;
+    }
+    return liveAfter && schedule.GetItem(index)->PaymentDate >= today;
+}
+
 void MakeRespiteSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,
                          TPaymentSchedule *target)
 {

@@ -30,5 +30,9 @@ void MakeAheadSchedule(const TCredit *credit, const TPaymentScheduleItem *row, c
                        Currency aheadSum, TPaymentSchedule *target);
 void MakeRespiteSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,
                          TPaymentSchedule *target);
+// Whether a respite may move the given row's payment: a live row of the schedule (itself or by ID)
+// that is not its last live row (the last payment has no month after it to go to) and falls due
+// today or later (a missed payment is a delay, not a respite).
+bool RespiteAllowed(const TPaymentSchedule &schedule, const TPaymentScheduleItem &row, TDateTime today);
 
 } // namespace quorvan

@@ -32,7 +32,7 @@ void MakeShorterTermSchedule(const TCredit *credit, const TPaymentScheduleItem *
     // A principal below a kopeck closes the credit with one last row for what is left of it (a zero
     // at most): the schedule still ends on a balance of nothing, so the principal paid ahead shows
     // where it went, and the credit's total is what was due up to the current row.
-    const bool closes = tail.CreditSize < Currency::fromRaw(100);
+    const bool closes = tail.CreditSize < Currency::Kopeck;
     tail.CreditPeriod = closes ? 1 : ShorterTerm(tail.YearPercent, tail.CreditSize, keptAnnua, tail.CreditPeriod);
     FinishReplan(target, b, tail);
 }

@@ -189,7 +189,7 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
             break;
         }
         const Currency due = row->MustBePaymentSum - paid;
-        if (due.raw() < 100) {
+        if (due < Currency::Kopeck) {
             continue;
         }
         const bool last = i == schedule.Count() - 1;

@@ -1,7 +1,9 @@
 #include "PaymentCommands.h"
 
 #include "DataAccessFacade.h"
+#include "DebtorService.h"
 #include "Exceptions.h"
+#include "IndexingService.h"
 #include "PaymentService.h"
 
 #include <QDateTime>
@@ -13,7 +15,7 @@ namespace {
 
 struct Options {
     QString file;
-    int credit = -1, payment = -1;
+    int credit = -1, payment = -1, row = -1;
     std::optional<Currency> amount;
     TAheadDecision ahead = adCancelled;
     std::optional<QDateTime> now;
@@ -35,6 +37,9 @@ bool parse(const QStringList &args, Options &o, QString &err)
         if (name == QLatin1String("--credit")) {
             o.credit = value.toInt(&ok);
             ok = ok && o.credit > 0;
+        } else if (name == QLatin1String("--row")) {
+            o.row = value.toInt(&ok);
+            ok = ok && o.row > 0;
         } else if (name == QLatin1String("--payment")) {
             o.payment = value.toInt(&ok);
             ok = ok && o.payment > 0;
@@ -98,6 +103,10 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
         err = QStringLiteral("Для платежа нужны --credit и --amount.");
         return 2;
     }
+    if (command == QLatin1String("respite") && (o.credit < 0 || o.row < 0)) {
+        err = QStringLiteral("Для отсрочки нужны --credit и --row.");
+        return 2;
+    }
     if (command == QLatin1String("reverse") && (o.payment < 0 || o.reason.trimmed().isEmpty())) {
         err = QStringLiteral("Для отмены платежа нужны --payment и --reason.");
         return 2;
@@ -111,7 +120,11 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
         open(facade, o.file);
         TPaymentService service(facade);
         QString stored;
-        if (command == QLatin1String("pay")) {
+        if (command == QLatin1String("respite")) {
+            TDebtorService(facade).GiveRespite(o.credit, o.row, Clock::Today());
+            out = QStringLiteral("Отсрочка по кредиту %1 предоставлена").arg(o.credit);
+            stored = QStringLiteral("Отсрочка по кредиту %1 сохранена").arg(o.credit);
+        } else if (command == QLatin1String("pay")) {
             const TPaymentHistoryItem payment = service.Pay(o.credit, *o.amount, o.ahead);
             out = QStringLiteral("%1 %2 %3")
                       .arg(payment.GetID())
@@ -125,7 +138,7 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
         // The payment is committed by now: a failure of the indexing after it must not read as
         // a failed payment, or the clerk takes the money twice.
         try {
-            facade.UpdateSchedulesDelay();
+            TIndexingService(facade).Run();
         } catch (const Exception &e) {
             err = stored + QStringLiteral(". Не удалась только индексация просрочек после него: проиндексируйте их "
                                           "позже (quorvan-db index).\r\nПричина: ")

@@ -8,7 +8,6 @@
 #include "PadegFIO.h"
 #include "ReportManager.h"
 #include "PostgresDialect.h"
-#include "SystemController.h"
 #include "TOutputFile.h"
 #include "TReport.h"
 

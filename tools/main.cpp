@@ -3,6 +3,7 @@
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "Exceptions.h"
+#include "IndexingService.h"
 #include "PaymentCommands.h"
 #include "ReportCommand.h"
 #include "PostgresDialect.h"
@@ -39,6 +40,9 @@ int usage()
                "                 [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]  платёж; печатает код, PaymentSum и AheadSum\n"
                "  quorvan-db reverse ФАЙЛ --payment КОД --reason ТЕКСТ [--now ...]\n"
                "                                         отмена последнего платежа по кредиту\n"
+               "  quorvan-db respite ФАЙЛ --credit КОД --row КОД_СТРОКИ [--now ...]\n"
+               "                                         отсрочка на месяц по строке графика, срок которой\n"
+               "                                         не прошёл (не последней)\n"
                "  quorvan-db report ФАЙЛ ОТЧЁТ [--credit N] [--payment N] [--debtor N] [--date ГГГГ-ММ-ДД]\n"
                "             [--month ГГГГ-ММ] [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"] --pdf РЕЗУЛЬТАТ.pdf\n"
                "                                         отчёт в PDF без окна; ОТЧЁТ — одно из:\n"
@@ -172,7 +176,8 @@ int main(int argc, char **argv)
             say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)").arg(shown, QString::number(options.debtors)));
             return 0;
         }
-        if (command == QLatin1String("pay") || command == QLatin1String("reverse")) {
+        if (command == QLatin1String("pay") || command == QLatin1String("reverse")
+            || command == QLatin1String("respite")) {
             QString out, err;
             const int code = quorvan::RunPaymentCommand(args, out, err);
             if (!out.isEmpty()) {
@@ -206,7 +211,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             // On a server this also brings an earlier revision of its schema up to date.
-            facade.UpdateSchedulesDelay();
+            quorvan::TIndexingService(facade).Run();
             say(QStringLiteral("Просрочки в %1 проиндексированы").arg(shown));
             return 0;
         }

@@ -190,7 +190,7 @@ QWidget *TAddCreditForm::createScheduleBox()
     return box;
 }
 
-bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
+bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, TCreditEditorMode mode,
                              TPaymentSchedule *schedule)
 {
     if (!debtor) {
@@ -213,7 +213,7 @@ bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInte
     }
     applyMode();
     Validate();
-    if (m_mode == 1) {
+    if (m_mode == TCreditEditorMode::View) {
         fillFromCredit();
     }
     MakeRespiteActionUpdate();
@@ -223,13 +223,13 @@ bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInte
 
 void TAddCreditForm::applyMode()
 {
-    if (m_mode == 0) {
+    if (m_mode == TCreditEditorMode::Add) {
         setWindowTitle(QStringLiteral("Добавление кредита"));
         MainInfoLabel->setText(QStringLiteral("Введите условия кредита."));
         SecondaryInfoLabel->setText(QStringLiteral("График выплат будет создан автоматически."));
         PrintAction->setVisible(false);
         ContractDatePicker->setDate(DateTimeToDate(Clock::Today()));
-    } else if (m_mode == 1) {
+    } else if (m_mode == TCreditEditorMode::View) {
         setWindowTitle(QStringLiteral("Просмотр кредита"));
         MainInfoLabel->setText(QStringLiteral("Просмотрите условия кредита."));
         SecondaryInfoLabel->setText(QStringLiteral("Распечатайте график выплат при необходимости."));
@@ -267,7 +267,7 @@ TCreditInputTexts TAddCreditForm::inputTexts() const
 
 bool TAddCreditForm::Validate()
 {
-    if (m_mode == 1) {
+    if (m_mode == TCreditEditorMode::View) {
         ErrorsInfoLabel->clear();
         return true;
     }
@@ -284,7 +284,8 @@ bool TAddCreditForm::Validate()
 void TAddCreditForm::AnyCreditEditChange()
 {
     // A stored credit is only looked at: its boxes never rebuild its schedule, whatever they hold.
-    if (m_mode == 1 || !m_credit || !m_schedule || !Validate() || !TCreditInput::Store(inputTexts(), m_credit)) {
+    if (m_mode == TCreditEditorMode::View || !m_credit || !m_schedule || !Validate()
+        || !TCreditInput::Store(inputTexts(), m_credit)) {
         return;
     }
     BuildSchedule(m_schedule, m_credit, m_credit->ContractDate);
@@ -307,19 +308,18 @@ void TAddCreditForm::fillSchedule()
 void TAddCreditForm::MakeRespiteActionUpdate()
 {
     RespiteDescriptionLabel->setVisible(m_respiteMade);
-    OkAction->setEnabled(m_mode != 1 || m_respiteMade);
-    if (m_mode == 1) {
+    OkAction->setEnabled(m_mode != TCreditEditorMode::View || m_respiteMade);
+    if (m_mode == TCreditEditorMode::View) {
         PrintAction->setEnabled(!m_respiteMade);
     }
-    MakeRespiteAction->setVisible(m_mode == 1);
-    if (m_mode != 1) {
+    MakeRespiteAction->setVisible(m_mode == TCreditEditorMode::View);
+    if (m_mode != TCreditEditorMode::View) {
         return;
     }
     const QList<QTreeWidgetItem *> selected = ScheduleListView->selectedItems();
     const int row = selected.isEmpty() ? -1 : ScheduleListView->indexOfTopLevelItem(selected.first());
     const TPaymentScheduleItem *item = row >= 0 ? ScheduleItemOfRow(ScheduleListView, row) : nullptr;
-    MakeRespiteAction->setEnabled(item && row != ScheduleListView->topLevelItemCount() - 1
-                                  && item->PaymentDate >= Clock::Today() && !m_respiteMade);
+    MakeRespiteAction->setEnabled(item && !m_respiteMade && RespiteAllowed(*m_schedule, *item, Clock::Today()));
 }
 
 void TAddCreditForm::MakeRespiteActionExecute()
@@ -350,7 +350,7 @@ void TAddCreditForm::OkActionExecute()
         ShakeWithActionDisabled(OkAction);
         return;
     }
-    if (m_mode != 1) {
+    if (m_mode != TCreditEditorMode::View) {
         TCreditInput::Store(inputTexts(), m_credit);
     }
     accept();

@@ -2,6 +2,7 @@
 
 #include "CreditInput.h"
 #include "HeadShakeForm.h"
+#include "ViewInterfaces.h"
 
 class QAction;
 class QDateEdit;
@@ -15,8 +16,8 @@ class ICreditReportInterface;
 class TConstraintedEdit;
 class TCreditHeader;
 
-// One credit of one debtor. Add mode (0): the terms are typed and the schedule is rebuilt live.
-// View mode (1): the stored schedule, read-only and coloured by state; a one-month respite can be
+// One credit of one debtor. Adding: the terms are typed and the schedule is rebuilt live.
+// Viewing: the stored schedule, read-only and coloured by state; a one-month respite can be
 // made once, after which "Сохранить" hands the changed schedule back to the controller.
 class TAddCreditForm : public THeadShakeForm {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
     explicit TAddCreditForm(QWidget *parent = nullptr);
 
     // Throws for a null debtor, schedule or credit (in that order); true when closed by "Сохранить".
-    bool Execute(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
+    bool Execute(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, TCreditEditorMode mode,
                  TPaymentSchedule *schedule);
 
     bool Validate();
@@ -59,7 +60,7 @@ private:
     TCredit *m_credit = nullptr;
     TPaymentSchedule *m_schedule = nullptr;
     ICreditReportInterface *m_reports = nullptr;
-    int m_mode = 0;
+    TCreditEditorMode m_mode = TCreditEditorMode::Add;
     bool m_respiteMade = false;
     TCreditHeader *m_header = nullptr;
 };

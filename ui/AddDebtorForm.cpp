@@ -140,18 +140,18 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     resize(465, 521);
 }
 
-void TAddDebtorForm::setMode(int mode)
+void TAddDebtorForm::setMode(TDebtorEditorMode mode)
 {
-    if (mode == 0) {
+    if (mode == TDebtorEditorMode::Add) {
         setWindowTitle(QStringLiteral("Новый должник"));
         MainNoteLabel->setText(QStringLiteral("Введите данные должника."));
-    } else if (mode == 1) {
+    } else {
         setWindowTitle(QStringLiteral("Редактирование должника"));
         MainNoteLabel->setText(QStringLiteral("Отредактируйте данные должника."));
     }
 }
 
-bool TAddDebtorForm::Execute(TDebtor *debtor, int mode)
+bool TAddDebtorForm::Execute(TDebtor *debtor, TDebtorEditorMode mode)
 {
     if (!debtor) {
         throw Exception(QStringLiteral("Должник не задан."));

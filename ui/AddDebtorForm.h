@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeadShakeForm.h"
+#include "ViewInterfaces.h"
 
 #include <QString>
 #include <vector>
@@ -13,7 +14,7 @@ namespace quorvan {
 class TConstraintedEdit;
 class TDebtor;
 
-// The borrower's details in add (0) or edit (1) mode. Writes into the caller's debtor on "Сохранить";
+// The borrower's details, added or edited. Writes into the caller's debtor on "Сохранить";
 // storing is the controller's job.
 class TAddDebtorForm : public THeadShakeForm {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
     explicit TAddDebtorForm(QWidget *parent = nullptr);
 
     // Throws "Должник не задан." for a null debtor; true when closed by "Сохранить".
-    bool Execute(TDebtor *debtor, int mode);
+    bool Execute(TDebtor *debtor, TDebtorEditorMode mode);
 
     bool Validate();
     void OkActionExecute();
@@ -41,7 +42,7 @@ private:
         QString TDebtor::*member;
     };
     TConstraintedEdit *makeEdit(const char *name, int maxLength);
-    void setMode(int mode);
+    void setMode(TDebtorEditorMode mode);
 
     std::vector<Field> m_fields;
     TDebtor *m_debtor = nullptr;

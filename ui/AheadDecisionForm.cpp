@@ -139,8 +139,7 @@ bool TAheadDecisionForm::Execute(TCredit *credit, TPaymentScheduleItem *row, Cur
     m_ahead = aheadSum;
     m_old = schedule;
     AheadAmountEdit->setText(aheadSum.toCurrencyString());
-    CreditCloseIfRecalcLabel->setVisible(TPaymentService::PrincipalAfter(*schedule, *row) - aheadSum
-                                         < Currency::fromRaw(100));
+    CreditCloseIfRecalcLabel->setVisible(TPaymentService::ReplanCloses(*schedule, *row, aheadSum));
     recompute();
     CentreOverParent(this);
     if (exec() != QDialog::Accepted) {

@@ -7,12 +7,16 @@
 
 namespace quorvan {
 
-TBusyForm::TBusyForm(const QString &text, QWidget *parent) : QDialog(parent)
+TBusyForm::TBusyForm(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+}
+
+TBusyForm::TBusyForm(const QString &text, QWidget *parent) : TBusyForm(parent)
 {
     setObjectName(QStringLiteral("BusyForm"));
     setWindowTitle(text);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(text + QStringLiteral(", пожалуйста, подождите."), this);
     label->setObjectName(QStringLiteral("BusyLabel"));

@@ -19,6 +19,10 @@ public:
     // Esc does not close it: the window ends when the work does.
     void reject() override;
 
+protected:
+    // For a busy window with a face of its own: the running and the closing, without the contents.
+    explicit TBusyForm(QWidget *parent);
+
 private:
     std::function<void()> m_work;
     std::exception_ptr m_error;

@@ -28,14 +28,14 @@
 
 namespace quorvan {
 
-bool TControllerDialogs::ExecuteDebtorEditor(TDebtor *debtor, int mode)
+bool TControllerDialogs::ExecuteDebtorEditor(TDebtor *debtor, TDebtorEditorMode mode)
 {
     TAddDebtorForm form(m_parent);
     return form.Execute(debtor, mode);
 }
 
 bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports,
-                                             int mode, TPaymentSchedule *schedule)
+                                             TCreditEditorMode mode, TPaymentSchedule *schedule)
 {
     TAddCreditForm form(m_parent);
     return form.Execute(debtor, credit, reports, mode, schedule);
@@ -78,22 +78,22 @@ void TControllerDialogs::ShowNotice(const QString &text, const QString &caption)
     MessageBox::Show(m_parent, QMessageBox::Warning, caption, text, QMessageBox::Ok);
 }
 
-bool TControllerDialogs::ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
-                                            Currency principalAfter, TPaymentHistoryItem *payment,
-                                            TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor)
+int TControllerDialogs::ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
+                                           Currency principalAfter, TPaymentHistoryItem *payment,
+                                           TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor)
 {
     TPaymentForm form(m_parent);
     form.AheadVisitor = aheadVisitor;
-    return form.Execute(debtor, credit, row, payment, lastPayment, principalAfter);
+    return form.Execute(debtor, credit, row, payment, lastPayment, principalAfter) ? form.Decision() : 0;
 }
 
 int TControllerDialogs::ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
-                                             TPaymentSchedule *schedule, TPaymentSchedule *work)
+                                             TPaymentSchedule *schedule)
 {
     // Over the payment dialog, which is the active window while it asks.
     QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_parent;
     TAheadDecisionForm form(parent);
-    return form.Execute(credit, row, aheadSum, schedule, work) ? form.Decision() : 0;
+    return form.Execute(credit, row, aheadSum, schedule) ? form.Decision() : 0;
 }
 
 bool TControllerDialogs::ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected)

@@ -17,8 +17,8 @@ class TControllerDialogs : public IControllerDialogs {
 public:
     explicit TControllerDialogs(QWidget *parent) : m_parent(parent) {}
 
-    bool ExecuteDebtorEditor(TDebtor *debtor, int mode) override;
-    bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
+    bool ExecuteDebtorEditor(TDebtor *debtor, TDebtorEditorMode mode) override;
+    bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, TCreditEditorMode mode,
                              TPaymentSchedule *schedule) override;
     bool ConfirmDeletion(const QString &alertText) override;
     bool ExecuteCompanySettings(TCompany *company) override;
@@ -26,11 +26,11 @@ public:
     bool AskQuestionDefaultNo(const QString &text, const QString &caption) override;
     void ShowAbout() override;
     void ShowNotice(const QString &text, const QString &caption) override;
-    bool ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, Currency principalAfter,
-                            TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
-                            IAheadVisitor *aheadVisitor) override;
-    int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum, TPaymentSchedule *schedule,
-                             TPaymentSchedule *work) override;
+    int ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, Currency principalAfter,
+                           TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
+                           IAheadVisitor *aheadVisitor) override;
+    int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
+                             TPaymentSchedule *schedule) override;
     bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected) override;
     void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
                                 TDataSet *payments, IPaymentReversalInterface *reversal, TDataSet *reversals) override;

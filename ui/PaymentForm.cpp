@@ -88,22 +88,16 @@ TPaymentForm::TPaymentForm(QWidget *parent) : THeadShakeForm(parent)
     connect(PaymentEdit, &QLineEdit::textChanged, this, &TPaymentForm::PaymentEditChange);
     connect(AnnuaLabel, &QLabel::linkActivated, this, [this] {
         if (m_row) {
-            setAmount(TPaymentService::CashAmount(m_row->Annua));
+            setAmount(preview().AnnuaCash);
         }
     });
     connect(MonthPaymentBalanceLabel, &QLabel::linkActivated, this, [this] {
-        const Currency p = Amount();
-        const Currency balance = TPaymentService::MonthBalance(*m_credit, *m_row, p);
-        if (balance > Currency()) {
-            setAmount(TPaymentService::CashAmount(p + balance));
+        if (const std::optional<Currency> clearing = preview().MonthClearingCash) {
+            setAmount(*clearing);
         }
     });
-    connect(RemainLabel, &QLabel::linkActivated, this,
-            [this] { setAmount(TPaymentService::CashAmount(TPaymentService::Remaining(*m_credit, Currency()))); });
-    connect(RemainIfRecalcLabel, &QLabel::linkActivated, this, [this] {
-        setAmount(
-            TPaymentService::CashAmount(TPaymentService::RemainingIfRecalculated(*m_credit, *m_row, m_principalAfter)));
-    });
+    connect(RemainLabel, &QLabel::linkActivated, this, [this] { setAmount(preview().RemainingCash); });
+    connect(RemainIfRecalcLabel, &QLabel::linkActivated, this, [this] { setAmount(preview().ReplannedCash); });
     resize(457, 273);
 }
 
@@ -181,11 +175,12 @@ bool TPaymentForm::Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleIte
                                                : locale.toString(date, QLocale::ShortFormat);
     }
     PreviousPaymentDateEdit->setText(previous);
-    showMonthBalance(TPaymentService::MonthBalance(*credit, *row, Currency()));
-    RemainEdit->setText(TPaymentService::Remaining(*credit, Currency()).toCurrencyString(locale));
-    RemainIfRecalcEdit->setText(
-        TPaymentService::RemainingIfRecalculated(*credit, *row, m_principalAfter).toCurrencyString(locale));
-    AnnuaEdit->setText(row->Annua.toCurrencyString(locale));
+    m_decision = adKeepAdvance;
+    const TPaymentPreview shown = TPaymentService::Preview(*credit, *row, m_principalAfter, Currency());
+    showMonthBalance(shown);
+    RemainEdit->setText(shown.Remaining.toCurrencyString(locale));
+    RemainIfRecalcEdit->setText(shown.RemainingIfReplanned.toCurrencyString(locale));
+    AnnuaEdit->setText(shown.Annua.toCurrencyString(locale));
     CentreOverParent(this);
     return exec() == QDialog::Accepted;
 }
@@ -212,19 +207,23 @@ void TPaymentForm::setAmount(Currency amount)
     PaymentEdit->setText(text);
 }
 
-void TPaymentForm::showMonthBalance(Currency balance)
+TPaymentPreview TPaymentForm::preview() const
 {
-    const Currency cent = Currency::fromRaw(100);
+    return TPaymentService::Preview(*m_credit, *m_row, m_principalAfter, Amount());
+}
+
+void TPaymentForm::showMonthBalance(const TPaymentPreview &shown)
+{
     const QLocale locale;
-    if (balance > cent) {
+    if (shown.Standing == TMonthStanding::Owed) {
         MonthPaymentBalanceLabel->setText(QStringLiteral("<a href=\"#\">Не погашено:</a>"));
         MonthPaymentBalanceLabel->setCursor(Qt::PointingHandCursor);
         MonthPaymentBalanceLabel->setStyleSheet(QString());
         MonthPaymentBalanceLabel->setAccessibleName(QStringLiteral("Не погашено:"));
         MonthPaymentBalanceEdit->setStyleSheet(QStringLiteral("background: transparent; color: red"));
-        MonthPaymentBalanceEdit->setText(balance.toCurrencyString(locale));
+        MonthPaymentBalanceEdit->setText(shown.MonthAmount.toCurrencyString(locale));
         MonthPaymentBalanceEdit->setVisible(true);
-    } else if (balance >= -cent) {
+    } else if (shown.Standing == TMonthStanding::Paid) {
         MonthPaymentBalanceLabel->setText(QStringLiteral("Обязательный платеж выполнен."));
         MonthPaymentBalanceLabel->setCursor(Qt::ArrowCursor);
         MonthPaymentBalanceLabel->setStyleSheet(QStringLiteral("color: green"));
@@ -237,7 +236,7 @@ void TPaymentForm::showMonthBalance(Currency balance)
         MonthPaymentBalanceLabel->setStyleSheet(QStringLiteral("color: black"));
         MonthPaymentBalanceLabel->setAccessibleName(MonthPaymentBalanceLabel->text());
         MonthPaymentBalanceEdit->setStyleSheet(QStringLiteral("background: transparent; color: green"));
-        MonthPaymentBalanceEdit->setText((-balance).toCurrencyString(locale));
+        MonthPaymentBalanceEdit->setText(shown.MonthAmount.toCurrencyString(locale));
         MonthPaymentBalanceEdit->setVisible(true);
     }
     MonthPaymentBalanceEdit->setAccessibleName(MonthPaymentBalanceLabel->accessibleName());
@@ -248,9 +247,9 @@ void TPaymentForm::PaymentEditChange()
     if (!m_credit || !m_row) {
         return;
     }
-    const Currency p = Amount();
-    showMonthBalance(TPaymentService::MonthBalance(*m_credit, *m_row, p));
-    RemainEdit->setText(TPaymentService::Remaining(*m_credit, p).toCurrencyString());
+    const TPaymentPreview shown = preview();
+    showMonthBalance(shown);
+    RemainEdit->setText(shown.Remaining.toCurrencyString());
     CheckPayment();
 }
 
@@ -270,17 +269,18 @@ void TPaymentForm::OkActionExecute()
     if (!m_payment || !m_credit || !m_row) {
         return;
     }
-    const Currency p = Amount();
-    const Currency ahead = TPaymentService::AheadPart(*m_credit, *m_row, p);
+    const TPaymentPreview shown = preview();
     int decision = adKeepAdvance;
-    if (ahead > Currency() && AheadVisitor) {
-        decision = AheadVisitor->DecideAhead(m_credit, m_row, ahead);
+    if (shown.Ahead > Currency() && AheadVisitor) {
+        decision = AheadVisitor->DecideAhead(m_credit, m_row, shown.Ahead);
         if (decision == adCancelled) {
             return; // back to the amount
         }
     }
-    m_payment->PaymentDate = Clock::Now();
-    TPaymentService::Split(p, ahead, decision, m_payment);
+    // The amount as typed; the payment rules split it when it is stored.
+    m_payment->PaymentSum = Amount();
+    m_payment->AheadSum = Currency();
+    m_decision = decision;
     accept();
 }
 

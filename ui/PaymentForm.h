@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Currency.h"
+#include "PaymentService.h"
 #include "HeadShakeForm.h"
 
 #include <optional>
@@ -20,7 +21,8 @@ class TPaymentHistoryItem;
 class TPaymentScheduleItem;
 
 // "Внесение платежа": what is due today for one credit, the amount paid, and what is left.
-// The amounts come from the payment rules; money paid ahead goes to the ahead visitor's decision.
+// The figures come from the payment rules' preview; money paid ahead goes to the ahead visitor's
+// decision, which the dialog hands back with the payment.
 class TPaymentForm : public THeadShakeForm {
     Q_OBJECT
 public:
@@ -29,11 +31,14 @@ public:
     IAheadVisitor *AheadVisitor = nullptr;
 
     // Throws for a missing debtor, payment, credit or row (in that order); true when the payment
-    // was confirmed and filled in.
+    // was confirmed and its amount filled in (Decision() tells what to do with money ahead).
     // principalAfter: what a re-plan from the row would start from; the row's own balance when not
     // given (a schedule never re-planned from it).
     bool Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
                  TPaymentHistoryItem *lastPayment, std::optional<Currency> principalAfter = std::nullopt);
+
+    // The ahead decision the confirmed payment was split by; adKeepAdvance when nothing ran ahead.
+    int Decision() const { return m_decision; }
 
     bool CheckPayment();
     void OkActionExecute();
@@ -53,7 +58,8 @@ private:
     QWidget *createIdentity();
     QWidget *createFigures();
     void PaymentEditChange();
-    void showMonthBalance(Currency balance);
+    TPaymentPreview preview() const;
+    void showMonthBalance(const TPaymentPreview &shown);
     void setAmount(Currency amount);
 
     TDebtor *m_debtor = nullptr;
@@ -61,6 +67,7 @@ private:
     TPaymentScheduleItem *m_row = nullptr;
     TPaymentHistoryItem *m_payment = nullptr;
     Currency m_principalAfter;
+    int m_decision = 0;
     TCreditHeader *m_header = nullptr;
 };
 

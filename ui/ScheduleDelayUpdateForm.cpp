@@ -5,16 +5,13 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QTimer>
 
 namespace quorvan {
 
-TScheduleDelayUpdateForm::TScheduleDelayUpdateForm(QWidget *parent) : QDialog(parent)
+TScheduleDelayUpdateForm::TScheduleDelayUpdateForm(QWidget *parent) : TBusyForm(parent)
 {
     setWindowTitle(QStringLiteral("Индексация просрочек"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(241, 89);
-    setModal(true);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -36,23 +33,10 @@ TScheduleDelayUpdateForm::TScheduleDelayUpdateForm(QWidget *parent) : QDialog(pa
     // An endless bar is the busy picture.
     auto *busy = new QProgressBar(this);
     busy->setObjectName(QStringLiteral("Image1"));
+    busy->setAccessibleName(windowTitle());
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setGeometry(10, 51, 220, 19);
-}
-
-TScheduleDelayUpdateForm::~TScheduleDelayUpdateForm()
-{
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
-}
-
-void TScheduleDelayUpdateForm::reject()
-{
-    if (m_done) {
-        QDialog::reject();
-    }
 }
 
 void TScheduleDelayUpdateForm::Execute(IUpdateSchedulesDelayInterface *visitor)
@@ -60,29 +44,7 @@ void TScheduleDelayUpdateForm::Execute(IUpdateSchedulesDelayInterface *visitor)
     if (!visitor) {
         throw Exception(QStringLiteral("Посетитель для запуска обновления задержек не задан."));
     }
-    m_visitor = visitor;
-    m_error = nullptr;
-    QTimer::singleShot(50, this, &TScheduleDelayUpdateForm::StartTimerTimer);
-    exec();
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
-    if (m_error) {
-        std::rethrow_exception(m_error);
-    }
-}
-
-void TScheduleDelayUpdateForm::StartTimerTimer()
-{
-    m_worker = std::thread([this] {
-        try {
-            m_visitor->UpdateSchedulesDelay();
-        } catch (...) {
-            m_error = std::current_exception();
-        }
-        m_done = true;
-        QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
-    });
+    TBusyForm::Execute([visitor] { visitor->UpdateSchedulesDelay(); });
 }
 
 } // namespace quorvan

@@ -5,6 +5,7 @@
 // The controller without windows: a recording window and scripted dialogs over a temporary office.
 
 #include "SystemController.h"
+#include "PaymentService.h"
 #include "DataAccessFacade.h"
 #include "Query.h"
 #include "SchemaScript.h"
@@ -58,15 +59,15 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
 
     // The dialogs as a test plays them: each answer is a function of what the dialog is given;
     // without one the dialog is cancelled.
-    std::function<bool(TDebtor *, int)> debtorEditor;
-    std::function<bool(TDebtor *, TCredit *, ICreditReportInterface *, int, TPaymentSchedule *)> creditEditor;
+    std::function<bool(TDebtor *, TDebtorEditorMode)> debtorEditor;
+    std::function<bool(TDebtor *, TCredit *, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *)> creditEditor;
     std::function<bool(const QString &)> deletion;
     std::function<bool(TCompany *)> companySettings;
     QStringList questions;
     bool questionAnswer = false;
 
-    bool ExecuteDebtorEditor(TDebtor *debtor, int mode) override { return debtorEditor && debtorEditor(debtor, mode); }
-    bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, int mode,
+    bool ExecuteDebtorEditor(TDebtor *debtor, TDebtorEditorMode mode) override { return debtorEditor && debtorEditor(debtor, mode); }
+    bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, TCreditEditorMode mode,
                              TPaymentSchedule *schedule) override
     {
         return creditEditor && creditEditor(debtor, credit, reports, mode, schedule);
@@ -84,20 +85,27 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
 
     std::function<bool(TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *, TPaymentHistoryItem *, IAheadVisitor *)>
         paymentForm;
-    std::function<int(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *, TPaymentSchedule *)> aheadDecision;
+    std::function<int(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *)> aheadDecision;
+    // The answer the ahead question last got during the payment dialog; the dialog returns it.
+    int aheadAnswer = 0;
     std::function<bool(TCreditsList *, int, int &)> creditSelect;
     int historyShown = 0;
 
-    bool ExecutePaymentForm(TDebtor *, TCredit *credit, TPaymentScheduleItem *row, Currency,
-                            TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
-                            IAheadVisitor *visitor) override
+    int ExecutePaymentForm(TDebtor *, TCredit *credit, TPaymentScheduleItem *row, Currency,
+                           TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
+                           IAheadVisitor *visitor) override
     {
-        return paymentForm && paymentForm(credit, row, payment, lastPayment, visitor);
+        aheadAnswer = adKeepAdvance;
+        if (!paymentForm || !paymentForm(credit, row, payment, lastPayment, visitor)) {
+            return 0;
+        }
+        return aheadAnswer;
     }
-    int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency ahead, TPaymentSchedule *schedule,
-                             TPaymentSchedule *work) override
+    int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency ahead,
+                             TPaymentSchedule *schedule) override
     {
-        return aheadDecision ? aheadDecision(credit, row, ahead, schedule, work) : 0;
+        aheadAnswer = aheadDecision ? aheadDecision(credit, row, ahead, schedule) : 0;
+        return aheadAnswer;
     }
     bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *, int preselected, int &selected) override
     {

@@ -35,7 +35,7 @@ protected:
     int debtorWithPaidCredit(TSystemController &controller)
     {
         controller.LocateDebtor(views.dataSet, 1);
-        views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, int, TPaymentSchedule *s) {
+        views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *s) {
             return typeCredit(c, s);
         };
         controller.AddCredit();
@@ -50,18 +50,18 @@ protected:
 TEST_P(DebtorWorkflowsTest, AddedDebtorBecomesCurrentAndGetsTheCreditOfferedAfterwards)
 {
     auto controller = make();
-    views.debtorEditor = [](TDebtor *d, int mode) {
-        EXPECT_EQ(mode, emAdd);
+    views.debtorEditor = [](TDebtor *d, TDebtorEditorMode mode) {
+        EXPECT_EQ(mode, TDebtorEditorMode::Add);
         d->Surname = QStringLiteral("Кузнецов");
         d->SetName(QStringLiteral("Олег"));
         return true;
     };
     views.questionAnswer = true;
     int creditEditorDebtor = 0;
-    views.creditEditor = [&](TDebtor *d, TCredit *c, ICreditReportInterface *reports, int mode, TPaymentSchedule *s) {
+    views.creditEditor = [&](TDebtor *d, TCredit *c, ICreditReportInterface *reports, TCreditEditorMode mode, TPaymentSchedule *s) {
         creditEditorDebtor = d->GetID();
         EXPECT_EQ(reports, nullptr);
-        EXPECT_EQ(mode, emAdd);
+        EXPECT_EQ(mode, TCreditEditorMode::Add);
         return typeCredit(c, s);
     };
     controller->AddDebtor();
@@ -92,8 +92,8 @@ TEST_P(DebtorWorkflowsTest, EditedDebtorIsStoredAndShown)
 {
     auto controller = make();
     controller->LocateDebtor(views.dataSet, 3);
-    views.debtorEditor = [](TDebtor *d, int mode) {
-        EXPECT_EQ(mode, emEdit);
+    views.debtorEditor = [](TDebtor *d, TDebtorEditorMode mode) {
+        EXPECT_EQ(mode, TDebtorEditorMode::Edit);
         EXPECT_EQ(d->City, QStringLiteral("Тула")) << "the editor gets the whole stored debtor";
         d->City = QStringLiteral("Орёл");
         return true;
@@ -150,7 +150,7 @@ TEST_P(DebtorWorkflowsTest, ACreditIsStoredWithItsScheduleOrNotAtAll)
     auto controller = make();
     refuse("BEFORE INSERT", "PaymentSchedule");
     controller->LocateDebtor(views.dataSet, 1);
-    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, int, TPaymentSchedule *s) {
+    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *s) {
         return typeCredit(c, s);
     };
     EXPECT_ANY_THROW(controller->AddCredit());
@@ -178,8 +178,8 @@ TEST_P(DebtorWorkflowsTest, RespiteMadeInTheViewerIsStoredAndIndexed)
 {
     auto controller = make();
     debtorWithPaidCredit(*controller);
-    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, int mode, TPaymentSchedule *s) {
-        EXPECT_EQ(mode, emView);
+    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode mode, TPaymentSchedule *s) {
+        EXPECT_EQ(mode, TCreditEditorMode::View);
         EXPECT_EQ(s->Count(), 12);
         TPaymentSchedule respite;
         MakeRespiteSchedule(c, s->GetItem(2), s, &respite);
@@ -222,12 +222,12 @@ TEST_P(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
 {
     auto controller = make();
     views.questionAnswer = true;
-    views.debtorEditor = [](TDebtor *d, int) {
+    views.debtorEditor = [](TDebtor *d, TDebtorEditorMode) {
         d->Surname = QStringLiteral("Новиков");
         return true;
     };
-    const auto editor = [](TDebtor *, TCredit *c, ICreditReportInterface *, int mode, TPaymentSchedule *s) {
-        if (mode == emAdd) {
+    const auto editor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode mode, TPaymentSchedule *s) {
+        if (mode == TCreditEditorMode::Add) {
             return typeCredit(c, s);
         }
         // Viewing a credit, the clerk can only grant a respite: the terms are not edited there.

@@ -49,15 +49,10 @@ protected:
                     return false;
                 }
             }
-            payment->PaymentDate = Clock::Now();
-            TPaymentService::Split(p, ahead, chosen, payment);
+            payment->PaymentSum = p; // dated and split by the payment rules when stored
             return true;
         };
-        views.aheadDecision = [decision](TCredit *c, TPaymentScheduleItem *row, Currency ahead, TPaymentSchedule *old,
-                                         TPaymentSchedule *work) {
-            if (decision != adCancelled) {
-                TPaymentService::PlanAhead(decision, *c, *row, ahead, *old, work);
-            }
+        views.aheadDecision = [decision](TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) {
             return decision;
         };
         controller->MakeDebtorPayment(-1);
@@ -149,9 +144,7 @@ TEST_P(PaymentWorkflowsTest, CancellingStoresNothing)
     EXPECT_EQ(snapshot(), before);
 
     // A re-plan chosen, then the payment dialog cancelled: the re-plan goes with it.
-    views.aheadDecision = [](TCredit *c, TPaymentScheduleItem *row, Currency ahead, TPaymentSchedule *old,
-                             TPaymentSchedule *work) {
-        TPaymentService::PlanAhead(adLowerPayment, *c, *row, ahead, *old, work);
+    views.aheadDecision = [](TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) {
         return int(adLowerPayment);
     };
     views.paymentForm = [](TCredit *c, TPaymentScheduleItem *row, TPaymentHistoryItem *, TPaymentHistoryItem *,

@@ -494,7 +494,7 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
     setCompany(QStringLiteral("Фирма"), QString());
     auto controller = makeWithReports();
     controller->LocateDebtor(views.dataSet, 1);
-    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, int, TPaymentSchedule *s) {
+    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *s) {
         c->ContractNumber = QStringLiteral("К-1");
         c->ContractDate = DateToDateTime(QDate(2009, 3, 1));
         c->CreditSize = Currency::fromRubles(1200);
@@ -510,7 +510,7 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
     EXPECT_TRUE(views.reports[0].pages[0].contains(QStringLiteral("<К-1>")));
 
     ICreditReportInterface *fromEditor = nullptr;
-    views.creditEditor = [&](TDebtor *, TCredit *, ICreditReportInterface *reports, int, TPaymentSchedule *) {
+    views.creditEditor = [&](TDebtor *, TCredit *, ICreditReportInterface *reports, TCreditEditorMode, TPaymentSchedule *) {
         fromEditor = reports;
         return false;
     };

@@ -516,3 +516,66 @@ TEST_P(PaymentCommandsTest, WrongValuesAreNamedAndAStoredPaymentIsNeverReportedA
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentCommandsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Server" : "File"; });
+
+namespace {
+
+// The credit viewer's respite from the command line: its rule refuses a past or the last row and
+// writes nothing then; a coming row moves, and the office's sums still add up.
+TEST_P(PaymentCommandsTest, RespiteByTheViewersRuleFromTheCommandLine)
+{
+    const QString now = QStringLiteral("2026-12-02 10:00");
+    const TDateTime today = DateToDateTime(QDate(2026, 12, 2));
+    // A credit with a row already due and a coming row before its last.
+    int credit = -1, past = -1, coming = -1;
+    TPaymentSchedule before;
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        for (const auto &[creditId, owed] : activeCredits()) {
+            before.Clear();
+            facade.LoadSchedule(creditId, &before);
+            past = coming = -1;
+            for (int i = 0; i + 1 < before.Count(); ++i) {
+                const TPaymentScheduleItem *row = before.GetItem(i);
+                if (row->PaymentDate < today) {
+                    past = row->GetID();
+                } else if (coming < 0) {
+                    coming = row->GetID();
+                }
+            }
+            if (past > 0 && coming > 0) {
+                credit = creditId;
+                break;
+            }
+        }
+    }
+    ASSERT_GT(credit, 0);
+    const QString id = QString::number(credit);
+    EXPECT_EQ(run({"respite", file, "--credit", id}), 2);
+    EXPECT_EQ(err, QStringLiteral("Для отсрочки нужны --credit и --row."));
+    const QString last = QString::number(before.GetItem(before.Count() - 1)->GetID());
+    for (const QString &row : {last, QString::number(past)}) {
+        EXPECT_EQ(run({"respite", file, "--credit", id, "--row", row, "--now", now}), 1) << row.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Отсрочка возможна только"))) << err.toStdString();
+    }
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        TPaymentSchedule unchanged;
+        facade.LoadSchedule(credit, &unchanged);
+        EXPECT_EQ(unchanged.Count(), before.Count()) << "a refused respite writes nothing";
+    }
+    ASSERT_EQ(run({"respite", file, "--credit", id, "--row", QString::number(coming), "--now", now}), 0)
+        << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("Отсрочка по кредиту %1 предоставлена").arg(credit));
+    TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    TPaymentSchedule after;
+    facade.LoadSchedule(credit, &after);
+    ASSERT_GE(after.IndexOfID(coming), 0);
+    EXPECT_EQ(after.GetItem(after.IndexOfID(coming))->PayingOff, Currency()) << "the respite month pays interest only";
+    facade.Connection.Close();
+    EXPECT_TRUE(CheckDatabase(file).isEmpty()) << CheckDatabase(file).join(u'\n').toStdString();
+}
+
+} // namespace

@@ -84,7 +84,7 @@ TEST_F(EditorsTest, DebtorEditorRefusesUntilTheFiveRequiredBoxesAreFilled)
         quorvan::test::TypeText(f.TelephoneEdit, QStringLiteral("+7 900 000-00-00"));
         QTest::keyClick(f.TelephoneEdit, Qt::Key_Return);
     });
-    EXPECT_TRUE(form.Execute(&debtor, 0));
+    EXPECT_TRUE(form.Execute(&debtor, TDebtorEditorMode::Add));
     EXPECT_EQ(debtor.Surname, QStringLiteral(" ")) << "a blank surname is stored as typed";
     EXPECT_EQ(debtor.GetName(), QStringLiteral("Олег"));
     EXPECT_EQ(debtor.PassportNumber, QStringLiteral("123456"));
@@ -105,9 +105,9 @@ TEST_F(EditorsTest, DebtorEditorEscLeavesTheDebtorAndEditModeFillsTheBoxes)
         quorvan::test::TypeText(f.CityEdit, QStringLiteral("-на-Дону"));
         QTest::keyClick(f.CityEdit, Qt::Key_Escape);
     });
-    EXPECT_FALSE(form.Execute(&debtor, 1));
+    EXPECT_FALSE(form.Execute(&debtor, TDebtorEditorMode::Edit));
     EXPECT_EQ(debtor.City, QStringLiteral("Тула"));
-    EXPECT_THROW(TAddDebtorForm().Execute(nullptr, 0), Exception);
+    EXPECT_THROW(TAddDebtorForm().Execute(nullptr, TDebtorEditorMode::Add), Exception);
 }
 
 TEST_F(EditorsTest, DebtorEditorBoxesAreNamedByTheirLabels)
@@ -164,7 +164,7 @@ TEST_F(EditorsTest, CreditEditorBuildsTheScheduleWhileTyping)
         EXPECT_FALSE(f.TotalToRepayLabel->text().isEmpty());
         QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
     });
-    EXPECT_TRUE(form.Execute(&debtor, &credit, nullptr, 0, &schedule));
+    EXPECT_TRUE(form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule));
     EXPECT_EQ(credit.CreditSize, Currency::fromRubles(100000));
     EXPECT_EQ(credit.PaymentDay, 15);
     EXPECT_EQ(schedule.Count(), 12);
@@ -200,7 +200,7 @@ TEST_F(EditorsTest, CreditEditorRefusesWhatCannotBeComputedAndAcceptsZeroMonths)
         f.YearPercentEdit->setText(QStringLiteral("999"));
         EXPECT_EQ(f.ErrorsInfoLabel->text(), TCreditInput::TooLargeMessage);
     });
-    EXPECT_FALSE(form.Execute(&debtor, &credit, nullptr, 0, &schedule));
+    EXPECT_FALSE(form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule));
 }
 
 // A stored credit seen on 10 March 2009: rows before, on and after the day, the last one.
@@ -266,7 +266,7 @@ TEST_F(CreditViewerTest, RespiteOnlyOnACurrentOrFutureRowThatIsNotTheLastAndOnly
         EXPECT_FALSE(f.MakeRespiteAction->isEnabled()) << "one respite per opening";
         QTest::keyClick(f.ScheduleListView, Qt::Key_Return);
     });
-    EXPECT_TRUE(form.Execute(&debtor, &credit, &reports, 1, &schedule));
+    EXPECT_TRUE(form.Execute(&debtor, &credit, &reports, TCreditEditorMode::View, &schedule));
     const TPaymentScheduleItem *respited = nullptr;
     for (const auto &row : schedule) {
         if (!row->Deleted && row->PaymentDate == DateToDateTime(QDate(2009, 3, 10))) {
@@ -290,7 +290,7 @@ TEST_F(CreditViewerTest, RowsAreColouredByStateAndPrintIsHiddenWithoutReports)
         EXPECT_EQ(rowOf(view, schedule.GetItem(3)), 3);
         EXPECT_EQ(f.CreditSizeEdit->text(), credit.CreditSize.toCurrencyString());
     });
-    EXPECT_FALSE(form.Execute(&debtor, &credit, nullptr, 1, &schedule));
+    EXPECT_FALSE(form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::View, &schedule));
     EXPECT_EQ(schedule.Count(), 4) << "looking never rebuilds the stored schedule";
 }
 

@@ -1,0 +1,123 @@
+#include "DebtorService.h"
+
+#include "Connection.h"
+#include "DataAccessFacade.h"
+#include "Exceptions.h"
+#include "ScheduleArithmetic.h"
+
+namespace quorvan {
+
+const QString TDebtorService::SameDebtorCaption = QStringLiteral("Повтор должника");
+
+QString TDebtorService::SameDebtorQuestion(const TDebtor &debtor)
+{
+    const int same = m_facade.FindSameDebtor(debtor);
+    if (same < 0) {
+        return QString();
+    }
+    return QStringLiteral("Такой должник уже есть: %1 %2 %3, паспорт %4 %5 (код %6). "
+                          "Сохранить ещё одного?")
+        .arg(debtor.Surname.trimmed(), debtor.Name.trimmed(), debtor.PatronymicName.trimmed(),
+             debtor.PassportSeries.trimmed(), debtor.PassportNumber.trimmed())
+        .arg(same);
+}
+
+void TDebtorService::AddDebtor(TDebtor *debtor)
+{
+    m_facade.InsertDebtor(debtor);
+}
+
+void TDebtorService::UpdateDebtor(TDebtor *debtor)
+{
+    m_facade.UpdateDebtor(debtor);
+}
+
+void TDebtorService::DeleteDebtor(int debtorId)
+{
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        TCreditsList credits;
+        m_facade.LoadDebtorCredits(debtorId, &credits);
+        for (const auto &credit : credits) {
+            m_facade.DeletePaymentsOfCredit(credit->GetID());
+            m_facade.DeleteScheduleOfCredit(credit->GetID());
+        }
+        m_facade.DeleteCreditsOfDebtor(debtorId);
+        m_facade.DeleteDebtorByID(debtorId);
+        transaction.commit();
+    });
+}
+
+void TDebtorService::AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule)
+{
+    credit->FullMustBePaymentSum = schedule->GetAnnuaSum();
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        m_facade.InsertCredit(debtorId, credit);
+        m_facade.InsertSchedule(credit->GetID(), schedule);
+        transaction.commit();
+    });
+}
+
+void TDebtorService::DeleteCredit(int creditId)
+{
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        m_facade.DeleteScheduleOfCredit(creditId);
+        m_facade.DeletePaymentsOfCredit(creditId);
+        m_facade.DeleteCreditByID(creditId);
+        transaction.commit();
+    });
+}
+
+void TDebtorService::SaveSchedule(TCredit *credit, TPaymentSchedule *schedule)
+{
+    credit->FullMustBePaymentSum = schedule->GetAnnuaSum();
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        m_facade.UpdateCredit(credit);
+        m_facade.SaveScheduleChanges(credit->GetID(), schedule);
+        transaction.commit();
+    });
+}
+
+void TDebtorService::GiveRespite(int creditId, int rowId, TDateTime today)
+{
+    TCredit credit;
+    credit.SetID(creditId);
+    if (!m_facade.LoadCredit(&credit)) {
+        throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
+    }
+    TPaymentSchedule schedule;
+    if (!m_facade.LoadSchedule(creditId, &schedule)) {
+        throw Exception(QStringLiteral("Загрузить график выплат не удалось."));
+    }
+    const int index = schedule.IndexOfID(rowId);
+    if (index < 0) {
+        throw Exception(QStringLiteral("Строка не найдена в графике выплат."));
+    }
+    if (!RespiteAllowed(schedule, *schedule.GetItem(index), today)) {
+        throw Exception(QStringLiteral("Отсрочка возможна только на платёж, срок которого ещё не наступил, "
+                                       "и не на последний платёж."));
+    }
+    TPaymentSchedule respite;
+    MakeRespiteSchedule(&credit, schedule.GetItem(index), &schedule, &respite);
+    SaveSchedule(&credit, &respite);
+}
+
+TCompany TDebtorService::LoadCompany()
+{
+    TCompany company;
+    if (m_facade.CompanyExists()) {
+        m_facade.LoadCompany(&company);
+    }
+    return company;
+}
+
+void TDebtorService::SaveCompany(const TCompany &company)
+{
+    TCompany stored = company;
+    m_facade.SaveCompany(&stored);
+}
+
+} // namespace quorvan

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DomainObjects.h"
+
+#include <QString>
+
+namespace quorvan {
+
+class TDataAccessFacade;
+
+// The rules for borrowers, their credits, a respite and the company record, apart from any window:
+// each write that touches more than one row is one transaction, so a failure half-way leaves the
+// database as it was.
+class TDebtorService {
+public:
+    static const QString SameDebtorCaption;
+
+    explicit TDebtorService(TDataAccessFacade &facade) : m_facade(facade) {}
+
+    // The question to ask before a borrower is stored who matches another stored one (a borrower
+    // entered twice splits his credits and delays over two records); empty when none matches.
+    QString SameDebtorQuestion(const TDebtor &debtor);
+    void AddDebtor(TDebtor *debtor);
+    void UpdateDebtor(TDebtor *debtor);
+    // The borrower with his credits, their schedules and payments.
+    void DeleteDebtor(int debtorId);
+
+    // A new credit with its schedule (a credit without one would count as paid off); sets its ID.
+    void AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule);
+    void DeleteCredit(int creditId);
+    // A changed schedule of a stored credit (a respite) with the credit's new total.
+    void SaveSchedule(TCredit *credit, TPaymentSchedule *schedule);
+    // A one-month respite on the stored row rowId, as the credit viewer gives it; throws the reason
+    // when the rule does not allow one on that row today. The caller re-indexes delays afterwards.
+    void GiveRespite(int creditId, int rowId, TDateTime today);
+
+    // The company record, blank when none is stored yet.
+    TCompany LoadCompany();
+    void SaveCompany(const TCompany &company);
+
+private:
+    TDataAccessFacade &m_facade;
+};
+
+} // namespace quorvan

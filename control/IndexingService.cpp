@@ -1,0 +1,19 @@
+#include "IndexingService.h"
+
+#include "DataAccessFacade.h"
+
+#include <QtGlobal>
+
+namespace quorvan {
+
+bool TIndexingService::IsStale(TDateTime now) const
+{
+    return qAbs(HoursBetween(now, m_facade.GetLastSchedulesDelayUpdate())) > StaleAfterHours;
+}
+
+void TIndexingService::Run()
+{
+    m_facade.UpdateSchedulesDelay();
+}
+
+} // namespace quorvan

@@ -1,0 +1,362 @@
+// The printed documents: which data set each report is given and which named values are computed
+// for it.
+
+#include "ReportService.h"
+
+#include "AmountInWords.h"
+#include "DataAccessFacade.h"
+#include "PadegFIO.h"
+#include "ReportManager.h"
+#include "TDisplayFormat.h"
+#include "TReport.h"
+
+#include <QLocale>
+#include <functional>
+#include <vector>
+
+namespace quorvan {
+
+namespace {
+
+QString variable(const QString &name, const QString &value)
+{
+    return QStringLiteral("%1=%2").arg(name, value);
+}
+
+QString shortDate(TDateTime date)
+{
+    return QLocale().toString(DateTimeToDate(date), QLocale::ShortFormat);
+}
+
+// Money in a variable prints as the templates print their money columns: whole kopecks (half away
+// from zero; sums of schedule rows carry fractions of a kopeck), thousands grouped, in the
+// reader's locale.
+QString moneyText(Currency amount)
+{
+    return report::TDisplayFormat::groupedMoney(amount.raw());
+}
+
+// A contract's date as the statements write it: "20 мая 2009 г.", held together by no-break
+// spaces so that a justified line never leaves the day at its end and the month on the next.
+QString longDate(TDateTime date)
+{
+    return report::TDisplayFormat::parse(QStringLiteral("dateLong"))
+        .format(report::TValue::dateTime(DateTimeToQDateTime(date)))
+        .replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
+TReportData owning(const QString &name, std::unique_ptr<TDataSet> rows, QStringList variables,
+                   bool preferVariables = false)
+{
+    TReportData data;
+    data.Name = name;
+    data.OwnedRows = std::move(rows);
+    data.Rows = data.OwnedRows.get();
+    data.Variables = std::move(variables);
+    data.PreferVariables = preferVariables;
+    return data;
+}
+
+struct TReportEntry {
+    const char *name;
+    const char *needs;
+    std::function<TReportData(TReportService &, TDataAccessFacade &, const TReportRequest &, TDateTime now)> build;
+};
+
+TReportData statement(TReportService &service, const QString &name, const TReportRequest &request)
+{
+    const int debtorId = *request.Debtor;
+    TCreditsList credits;
+    bool several = false;
+    const int chosen = service.StatementCredit(debtorId, request.Credit.value_or(-1), &credits, &several);
+    // A credit asked for by number must be the debtor's: a statement never names another's contract.
+    if (request.Credit && (chosen < 0 || credits.GetItem(chosen)->GetID() != *request.Credit)) {
+        throw Exception(QStringLiteral("Кредит %1 не принадлежит должнику %2.").arg(*request.Credit).arg(debtorId));
+    }
+    std::optional<TReportData> data = service.StatementHead(name, debtorId);
+    if (!data) {
+        throw Exception(QStringLiteral("Должник %1 не найден.").arg(debtorId));
+    }
+    if (several) {
+        throw Exception(QStringLiteral("У должника несколько непогашенных кредитов: укажите нужный параметром --credit."));
+    }
+    TReportService::AddStatementContract(*data, chosen >= 0 ? *credits.GetItem(chosen) : TCredit());
+    return std::move(*data);
+}
+
+const std::vector<TReportEntry> &entries()
+{
+    using S = TReportService;
+    using F = TDataAccessFacade;
+    using R = TReportRequest;
+    static const std::vector<TReportEntry> list{
+        {"DebtorsForDateReport", "--date",
+         [](S &s, F &, const R &r, TDateTime) { return s.DebtorsForDate(DateToDateTime(*r.Date)); }},
+        {"AllInsolventReport", "", [](S &s, F &, const R &, TDateTime now) { return s.AllInsolvent(now); }},
+        {"PaymentsForDateReport", "--date",
+         [](S &s, F &, const R &r, TDateTime) { return s.PaymentsForDate(DateToDateTime(*r.Date)); }},
+        {"Statistics", "", [](S &s, F &, const R &, TDateTime) { return s.Statistics(); }},
+        {"MonthForecastReport", "--month",
+         [](S &s, F &, const R &r, TDateTime) { return s.MonthForecast(r.Month->first, r.Month->second); }},
+        {"AheadStatement", "--debtor",
+         [](S &s, F &, const R &r, TDateTime) { return statement(s, QStringLiteral("AheadStatement"), r); }},
+        {"RespiteStatement", "--debtor",
+         [](S &s, F &, const R &r, TDateTime) { return statement(s, QStringLiteral("RespiteStatement"), r); }},
+        {"CreditPaymentGraphReport", "--credit",
+         [](S &s, F &, const R &r, TDateTime) { return s.CreditSchedule(*r.Credit); }},
+        {"PaymentHistoryReport", "--credit",
+         [](S &s, F &f, const R &r, TDateTime) {
+             std::unique_ptr<TDataSet> payments = f.SelectCreditPayments(*r.Credit);
+             TReportData data = s.PaymentsHistory(payments.get());
+             data.OwnedRows = std::move(payments);
+             return data;
+         }},
+        {"PaymentReport", "--payment", [](S &s, F &, const R &r, TDateTime) { return s.PaymentOrder(*r.Payment); }},
+    };
+    return list;
+}
+
+const TReportEntry *find(const QString &name)
+{
+    for (const auto &e : entries()) {
+        if (name == QLatin1String(e.name)) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QStringList TReportService::ReportNames()
+{
+    QStringList names;
+    for (const auto &e : entries()) {
+        names << QString::fromLatin1(e.name);
+    }
+    return names;
+}
+
+QString TReportService::ReportNeeds(const QString &name)
+{
+    const TReportEntry *entry = find(name);
+    return entry ? QString::fromLatin1(entry->needs) : QString();
+}
+
+TReportData TReportService::Build(const TReportRequest &request)
+{
+    const TReportEntry *entry = find(request.Name);
+    if (!entry) {
+        throw Exception(QStringLiteral("Неизвестный отчёт %1. Известны: %2.")
+                            .arg(request.Name, ReportNames().join(QStringLiteral(", "))));
+    }
+    const QString needs = QString::fromLatin1(entry->needs);
+    if ((needs == QLatin1String("--date") && !request.Date) || (needs == QLatin1String("--month") && !request.Month)
+        || (needs == QLatin1String("--debtor") && !request.Debtor) || (needs == QLatin1String("--credit") && !request.Credit)
+        || (needs == QLatin1String("--payment") && !request.Payment)) {
+        throw Exception(QStringLiteral("Для отчёта %1 нужен параметр %2.").arg(request.Name, needs));
+    }
+    if (request.Debtor && !m_facade.DebtorExists(*request.Debtor)) {
+        throw Exception(QStringLiteral("Должник %1 не найден.").arg(*request.Debtor));
+    }
+    const TDateTime now = request.Now ? QDateTimeToDateTime(*request.Now) : Clock::Now();
+    return entry->build(*this, m_facade, request, now);
+}
+
+QString TReportService::CompanyNameForReport()
+{
+    TCompany company;
+    if (m_facade.CompanyExists()) {
+        m_facade.LoadCompany(&company);
+    }
+    // Three blanks, not nothing: an empty value would count as no variable and print "[?CompanyName]".
+    if (company.CompanyName.trimmed().isEmpty()) {
+        return QStringLiteral("   ");
+    }
+    return company.CompanyName;
+}
+
+QString TReportService::MonthNameInPrepositional(int month)
+{
+    static const char *const names[] = {"январе", "феврале", "марте",    "апреле",  "мае",    "июне",
+                                        "июле",   "августе", "сентябре", "октябре", "ноябре", "декабре"};
+    if (month < 1 || month > 12) {
+        return QString();
+    }
+    return QString::fromUtf8(names[month - 1]);
+}
+
+QString TReportService::MonthPaymentForecastText(int month, int year)
+{
+    return moneyText(m_facade.GetMonthPaymentForecast(month, year));
+}
+
+QString TReportService::MonthPaymentRealityText(int month, int year)
+{
+    return moneyText(m_facade.GetMonthPaymentReality(month, year));
+}
+
+TReportData TReportService::DebtorsForDate(TDateTime date)
+{
+    // The rows carry their own PaymentDate; the heading must show the chosen one.
+    return owning(QStringLiteral("DebtorsForDateReport"), m_facade.SelectScheduleRowsForDate(DateOf(date)),
+                  {variable(QStringLiteral("ReportTitle"), QStringLiteral("Должники к ")),
+                   variable(QStringLiteral("PaymentDate"), shortDate(date)),
+                   variable(QStringLiteral("CompanyName"), CompanyNameForReport())},
+                  true);
+}
+
+TReportData TReportService::AllInsolvent(TDateTime today)
+{
+    // One row per credit that owes money today, with what it owes: a credit of the same borrower
+    // that is paid to date is no arrear and is not listed.
+    return owning(QStringLiteral("AllInsolventReport"), m_facade.SelectOverdueCredits(DateOf(today)),
+                  {variable(QStringLiteral("ReportTitle"), QStringLiteral("Все задолжники на ")),
+                   variable(QStringLiteral("PaymentDate"), shortDate(today)),
+                   variable(QStringLiteral("CompanyName"), CompanyNameForReport())},
+                  true);
+}
+
+TReportData TReportService::PaymentsForDate(TDateTime date)
+{
+    return owning(QStringLiteral("PaymentsForDateReport"), m_facade.SelectPaymentsForDate(date),
+                  {variable(QStringLiteral("PaymentDate"), shortDate(date)),
+                   variable(QStringLiteral("CompanyName"), CompanyNameForReport())},
+                  true);
+}
+
+TReportData TReportService::Statistics()
+{
+    return owning(QStringLiteral("Statistics"), m_facade.SelectStatistics(),
+                  {variable(QStringLiteral("CompanyName"), CompanyNameForReport())});
+}
+
+TReportData TReportService::MonthForecast(int month, int year)
+{
+    return owning(QStringLiteral("MonthForecastReport"), nullptr,
+                  {variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
+                   variable(QStringLiteral("MonthPaymentForecast"), MonthPaymentForecastText(month, year)),
+                   variable(QStringLiteral("MonthPaymentReality"), MonthPaymentRealityText(month, year)),
+                   variable(QStringLiteral("MonthName"), MonthNameInPrepositional(month)),
+                   variable(QStringLiteral("Year"), QString::number(year))});
+}
+
+std::optional<TReportData> TReportService::StatementHead(const QString &name, int debtorId)
+{
+    if (!m_padeg) {
+        throw Exception(QStringLiteral("Склонение имён недоступно."));
+    }
+    if (!m_facade.DebtorExists(debtorId)) {
+        return std::nullopt;
+    }
+    std::unique_ptr<TDataSet> row = m_facade.SelectDebtorWithCompany(debtorId);
+    // Without a company record the row is empty, and the boss is as unnamed as with a blank name.
+    const QString bossNameDativ = m_padeg->GetFIOPadegFSAS(row->FieldByName(QStringLiteral("BossName")).AsString(), 3);
+    if (bossNameDativ.isEmpty()) {
+        throw EReportRefused(QStringLiteral("Укажите ФИО коммерческого директора.\r\n\r\nЭто можно сделать в "
+                                            "меню Настройки - Сведения о фирме."),
+                             QStringLiteral("ФИО коммерческого директора не заполнено."));
+    }
+    const QString debtorName = QStringLiteral("%1 %2 %3")
+                                   .arg(row->FieldByName(QStringLiteral("Surname")).AsString(),
+                                        row->FieldByName(QStringLiteral("Name")).AsString(),
+                                        row->FieldByName(QStringLiteral("PatronymicName")).AsString());
+    const QString debtorNameGenetiv = m_padeg->GetFIOPadegFSAS(debtorName, 2);
+    const QString companyName = row->FieldByName(QStringLiteral("CompanyName")).AsString();
+    return owning(name, std::move(row),
+                  {variable(QStringLiteral("DebtorName"), debtorName),
+                   variable(QStringLiteral("DebtorNameGenetiv"), debtorNameGenetiv),
+                   variable(QStringLiteral("BossNameDativ"), bossNameDativ),
+                   variable(QStringLiteral("CompanyName"), companyName)});
+}
+
+int TReportService::StatementCredit(int debtorId, int preferredCreditId, TCreditsList *credits, bool *several)
+{
+    *several = false;
+    credits->Clear();
+    m_facade.LoadDebtorCredits(debtorId, credits);
+    if (preferredCreditId != -1) {
+        for (int i = 0; i < credits->Count(); ++i) {
+            if (credits->GetItem(i)->GetID() == preferredCreditId) {
+                return i;
+            }
+        }
+    }
+    int active = -1;
+    int activeCount = 0;
+    for (int i = 0; i < credits->Count(); ++i) {
+        if (!credits->GetItem(i)->IsPaidOff()) {
+            active = i;
+            ++activeCount;
+        }
+    }
+    if (activeCount == 1) {
+        return active;
+    }
+    *several = activeCount > 1;
+    return -1;
+}
+
+void TReportService::AddStatementContract(TReportData &statement, const TCredit &credit)
+{
+    const bool named = credit.GetID() != -1;
+    statement.Variables << variable(QStringLiteral("ContractNumber"), named && !credit.ContractNumber.trimmed().isEmpty()
+                                                                          ? credit.ContractNumber
+                                                                          : QStringLiteral("__________"))
+                        << variable(QStringLiteral("ContractDate"), named ? longDate(credit.ContractDate)
+                                                                          : QStringLiteral("«____» ______________ 20___ г."));
+}
+
+TReportData TReportService::CreditSchedule(int creditId)
+{
+    // Every page names the lender; the schedule's rows do not carry it.
+    return owning(QStringLiteral("CreditPaymentGraphReport"), m_facade.SelectCreditStatement(creditId),
+                  {variable(QStringLiteral("CompanyName"), CompanyNameForReport())});
+}
+
+TReportData TReportService::PaymentsHistory(TDataSet *payments, const QStringList *variables)
+{
+    TReportData data;
+    data.Name = QStringLiteral("PaymentHistoryReport");
+    data.Rows = payments;
+    data.Variables = variables ? *variables : QStringList();
+    data.Variables << variable(QStringLiteral("CompanyName"), CompanyNameForReport());
+    return data;
+}
+
+TReportData TReportService::PaymentOrder(int paymentId)
+{
+    std::unique_ptr<TDataSet> row = m_facade.SelectPaymentOrderData(paymentId);
+    if (row->IsEmpty()) {
+        // The order names the organisation: without its record the query has nothing to join.
+        if (!m_facade.CompanyExists()) {
+            throw Exception(QStringLiteral("Приходный кассовый ордер не построен: не заполнены сведения о фирме. "
+                                           "Это можно сделать в меню Настройки - Сведения о фирме."));
+        }
+        throw Exception(QStringLiteral("Платёж %1 не найден.").arg(paymentId));
+    }
+    // The receipt states the cash taken: the scheduled part and any part paid ahead together.
+    QStringList variables{
+        variable(QStringLiteral("PaymentInWords"), AmountInWords(row->FieldByName(QStringLiteral("Total")).AsCurrency()))};
+    // "Принято от" whom: the payer in the genitive.
+    const QString payer = QStringLiteral("%1 %2 %3")
+                              .arg(row->FieldByName(QStringLiteral("Surname")).AsString(),
+                                   row->FieldByName(QStringLiteral("Name")).AsString(),
+                                   row->FieldByName(QStringLiteral("PatronymicName")).AsString())
+                              .simplified();
+    variables << variable(QStringLiteral("DebtorNameGenetiv"), m_padeg ? m_padeg->GetFIOPadegFSAS(payer, 2) : payer);
+    return owning(QStringLiteral("PaymentReport"), std::move(row), variables);
+}
+
+std::unique_ptr<report::TReport> TReportService::Prepare(TReportManager &reports, const TReportData &data, TDateTime now)
+{
+    struct TPreferenceScope {
+        TReportManager &manager;
+        ~TPreferenceScope() { manager.PreferVariables = false; }
+    } scope{reports};
+    reports.PreferVariables = data.PreferVariables;
+    reports.Now = DateTimeToQDateTime(now);
+    return reports.PrepareReport(data.Name, data.Rows, &data.Variables);
+}
+
+} // namespace quorvan

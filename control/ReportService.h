@@ -1,0 +1,105 @@
+#pragma once
+
+#include "DataSet.h"
+#include "DomainObjects.h"
+#include "Exceptions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace report {
+class TReport;
+}
+
+namespace quorvan {
+
+class TDataAccessFacade;
+class TReportManager;
+class PadegFIO;
+
+// One report asked for by name, with what it may need: the menu's choosers, the database tool's
+// options and the designer's preview all say it this way.
+struct TReportRequest {
+    QString Name;
+    std::optional<int> Credit, Payment, Debtor;
+    std::optional<QDate> Date;
+    std::optional<std::pair<int, int>> Month; // month, year
+    // The moment the report is made at ("today" of the arrears list, the templates' Date); the
+    // clock's when not given.
+    std::optional<QDateTime> Now;
+};
+
+// What a template is laid out over: its rows (none for a report of variables only) and the
+// "name=value" variables.
+struct TReportData {
+    QString Name;
+    // The rows the report owns; Rows points at them, or at rows lent by the caller.
+    std::unique_ptr<TDataSet> OwnedRows;
+    TDataSet *Rows = nullptr;
+    QStringList Variables;
+    // The rows carry a column of the same name as a variable, and the variable must win.
+    bool PreferVariables = false;
+};
+
+// A report that cannot be written as asked, for a reason the person can mend (a missing boss name):
+// a warning, not an error.
+class EReportRefused : public Exception {
+public:
+    EReportRefused(const QString &text, const QString &caption) : Exception(text), Caption(caption) {}
+    QString Caption;
+};
+
+// The report-building rules apart from any window: which rows and which named values each report
+// gets. The menu, the database tool and the designer's preview build through it alike.
+class TReportService {
+public:
+    // The declension library may be missing: statements then refuse, the cash order names the
+    // payer as written.
+    TReportService(TDataAccessFacade &facade, PadegFIO *padeg) : m_facade(facade), m_padeg(padeg) {}
+
+    // The reports, in menu order, and the option each cannot do without ("--date", "--month",
+    // "--debtor", "--credit", "--payment"; empty when none).
+    static QStringList ReportNames();
+    static QString ReportNeeds(const QString &name);
+
+    // The whole report a request names, its parameters checked against the database. Throws
+    // Exception with the Russian reason; EReportRefused where a menu would warn.
+    TReportData Build(const TReportRequest &request);
+
+    TReportData DebtorsForDate(TDateTime date);
+    TReportData AllInsolvent(TDateTime today);
+    TReportData PaymentsForDate(TDateTime date);
+    TReportData Statistics();
+    TReportData MonthForecast(int month, int year);
+    // The debtor's row with the company and the names a statement writes, without the contract;
+    // none when there is no such debtor. Throws EReportRefused when the boss has no name.
+    std::optional<TReportData> StatementHead(const QString &name, int debtorId);
+    // Loads the debtor's credits and gives the position of the one a statement names: the preferred
+    // credit when it is the debtor's, else the only one not paid off. -1 when none is left to name
+    // (the contract is written in by hand), or, with *several set, when the person must pick.
+    int StatementCredit(int debtorId, int preferredCreditId, TCreditsList *credits, bool *several);
+    // Writes the contract's number and date in; a credit without an ID leaves blanks to fill by hand.
+    static void AddStatementContract(TReportData &statement, const TCredit &credit);
+    TReportData CreditSchedule(int creditId);
+    // payments are lent for as long as the data lives.
+    TReportData PaymentsHistory(TDataSet *payments, const QStringList *variables = nullptr);
+    TReportData PaymentOrder(int paymentId);
+
+    QString CompanyNameForReport();
+    static QString MonthNameInPrepositional(int month);
+    QString MonthPaymentForecastText(int month, int year);
+    QString MonthPaymentRealityText(int month, int year);
+
+    // Lays the data out through the manager's template at the given moment.
+    static std::unique_ptr<report::TReport> Prepare(TReportManager &reports, const TReportData &data, TDateTime now);
+
+private:
+    TDataAccessFacade &m_facade;
+    PadegFIO *m_padeg;
+};
+
+} // namespace quorvan

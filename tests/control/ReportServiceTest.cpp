@@ -1,0 +1,149 @@
+// The report rules without any window: a request in, rows and variables out, and the reasons a
+// request is refused.
+
+#include "ControllerFixture.h"
+
+#include "PadegFIO.h"
+#include "ReportService.h"
+
+using namespace quorvan;
+using namespace quorvan::test;
+
+namespace {
+
+class ReportServiceTest : public SystemControllerTest {
+protected:
+    void SetUp() override
+    {
+        SystemControllerTest::SetUp();
+        TCompany company;
+        company.CompanyName = QStringLiteral("ООО «Займ»");
+        company.BossName = QStringLiteral("Сидоров Пётр Ильич");
+        facade.SaveCompany(&company);
+    }
+    int credit(int debtorId, const char *number, bool paidOff = false)
+    {
+        TCredit c;
+        c.ContractNumber = QString::fromUtf8(number);
+        c.CreditSize = Currency::fromRubles(1000);
+        c.CreditPeriod = 1;
+        c.YearPercent = 10;
+        c.PaymentDay = 20;
+        c.ContractDate = DateToDateTime(QDate(2009, 4, 20));
+        c.FullMustBePaymentSum = Currency::fromRubles(1020);
+        facade.InsertCredit(debtorId, &c);
+        if (paidOff) {
+            TPaymentHistoryItem payment;
+            payment.PaymentDate = c.ContractDate + 30;
+            payment.PaymentSum = c.FullMustBePaymentSum;
+            facade.InsertPayment(c.GetID(), &payment);
+        }
+        return c.GetID();
+    }
+    static QString valueOf(const TReportData &data, const QString &name)
+    {
+        for (const QString &v : data.Variables) {
+            if (v.startsWith(name + QLatin1Char('='))) {
+                return v.mid(name.size() + 1);
+            }
+        }
+        return QStringLiteral("<none>");
+    }
+
+    PadegFIO padeg{QStringLiteral(PADEG_LIBRARY)};
+    TReportService service{facade, &padeg};
+};
+
+TEST_F(ReportServiceTest, RequestsThatCannotBeBuiltAreRefusedWithTheReason)
+{
+    const int first = credit(1, "К-1");
+    credit(1, "К-2");
+    const int others = credit(2, "К-9");
+    auto request = [](const char *name) {
+        TReportRequest r;
+        r.Name = QString::fromLatin1(name);
+        return r;
+    };
+    struct Case {
+        const char *label;
+        TReportRequest request;
+        const char *message;
+    };
+    TReportRequest noCredit = request("AheadStatement");
+    noCredit.Debtor = 1;
+    TReportRequest othersCredit = noCredit;
+    othersCredit.Credit = others;
+    TReportRequest unknownDebtor = request("RespiteStatement");
+    unknownDebtor.Debtor = 99;
+    const std::vector<Case> cases{
+        {"unknown report", request("Nothing"), "Неизвестный отчёт Nothing."},
+        {"date missing", request("DebtorsForDateReport"), "Для отчёта DebtorsForDateReport нужен параметр --date."},
+        {"month missing", request("MonthForecastReport"), "Для отчёта MonthForecastReport нужен параметр --month."},
+        {"payment missing", request("PaymentReport"), "Для отчёта PaymentReport нужен параметр --payment."},
+        {"unknown debtor", unknownDebtor, "Должник 99 не найден."},
+        {"another debtor's credit", othersCredit, "не принадлежит должнику 1."},
+        {"two credits not paid off", noCredit, "укажите нужный параметром --credit."},
+    };
+    for (const Case &c : cases) {
+        try {
+            service.Build(c.request);
+            ADD_FAILURE() << c.label << ": built";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.label << ": " << e.message().toStdString();
+        }
+    }
+    noCredit.Credit = first;
+    EXPECT_EQ(valueOf(service.Build(noCredit), QStringLiteral("ContractNumber")), QStringLiteral("К-1"));
+}
+
+TEST_F(ReportServiceTest, StatementNamesTheOnlyOpenCreditOrLeavesBlanksAndNeedsTheBossName)
+{
+    TReportRequest r;
+    r.Name = QStringLiteral("RespiteStatement");
+    r.Debtor = 1;
+    credit(1, "К-1", true);
+    TReportData blank = service.Build(r);
+    EXPECT_EQ(valueOf(blank, QStringLiteral("ContractNumber")), QStringLiteral("__________")) << "all paid off";
+    EXPECT_EQ(valueOf(blank, QStringLiteral("BossNameDativ")), QStringLiteral("Сидорову Петру Ильичу"));
+    EXPECT_EQ(valueOf(blank, QStringLiteral("CompanyName")), QStringLiteral("ООО «Займ»"));
+    ASSERT_NE(blank.Rows, nullptr);
+    EXPECT_EQ(blank.Rows->RecordCount(), 1);
+
+    credit(1, "К-2");
+    EXPECT_EQ(valueOf(service.Build(r), QStringLiteral("ContractNumber")), QStringLiteral("К-2")) << "the one open";
+
+    TCompany company;
+    facade.LoadCompany(&company);
+    company.BossName.clear();
+    facade.SaveCompany(&company);
+    try {
+        service.Build(r);
+        ADD_FAILURE() << "built without a boss name";
+    } catch (const EReportRefused &e) {
+        EXPECT_EQ(e.Caption, QStringLiteral("ФИО коммерческого директора не заполнено."));
+    }
+}
+
+TEST_F(ReportServiceTest, DatedListsHeadTheChosenDayAndTheArrearsListTakesTheRequestsNow)
+{
+    TReportRequest r;
+    r.Name = QStringLiteral("DebtorsForDateReport");
+    r.Date = QDate(2009, 5, 20);
+    TReportData debtors = service.Build(r);
+    EXPECT_EQ(valueOf(debtors, QStringLiteral("PaymentDate")), QLocale().toString(QDate(2009, 5, 20), QLocale::ShortFormat));
+    EXPECT_TRUE(debtors.PreferVariables) << "the rows' own PaymentDate must not print in the heading";
+
+    r.Name = QStringLiteral("AllInsolventReport");
+    r.Now = QDateTime(QDate(2010, 1, 2), QTime(12, 0));
+    EXPECT_EQ(valueOf(service.Build(r), QStringLiteral("PaymentDate")),
+              QLocale().toString(QDate(2010, 1, 2), QLocale::ShortFormat));
+
+    r.Name = QStringLiteral("MonthForecastReport");
+    r.Month = std::make_pair(2, 2009);
+    TReportData month = service.Build(r);
+    EXPECT_EQ(month.Rows, nullptr);
+    EXPECT_EQ(valueOf(month, QStringLiteral("MonthName")), QStringLiteral("феврале"));
+    EXPECT_EQ(valueOf(month, QStringLiteral("MonthPaymentForecast")), QStringLiteral("0,00"));
+}
+
+} // namespace
