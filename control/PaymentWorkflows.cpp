@@ -59,8 +59,16 @@ bool TSystemController::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int
         if (!ReadCurrentDebtor(m_debtors.get(), &current) || !m_dialogs) {
             return false;
         }
+        // With no credit pointed at, the first one still owed is the likely one: Enter takes it.
+        int preselected = index;
+        for (int i = 0; preselected == -1 && i < credits.Count(); ++i) {
+            if (!credits.GetItem(i)->IsPaidOff()) {
+                preselected = i;
+            }
+        }
         int selected = -1;
-        if (!m_dialogs->ExecuteCreditSelect(&credits, &current, index, selected) || !credits.IndexIsValid(selected)) {
+        if (!m_dialogs->ExecuteCreditSelect(&credits, &current, preselected, selected)
+            || !credits.IndexIsValid(selected)) {
             return false;
         }
         credit->Assign(credits.GetItem(selected));

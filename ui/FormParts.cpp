@@ -103,7 +103,9 @@ QLineEdit *DisplayBox(const char *name, QWidget *parent)
     font.setBold(true);
     edit->setFont(font);
     edit->setStyleSheet(QStringLiteral("background: transparent"));
-    edit->setFocusPolicy(Qt::TabFocus);
+    // Out of the Tab order, so Tab walks only what a person fills in; a click still selects the
+    // text for copying, and the accessible name still reads it out.
+    edit->setFocusPolicy(Qt::ClickFocus);
     return edit;
 }
 

@@ -188,6 +188,8 @@ bool TPaymentForm::Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleIte
 void TPaymentForm::showEvent(QShowEvent *event)
 {
     THeadShakeForm::showEvent(event);
+    // The dialog is about one thing the clerk types: the amount.
+    PaymentEdit->setFocus(Qt::OtherFocusReason);
     InfoLabel->clear();
     CheckPayment();
 }

@@ -191,8 +191,14 @@ TEST_P(PaymentWorkflowsTest, ChoosingTheCredit)
         return true;
     };
     controller->MakeDebtorPayment(-1);
-    EXPECT_EQ(preselected, -1);
+    EXPECT_EQ(preselected, 0) << "no credit pointed at: the first one still owed";
     EXPECT_EQ(dialogs, 2);
+    facade.Connection.Exec(QStringLiteral("UPDATE Credits SET PaymentsSum = FullMustBePaymentSum WHERE CreditID = %1")
+                               .arg(credit.GetID())
+                               .toStdString()
+                               .c_str());
+    controller->MakeDebtorPayment(-1);
+    EXPECT_EQ(preselected, 1) << "a paid-off credit is passed over";
 }
 
 TEST_P(PaymentWorkflowsTest, ACreditAlreadyAheadSplitsSoThePartsAddUpToThePayment)

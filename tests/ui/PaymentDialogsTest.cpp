@@ -144,6 +144,18 @@ TEST_F(PaymentDialogsTest, ClickingTheFiguresFillsWholeKopecksThatClearWhatTheyN
     EXPECT_EQ(payment.AheadSum, Currency());
 }
 
+TEST_F(PaymentDialogsTest, TheDialogOpensOnTheAmountAndTabSkipsWhatOnlyShows)
+{
+    run([](TPaymentForm &f) {
+        EXPECT_EQ(QApplication::focusWidget(), f.PaymentEdit) << "the amount is the box a person fills";
+        for (QLineEdit *shown : {f.DebtorCodeEdit, f.CreditIDEdit, f.ContractDateEdit, f.AnnuaEdit, f.RemainEdit}) {
+            EXPECT_FALSE(shown->focusPolicy() & Qt::TabFocus) << shown->objectName().toStdString();
+        }
+        QTest::keyClick(f.PaymentEdit, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible()) << "Escape cancels";
+    });
+}
+
 TEST_F(PaymentDialogsTest, PreviousPaymentReadsTodayYesterdayOrItsDate)
 {
     const struct {
