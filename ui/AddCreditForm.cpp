@@ -34,7 +34,10 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
     PrintAction = DialogAction(this, "PrintAction", QStringLiteral("Распечатать"), QKeySequence());
     MakeRespiteAction = DialogAction(this, "MakeRespiteAction", QStringLiteral("Предоставить отсрочку"), QKeySequence());
     connect(OkAction, &QAction::triggered, this, &TAddCreditForm::OkActionExecute);
-    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+    connect(CancelAction, &QAction::triggered, this, [this] {
+        // A respite made in the viewer is as much unsaved work as a typed box.
+        CancelAskingWhenTyped(this, m_respiteMade ? QString() : m_typedAtStart);
+    });
     connect(PrintAction, &QAction::triggered, this, [this] {
         if (m_reports && m_credit) {
             m_reports->PrintCreditSchedule(m_credit->GetID());
@@ -218,6 +221,7 @@ bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInte
     }
     MakeRespiteActionUpdate();
     CentreOverParent(this);
+    m_typedAtStart = TypedState(this);
     return exec() == QDialog::Accepted;
 }
 

@@ -58,6 +58,7 @@ private:
 
     TDebtor *m_debtor = nullptr;
     TCredit *m_credit = nullptr;
+    QString m_typedAtStart; // what the boxes held when the editor opened
     TPaymentSchedule *m_schedule = nullptr;
     ICreditReportInterface *m_reports = nullptr;
     TCreditEditorMode m_mode = TCreditEditorMode::Add;

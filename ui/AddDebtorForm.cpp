@@ -72,7 +72,7 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     connect(enter, &QAction::triggered, OkAction, &QAction::trigger);
     CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
     connect(OkAction, &QAction::triggered, this, &TAddDebtorForm::OkActionExecute);
-    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+    connect(CancelAction, &QAction::triggered, this, [this] { CancelAskingWhenTyped(this, m_typedAtStart); });
 
     auto *layout = new QVBoxLayout(this);
     MainNoteLabel = BoldNote(QString(), this);
@@ -166,6 +166,7 @@ bool TAddDebtorForm::Execute(TDebtor *debtor, TDebtorEditorMode mode)
     setMode(mode);
     Validate();
     CentreOverParent(this);
+    m_typedAtStart = TypedState(this);
     return exec() == QDialog::Accepted;
 }
 

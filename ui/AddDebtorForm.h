@@ -46,6 +46,7 @@ private:
 
     std::vector<Field> m_fields;
     TDebtor *m_debtor = nullptr;
+    QString m_typedAtStart; // what the boxes held when the editor opened
 };
 
 } // namespace quorvan

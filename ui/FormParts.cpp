@@ -1,9 +1,12 @@
 #include "FormParts.h"
 
 #include "CreditInput.h"
+#include "MessageBox.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QBoxLayout>
+#include <QDateEdit>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -91,6 +94,33 @@ QPushButton *ActionButton(QAction *action, QWidget *parent)
         button->setVisible(action->isVisible());
     });
     return button;
+}
+
+QString TypedState(const QWidget *dialog)
+{
+    QStringList parts;
+    for (const QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+        // A date box's inner line edit is read through the date box itself.
+        if (!edit->isReadOnly() && !qobject_cast<const QAbstractSpinBox *>(edit->parent())) {
+            parts << edit->objectName() + u'=' + edit->text();
+        }
+    }
+    for (const QDateEdit *date : dialog->findChildren<QDateEdit *>()) {
+        parts << date->objectName() + u'=' + date->date().toString(Qt::ISODate);
+    }
+    return parts.join(u'\n');
+}
+
+void CancelAskingWhenTyped(QDialog *dialog, const QString &before)
+{
+    if (TypedState(dialog) != before
+        && MessageBox::Show(dialog, QMessageBox::Question, dialog->windowTitle(),
+                            QStringLiteral("Введённые данные не сохранены и будут потеряны. Закрыть окно?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes) {
+        return;
+    }
+    dialog->reject();
 }
 
 QLineEdit *DisplayBox(const char *name, QWidget *parent)

@@ -45,6 +45,12 @@ struct TDialogFoot {
 TDialogFoot AddDialogFoot(QBoxLayout *layout, QWidget *dialog, std::initializer_list<QAction *> actions);
 // A borderless read-only bold box on the window colour, for figures the dialog shows.
 QLineEdit *DisplayBox(const char *name, QWidget *parent);
+
+// What a person has typed into a dialog's editable boxes and date fields, to tell later whether
+// closing it without saving throws anything away.
+QString TypedState(const QWidget *dialog);
+// Cancels the dialog, first asking when anything was typed since `before` (default answer: No).
+void CancelAskingWhenTyped(QDialog *dialog, const QString &before);
 // The sunken line above a dialog's buttons.
 QFrame *Bevel(QWidget *parent);
 // Key filters of the amount boxes, for an event filter: true when the key was dealt with here

@@ -3,6 +3,7 @@
 #include "AddCreditForm.h"
 #include "AddDebtorForm.h"
 #include "ConstraintedEdit.h"
+#include "MessageBox.h"
 #include "ScheduleArithmetic.h"
 #include "ScheduleListRoutines.h"
 #include "ViewInterfaces.h"
@@ -103,6 +104,12 @@ TEST_F(EditorsTest, DebtorEditorEscLeavesTheDebtorAndEditModeFillsTheBoxes)
         EXPECT_EQ(f.CityEdit->text(), QStringLiteral("Тула"));
         EXPECT_FALSE(f.ErrorsInfoLabel->text().isEmpty()) << "stored passport number is empty";
         quorvan::test::TypeText(f.CityEdit, QStringLiteral("-на-Дону"));
+        MessageBox::setNextAnswer(QMessageBox::No);
+        QTest::keyClick(f.CityEdit, Qt::Key_Escape);
+        EXPECT_TRUE(f.isVisible()) << "typed input is not thrown away without asking";
+        EXPECT_EQ(MessageBox::shownTexts().value(MessageBox::shownTexts().size() - 1),
+                  QStringLiteral("Введённые данные не сохранены и будут потеряны. Закрыть окно?"));
+        MessageBox::setNextAnswer(QMessageBox::Yes);
         QTest::keyClick(f.CityEdit, Qt::Key_Escape);
     });
     EXPECT_FALSE(form.Execute(&debtor, TDebtorEditorMode::Edit));
