@@ -117,6 +117,24 @@ TEST_F(EditorsTest, DebtorEditorEscLeavesTheDebtorAndEditModeFillsTheBoxes)
     EXPECT_THROW(TAddDebtorForm().Execute(nullptr, TDebtorEditorMode::Add), Exception);
 }
 
+TEST_F(EditorsTest, OneTabLeavesTheContractDate)
+{
+    // Tabbing on from the date must not type the next figures into its month and year.
+    TAddCreditForm form;
+    TDebtor debtor;
+    TCredit credit;
+    TPaymentSchedule schedule;
+    whenShown<TAddCreditForm>(&form, [](TAddCreditForm &f) {
+        f.ContractDatePicker->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), f.CreditSizeEdit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_TRUE(f.ContractDatePicker->hasFocus()) << "and one Shift+Tab comes back to it";
+        f.reject();
+    });
+    form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule);
+}
+
 TEST_F(EditorsTest, DebtorEditorBoxesAreNamedByTheirLabels)
 {
     TAddDebtorForm form;
