@@ -33,8 +33,9 @@ TSelectDateForm::TSelectDateForm(QWidget *parent) : QDialog(parent)
     title->setBuddy(DatePicker);
     layout->addWidget(DatePicker);
     auto *quick = new QHBoxLayout;
-    for (auto [caption, days] : {std::pair{QStringLiteral("Вчера"), 1}, std::pair{QStringLiteral("Сегодня"), 0},
-                                 std::pair{QStringLiteral("Позавчера"), 2}}) {
+    // In the order of the days they stand for, as a reader scans them.
+    for (auto [caption, days] : {std::pair{QStringLiteral("Позавчера"), 2}, std::pair{QStringLiteral("Вчера"), 1},
+                                 std::pair{QStringLiteral("Сегодня"), 0}}) {
         auto *link = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(caption), this);
         link->setObjectName(caption);
         link->setAccessibleName(caption);

@@ -160,6 +160,14 @@ TEST_F(SmallDialogsTest, DateChooserQuickChoicesKeepTheTime)
         emit link->linkActivated(QStringLiteral("#"));
         EXPECT_EQ(DateTimeToQDateTime(form.GetDate()), QDateTime(c.date, QTime(0, 30))) << c.link;
     }
+    QStringList order;
+    for (const QLabel *label : form.findChildren<QLabel *>()) {
+        if (label->text().contains(QStringLiteral("href"))) {
+            order << label->objectName();
+        }
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Позавчера"), QStringLiteral("Вчера"), QStringLiteral("Сегодня")}))
+        << "the links stand in the order of their days";
 }
 
 TEST_F(SmallDialogsTest, CompanyDialogCopiesTheTextsBackAsTyped)
