@@ -335,7 +335,7 @@ void TSystemController::MakeBackup()
     const auto work = [&] { path = backups.MakeBackup(); };
     if (m_dialogs) {
         m_dialogs->RunBusy(QStringLiteral("Создание резервной копии"), work);
-        m_dialogs->ShowNotice(QStringLiteral("Резервная копия создана:\r\n%1").arg(QDir::toNativeSeparators(path)),
+        m_dialogs->ShowDone(QStringLiteral("Резервная копия создана:\r\n%1").arg(QDir::toNativeSeparators(path)),
                               QStringLiteral("Резервная копия"));
     } else {
         work();
@@ -383,7 +383,7 @@ void TSystemController::RestoreFromBackup()
     if (failure) {
         std::rethrow_exception(failure);
     }
-    m_dialogs->ShowNotice(QStringLiteral("База данных восстановлена из резервной копии.\r\nПрежнее состояние "
+    m_dialogs->ShowDone(QStringLiteral("База данных восстановлена из резервной копии.\r\nПрежнее состояние "
                                          "сохранено в копии %1")
                               .arg(QDir::toNativeSeparators(kept)),
                           QStringLiteral("Восстановление"));

@@ -88,6 +88,8 @@ public:
     virtual void ShowAbout() = 0;
     // A notice with the exclamation icon and an OK button.
     virtual void ShowNotice(const QString &text, const QString &caption) = 0;
+    // A report that something went well: the information icon, not the warning one.
+    virtual void ShowDone(const QString &text, const QString &caption) { ShowNotice(text, caption); }
     // A warning with the warning icon and an OK button.
     virtual void ShowWarning(const QString &text, const QString &caption) = 0;
     // Shows an error of a run that could not be stopped by an exception (a timer tick).

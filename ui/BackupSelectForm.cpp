@@ -37,7 +37,7 @@ TBackupSelectForm::TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *
     for (const TBackupInfo &copy : m_copies) {
         auto *item = new QTreeWidgetItem(BackupListView);
         item->setText(0, locale.toString(copy.Made, QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-        item->setText(1, locale.formattedDataSize(copy.Size));
+        item->setText(1, DataSizeText(copy.Size, locale));
         item->setText(2, QString::number(copy.Debtors));
         item->setText(3, QString::number(copy.Credits));
         item->setText(4, QString::number(copy.Payments));

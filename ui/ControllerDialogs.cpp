@@ -73,6 +73,11 @@ void TControllerDialogs::ShowAbout()
     form.Execute();
 }
 
+void TControllerDialogs::ShowDone(const QString &text, const QString &caption)
+{
+    MessageBox::Show(m_parent, QMessageBox::Information, caption, text, QMessageBox::Ok);
+}
+
 void TControllerDialogs::ShowNotice(const QString &text, const QString &caption)
 {
     MessageBox::Show(m_parent, QMessageBox::Warning, caption, text, QMessageBox::Ok);

@@ -26,6 +26,7 @@ public:
     bool AskQuestionDefaultNo(const QString &text, const QString &caption) override;
     void ShowAbout() override;
     void ShowNotice(const QString &text, const QString &caption) override;
+    void ShowDone(const QString &text, const QString &caption) override;
     int ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, Currency principalAfter,
                            TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
                            IAheadVisitor *aheadVisitor) override;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QAbstractSpinBox>
+#include <algorithm>
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QFrame>
@@ -94,6 +95,21 @@ QPushButton *ActionButton(QAction *action, QWidget *parent)
         button->setVisible(action->isVisible());
     });
     return button;
+}
+
+QString DataSizeText(qint64 bytes, const QLocale &locale)
+{
+    if (bytes < 1024) {
+        return QStringLiteral("%1 байт").arg(std::max<qint64>(bytes, 0));
+    }
+    const char *units[] = {"КБ", "МБ", "ГБ", "ТБ"};
+    double size = double(bytes) / 1024;
+    int unit = 0;
+    while (size >= 1024 && unit < 3) {
+        size /= 1024;
+        ++unit;
+    }
+    return locale.toString(size, 'f', 1) + QChar(0x00A0) + QString::fromUtf8(units[unit]);
 }
 
 QString TypedState(const QWidget *dialog)

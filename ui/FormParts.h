@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include <initializer_list>
@@ -45,6 +46,9 @@ struct TDialogFoot {
 TDialogFoot AddDialogFoot(QBoxLayout *layout, QWidget *dialog, std::initializer_list<QAction *> actions);
 // A borderless read-only bold box on the window colour, for figures the dialog shows.
 QLineEdit *DisplayBox(const char *name, QWidget *parent);
+
+// A file size as a Russian reader writes it: "512 байт", "3,8 МБ" (one decimal, the locale's separator).
+QString DataSizeText(qint64 bytes, const QLocale &locale = QLocale());
 
 // What a person has typed into a dialog's editable boxes and date fields, to tell later whether
 // closing it without saving throws anything away.

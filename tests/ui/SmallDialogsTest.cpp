@@ -1,5 +1,6 @@
 // The choosers, the typed-code confirmation and the company dialog through their own controls.
 
+#include "FormParts.h"
 #include "AboutForm.h"
 #include "BackupSelectForm.h"
 #include "BusyForm.h"
@@ -168,6 +169,19 @@ TEST_F(SmallDialogsTest, DateChooserQuickChoicesKeepTheTime)
     }
     EXPECT_EQ(order, (QStringList{QStringLiteral("Позавчера"), QStringLiteral("Вчера"), QStringLiteral("Сегодня")}))
         << "the links stand in the order of their days";
+}
+
+TEST(DataSizeTextTest, RussianUnitsWithOneDecimal)
+{
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const struct {
+        qint64 bytes;
+        const char *text;
+    } cases[] = {{0, "0 байт"}, {1023, "1023 байт"}, {1024, "1,0\u00A0КБ"},
+                 {3984588, "3,8\u00A0МБ"}, {qint64(5) * 1024 * 1024 * 1024, "5,0\u00A0ГБ"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(DataSizeText(c.bytes, russian), QString::fromUtf8(c.text)) << c.bytes;
+    }
 }
 
 TEST_F(SmallDialogsTest, CompanyDialogCopiesTheTextsBackAsTyped)
