@@ -292,8 +292,17 @@ bool TAddCreditForm::Validate()
 void TAddCreditForm::AnyCreditEditChange()
 {
     // A stored credit is only looked at: its boxes never rebuild its schedule, whatever they hold.
-    if (m_mode == TCreditEditorMode::View || !m_credit || !m_schedule || !Validate()
-        || !TCreditInput::Store(inputTexts(), m_credit)) {
+    if (m_mode == TCreditEditorMode::View || !m_credit || !m_schedule) {
+        return;
+    }
+    // While the terms cannot be computed the schedule shown is not theirs: it is greyed, not kept
+    // looking valid.
+    const bool valid = Validate() && TCreditInput::Store(inputTexts(), m_credit);
+    for (QWidget *shown : {static_cast<QWidget *>(ScheduleListView), static_cast<QWidget *>(TotalToRepayLabel),
+                           static_cast<QWidget *>(OverpaymentLabel), static_cast<QWidget *>(LastDueDateLabel)}) {
+        shown->setEnabled(valid);
+    }
+    if (!valid) {
         return;
     }
     BuildSchedule(m_schedule, m_credit, m_credit->ContractDate);

@@ -180,12 +180,15 @@ TEST_F(EditorsTest, CreditEditorBuildsTheScheduleWhileTyping)
         EXPECT_TRUE(f.PaymentDayLabel->styleSheet().contains(QStringLiteral("bold")));
         EXPECT_EQ(f.ErrorsInfoLabel->text(), QStringLiteral("Данные кредита введены не верно."));
         EXPECT_EQ(f.ScheduleListView->topLevelItemCount(), 12) << "the rows stay as they were";
+        EXPECT_FALSE(f.ScheduleListView->isEnabled()) << "but greyed: they are not the typed terms' schedule";
+        EXPECT_FALSE(f.TotalToRepayLabel->isEnabled());
 
         QTest::keyClick(f.PaymentDayEdit, Qt::Key_Backspace);
         QTest::keyClick(f.PaymentDayEdit, Qt::Key_Backspace);
         quorvan::test::TypeText(f.PaymentDayEdit, QStringLiteral("15"));
         EXPECT_TRUE(f.PaymentDayLabel->styleSheet().contains(QStringLiteral("#808080")));
         EXPECT_EQ(f.ScheduleListView->topLevelItem(0)->text(5), firstRow);
+        EXPECT_TRUE(f.ScheduleListView->isEnabled());
         EXPECT_FALSE(f.TotalToRepayLabel->text().isEmpty());
         QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
     });
