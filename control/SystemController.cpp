@@ -7,6 +7,8 @@
 #include "StorageErrors.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLocale>
 #include <exception>
 
 namespace quorvan {
@@ -282,12 +284,19 @@ bool TSystemController::confirmIndexingClock(TDateTime lastRun)
 
 void TSystemController::runScheduleDelayUpdate()
 {
+    QElapsedTimer took;
+    took.start();
     if (m_dialogs) {
         m_dialogs->RunScheduleDelayUpdate(&m_facade);
     } else {
         TIndexingService(m_facade).Run();
     }
     ReopenDebtors();
+    if (m_dialogs) {
+        // A command that says nothing looks like one that did nothing.
+        m_dialogs->ShowStatus(QStringLiteral("Просрочки проиндексированы (%1 с).")
+                                  .arg(QLocale().toString(double(took.elapsed()) / 1000, 'f', 1)));
+    }
 }
 
 void TSystemController::UpdateSchedulesDelay()

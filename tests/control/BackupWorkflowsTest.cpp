@@ -41,7 +41,9 @@ TEST_F(SystemControllerTest, DailyCopyFollowsTheDailyIndexingOncePerDay)
     // No copy when the indexing itself is not due.
     controller->UpdateSchedulesDelayIfStale();
     EXPECT_EQ(TBackupManager::ListBackups(folder, path).size(), 2);
-    EXPECT_TRUE(views.statusLines.isEmpty());
+    EXPECT_TRUE(views.statusLines.filter(QStringLiteral("Резервная копия")).isEmpty()) << "no copy failed";
+    EXPECT_TRUE(views.statusLines.value(0).startsWith(QStringLiteral("Просрочки проиндексированы (")))
+        << "each indexing says it ran";
 }
 
 TEST_F(SystemControllerTest, AFailedDailyCopyIsToldInTheStatusBarAndWorkGoesOn)
@@ -53,8 +55,9 @@ TEST_F(SystemControllerTest, AFailedDailyCopyIsToldInTheStatusBarAndWorkGoesOn)
     blocker.close();
     indexedHoursAgo(facade, Clock::now(), 26);
     EXPECT_NO_THROW(controller->UpdateSchedulesDelayIfStale());
-    ASSERT_EQ(views.statusLines.size(), 1);
-    EXPECT_TRUE(views.statusLines.at(0).startsWith(QStringLiteral("Резервная копия не создана: "))) << views.statusLines.at(0).toStdString();
+    const QStringList copies = views.statusLines.filter(QStringLiteral("Резервная копия"));
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.at(0).startsWith(QStringLiteral("Резервная копия не создана: "))) << copies.at(0).toStdString();
     EXPECT_EQ(surnames().size(), 6);
 }
 
