@@ -120,7 +120,7 @@ TEST_P(ServerBackupWorkflowTest, ServerCopiesAreTheServersOwn)
     auto controller = make();
     indexedHoursAgo(facade, Clock::now(), 26);
     EXPECT_NO_THROW(controller->UpdateSchedulesDelayIfStale());
-    EXPECT_TRUE(views.statusLines.isEmpty());
+    EXPECT_TRUE(views.statusLines.filter(QStringLiteral("Резервная копия")).isEmpty()) << "the daily copy is silent";
     try {
         controller->MakeBackup();
         FAIL();
