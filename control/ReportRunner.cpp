@@ -23,6 +23,19 @@ QString ReportNeeds(const QString &name)
     return TReportService::ReportNeeds(name);
 }
 
+QString MissingNamesText(const QString &reportName, const QStringList &unresolved)
+{
+    if (unresolved.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("В данных отчёта %1 нет %2: %3. На странице вместо них стоит «[?имя]». Проверьте "
+                          "написание имён в шаблоне.")
+        .arg(reportName,
+             unresolved.size() == 1 ? QStringLiteral("поля или переменной, которую называет шаблон")
+                                    : QStringLiteral("полей или переменных, которые называет шаблон"),
+             unresolved.join(QStringLiteral(", ")));
+}
+
 void RunReport(const QString &databaseFile, const TReportRequest &request, TReportManager &reports,
                const std::function<void(report::TReport &)> &show)
 {

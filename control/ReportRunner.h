@@ -23,6 +23,10 @@ class TReportManager;
 QStringList ReportNames();
 QString ReportNeeds(const QString &name);
 
+// What a built report could not fill, in Russian: the fields and variables its template names
+// that the report's data lacks (the page shows them as "[?Name]"). Empty when nothing is missing.
+QString MissingNamesText(const QString &reportName, const QStringList &unresolved);
+
 // Throws quorvan::Exception with the Russian reason when the report cannot be built.
 void RunReport(const QString &databaseFile, const TReportRequest &request, TReportManager &reports,
                const std::function<void(report::TReport &)> &show);

@@ -2,6 +2,7 @@
 
 #include "BackupService.h"
 #include "IndexingService.h"
+#include "NameFilter.h"
 #include "Win1251.h"
 #include "DataAccessFacade.h"
 #include "StorageErrors.h"
@@ -170,29 +171,12 @@ void TSystemController::FilterDebtorsByName(const QString &text)
         // No stored surname can hold such a character.
         refreshDebtors([this] { m_debtors->SetRowFilter([](const auto &) { return false; }); });
     } else {
-        // The stored surname's first letters as they are, only Latin letters upper-cased (as the
-        // database's own upper() would), against the typed text as the locale upper-cases it.
-        const QString upper = QLocale().toUpper(text);
+        const TNameFilter filter(text);
         const int surname = m_debtors->FieldIndex(QStringLiteral("Surname"));
         refreshDebtors([&] {
-            m_debtors->SetRowFilter([upper, surname](const std::vector<TFieldValue> &row) {
-                if (surname < 0 || row[static_cast<size_t>(surname)].IsNull()) {
-                    return false;
-                }
-                const QString name = row[static_cast<size_t>(surname)].AsString();
-                if (name.size() < upper.size()) {
-                    return false;
-                }
-                for (int i = 0; i < upper.size(); ++i) {
-                    QChar c = name.at(i);
-                    if (c >= u'a' && c <= u'z') {
-                        c = QChar(c.unicode() - (u'a' - u'A'));
-                    }
-                    if (c != upper.at(i)) {
-                        return false;
-                    }
-                }
-                return true;
+            m_debtors->SetRowFilter([filter, surname](const std::vector<TFieldValue> &row) {
+                return surname >= 0 && !row[static_cast<size_t>(surname)].IsNull()
+                       && filter.Matches(row[static_cast<size_t>(surname)].AsString());
             });
         });
     }

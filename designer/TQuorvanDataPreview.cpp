@@ -52,7 +52,16 @@ void TQuorvanDataPreview::Run(const report::TReportTemplate &tpl, const QString 
         return;
     }
     try {
-        Build(tpl, dialog.databaseFile(), dialog.request(), [parent](report::TReport &prepared) {
+        const QString name = dialog.request().Name;
+        Build(tpl, dialog.databaseFile(), dialog.request(), [parent, &name](report::TReport &prepared) {
+            // Told before the preview opens: a "[?Name]" on the page alone reads as a printing fault.
+            const QString missing = quorvan::MissingNamesText(name, prepared.prepared().unresolvedNames);
+            if (!missing.isEmpty()) {
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("Просмотр с данными"), missing,
+                                QMessageBox::NoButton, parent);
+                box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+                box.exec();
+            }
             prepared.showPreview(parent);
         });
     } catch (const quorvan::Exception &e) {

@@ -81,19 +81,15 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     row->addWidget(RowLabel(QStringLiteral("Фильтр по ФИО:"), NameFilterEdit, box));
     NameFilterEdit->setObjectName(QStringLiteral("NameFilterEdit"));
     NameFilterEdit->setFixedWidth(257);
-    // The filter compares a prefix of the stored surname; a longer text could only end in an error box.
+    // The filter compares a prefix of the stored surname, and no stored surname is longer.
     NameFilterEdit->setMaxLength(TQuery::MaxTextLength);
     NameFilterEdit->SetInsideHint(QStringLiteral("Начните набирать"));
     NameFilterEdit->SetInsideHintColor(QColor(0xC0, 0xC0, 0xC0));
-    NameFilterEdit->SetTypeWaitTimeMs(500);
+    // Filtering runs over the rows in hand, no query per key: the list follows the typing at once,
+    // and keys that come faster than the list is drawn are filtered together.
+    NameFilterEdit->SetTypeWaitTimeMs(0);
     NameFilterEdit->OnTypoStop = [this](TConstraintedEdit *) { NameFilterEditTypoStop(); };
     row->addWidget(NameFilterEdit);
-    auto *note = new QLabel(QStringLiteral("Тестовый режим,\nтолько первая буква"), box);
-    QFont small = note->font();
-    small.setPixelSize(8);
-    note->setFont(small);
-    note->setStyleSheet(QStringLiteral("color: grey"));
-    row->addWidget(note);
     row->addStretch();
     FilterComboBox = new QComboBox(box);
     row->addWidget(RowLabel(QStringLiteral("Фильтр:"), FilterComboBox, box));

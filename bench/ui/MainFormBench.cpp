@@ -130,8 +130,10 @@ void BM_GridCursorStep(benchmark::State &state)
     Office::Stop(form);
 }
 
-// range(0): 0 typing the first letter over the whole list, 1 a second letter (no match: the
-// engine keeps small Cyrillic letters as stored), 2 erasing the letter back to the whole list.
+// One key in the name filter to the refreshed grid, as the edit passes it on (its own timer, no
+// direct call). range(0): 0 the first letter over the whole list, 1 a further letter of a
+// surname ("Сидо" to "Сидор"), 2 the same with Ё typed for Е ("Фё" to "Фёд"), 3 erasing the
+// last letter back to the whole list.
 void BM_NameFilterKeystroke(benchmark::State &state)
 {
     Office office;
@@ -140,14 +142,15 @@ void BM_NameFilterKeystroke(benchmark::State &state)
         state.SkipWithError("the window did not start on the office file");
         return;
     }
-    const QString before[] = {QString(), QStringLiteral("К"), QStringLiteral("К")};
-    const QString after[] = {QStringLiteral("К"), QStringLiteral("Ку"), QString()};
-    const char *labels[] = {"first letter", "second letter", "erase"};
+    const QString before[] = {QString(), QStringLiteral("Сидо"), QStringLiteral("Фё"), QStringLiteral("С")};
+    const QString after[] = {QStringLiteral("С"), QStringLiteral("Сидор"), QStringLiteral("Фёд"), QString()};
+    const char *labels[] = {"first letter", "further letter", "letter with Ё", "erase"};
     const auto kind = static_cast<size_t>(state.range(0));
     state.SetLabel(labels[kind]);
+    QAbstractItemModel *rows = form->window.DBGrid1->model();
+    const int everyone = rows->rowCount();
     auto apply = [&form](const QString &text) {
         form->window.NameFilterEdit->setText(text);
-        form->window.NameFilterEditTypoStop();
         QApplication::processEvents();
     };
     double total = 0;
@@ -158,8 +161,12 @@ void BM_NameFilterKeystroke(benchmark::State &state)
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);
         total += seconds;
+        if ((rows->rowCount() == everyone) != after[kind].isEmpty()) {
+            state.SkipWithError("the grid did not follow the typed text");
+            break;
+        }
     }
-    state.counters["rows"] = form->window.DBGrid1->model()->rowCount();
+    state.counters["rows"] = rows->rowCount();
     state.counters["x_scan"] = total / static_cast<double>(state.iterations()) / g_scanSeconds;
     Office::Stop(form);
 }
@@ -168,7 +175,7 @@ void BM_NameFilterKeystroke(benchmark::State &state)
 
 BENCHMARK(BM_StartToData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridCursorStep)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NameFilterKeystroke)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameFilterKeystroke)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -288,9 +288,8 @@ TEST_F(MainFormTest, KindAndNameFiltersReplaceEachOther)
     EXPECT_EQ(surnames(), QStringList{QStringLiteral("Петров")});
     EXPECT_EQ(currentSurname(), QStringLiteral("Петров"));
 
-    // Typing a name waits for the pause, then replaces the kind filter.
+    // Typing a name replaces the kind filter as soon as the window gets to it.
     typeIntoNameFilter(QStringLiteral("и"));
-    EXPECT_EQ(surnames(), QStringList{QStringLiteral("Петров")}) << "filtered before the typing pause";
     QTRY_COMPARE_WITH_TIMEOUT(surnames().size(), 3, 3000);
     EXPECT_EQ(surnames(), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Ивлев"), QStringLiteral("Ильин")}));
     EXPECT_EQ(currentSurname(), QStringLiteral("Иванов"));
@@ -300,9 +299,11 @@ TEST_F(MainFormTest, KindAndNameFiltersReplaceEachOther)
     form->DBGrid1->setFocus();
     EXPECT_EQ(surnames().size(), 3) << "the name filter was replaced by a focus change";
 
-    // The engine upper-cases Latin letters only: a second Cyrillic letter never matches the
-    // stored small one.
-    typeIntoNameFilter(QStringLiteral("в"));
+    // Every typed letter counts, in any case.
+    typeIntoNameFilter(QStringLiteral("В"));
+    QTRY_COMPARE_WITH_TIMEOUT(surnames().size(), 2, 3000);
+    EXPECT_EQ(surnames(), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Ивлев")}));
+    typeIntoNameFilter(QStringLiteral("x"));
     QTRY_COMPARE_WITH_TIMEOUT(surnames().size(), 0, 3000);
     EXPECT_EQ(form->CreditsListView->topLevelItemCount(), 0);
     EXPECT_EQ(detailsTree(), (QStringList{QStringLiteral("ФИО [-]"), QStringLiteral("Паспорт [-]"),

@@ -45,9 +45,8 @@ TEST_F(SystemControllerTest, FiltersReplaceEachOther)
         QStringList expected;
     } cases[] = {
         {"и", {QStringLiteral("Иванов"), QStringLiteral("Ильин")}},
-        // Only the first, stored-capital letter matches: the engine does not upper-case Cyrillic.
-        {"ив", {}},
-        {"ИВ", {}},
+        {"ив", {QStringLiteral("Иванов")}},
+        {"ИЛЬ", {QStringLiteral("Ильин")}},
         {"s", {QStringLiteral("Smith"), QStringLiteral("smirnov")}},
         {"smi", {QStringLiteral("Smith"), QStringLiteral("smirnov")}},
         {"я", {QStringLiteral("Яковлев")}},
@@ -65,6 +64,39 @@ TEST_F(SystemControllerTest, FiltersReplaceEachOther)
     controller->FilterDebtorsByKind(0);
     EXPECT_EQ(surnames().size(), 6);
 }
+
+// The rows come from either engine as stored; the filter runs over them alike.
+class NameFilterOnEngines : public EngineControllerTest {};
+
+TEST_P(NameFilterOnEngines, TheSurnameFilterTakesTheWholeTextInAnyCaseWithЁAsЕ)
+{
+    for (const char *surname : {"Белов", "Белова", "Беляева", "Сидоров", "Фёдоров", "Ёлкина"}) {
+        TDebtor d;
+        d.Surname = QString::fromUtf8(surname);
+        facade.InsertDebtor(&d);
+    }
+    auto controller = make();
+    const struct {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
+        {"Бел", {QStringLiteral("Белов"), QStringLiteral("Белова"), QStringLiteral("Беляева")}},
+        {"белов", {QStringLiteral("Белов"), QStringLiteral("Белова")}},
+        {"сидор", {QStringLiteral("Сидоров")}},
+        {"Федор", {QStringLiteral("Фёдоров")}},
+        {"елк", {QStringLiteral("Ёлкина")}},
+    };
+    for (const auto &c : cases) {
+        controller->FilterDebtorsByName(QString::fromUtf8(c.typed));
+        QStringList shown = surnames();
+        shown.sort(); // the engines order Cyrillic differently; which rows pass is the point here
+        EXPECT_EQ(shown, c.expected) << c.typed;
+    }
+    controller->FilterDebtorsByName(QString());
+    EXPECT_EQ(surnames().size(), 12);
+}
+
+QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(NameFilterOnEngines);
 
 TEST_F(SystemControllerTest, UpdateKeepsTheCurrentDebtor)
 {
