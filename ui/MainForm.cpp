@@ -12,6 +12,7 @@
 #include "Query.h"
 
 #include <QApplication>
+#include <functional>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
@@ -220,9 +221,60 @@ void TMainForm::CopyNodeActionExecute()
 
 void TMainForm::Label2Click()
 {
+    setLegendShown(!LegendPanel->isVisible());
+}
+
+namespace {
+
+// While the legend shows, every key and click of the program passes here first: Escape or a click
+// anywhere but on the legend and its link puts it away.
+class TLegendCloser : public QObject {
+public:
+    TLegendCloser(QWidget *panel, std::function<void()> close) : QObject(panel), m_panel(panel), m_close(std::move(close))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType()) {
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            m_close();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            // Judged by where the click lands: a press the legend ignores travels on to its parents.
+            const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            const auto *widget = static_cast<QWidget *>(watched);
+            const bool onLegend = m_panel->rect().contains(m_panel->mapFromGlobal(at))
+                                  || widget->objectName() == QLatin1String("Label2");
+            if (!onLegend) {
+                m_close();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_panel;
+    std::function<void()> m_close;
+};
+
+} // namespace
+
+void TMainForm::setLegendShown(bool shown)
+{
     LegendPanel->adjustSize();
-    LegendPanel->setVisible(!LegendPanel->isVisible());
+    LegendPanel->setVisible(shown);
     LegendPanel->raise();
+    if (shown && !m_legendCloser) {
+        m_legendCloser = new TLegendCloser(LegendPanel, [this] { setLegendShown(false); });
+        qApp->installEventFilter(m_legendCloser);
+    } else if (!shown && m_legendCloser) {
+        qApp->removeEventFilter(m_legendCloser);
+        m_legendCloser->deleteLater();
+        m_legendCloser = nullptr;
+    }
 }
 
 void TMainForm::NameFilterEditTypoStop()

@@ -83,6 +83,8 @@ private:
     QHBoxLayout *createFilterRow(QWidget *box);
     void createDebtorsGrid(QWidget *box);
     void createLegendPanel();
+    void setLegendShown(bool shown);
+    QObject *m_legendCloser = nullptr; // while the legend shows
     QWidget *createCreditsBox(QWidget *parent);
     QWidget *createDetailsBox(QWidget *parent);
     void addSeparator(QWidget *widget);

@@ -630,6 +630,26 @@ TEST_F(MainFormTest, CtrlCCopiesTheSelectedNodeButCtrlShiftCDoesNot)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("8 (4872) 55-66-77"));
 }
 
+TEST_F(MainFormTest, TheLegendGoesAwayByItsLinkEscapeOrAClickElsewhere)
+{
+    ASSERT_TRUE(startOn(makeDatabase(QStringLiteral("office.qdb"))));
+    auto *link = form->findChild<QLabel *>(QStringLiteral("Label2"));
+    ASSERT_NE(link, nullptr);
+    const auto toggle = [&] { emit link->linkActivated(QStringLiteral("#")); };
+    toggle();
+    ASSERT_TRUE(form->LegendPanel->isVisible());
+    toggle();
+    EXPECT_FALSE(form->LegendPanel->isVisible()) << "its link closes it";
+    toggle();
+    QTest::keyClick(form->DBGrid1, Qt::Key_Escape);
+    EXPECT_FALSE(form->LegendPanel->isVisible()) << "Escape closes it";
+    toggle();
+    QTest::mouseClick(form->LegendPanel, Qt::LeftButton);
+    EXPECT_TRUE(form->LegendPanel->isVisible()) << "a click on the legend itself leaves it";
+    QTest::mouseClick(form->NameFilterEdit, Qt::LeftButton);
+    EXPECT_FALSE(form->LegendPanel->isVisible()) << "a click elsewhere closes it";
+}
+
 TEST_F(MainFormTest, StaleIndexingBoundaryAtStart)
 {
     // A clock far from the last run is asked about first (answered here through the message box).
