@@ -7,7 +7,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <numeric>
 #include <optional>
 
 namespace quorvan {
@@ -327,17 +326,15 @@ void TPaymentService::CheckReversible(int paymentId, TStoredPayment *stored)
                                        "(платёж внесён до ведения журнала): отменить его нельзя.")
                             .arg(paymentId));
     }
-    if (replanned) {
+    if (replanned && !record.AddedRowIDs.isEmpty()) {
         // A respite granted after the payment re-planned the rows again: putting back what the
         // payment replaced would leave the respite's rows beside them.
-        const QList<int> now = m_facade.ScheduleIDsOfCredit(found.CreditID);
-        const int newest = std::accumulate(record.AddedRowIDs.begin(), record.AddedRowIDs.end(), 0,
-                                           [](int a, int b) { return std::max(a, b); });
+        const QList<int> ids = m_facade.ScheduleIDsOfCredit(found.CreditID);
+        const QSet<int> now(ids.begin(), ids.end());
+        const int newest = *std::max_element(record.AddedRowIDs.begin(), record.AddedRowIDs.end());
         const bool changed = std::any_of(record.AddedRowIDs.begin(), record.AddedRowIDs.end(),
                                          [&](int id) { return !now.contains(id); })
-                             || std::any_of(now.begin(), now.end(), [&](int id) {
-                                    return id > newest && !record.AddedRowIDs.isEmpty();
-                                });
+                             || std::any_of(ids.begin(), ids.end(), [&](int id) { return id > newest; });
         if (changed) {
             throw Exception(QStringLiteral("После платежа %1 график выплат менялся (отсрочка): отменить платёж нельзя.")
                                 .arg(paymentId));
@@ -406,7 +403,7 @@ TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDe
     if (!m_facade.LoadCredit(&credit)) {
         throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
     }
-    if (amount.raw() % 100 != 0) {
+    if (amount != amount.roundedUpToKopeck()) {
         throw Exception(
             QStringLiteral("Сумма %1 точнее копейки: платёж вносится в рублях и копейках.").arg(amount.toStoredText()));
     }

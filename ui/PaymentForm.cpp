@@ -203,7 +203,7 @@ void TPaymentForm::setAmount(Currency amount)
 {
     // Whole kopecks in the locale's form without grouping, so the text reads back as the same amount.
     const Currency cash = amount.roundedUpToKopeck();
-    const std::int64_t kopecks = cash.raw() / 100;
+    const std::int64_t kopecks = cash.raw() / Currency::Kopeck.raw();
     QString text = QString::number(kopecks / 100) + QLocale().decimalPoint()
                    + QStringLiteral("%1").arg(kopecks % 100, 2, 10, QLatin1Char('0'));
     PaymentEdit->setText(text);
