@@ -28,24 +28,12 @@ struct Rule {
 
 QString describe(const Rule &rule, const QStringList &values)
 {
-    const QString format = rule.wording ? QString::fromUtf8(rule.wording)
-                                        : QStringLiteral("%1: запись %2 хранит %3, а по данным должно быть %4");
-    QStringList args = values;
+    // One multi-argument arg: a "%2" inside a value is never read as a place to fill.
     if (!rule.wording) {
-        args.prepend(QString::fromLatin1(rule.what));
+        return QStringLiteral("%1: запись %2 хранит %3, а по данным должно быть %4")
+            .arg(QString::fromLatin1(rule.what), values.value(0), values.value(1), values.value(2));
     }
-    // One argument at a time would read a "%2" inside a value as a place to fill.
-    QString text;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar ch = format.at(i);
-        if (ch == u'%' && i + 1 < format.size() && format.at(i + 1).isDigit()) {
-            text += args.value(format.at(i + 1).digitValue() - 1);
-            ++i;
-        } else {
-            text += ch;
-        }
-    }
-    return text;
+    return QString::fromUtf8(rule.wording).arg(values.value(0), values.value(1), values.value(2), values.value(3));
 }
 
 const Rule kRules[] = {
