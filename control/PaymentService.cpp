@@ -273,14 +273,7 @@ void TPaymentService::StorePayment(TCredit *credit, TPaymentHistoryItem *payment
             record.FullMustBePaymentSum = before.FullMustBePaymentSum;
             TPaymentSchedule current;
             m_facade.LoadSchedule(credit->GetID(), &current);
-            for (const auto &row : *replanned) {
-                const int index = row->Deleted && row->GetID() != -1 ? current.IndexOfID(row->GetID()) : -1;
-                if (index >= 0) {
-                    auto copy = std::make_unique<TPaymentScheduleItem>();
-                    copy->Assign(current.GetItem(index));
-                    record.RemovedRows.Add(std::move(copy));
-                }
-            }
+            RecordRemovedRows(*replanned, current, &record);
             credit->FullMustBePaymentSum = replanned->GetAnnuaSum();
             m_facade.UpdateCredit(credit);
             m_facade.SaveScheduleChanges(credit->GetID(), replanned);

@@ -9,6 +9,7 @@
 #include "Query.h"
 
 #include <QStringList>
+#include <memory>
 
 namespace quorvan {
 
@@ -28,6 +29,18 @@ QString ScheduleRowsToText(const TPaymentSchedule &rows)
                      .join(u';');
     }
     return lines.join(u'\n');
+}
+
+void RecordRemovedRows(const TPaymentSchedule &replanned, const TPaymentSchedule &current, TReplanRecord *record)
+{
+    for (const auto &row : replanned) {
+        const int index = row->Deleted && row->GetID() != -1 ? current.IndexOfID(row->GetID()) : -1;
+        if (index >= 0) {
+            auto copy = std::make_unique<TPaymentScheduleItem>();
+            copy->Assign(current.GetItem(index));
+            record->RemovedRows.Add(std::move(copy));
+        }
+    }
 }
 
 void ScheduleRowsFromText(const QString &text, TPaymentSchedule *rows)

@@ -34,4 +34,8 @@ struct TPaymentReversal {
 QString ScheduleRowsToText(const TPaymentSchedule &rows);
 void ScheduleRowsFromText(const QString &text, TPaymentSchedule *rows);
 
+// Into the record's removed rows: copies, as they stand in `current`, of the stored rows that the
+// re-planned schedule marks deleted.
+void RecordRemovedRows(const TPaymentSchedule &replanned, const TPaymentSchedule &current, TReplanRecord *record);
+
 } // namespace quorvan

@@ -154,13 +154,7 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
     auto replanWith = [&](TPaymentSchedule &replanned, TReplanRecord *record) {
         if (record) {
             record->FullMustBePaymentSum = schedule.GetAnnuaSum();
-            for (const auto &r : replanned) {
-                if (r->Deleted && r->GetID() != -1) {
-                    auto copy = std::make_unique<TPaymentScheduleItem>();
-                    copy->Assign(schedule.GetItem(schedule.IndexOfID(r->GetID())));
-                    record->RemovedRows.Add(std::move(copy));
-                }
-            }
+            RecordRemovedRows(replanned, schedule, record);
         }
         schedule.AssignFrom(&replanned);
         schedule.DeleteMarkedRows();
