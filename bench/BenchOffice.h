@@ -9,8 +9,8 @@
 // in the same run, so runs on other machines and sizes compare.
 
 #include "Connection.h"
+#include "ConnectionTarget.h"
 #include "DemoData.h"
-#include "PostgresDialect.h"
 #include "Query.h"
 
 #include <QCoreApplication>
@@ -49,7 +49,7 @@ inline QString OfficeFile(int argc, char **argv, QDate today)
         }
     }
     // A server database is given ready (made from a file by "quorvan-db migrate").
-    if (!TPostgresDialect::IsConnectionText(file) && !QFileInfo::exists(file)) {
+    if (!TConnectionTarget::Parse(file).IsServer() && !QFileInfo::exists(file)) {
         std::fprintf(stderr, "Making %s (%d debtors)...\n", file.toLocal8Bit().constData(), debtors);
         DemoOptions options;
         options.debtors = debtors;

@@ -1,4 +1,5 @@
 #include "ReportRunner.h"
+#include "ConnectionTarget.h"
 
 #include "DataAccessFacade.h"
 #include "EReportError.h"
@@ -7,7 +8,6 @@
 #include "ReportManager.h"
 #include "TReport.h"
 
-#include "PostgresDialect.h"
 
 #include <QFileInfo>
 
@@ -50,7 +50,7 @@ void RunReport(const QString &databaseFile, const TReportRequest &request, TRepo
         || (needs == QLatin1String("--payment") && !request.Payment)) {
         throw Exception(QStringLiteral("Для отчёта %1 нужен параметр %2.").arg(request.Name, needs));
     }
-    if (!TPostgresDialect::IsConnectionText(databaseFile) && !QFileInfo(databaseFile).isFile()) {
+    if (!TConnectionTarget::Parse(databaseFile).IsServer() && !QFileInfo(databaseFile).isFile()) {
         throw Exception(QStringLiteral("Файл базы данных %1 не найден.").arg(databaseFile));
     }
     TDataAccessFacade facade;

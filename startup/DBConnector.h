@@ -60,13 +60,17 @@ public:
     virtual QString RefusalReason() const { return QString(); }
 };
 
+// Connects to what the connection text names: a database file, or a database on a server
+// ("postgresql://user@host:port/db?…"). The password is never part of the text that is stored or
+// listed: peer, GSSAPI or certificate sign-in and libpq's password file come first, otherwise the
+// user is asked.
 class TSQLiteDBConnector : public TCustomDBConnector {
 public:
     TSQLiteDBConnector(IDBConnection *dataBase, IHistoryManagerInterface *history, IStartUpUserInterface *ui);
 
     void Reset() override { ConnectionString.clear(); }
     // Uses the connection string when it is not blank, otherwise asks with the connection dialog;
-    // then tests the file. A file that passes goes into the recent-databases list.
+    // then tests the database. One that passes goes into the recent-databases list.
     bool Connect() override;
     QString ClassName() const override { return QStringLiteral("TSQLiteDBConnector"); }
     QString RefusalReason() const override { return m_refusal; }
@@ -74,35 +78,11 @@ public:
     IDBConnection *DataBase() const { return m_dataBase; }
     QString ConnectionString;
 
-    // A missing file fails quietly; a file that is there but cannot serve (read-only, not a regular
-    // file, not openable) fails with the reason in refusal.
+    // Opens what the connection names and leaves it open. A missing file fails quietly; a database
+    // that is there but cannot serve (read-only, not a regular file, refused by the server) fails
+    // with the reason in refusal. A server that wants a password asks for it through ui; a
+    // password the user asked to remember goes into libpq's password file.
     static bool TestConnection(IDBConnection *connection, QString *refusal = nullptr);
-
-private:
-    bool OpenDatabaseFile(const QString &connectionString, IDBConnection *connection);
-
-    IDBConnection *m_dataBase;
-    IHistoryManagerInterface *m_history;
-    IStartUpUserInterface *m_ui;
-    QString m_refusal;
-};
-
-// A database on a server, named by its connection text ("postgresql://user@host:port/db?…"). The
-// password is never part of the text that is stored or listed: peer, GSSAPI or certificate sign-in
-// and libpq's password file come first, otherwise the user is asked at each start.
-class TServerDBConnector : public TCustomDBConnector {
-public:
-    TServerDBConnector(IDBConnection *dataBase, IHistoryManagerInterface *history, IStartUpUserInterface *ui);
-
-    void Reset() override { ConnectionString.clear(); }
-    bool Connect() override;
-    QString ClassName() const override { return QStringLiteral("TServerDBConnector"); }
-    QString RefusalReason() const override { return m_refusal; }
-    IDBConnection *DataBase() const { return m_dataBase; }
-    QString ConnectionString;
-
-    // Opens the server database the connection names, asking for a password when the server wants
-    // one; a password the user asked to remember goes into libpq's password file.
     static bool TestConnection(IDBConnection *connection, IStartUpUserInterface *ui, QString password, bool remember,
                                QString *refusal);
 
@@ -143,18 +123,6 @@ public:
 
 private:
     TSQLiteDBConnector *sqliteConnector(TCustomDBConnector *connector) const;
-};
-
-// Keeps the server's connection text (without any password) under the same setting as a file.
-class TServerDBConnectorConfigurator : public TCustomDBConnectorConfigurator {
-public:
-    using TCustomDBConnectorConfigurator::TCustomDBConnectorConfigurator;
-    void LoadSettings(TCustomDBConnector *connector) override;
-    void SaveSettings(TCustomDBConnector *connector) override;
-    QString ClassName() const override { return QStringLiteral("TServerDBConnectorConfigurator"); }
-
-private:
-    TServerDBConnector *serverConnector(TCustomDBConnector *connector) const;
 };
 
 } // namespace quorvan

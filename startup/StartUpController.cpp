@@ -1,6 +1,5 @@
 #include "StartUpController.h"
 
-#include "PostgresDialect.h"
 
 #include "ExceptionClassName.h"
 #include "HistoryManager.h"
@@ -123,21 +122,7 @@ bool TCustomSQLiteStartupController::Connect(TConnectMode mode, IDBConnection *d
     if (m_settings) {
         m_settings->SetFileNameComposer(m_composer.get());
     }
-    // The connection text picks the connector: a server's text its own, anything else a file's.
-    QString named;
-    if (mode == cmFile && dataBase) {
-        named = dataBase->DatabaseFileName();
-    } else if (mode == cmStart) {
-        GetConnectionString(named);
-    }
-    if (TPostgresDialect::IsConnectionText(named)) {
-        TServerDBConnector connector(dataBase, history, UserInterface());
-        TServerDBConnectorConfigurator configurator(this);
-        if (mode == cmFile) {
-            connector.ConnectionString = named;
-        }
-        return TryConnect(this, mode, &connector, &configurator, versionChecker, requiredVersion);
-    }
+    // One connector serves files and servers alike: the connection decides the engine when it opens.
     TSQLiteDBConnector connector(dataBase, history, UserInterface());
     TSQLiteDBConnectorConfigurator configurator(this);
     if (mode == cmFile && dataBase) {

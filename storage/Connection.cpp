@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "ConnectionTarget.h"
 
 #include "PgClient.h"
 #include "PostgresDialect.h"
@@ -9,7 +10,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 #include <QFile>
+#include <QFileInfo>
 
 namespace quorvan {
 
@@ -21,25 +24,47 @@ TConnection::~TConnection()
 
 void TConnection::Open(const QString &target, const QString &password)
 {
+    Open(TConnectionTarget::Parse(target), password);
+}
+
+void TConnection::Open(const TConnectionTarget &target, const QString &password)
+{
     Close();
-    if (TPostgresDialect::IsConnectionText(target)) {
-        openServer(target, password);
+    // The one place that tells a server from a file.
+    if (target.IsServer()) {
+        openServer(target.Text(), password.isEmpty() ? target.Password() : password);
         return;
     }
-    const QString &fileName = target;
-    const QString notRegular = NotRegularFileProblem(fileName);
-    if (!notRegular.isEmpty()) {
-        throw EDatabaseError(notRegular);
+    const QString &fileName = target.Text();
+    // The system answers "no such file" for a path it cannot take at all.
+    QString problem = PathTooLongProblem(fileName);
+    if (problem.isEmpty()) {
+        problem = NotRegularFileProblem(fileName);
+    }
+    if (!problem.isEmpty()) {
+        throw EDatabaseError(problem);
     }
     try {
         m_db = std::make_unique<SQLite::Database>(fileName.toUtf8().toStdString(), SQLite::OPEN_READWRITE,
                                                   m_busyTimeoutMs);
     } catch (const SQLite::Exception &e) {
-        TSQLiteDialect::Raise(e, QStringLiteral("Не удалось открыть базу данных \"%1\".").arg(fileName));
+        try {
+            TSQLiteDialect::Raise(e, QStringLiteral("Не удалось открыть базу данных \"%1\".").arg(fileName));
+        } catch (const EDatabaseError &error) {
+            if (!fileName.isEmpty() && QFileInfo::exists(fileName)) {
+                throw;
+            }
+            throw EDatabaseMissing(error.message());
+        }
     }
     m_fileName = fileName;
     m_tuned = false;
     tuneIfNotYet();
+}
+
+bool TConnection::IsReadOnly()
+{
+    return m_db && sqlite3_db_readonly(m_db->getHandle(), "main") == 1;
 }
 
 void TConnection::openServer(const QString &target, const QString &password)
@@ -58,7 +83,7 @@ void TConnection::openServer(const QString &target, const QString &password)
         throw EDatabaseError(TPostgresDialect::OldServerMessage(server->ServerVersion()));
     }
     m_server = std::move(server);
-    m_fileName = TPostgresDialect::WithoutPassword(target);
+    m_fileName = TConnectionTarget::Parse(target).Text();
     try {
         setUpSession();
     } catch (...) {

@@ -12,6 +12,7 @@ class Statement;
 
 namespace quorvan {
 
+class TConnectionTarget;
 class TEngineDialect;
 class TPgConnection;
 struct TPgStatementText;
@@ -29,10 +30,14 @@ public:
 
     // Opens an existing file for reading and writing (never creates one), or connects to a server
     // database; a password for the server travels beside the text, never inside it.
+    void Open(const TConnectionTarget &target, const QString &password = QString());
     void Open(const QString &target, const QString &password = QString());
     void Close();
     bool IsOpen() const { return m_db != nullptr || m_server != nullptr; }
     bool IsServer() const { return m_server != nullptr; }
+    // A file the engine opened for reading only: it quietly does so when the file or its folder
+    // is write-protected. A server database never is.
+    bool IsReadOnly();
     // The file, or the server's connection text without any password.
     QString FileName() const { return m_fileName; }
     const TEngineDialect &Dialect() const;

@@ -36,15 +36,6 @@ public:
 
     bool IsServer() const override { return true; }
 
-    // "postgresql://…" and "postgres://…" name a server; anything else is a file.
-    static bool IsConnectionText(const QString &target);
-    // The text with any password taken out: what may be shown, stored or remembered.
-    static QString WithoutPassword(const QString &target);
-    // The database's name in the text; empty when it has none.
-    static QString DatabaseName(const QString &target);
-    // The same text pointing at another database of the same server.
-    static QString WithDatabase(const QString &target, const QString &database);
-
     // Every session speaks the file's code page and waits as long as the file would.
     static const char *SessionSetup();
     static const char *BeginTransaction() { return "BEGIN"; }

@@ -31,6 +31,12 @@ public:
     using Exception::Exception;
 };
 
+// The file is not there (or its folder is not): nothing is wrong with it, there is just none.
+class EDatabaseMissing : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Another workstation or program holds the file's write lock: the file is right, only not now.
 class EDatabaseBusy : public EDatabaseError {
 public:

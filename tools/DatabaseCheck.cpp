@@ -1,4 +1,5 @@
 #include "DatabaseCheck.h"
+#include "ConnectionTarget.h"
 
 #include "DataAccessFacade.h"
 #include "PostgresDialect.h"
@@ -132,7 +133,7 @@ void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
 QStringList CheckDatabase(const QString &fileName)
 {
     QStringList problems;
-    if (!TPostgresDialect::IsConnectionText(fileName) && !QFile::exists(fileName)) {
+    if (!TConnectionTarget::Parse(fileName).IsServer() && !QFile::exists(fileName)) {
         return {QStringLiteral("Файл \"%1\" не найден.").arg(fileName)};
     }
     TDataAccessFacade facade;

@@ -1,8 +1,8 @@
 #include "DemoData.h"
+#include "ConnectionTarget.h"
 
 #include "DataAccessFacade.h"
 #include "FieldTable.h"
-#include "PostgresDialect.h"
 #include "Query.h"
 #include "SQLiteDialect.h"
 #include "ScheduleArithmetic.h"
@@ -352,7 +352,7 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
         }
         MarkDelaysAsOf(fileName, options.today);
     } catch (...) {
-        if (!TPostgresDialect::IsConnectionText(fileName)) {
+        if (!TConnectionTarget::Parse(fileName).IsServer()) {
             QFile::remove(fileName);
         }
         throw;

@@ -1,4 +1,5 @@
 #include "ReportCommand.h"
+#include "ConnectionTarget.h"
 
 #include "ReportRunner.h"
 
@@ -7,7 +8,6 @@
 #include "Exceptions.h"
 #include "PadegFIO.h"
 #include "ReportManager.h"
-#include "PostgresDialect.h"
 #include "TOutputFile.h"
 #include "TReport.h"
 
@@ -124,7 +124,7 @@ int RunReportCommand(const QStringList &args)
     }
     // A mistyped output name must never cost the office its database: neither the file itself
     // (also when its output is checked by name, before it is opened) nor any file of an engine.
-    if (!TPostgresDialect::IsConnectionText(file)) {
+    if (!TConnectionTarget::Parse(file).IsServer()) {
         const QString database = QFileInfo(file).absoluteFilePath();
         const QString output = QFileInfo(options.pdf).absoluteFilePath();
         for (const char *companion : {"", "-wal", "-shm", "-journal"}) {

@@ -1,4 +1,5 @@
 #include "ServerCommands.h"
+#include "ConnectionTarget.h"
 
 #include "Currency.h"
 #include "DatabaseCheck.h"
@@ -124,18 +125,18 @@ QString toolTarget(const QString &target, QString *password)
     const auto options = TPgConnection::ParseConnectionText(target.trimmed().toStdString());
     const auto found = options.find("password");
     *password = found == options.end() ? QString() : QString::fromStdString(found->second);
-    return TPostgresDialect::WithoutPassword(target);
+    return TConnectionTarget::Parse(target).Text();
 }
 
 } // namespace
 
 void MigrateToServer(const QString &file, const QString &target, const std::function<void(const QString &)> &progress)
 {
-    if (TPostgresDialect::IsConnectionText(file) || !TPostgresDialect::IsConnectionText(target)) {
+    if (TConnectionTarget::Parse(file).IsServer() || !TConnectionTarget::Parse(target).IsServer()) {
         throw Exception(QStringLiteral("Перенос идёт из файла базы данных в базу данных на сервере: quorvan-db migrate "
                                        "ФАЙЛ postgresql://пользователь@сервер:порт/база"));
     }
-    const QString shown = TPostgresDialect::WithoutPassword(target);
+    const QString shown = TConnectionTarget::Parse(target).Text();
     QElapsedTimer total;
     total.start();
     QElapsedTimer step;
@@ -288,14 +289,14 @@ QString BackupServerDatabase(const QString &target, const QString &folder)
     if (!QDir().mkpath(folder)) {
         throw Exception(QStringLiteral("Не удалось создать папку %1.").arg(folder));
     }
-    const QString stem = QDir(folder).filePath(TPostgresDialect::DatabaseName(target) + QLatin1Char('_')
+    const QString stem = QDir(folder).filePath(TConnectionTarget::Parse(target).DatabaseName() + QLatin1Char('_')
                                                + Clock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
     QString path = stem + QStringLiteral(".dump");
     for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n) {
         path = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".dump");
     }
     const QString part = path + QStringLiteral(".part");
-    const QString what = QStringLiteral("Не удалось создать копию базы данных %1").arg(TPostgresDialect::WithoutPassword(target));
+    const QString what = QStringLiteral("Не удалось создать копию базы данных %1").arg(TConnectionTarget::Parse(target).Text());
     QString password;
     const QString dumped = toolTarget(target, &password);
     try {
@@ -315,7 +316,7 @@ QString BackupServerDatabase(const QString &target, const QString &folder)
 
 void RestoreServerDatabase(const QString &dump, const QString &target)
 {
-    const QString shown = TPostgresDialect::WithoutPassword(target);
+    const QString shown = TConnectionTarget::Parse(target).Text();
     if (!QFileInfo(dump).isFile()) {
         throw Exception(QStringLiteral("Копия %1 не найдена.").arg(dump));
     }

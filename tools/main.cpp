@@ -1,4 +1,5 @@
 #include "Backup.h"
+#include "ConnectionTarget.h"
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
@@ -6,7 +7,6 @@
 #include "IndexingService.h"
 #include "PaymentCommands.h"
 #include "ReportCommand.h"
-#include "PostgresDialect.h"
 #include "RegularFile.h"
 #include "SQLiteDialect.h"
 #include "SchemaScript.h"
@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <SQLiteCpp/Exception.h>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -84,20 +85,195 @@ namespace {
 
 // Reports measure and draw text with real fonts, which needs the GUI side of Qt but never a
 // screen: without a chosen platform the tool draws off-screen.
-int runReport(int argc, char **argv)
+void prepareForDrawing()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication app(argc, argv);
-    // As the program does: dates and amounts in Russian forms when the workstation sets no locale.
-    if (QLocale::system().language() == QLocale::C) {
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+// The arguments after the program's name: the command, the file (or server), then the command's own.
+using TArgs = QStringList;
+constexpr int Usage = -1;
+
+QString shownTarget(const QString &text)
+{
+    return quorvan::TConnectionTarget::Parse(text).Text();
+}
+
+int runCreate(const TArgs &args)
+{
+    quorvan::CreateEmptyDatabase(args.at(1));
+    say(QStringLiteral("Создана пустая база данных %1").arg(shownTarget(args.at(1))));
+    return 0;
+}
+
+int runMigrate(const TArgs &args)
+{
+    quorvan::MigrateToServer(args.at(1), args.at(2), [](const QString &line) {
+        say(line);
+        std::fflush(stdout);
+    });
+    return 0;
+}
+
+int runBackup(const TArgs &args)
+{
+    const QString &file = args.at(1);
+    if (quorvan::TConnectionTarget::Parse(file).IsServer()) {
+        say(quorvan::BackupServerDatabase(file, args.value(2, QStringLiteral("Backups"))));
+        return 0;
+    }
+    const QString folder = args.size() == 3 ? args.at(2) : quorvan::TBackupManager::DefaultFolder(file);
+    say(quorvan::TBackupManager::MakeBackup(file, folder));
+    return 0;
+}
+
+int runRestore(const TArgs &args)
+{
+    const QString &copy = args.at(1);
+    const QString &target = args.at(2);
+    if (quorvan::TConnectionTarget::Parse(target).IsServer()) {
+        quorvan::RestoreServerDatabase(copy, target);
+        say(QStringLiteral("База данных %1 восстановлена из копии %2").arg(shownTarget(target), copy));
+        return 0;
+    }
+    const QString kept = quorvan::TBackupManager::RestoreBackup(copy, target);
+    say(QStringLiteral("База данных %1 восстановлена из копии %2").arg(target, copy));
+    if (!kept.isEmpty()) {
+        say(QStringLiteral("Прежнее состояние сохранено в %1").arg(kept));
+    }
+    return 0;
+}
+
+int runDemo(const TArgs &args)
+{
+    quorvan::DemoOptions options;
+    for (int i = 2; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--debtors") && i + 1 < args.size()) {
+            bool ok = false;
+            options.debtors = args.at(++i).toInt(&ok);
+            if (!ok || options.debtors < 0) {
+                return Usage;
+            }
+        } else if (args.at(i) == QLatin1String("--today") && i + 1 < args.size()) {
+            options.today = QDate::fromString(args.at(++i), Qt::ISODate);
+            if (!options.today.isValid()) {
+                return Usage;
+            }
+        } else {
+            return Usage;
+        }
+    }
+    quorvan::CreateDemoDatabase(args.at(1), options);
+    say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)")
+            .arg(shownTarget(args.at(1)), QString::number(options.debtors)));
+    return 0;
+}
+
+// Commands that print what they did and why they refused, with their own exit codes.
+int runWithOutput(int (*command)(const QStringList &, QString &, QString &), const TArgs &args)
+{
+    QString out, err;
+    const int code = command(args, out, err);
+    if (!out.isEmpty()) {
+        say(out);
+    }
+    if (!err.isEmpty()) {
+        complain(err);
+    }
+    return code == 2 && err.isEmpty() ? Usage : code;
+}
+
+int runPayment(const TArgs &args)
+{
+    return runWithOutput(quorvan::RunPaymentCommand, args);
+}
+
+int runIndex(const TArgs &args)
+{
+    quorvan::TDataAccessFacade facade;
+    facade.Connection.Open(args.at(1));
+    quorvan::IDBVersionPtr found;
+    if (!facade.VerifyDBVersion(quorvan::RequiredDBVersion(), found)) {
+        complain(QStringLiteral("%1 не является базой данных Кворвана нужной версии.").arg(shownTarget(args.at(1))));
+        return 1;
+    }
+    // On a server this also brings an earlier revision of its schema up to date.
+    quorvan::TIndexingService(facade).Run();
+    say(QStringLiteral("Просрочки в %1 проиндексированы").arg(shownTarget(args.at(1))));
+    return 0;
+}
+
+int runCheck(const TArgs &args)
+{
+    const QString shown = shownTarget(args.at(1));
+    const QStringList problems = quorvan::CheckDatabase(args.at(1));
+    if (problems.isEmpty()) {
+        say(QStringLiteral("%1: ошибок не найдено").arg(shown));
+        return 0;
+    }
+    complain(QStringLiteral("%1: найдены ошибки (%2):").arg(shown, QString::number(problems.size())));
+    for (const QString &p : problems) {
+        complain(QStringLiteral("  ") + p);
+    }
+    return 1;
+}
+
+int runReport(const TArgs &args)
+{
+    return quorvan::RunReportCommand(args.mid(1));
+}
+
+struct TCommand {
+    const char *Name;
+    int MinArgs; // after the command's name, the file included
+    int MaxArgs; // -1: options follow, the command reads them itself
+    bool Draws;  // needs fonts, hence the GUI side of Qt
+    int (*Run)(const TArgs &args);
+};
+
+const TCommand Commands[] = {
+    {"create", 1, 1, false, runCreate},     {"demo", 1, -1, false, runDemo},
+    {"check", 1, 1, false, runCheck},       {"index", 1, 1, false, runIndex},
+    {"backup", 1, 2, false, runBackup},     {"restore", 2, 2, false, runRestore},
+    {"pay", 1, -1, false, runPayment},      {"reverse", 1, -1, false, runPayment},
+    {"respite", 1, -1, false, runPayment},  {"report", 1, -1, true, runReport},
+    {"migrate", 2, 2, false, runMigrate},
+};
+
+const TCommand *findCommand(const char *name)
+{
+    for (const TCommand &command : Commands) {
+        if (std::strcmp(command.Name, name) == 0) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+int run(const TCommand &command, const TArgs &args)
+{
+    const int given = int(args.size()) - 1;
+    if (given < command.MinArgs || (command.MaxArgs >= 0 && given > command.MaxArgs)) {
+        return usage();
+    }
+    // The system says "no such file" of a path it cannot take; the user is told why instead.
+    for (const QString &path : args.mid(1, 2)) {
+        const QString tooLong = quorvan::TConnectionTarget::Parse(path).IsServer() ? QString()
+                                                                                 : quorvan::PathTooLongProblem(path);
+        if (!tooLong.isEmpty()) {
+            complain(tooLong);
+            return 1;
+        }
     }
     try {
-        return quorvan::RunReportCommand(app.arguments().mid(2));
+        const int code = command.Run(args);
+        return code == Usage ? usage() : code;
     } catch (const quorvan::Exception &e) {
         complain(e.message());
+    } catch (const SQLite::Exception &e) {
+        complain(quorvan::TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what())));
     } catch (const std::exception &e) {
         complain(QString::fromUtf8(e.what()));
     }
@@ -108,134 +284,19 @@ int runReport(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && std::string(argv[1]) == "report") {
-        return runReport(argc, argv);
-    }
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() < 2) {
+    const TCommand *command = argc >= 2 ? findCommand(argv[1]) : nullptr;
+    if (!command) {
         return usage();
     }
-    const QString command = args.at(0);
-    const QString file = args.at(1);
-    const QString shown = quorvan::TPostgresDialect::WithoutPassword(file);
-    const bool onServer = quorvan::TPostgresDialect::IsConnectionText(file);
-    // The system says "no such file" of a path it cannot take; the user is told why instead.
-    for (const QString &path : args.mid(1, 2)) {
-        const QString tooLong = quorvan::TPostgresDialect::IsConnectionText(path) ? QString()
-                                                                                 : quorvan::PathTooLongProblem(path);
-        if (!tooLong.isEmpty()) {
-            complain(tooLong);
-            return 1;
+    if (command->Draws) {
+        prepareForDrawing();
+        QGuiApplication app(argc, argv);
+        // As the program does: dates and amounts in Russian forms when the workstation sets no locale.
+        if (QLocale::system().language() == QLocale::C) {
+            QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         }
+        return run(*command, app.arguments().mid(1));
     }
-    try {
-        if (command == QLatin1String("create") && args.size() == 2) {
-            quorvan::CreateEmptyDatabase(file);
-            say(QStringLiteral("Создана пустая база данных %1").arg(shown));
-            return 0;
-        }
-        if (command == QLatin1String("migrate") && args.size() == 3) {
-            quorvan::MigrateToServer(file, args.at(2), [](const QString &line) {
-                say(line);
-                std::fflush(stdout);
-            });
-            return 0;
-        }
-        if (onServer && command == QLatin1String("backup") && (args.size() == 2 || args.size() == 3)) {
-            const QString folder = args.size() == 3 ? args.at(2) : QStringLiteral("Backups");
-            say(quorvan::BackupServerDatabase(file, folder));
-            return 0;
-        }
-        if (command == QLatin1String("restore") && args.size() == 3
-            && quorvan::TPostgresDialect::IsConnectionText(args.at(2))) {
-            quorvan::RestoreServerDatabase(file, args.at(2));
-            say(QStringLiteral("База данных %1 восстановлена из копии %2")
-                    .arg(quorvan::TPostgresDialect::WithoutPassword(args.at(2)), file));
-            return 0;
-        }
-        if (command == QLatin1String("demo")) {
-            quorvan::DemoOptions options;
-            for (int i = 2; i < args.size(); ++i) {
-                if (args.at(i) == QLatin1String("--debtors") && i + 1 < args.size()) {
-                    bool ok = false;
-                    options.debtors = args.at(++i).toInt(&ok);
-                    if (!ok || options.debtors < 0) {
-                        return usage();
-                    }
-                } else if (args.at(i) == QLatin1String("--today") && i + 1 < args.size()) {
-                    options.today = QDate::fromString(args.at(++i), Qt::ISODate);
-                    if (!options.today.isValid()) {
-                        return usage();
-                    }
-                } else {
-                    return usage();
-                }
-            }
-            quorvan::CreateDemoDatabase(file, options);
-            say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)").arg(shown, QString::number(options.debtors)));
-            return 0;
-        }
-        if (command == QLatin1String("pay") || command == QLatin1String("reverse")
-            || command == QLatin1String("respite")) {
-            QString out, err;
-            const int code = quorvan::RunPaymentCommand(args, out, err);
-            if (!out.isEmpty()) {
-                say(out);
-            }
-            if (!err.isEmpty()) {
-                complain(err);
-            }
-            return code == 2 && err.isEmpty() ? usage() : code;
-        }
-        if (command == QLatin1String("backup") && (args.size() == 2 || args.size() == 3)) {
-            const QString folder = args.size() == 3 ? args.at(2) : quorvan::TBackupManager::DefaultFolder(file);
-            say(quorvan::TBackupManager::MakeBackup(file, folder));
-            return 0;
-        }
-        if (command == QLatin1String("restore") && args.size() == 3) {
-            const QString target = args.at(2);
-            const QString kept = quorvan::TBackupManager::RestoreBackup(file, target);
-            say(QStringLiteral("База данных %1 восстановлена из копии %2").arg(target, file));
-            if (!kept.isEmpty()) {
-                say(QStringLiteral("Прежнее состояние сохранено в %1").arg(kept));
-            }
-            return 0;
-        }
-        if (command == QLatin1String("index") && args.size() == 2) {
-            quorvan::TDataAccessFacade facade;
-            facade.Connection.Open(file);
-            quorvan::IDBVersionPtr found;
-            if (!facade.VerifyDBVersion(quorvan::RequiredDBVersion(), found)) {
-                complain(QStringLiteral("%1 не является базой данных Кворвана нужной версии.").arg(shown));
-                return 1;
-            }
-            // On a server this also brings an earlier revision of its schema up to date.
-            quorvan::TIndexingService(facade).Run();
-            say(QStringLiteral("Просрочки в %1 проиндексированы").arg(shown));
-            return 0;
-        }
-        if (command == QLatin1String("check") && args.size() == 2) {
-            const QStringList problems = quorvan::CheckDatabase(file);
-            if (problems.isEmpty()) {
-                say(QStringLiteral("%1: ошибок не найдено").arg(shown));
-                return 0;
-            }
-            complain(QStringLiteral("%1: найдены ошибки (%2):").arg(shown, QString::number(problems.size())));
-            for (const QString &p : problems) {
-                complain(QStringLiteral("  ") + p);
-            }
-            return 1;
-        }
-    } catch (const quorvan::Exception &e) {
-        complain(e.message());
-        return 1;
-    } catch (const SQLite::Exception &e) {
-        complain(quorvan::TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what())));
-        return 1;
-    } catch (const std::exception &e) {
-        complain(QString::fromUtf8(e.what()));
-        return 1;
-    }
-    return usage();
+    QCoreApplication app(argc, argv);
+    return run(*command, app.arguments().mid(1));
 }

@@ -1,7 +1,7 @@
 #include "StartUpUserInterface.h"
 
 #include "MessageBox.h"
-#include "SQLiteConnectionBuildDialog.h"
+#include "ConnectionDialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -25,7 +25,7 @@ void TStartUpUserInterface::ShowError(const QString &text, const QString &captio
 
 bool TStartUpUserInterface::ExecuteConnectionDialog(QString &target, QString &password, bool &remember)
 {
-    TSQLiteConnectionBuildDialog dialog(m_parent);
+    TConnectionDialog dialog(m_parent);
     if (!dialog.Execute()) {
         return false;
     }
@@ -65,7 +65,7 @@ bool TStartUpUserInterface::AskPassword(const QString &target, QString &password
 
 bool TStartUpUserInterface::ExecuteConnectionDialog(QString &fileName)
 {
-    TSQLiteConnectionBuildDialog dialog(m_parent);
+    TConnectionDialog dialog(m_parent);
     if (!dialog.Execute()) {
         return false;
     }

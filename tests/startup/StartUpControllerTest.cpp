@@ -1,4 +1,5 @@
 #include "ScriptedUserInterface.h"
+#include "ConnectionTarget.h"
 #include "ServerDatabase.h"
 
 #include "Win1251.h"
@@ -519,7 +520,7 @@ TEST_F(StartUpTest, AServerDatabaseIsStoredWithoutItsPassword)
 // A stored server database that is gone: the server's reason in Russian, then the usual question.
 TEST_F(StartUpTest, AMissingServerDatabaseIsToldAndAskedAbout)
 {
-    const QString missing = TPostgresDialect::WithDatabase(TestServerText(), QStringLiteral("no_such_office"));
+    const QString missing = TConnectionTarget::Parse(TestServerText()).WithDatabase(QStringLiteral("no_such_office")).Text();
     QString reason;
     try {
         TConnection probe;

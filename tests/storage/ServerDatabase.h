@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PgClient.h"
-#include "PostgresDialect.h"
+#include "ConnectionTarget.h"
 #include "SchemaScript.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ inline QString FreshServerTarget()
                              .arg(QCoreApplication::applicationPid())
                              .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
                              .arg(++made);
-    return TPostgresDialect::WithDatabase(TestServerText(), name);
+    return TConnectionTarget::Parse(TestServerText()).WithDatabase(name).Text();
 }
 
 // A fresh database of the current version on the test server, by the program's own create.
@@ -43,9 +43,9 @@ inline QString NewServerDatabase()
 inline void DropServerDatabase(const QString &target)
 {
     TPgConnection maintenance;
-    maintenance.Open(TPostgresDialect::WithDatabase(target, QStringLiteral("postgres")).toStdString());
+    maintenance.Open(TConnectionTarget::Parse(target).WithDatabase(QStringLiteral("postgres")).Text().toStdString());
     maintenance.Exec("DROP DATABASE IF EXISTS "
-                     + maintenance.QuoteIdentifier(TPostgresDialect::DatabaseName(target).toStdString())
+                     + maintenance.QuoteIdentifier(TConnectionTarget::Parse(target).DatabaseName().toStdString())
                      + " WITH (FORCE)");
 }
 

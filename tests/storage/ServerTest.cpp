@@ -1,4 +1,5 @@
 #include "StorageFixture.h"
+#include "ConnectionTarget.h"
 
 #include "PgClient.h"
 #include "PostgresDialect.h"
@@ -51,16 +52,30 @@ TEST(ServerDialectTest, DatesReadByPartsAndNamesKeepTheirSpelling)
 
 TEST(ServerDialectTest, ConnectionTextsNeverCarryThePassword)
 {
-    EXPECT_TRUE(TPostgresDialect::IsConnectionText(QStringLiteral("postgresql://u@h/db")));
-    EXPECT_TRUE(TPostgresDialect::IsConnectionText(QStringLiteral(" postgres://h/db")));
-    EXPECT_FALSE(TPostgresDialect::IsConnectionText(QStringLiteral("/home/office.qdb")));
-    EXPECT_EQ(TPostgresDialect::WithoutPassword(QStringLiteral("postgresql://kassa:secret@srv:5433/office?sslmode=require&password=x")),
+    EXPECT_TRUE(TConnectionTarget::Parse(QStringLiteral("postgresql://u@h/db")).IsServer());
+    EXPECT_TRUE(TConnectionTarget::Parse(QStringLiteral(" postgres://h/db")).IsServer());
+    EXPECT_FALSE(TConnectionTarget::Parse(QStringLiteral("/home/office.qdb")).IsServer());
+    EXPECT_EQ(TConnectionTarget::Parse(QStringLiteral("postgresql://kassa:secret@srv:5433/office?sslmode=require&password=x")).Text(),
               QStringLiteral("postgresql://kassa@srv:5433/office?sslmode=require"));
-    EXPECT_EQ(TPostgresDialect::DatabaseName(QStringLiteral("postgresql://kassa@srv/office?sslmode=require")),
+    EXPECT_EQ(TConnectionTarget::Parse(QStringLiteral("postgresql://kassa@srv/office?sslmode=require")).DatabaseName(),
               QStringLiteral("office"));
-    EXPECT_EQ(TPostgresDialect::WithDatabase(QStringLiteral("postgresql:///postgres?host=/tmp/x&port=5439"),
-                                             QStringLiteral("t1")),
+    EXPECT_EQ(TConnectionTarget::Parse(QStringLiteral("postgresql:///postgres?host=/tmp/x&port=5439")).WithDatabase(QStringLiteral("t1")).Text(),
               QStringLiteral("postgresql:///t1?host=/tmp/x&port=5439"));
+    // The password travels beside the text, never in it.
+    const TConnectionTarget typed = TConnectionTarget::Parse(QStringLiteral("postgresql://kassa:s%40cret@srv/office"));
+    EXPECT_EQ(typed.Password(), QStringLiteral("s@cret"));
+    EXPECT_EQ(typed.Text(), QStringLiteral("postgresql://kassa@srv/office"));
+    // A file's path is kept as it is, blanks and all.
+    const TConnectionTarget file = TConnectionTarget::Parse(QStringLiteral(" /home/касса/office.qdb"));
+    EXPECT_FALSE(file.IsServer());
+    EXPECT_EQ(file.Text(), QStringLiteral(" /home/касса/office.qdb"));
+    EXPECT_TRUE(file.DatabaseName().isEmpty());
+    // What the connection dialog builds reads back as the same parts.
+    const TConnectionTarget built = TConnectionTarget::Server(
+        TServerAddress{QStringLiteral("srv"), QStringLiteral("5433"), QStringLiteral("касса/1"), QStringLiteral("a@b"), true});
+    EXPECT_TRUE(built.IsServer());
+    EXPECT_EQ(built.Text(), QStringLiteral("postgresql://a%40b@srv:5433/%D0%BA%D0%B0%D1%81%D1%81%D0%B0%2F1?sslmode=require"));
+    EXPECT_EQ(built.DatabaseName(), QStringLiteral("касса/1"));
 }
 
 // What the user reads when the server cannot be used: no such database, nobody listening.
@@ -69,7 +84,7 @@ TEST(ServerConnectTest, FailuresAreToldInRussian)
     const QString server = quorvan::test::TestServerText();
     TConnection connection;
     try {
-        connection.Open(TPostgresDialect::WithDatabase(server, QStringLiteral("no_such_office")));
+        connection.Open(TConnectionTarget::Parse(server).WithDatabase(QStringLiteral("no_such_office")).Text());
         FAIL();
     } catch (const EDatabaseError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("На сервере нет базы данных \"no_such_office\"")))

@@ -1,3 +1,4 @@
+#include "PostgresDialect.h"
 #include "ScheduleArithmetic.h"
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"

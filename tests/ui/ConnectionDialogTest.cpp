@@ -1,7 +1,7 @@
 #include "ConstraintedEdit.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
-#include "SQLiteConnectionBuildDialog.h"
+#include "ConnectionDialog.h"
 #include "StartUpUserInterface.h"
 
 #include <QCheckBox>
@@ -33,7 +33,7 @@ protected:
     }
     QTemporaryDir dir;
     QString existing;
-    TSQLiteConnectionBuildDialog dialog;
+    TConnectionDialog dialog;
 };
 
 TEST_F(ConnectionDialogTest, OpensEmptyAndRefusesOkWithAShake)
@@ -155,7 +155,7 @@ TEST(StartUpUserInterfaceTest, QuestionsAndDialogGoThroughTheSeams)
     QFile(file).open(QIODevice::WriteOnly);
     // The modal dialog is driven from inside its own event loop.
     QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<TSQLiteConnectionBuildDialog *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<TConnectionDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->HeadShaker().DelayTime = 0;
         FileDialog::setNextFileName(file);
@@ -169,7 +169,7 @@ TEST(StartUpUserInterfaceTest, QuestionsAndDialogGoThroughTheSeams)
 
 TEST(FileFilterTest, PlatformFiltersBecomeQtFilters)
 {
-    EXPECT_EQ(ConvertFileFilter(TSQLiteConnectionBuildDialog::OpenDialogFilter()),
+    EXPECT_EQ(ConvertFileFilter(TConnectionDialog::OpenDialogFilter()),
               QStringLiteral("Базы данных SQLite (*.*db*) (*.s3db);;Все файлы (*)"));
 }
 

@@ -14,7 +14,7 @@
 #include "PaymentForm.h"
 #include "PaymentsHistoryForm.h"
 #include "ReversalReasonForm.h"
-#include "SQLiteConnectionBuildDialog.h"
+#include "ConnectionDialog.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
 #include "SelectDateForm.h"
@@ -108,9 +108,9 @@ void checkEveryWindow(const char *fontName)
         {"about", [] { return std::unique_ptr<QWidget>(new TAboutForm(QStringLiteral("https://tarnwick.ru"),
                                                                       QStringLiteral("quorvan@tarnwick.ru"))); }},
         {"busy window", make<TScheduleDelayUpdateForm>()},
-        {"connection", make<TSQLiteConnectionBuildDialog>()},
+        {"connection", make<TConnectionDialog>()},
         {"connection to a server", [] {
-             auto dialog = std::make_unique<TSQLiteConnectionBuildDialog>();
+             auto dialog = std::make_unique<TConnectionDialog>();
              dialog->ServerRadio->setChecked(true);
              return std::unique_ptr<QWidget>(dialog.release());
          }},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionTarget.h"
 #include "HeadShakeForm.h"
 
 class QAction;
@@ -18,13 +19,14 @@ class TConstraintedEdit;
 // "Подключение к БД": the user picks the database file, or makes a new empty one; or, on "Сервер",
 // names a database on a server (host, port, database, user, password, remember, SSL). The
 // password never becomes part of the connection text.
-class TSQLiteConnectionBuildDialog : public THeadShakeForm {
+class TConnectionDialog : public THeadShakeForm {
     Q_OBJECT
 public:
-    explicit TSQLiteConnectionBuildDialog(QWidget *parent = nullptr);
+    explicit TConnectionDialog(QWidget *parent = nullptr);
 
     bool Execute();
-    // The chosen file, or the server's connection text (without the password).
+    // The chosen file, or the named server database (its text never holds the password).
+    TConnectionTarget Target() const;
     QString GetFileName() const;
     QString GetPassword() const;
     bool RememberPassword() const;

@@ -1,5 +1,6 @@
-#include "SQLiteConnectionBuildDialog.h"
+#include "ConnectionDialog.h"
 
+#include "ConnectionTarget.h"
 #include "ConstraintedEdit.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
@@ -10,7 +11,6 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QUrl>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -37,7 +37,7 @@ void setFontColor(QWidget *widget, const QColor &color)
 }
 } // namespace
 
-TSQLiteConnectionBuildDialog::TSQLiteConnectionBuildDialog(QWidget *parent) : THeadShakeForm(parent)
+TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
 {
     setWindowTitle(QStringLiteral("Подключение к БД"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -145,16 +145,16 @@ TSQLiteConnectionBuildDialog::TSQLiteConnectionBuildDialog(QWidget *parent) : TH
     connect(BitBtn2, &QPushButton::clicked, OkAction, &QAction::trigger);
     connect(BitBtn1, &QPushButton::clicked, CancelAction, &QAction::trigger);
     connect(OkAction, &QAction::changed, BitBtn2, [this] { BitBtn2->setEnabled(OkAction->isEnabled()); });
-    connect(OkAction, &QAction::triggered, this, &TSQLiteConnectionBuildDialog::OkActionExecute);
-    connect(CancelAction, &QAction::triggered, this, &TSQLiteConnectionBuildDialog::CancelActionExecute);
-    connect(OpenFileAction, &QAction::triggered, this, &TSQLiteConnectionBuildDialog::OpenFileActionExecute);
+    connect(OkAction, &QAction::triggered, this, &TConnectionDialog::OkActionExecute);
+    connect(CancelAction, &QAction::triggered, this, &TConnectionDialog::CancelActionExecute);
+    connect(OpenFileAction, &QAction::triggered, this, &TConnectionDialog::OpenFileActionExecute);
     connect(CreateDatabaseAction, &QAction::triggered, this,
-            &TSQLiteConnectionBuildDialog::CreateDatabaseActionExecute);
-    connect(FileNameEdit, &QLineEdit::textChanged, this, &TSQLiteConnectionBuildDialog::FileNameEditChange);
-    connect(ServerRadio, &QRadioButton::toggled, this, &TSQLiteConnectionBuildDialog::setServerMode);
+            &TConnectionDialog::CreateDatabaseActionExecute);
+    connect(FileNameEdit, &QLineEdit::textChanged, this, &TConnectionDialog::FileNameEditChange);
+    connect(ServerRadio, &QRadioButton::toggled, this, &TConnectionDialog::setServerMode);
 }
 
-void TSQLiteConnectionBuildDialog::setServerMode(bool server)
+void TConnectionDialog::setServerMode(bool server)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{m_fileLabel, FileNameEdit, SpeedButton1, CreateDatabaseButton}) {
         w->setVisible(!server);
@@ -169,58 +169,52 @@ void TSQLiteConnectionBuildDialog::setServerMode(bool server)
     Validate();
 }
 
-bool TSQLiteConnectionBuildDialog::ServerChosen() const
+bool TConnectionDialog::ServerChosen() const
 {
     return ServerRadio->isChecked();
 }
 
-QString TSQLiteConnectionBuildDialog::GetPassword() const
+QString TConnectionDialog::GetPassword() const
 {
     return ServerChosen() ? PasswordEdit->text() : QString();
 }
 
-bool TSQLiteConnectionBuildDialog::RememberPassword() const
+bool TConnectionDialog::RememberPassword() const
 {
     return ServerChosen() && RememberCheck->isChecked();
 }
 
-QString TSQLiteConnectionBuildDialog::OpenDialogFilter()
+QString TConnectionDialog::OpenDialogFilter()
 {
     return QStringLiteral("Базы данных SQLite (*.*db*)|*.s3db|Все файлы|*.*");
 }
 
-bool TSQLiteConnectionBuildDialog::Execute()
+bool TConnectionDialog::Execute()
 {
     return exec() == QDialog::Accepted;
 }
 
-QString TSQLiteConnectionBuildDialog::GetFileName() const
+TConnectionTarget TConnectionDialog::Target() const
 {
     if (!ServerChosen()) {
-        return FileNameEdit->text();
+        return TConnectionTarget::Parse(FileNameEdit->text());
     }
-    // Each part percent-encoded: a name with "@", "/" or "?" stays one part of the text.
-    const auto part = [](const QLineEdit *edit) { return QString::fromLatin1(QUrl::toPercentEncoding(edit->text().trimmed())); };
-    QString text = QStringLiteral("postgresql://");
-    if (!UserEdit->text().trimmed().isEmpty()) {
-        text += part(UserEdit) + QLatin1Char('@');
-    }
-    text += part(HostEdit);
-    if (!PortEdit->text().trimmed().isEmpty()) {
-        text += QLatin1Char(':') + PortEdit->text().trimmed();
-    }
-    text += QLatin1Char('/') + part(DatabaseEdit);
-    text += SslCheck->isChecked() ? QStringLiteral("?sslmode=require") : QStringLiteral("?sslmode=prefer");
-    return text;
+    return TConnectionTarget::Server(TServerAddress{HostEdit->text(), PortEdit->text(), DatabaseEdit->text(),
+                                                    UserEdit->text(), SslCheck->isChecked()});
 }
 
-void TSQLiteConnectionBuildDialog::showEvent(QShowEvent *event)
+QString TConnectionDialog::GetFileName() const
+{
+    return Target().Text();
+}
+
+void TConnectionDialog::showEvent(QShowEvent *event)
 {
     THeadShakeForm::showEvent(event);
     Validate();
 }
 
-bool TSQLiteConnectionBuildDialog::Validate()
+bool TConnectionDialog::Validate()
 {
     InfoLabel->clear();
     if (ServerChosen()) {
@@ -249,12 +243,12 @@ bool TSQLiteConnectionBuildDialog::Validate()
     return true;
 }
 
-void TSQLiteConnectionBuildDialog::FileNameEditChange()
+void TConnectionDialog::FileNameEditChange()
 {
     Validate();
 }
 
-void TSQLiteConnectionBuildDialog::OkActionExecute()
+void TConnectionDialog::OkActionExecute()
 {
     if (Validate()) {
         accept();
@@ -263,12 +257,12 @@ void TSQLiteConnectionBuildDialog::OkActionExecute()
     }
 }
 
-void TSQLiteConnectionBuildDialog::CancelActionExecute()
+void TConnectionDialog::CancelActionExecute()
 {
     reject();
 }
 
-void TSQLiteConnectionBuildDialog::OpenFileActionExecute()
+void TConnectionDialog::OpenFileActionExecute()
 {
     const QString chosen = FileDialog::GetOpenFileName(this, QStringLiteral("Открыть базу данных"),
                                                        FileNameEdit->text(), OpenDialogFilter());
@@ -277,7 +271,7 @@ void TSQLiteConnectionBuildDialog::OpenFileActionExecute()
     }
 }
 
-void TSQLiteConnectionBuildDialog::CreateDatabaseActionExecute()
+void TConnectionDialog::CreateDatabaseActionExecute()
 {
     QString chosen = FileDialog::GetSaveFileName(this, QStringLiteral("Создать новую базу данных"),
                                                  FileNameEdit->text(),
