@@ -1,4 +1,5 @@
 #include "DesignerFixtures.h"
+#include "TemplatePrinting.h"
 #include "EReportError.h"
 #include "TObjectGeometry.h"
 
@@ -151,7 +152,7 @@ TEST(DesignDocumentLimits, BadValuesAreRefusedWithTheirMessageAndChangeNothing)
         } catch (const report::EReportError &e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
-        EXPECT_TRUE(doc.templ() == before);
+        EXPECT_EQ(doc.templ(), before);
         EXPECT_EQ(doc.undoStack()->count(), 0);
     }
 }
@@ -165,7 +166,7 @@ TEST(DesignDocumentLimits, BandEditsThatWouldBreakTheTemplateAreRefused)
     EXPECT_THROW(doc.addBand(TBand::Type::GroupFooter), report::EReportError);
     doc.setCurrentBand(-1);
     EXPECT_THROW(doc.addBand(TBand::Type::Child), report::EReportError);
-    EXPECT_TRUE(doc.templ() == before);
+    EXPECT_EQ(doc.templ(), before);
 
     // A group comes with a name and a condition, its footer finds it, and the header cannot go
     // while the footer still refers to it.
@@ -176,6 +177,6 @@ TEST(DesignDocumentLimits, BandEditsThatWouldBreakTheTemplateAreRefused)
     EXPECT_THROW(doc.deleteBand(header), report::EReportError);
     doc.deleteBand(footer);
     doc.deleteBand(header);
-    EXPECT_TRUE(doc.templ() == before);
+    EXPECT_EQ(doc.templ(), before);
     EXPECT_EQ(doc.undoStack()->count(), 4);
 }

@@ -1,4 +1,5 @@
 #include "DesignerFixtures.h"
+#include "TemplatePrinting.h"
 #include "EReportError.h"
 #include "TObjectGeometry.h"
 #include "TTemplateReader.h"
@@ -41,7 +42,7 @@ TEST(DesignDocument, NewReportIsOneEmptyPageWithoutAFile)
 {
     TemplateCopy copy(QStringLiteral("groups.frf"));
     copy.document.newReport();
-    EXPECT_TRUE(copy.document.templ() == TReportTemplate());
+    EXPECT_EQ(copy.document.templ(), TReportTemplate());
     EXPECT_FALSE(copy.document.hasFile());
     EXPECT_FALSE(copy.document.isModified());
     EXPECT_EQ(copy.document.layout().sheetSize(), QSizeF(210, 297));
@@ -134,13 +135,13 @@ TEST(DesignDocument, EveryEditUndoesAndRedoesToTheSameModel)
         EXPECT_EQ(doc.undoStack()->count(), 1);
         EXPECT_TRUE(doc.isModified());
         doc.undoStack()->undo();
-        EXPECT_TRUE(doc.templ() == before);
+        EXPECT_EQ(doc.templ(), before);
         EXPECT_FALSE(doc.isModified());
         doc.undoStack()->redo();
-        EXPECT_TRUE(doc.templ() == after);
+        EXPECT_EQ(doc.templ(), after);
         // What was saved after the edit loads back as the same model.
         doc.save();
-        EXPECT_TRUE(report::TTemplateReader::load(copy.path()) == after);
+        EXPECT_EQ(report::TTemplateReader::load(copy.path()), after);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "DesignerFixtures.h"
+#include "TemplatePrinting.h"
 #include "TDesignCanvas.h"
 #include "TDesignPreview.h"
 #include "TDesignerWindow.h"
@@ -145,7 +146,7 @@ TEST_F(DesignerWindowTest, ClosingWithUnsavedChangesAsks)
     again->DeleteAction->trigger();
     TPrompts::setNextAnswer(QMessageBox::Save);
     EXPECT_TRUE(again->close());
-    EXPECT_TRUE(report::TTemplateReader::load(copy.path()) == again->document().templ());
+    EXPECT_EQ(report::TTemplateReader::load(copy.path()), again->document().templ());
     EXPECT_EQ(report::TTemplateReader::load(copy.path()).bands().at(1).objects().size(), 1);
 }
 
@@ -248,7 +249,7 @@ TEST_F(DesignerWindowTest, LauncherRefusesAnUnreadableFileAndStartsANewReportWit
     launcher.DesignAction->trigger();
     ASSERT_NE(launcher.designer(), nullptr);
     TDesignerWindow *designer = launcher.designer();
-    EXPECT_TRUE(designer->document().templ() == report::TReportTemplate());
+    EXPECT_EQ(designer->document().templ(), report::TReportTemplate());
     EXPECT_TRUE(designer->windowTitle().startsWith(QStringLiteral("Новый отчёт.frf")));
     // Saving a new report asks for its file name; the launcher then shows that file.
     designer->document().addBand(report::TBand::Type::ReportTitle);

@@ -1,4 +1,5 @@
 #include "EReportError.h"
+#include "TemplatePrinting.h"
 #include "ReportFixtures.h"
 #include "TTemplateReader.h"
 #include "TTemplateWriter.h"
@@ -80,7 +81,7 @@ TEST(TemplateFormat, SaveLoadSaveOfAnEditedModelIsStable)
 
     const QByteArray first = TTemplateWriter::toXml(tpl);
     const TReportTemplate loaded = TTemplateReader::parse(first, QStringLiteral("x.frf"));
-    EXPECT_TRUE(loaded == tpl);
+    EXPECT_EQ(loaded, tpl);
     EXPECT_EQ(TTemplateWriter::toXml(loaded).toStdString(), first.toStdString());
     EXPECT_EQ(loaded.bands().at(0).objects().at(0).text(QStringLiteral("frame")), QStringLiteral("left bottom"));
 }
@@ -93,7 +94,7 @@ TEST(TemplateFormat, SaveWritesTheFileAtomically)
     TTemplateWriter::save(tpl, path);
     const TReportTemplate back = TTemplateReader::load(path);
     EXPECT_EQ(back.folder(), dir.path());
-    EXPECT_TRUE(back == tpl);
+    EXPECT_EQ(back, tpl);
     EXPECT_THROW(TTemplateWriter::save(tpl, dir.filePath(QStringLiteral("нет/такой/папки.frf"))), EReportError);
 }
 

@@ -77,7 +77,7 @@ TEST(ReportCommandTest, WritesThePdfOrSaysWhatIsWrong)
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_EQ(file.read(5), QByteArray("%PDF-"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -170,17 +171,22 @@ TEST(ConstraintedEditTest, TypingPauseFiresOnceAfterTheLastOfFiveKeystrokes)
         EXPECT_EQ(sender, &edit);
         firedAfter.append(sinceLastKey.elapsed());
     };
+    // The keystrokes come 200 ms apart without the event loop running between them, as a person
+    // types while the program is busy drawing: however slow the machine, the pause can only be
+    // delivered after the last of them.
     for (char c : {'a', 'b', 'c', 'd', 'e'}) {
         QTest::keyClick(&edit, c);
         sinceLastKey.start();
-        QTest::qWait(200);
-        if (sinceLastKey.elapsed() >= 500) {
-            GTEST_SKIP() << "the machine is too busy to keep the keystrokes 200 ms apart";
-        }
+        QThread::msleep(200);
         EXPECT_TRUE(firedAfter.isEmpty()) << "no pause yet after " << c;
     }
-    QTest::qWait(800);
-    ASSERT_EQ(firedAfter.size(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (firedAfter.isEmpty() && waited.elapsed() < 10000) {
+        QTest::qWait(20);
+    }
+    QTest::qWait(100);
+    ASSERT_EQ(firedAfter.size(), 1) << "one pause for the five keystrokes";
     EXPECT_GE(firedAfter[0], 500) << "the pause counts from the last keystroke";
     EXPECT_EQ(edit.text(), QStringLiteral("abcde"));
 }

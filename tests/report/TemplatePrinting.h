@@ -1,0 +1,16 @@
+#pragma once
+
+#include "TReportTemplate.h"
+#include "TTemplateWriter.h"
+
+#include <ostream>
+
+namespace report {
+
+// A template that differs from the expected one is shown as the file it would be saved as.
+inline void PrintTo(const TReportTemplate &tpl, std::ostream *os)
+{
+    *os << TTemplateWriter::toXml(tpl).toStdString();
+}
+
+} // namespace report
