@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libsqlitecpp-dev libsqlite3-dev sqlite3 \
 libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-dev fonts-liberation2 fonts-dejavu-core \
 qt6-translations-l10n fonts-wine poppler-utils postgresql-15 libpq-dev \
-libsodium-dev libxlsxwriter-dev qt6-charts-dev qtkeychain-qt6-dev"
+libsodium-dev libxlsxwriter-dev qt6-charts-dev qtkeychain-qt6-dev clang-format-14"
 # Node.js may come from elsewhere (its own npm included); only a machine without npm gets Debian's.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
 

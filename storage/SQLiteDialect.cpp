@@ -142,4 +142,12 @@ void TSQLiteDialect::Raise(const SQLite::Exception &e, const QString &context)
     throw EDatabaseError(message);
 }
 
+QString DescribeStorageFailure(const std::exception &e)
+{
+    if (const auto *engine = dynamic_cast<const SQLite::Exception *>(&e)) {
+        return TSQLiteDialect::DescribeError(engine->getExtendedErrorCode(), QString::fromUtf8(engine->what()));
+    }
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace quorvan

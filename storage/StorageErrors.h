@@ -2,6 +2,8 @@
 
 #include "Exceptions.h"
 
+#include <exception>
+
 namespace quorvan {
 
 class EDataAccessFacadeException : public Exception {
@@ -55,5 +57,9 @@ class EDatabaseRetry : public EDatabaseBusy {
 public:
     using EDatabaseBusy::EDatabaseBusy;
 };
+
+// What a failure that escaped the storage's own error types means to the user: the engine's codes
+// told in Russian, anything else by its own text.
+QString DescribeStorageFailure(const std::exception &e);
 
 } // namespace quorvan

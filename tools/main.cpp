@@ -8,7 +8,7 @@
 #include "PaymentCommands.h"
 #include "ReportCommand.h"
 #include "RegularFile.h"
-#include "SQLiteDialect.h"
+#include "StorageErrors.h"
 #include "SchemaScript.h"
 #include "ServerCommands.h"
 
@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QStringList>
-#include <SQLiteCpp/Exception.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -272,10 +271,8 @@ int run(const TCommand &command, const TArgs &args)
         return code == Usage ? usage() : code;
     } catch (const quorvan::Exception &e) {
         complain(e.message());
-    } catch (const SQLite::Exception &e) {
-        complain(quorvan::TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what())));
     } catch (const std::exception &e) {
-        complain(QString::fromUtf8(e.what()));
+        complain(quorvan::DescribeStorageFailure(e));
     }
     return 1;
 }
