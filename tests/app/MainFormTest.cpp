@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <QSet>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -328,6 +330,51 @@ TEST_F(MainFormTest, KindAndNameFiltersReplaceEachOther)
     EXPECT_EQ(form->FilterComboBox->currentText(), QStringLiteral("Не задан"));
     EXPECT_EQ(surnames(), everyone);
     EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << MessageBox::shownTexts().join(u'|').toStdString();
+}
+
+TEST_F(MainFormTest, KeyboardReachesEveryCommandAndTabLeavesTheGrid)
+{
+    ASSERT_TRUE(startOn(makeDatabase(QStringLiteral("office.qdb"))));
+    addDebtor(QStringLiteral("Иванов"));
+    // One underlined letter per caption, none twice on one menu level; the recent files keep theirs.
+    std::function<void(const QList<QAction *> &, const QString &)> check = [&](const QList<QAction *> &actions,
+                                                                             const QString &where) {
+        QSet<QChar> seen;
+        for (const QAction *a : actions) {
+            if (a->isSeparator() || a->text().isEmpty()) {
+                continue;
+            }
+            const int at = a->text().indexOf(u'&');
+            ASSERT_GE(at, 0) << where.toStdString() << ": " << a->text().toStdString();
+            const QChar letter = a->text().at(at + 1).toLower();
+            EXPECT_FALSE(seen.contains(letter)) << where.toStdString() << ": " << a->text().toStdString();
+            seen.insert(letter);
+            if (a->menu() && a->menu()->objectName() != QLatin1String("HistoryMenuItem")) {
+                check(a->menu()->actions(), a->text());
+            }
+        }
+    };
+    check(form->MainMenu->actions(), QStringLiteral("menu bar"));
+
+    const struct {
+        QAction *action;
+        QKeySequence key;
+    } keys[] = {
+        {form->MakeDebtorPaymentAction, QKeySequence(Qt::Key_F9)},
+        {form->AddDebtorAction, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {form->AddCreditAction, QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {form->UpdateAction, QKeySequence(Qt::Key_F5)},
+    };
+    for (const auto &k : keys) {
+        EXPECT_EQ(k.action->shortcut(), k.key) << k.action->objectName().toStdString();
+    }
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->DBGrid1->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->DBGrid1);
+    QTest::keyClick(form->DBGrid1, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), form->DBGrid1) << "Tab walked inside the grid";
 }
 
 TEST_F(MainFormTest, RecentDatabaseMenuSwitchesFiles)

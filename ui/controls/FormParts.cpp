@@ -11,6 +11,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -236,6 +239,73 @@ void CentreOverParent(QDialog *dialog)
         frame.moveCenter(area.center());
         dialog->move(frame.topLeft());
     }
+}
+
+namespace {
+
+// The letter a caption has underlined by hand ("&Файл"), or a null character.
+QChar chosenAccelerator(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (text[i + 1] != u'&') {
+                return text[i + 1].toLower();
+            }
+            ++i;
+        }
+    }
+    return QChar();
+}
+
+// Where to put the accelerator: the first word whose first letter is free, else any free letter.
+int acceleratorPosition(const QString &text, QSet<QChar> &taken)
+{
+    for (const bool wordStartsOnly : {true, false}) {
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (!c.isLetterOrNumber() || (wordStartsOnly && i > 0 && text[i - 1].isLetterOrNumber())) {
+                continue;
+            }
+            if (!taken.contains(c.toLower())) {
+                taken.insert(c.toLower());
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+void assignAccelerators(const QList<QAction *> &actions, const QList<QMenu *> &skipped)
+{
+    QSet<QChar> taken;
+    for (const QAction *a : actions) {
+        const QChar chosen = chosenAccelerator(a->text());
+        if (!chosen.isNull()) {
+            taken.insert(chosen);
+        }
+    }
+    for (QAction *a : actions) {
+        const QString text = a->text();
+        if (a->isSeparator() || text.isEmpty() || !chosenAccelerator(text).isNull()) {
+            continue;
+        }
+        const int at = acceleratorPosition(text, taken);
+        if (at >= 0) {
+            a->setText(text.left(at) + u'&' + text.mid(at));
+        }
+    }
+    for (const QAction *a : actions) {
+        if (a->menu() && !skipped.contains(a->menu())) {
+            assignAccelerators(a->menu()->actions(), skipped);
+        }
+    }
+}
+
+} // namespace
+
+void AssignAccelerators(QMenuBar *bar, std::initializer_list<QMenu *> skipped)
+{
+    assignAccelerators(bar->actions(), QList<QMenu *>(skipped));
 }
 
 } // namespace quorvan

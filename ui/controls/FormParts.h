@@ -9,6 +9,8 @@
 class QAction;
 class QKeySequence;
 class QDialog;
+class QMenu;
+class QMenuBar;
 class QBoxLayout;
 class QEvent;
 class QFrame;
@@ -63,5 +65,10 @@ bool FilterMoneyKey(QLineEdit *edit, QEvent *event);
 bool FilterWholeNumberKey(QEvent *event);
 // Centres a dialog over its parent window (or the screen without one).
 void CentreOverParent(QDialog *dialog);
+
+// Underlines a letter in every menu and command caption of the bar, one letter per menu level,
+// so each can be reached by Alt and the letter. Letters chosen by hand stay; the listed menus
+// (whose items are file paths and the like) are left as they are.
+void AssignAccelerators(QMenuBar *bar, std::initializer_list<QMenu *> skipped = {});
 
 } // namespace quorvan

@@ -125,6 +125,20 @@ void TMainForm::createActions()
     PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.PlayGame(); });
     BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
                                             [](TSystemController &c) { c.BuildMonthForecastReport(); });
+    // The clerk's frequent commands have keys of their own, shown in the menus and tips.
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {MakeDebtorPaymentAction, QKeySequence(Qt::Key_F9)},
+        {AddDebtorAction, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {AddCreditAction, QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {ShowCreditAction, QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {ShowCreditPaymentsHistoryAction, QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {EditDebtorAction, QKeySequence(Qt::CTRL | Qt::Key_E)},
+    };
+    for (const auto &[a, key] : keys) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(a->text(), key.toString(QKeySequence::NativeText)));
+    }
     for (QAction *a : findChildren<QAction *>()) {
         addAction(a); // shortcuts work from anywhere in the window
     }
@@ -191,6 +205,7 @@ void TMainForm::createMenus()
     for (QMenu *menu : MainMenu->findChildren<QMenu *>()) {
         connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
     }
+    AssignAccelerators(MainMenu, {history});
 }
 
 void TMainForm::createToolBar()
