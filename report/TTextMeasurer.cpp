@@ -131,11 +131,18 @@ QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QS
             continue;
         }
         // Greedy breaking: after a run of spaces (which stay on the line they end, unseen) or after
-        // a hyphen; a word longer than the whole line is broken where it stops fitting.
+        // a word's hyphen; a word longer than the whole line is broken where it stops fitting.
         const qsizetype n = para.size();
         qsizetype start = 0;
         bool first = true;
         auto isSpace = [&](qsizetype i) { return para.at(i) == QLatin1Char(' '); };
+        // "№ 25-60/1" is read as one thing: no break between the sign and its number.
+        auto followsNumberSign = [&](qsizetype i) {
+            qsizetype j = i - 1;
+            while (j > start && isSpace(j))
+                --j;
+            return para.at(j) == QChar(0x2116);
+        };
         while (start < n) {
             const double room = std::max(0.0, first ? widthMm - indentMm : widthMm);
             qint64 used = 0;
@@ -150,11 +157,13 @@ QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QS
                     used += unitAdvance(face, para, i, previous);
                     continue;
                 }
-                if (i > start && isSpace(i - 1)) {
+                if (i > start && isSpace(i - 1) && !followsNumberSign(i)) {
                     breakAt = i;
                     breakEnd = visibleEnd;
                     breakWidth = visibleWidth;
-                } else if (i > start && para.at(i - 1) == QLatin1Char('-')) {
+                } else if (i > start && para.at(i - 1) == QLatin1Char('-')
+                           && !(i - 2 >= start && para.at(i - 2).isDigit())) {
+                    // A hyphen after a digit joins the parts of a number ("25-60/1"), which stays whole.
                     breakAt = i;
                     breakEnd = i;
                     breakWidth = used;

@@ -46,7 +46,7 @@ TEST(TextMeasuring, WidthsAreWhatQtsShaperGivesKerningIncluded)
     }
 }
 
-TEST(TextMeasuring, LinesBreakAtSpacesAndHyphensAndLongWordsAnywhere)
+TEST(TextMeasuring, LinesBreakAtSpacesAndWordHyphensAndLongWordsAnywhere)
 {
     const QFont font = TTextMeasurer::makeFont(QStringLiteral("Arial"), 10, false, false, false);
     const double w = [&](const char *s) { return TTextMeasurer::textWidth(font, QString::fromUtf8(s)); }("Ленина");
@@ -64,6 +64,9 @@ TEST(TextMeasuring, LinesBreakAtSpacesAndHyphensAndLongWordsAnywhere)
         {"ЛенинаЛенина", w + 0.01, 0, {"Ленина", "Ленина"}},          // a word longer than the line
         {"ул. Ленина", TTextMeasurer::textWidth(font, QStringLiteral("ул. Ленина")) + 0.01, 1, {"ул.", "Ленина"}}, // the indent
         {"а\nб", 100, 0, {"а", "б"}},
+        // A contract number stays whole and with its sign: the line breaks before "№".
+        {"договору № 25-60/1 от", TTextMeasurer::textWidth(font, QStringLiteral("договору № 25-")) + 0.01, 0,
+         {"договору", "№ 25-60/1 от"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -39,10 +39,15 @@ void SetUpScheduleListView(QTreeWidget *view)
                            QStringLiteral("Просрочено")});
     const int widths[] = {100, 117, 117, 117, 117, 117, 77};
     const QFontMetrics metrics(view->header()->font());
+    // The money columns need no more room than the largest amount an office lends: all seven then
+    // fit the view, the last ("Просрочено") included.
+    const int moneyWidth = QFontMetrics(view->font()).horizontalAdvance(QStringLiteral("99 999 999,99 ₽"))
+                           + 2 * metrics.averageCharWidth();
     for (int i = 0; i < 7; ++i) {
+        const int wanted = i >= 1 && i <= 5 ? std::min(widths[i], moneyWidth) : widths[i];
         // A caption wider than its column would be cut: the column grows to hold it.
         const int captionWidth = metrics.horizontalAdvance(view->headerItem()->text(i)) + 2 * metrics.averageCharWidth() + 8;
-        view->setColumnWidth(i, std::max(widths[i], captionWidth));
+        view->setColumnWidth(i, std::max(wanted, captionWidth));
         if (i > 0) {
             view->headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
         }
