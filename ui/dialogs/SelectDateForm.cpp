@@ -45,15 +45,7 @@ TSelectDateForm::TSelectDateForm(QWidget *parent) : QDialog(parent)
     }
     quick->addStretch();
     layout->addLayout(quick);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(line);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ActionButton(cancel, this));
-    buttons->addWidget(ActionButton(ok, this));
-    layout->addLayout(buttons);
+    AddDialogFoot(layout, this, {ok, cancel});
     SetDate(Clock::Now());
 }
 

@@ -47,11 +47,7 @@ TSelectMonthForm::TSelectMonthForm(QWidget *parent) : QDialog(parent)
     grid->addWidget(MonthComboBox, 1, 0);
     grid->addWidget(YearEdit, 1, 1);
     layout->addLayout(grid);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ActionButton(cancel, this));
-    buttons->addWidget(ActionButton(ok, this));
-    layout->addLayout(buttons);
+    AddDialogFoot(layout, this, {ok, cancel});
 }
 
 bool TSelectMonthForm::Execute()

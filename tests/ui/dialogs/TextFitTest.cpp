@@ -129,6 +129,20 @@ void checkEveryWindow(const char *fontName)
         QApplication::processEvents();
         const QStringList cut = cutTexts(window.get());
         EXPECT_TRUE(cut.isEmpty()) << name << " in " << fontName << ":\n" << cut.join(u'\n').toStdString();
+        // One order of buttons everywhere: "Отмена" closes its row, whatever confirms comes before it.
+        const QList<QPushButton *> buttons = window->findChildren<QPushButton *>();
+        for (const QPushButton *cancel : buttons) {
+            if (!cancel->isVisible() || cancel->text().remove(u'&') != QStringLiteral("Отмена")) {
+                continue;
+            }
+            const QPoint at = cancel->mapTo(window.get(), QPoint(0, 0));
+            for (const QPushButton *other : buttons) {
+                const QPoint there = other->mapTo(window.get(), QPoint(0, 0));
+                if (other != cancel && other->isVisible() && std::abs(there.y() - at.y()) < 5) {
+                    EXPECT_LT(there.x(), at.x()) << name << ": «" << other->text().toStdString() << "» after «Отмена»";
+                }
+            }
+        }
     }
 }
 
