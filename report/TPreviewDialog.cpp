@@ -5,6 +5,7 @@
 #include "TPageView.h"
 
 #include <QActionGroup>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +28,7 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport &report, const QString &tit
     resize(900, 700);
 
     auto *toolbar = new QToolBar(this);
+    m_toolbar = toolbar;
     auto add = [&](const QString &text, const QKeySequence &key) {
         QAction *a = toolbar->addAction(text);
         a->setShortcut(key);
@@ -88,8 +90,30 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport &report, const QString &tit
     connect(SavePdfAction, &QAction::triggered, this, &TPreviewDialog::SavePdfActionExecute);
     connect(CloseAction, &QAction::triggered, this, &QDialog::accept);
 
+    // The page is fitted to the room it finally gets: the scroll area learns its size only once the
+    // window is laid out, after the window's own first resize.
+    m_scroll->viewport()->installEventFilter(this);
     applyZoom();
     updateActions();
+}
+
+bool TPreviewDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom != Zoom::Actual)
+        applyZoom();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPreviewDialog::showEvent(QShowEvent *event)
+{
+    // Every command of the tool bar stays in sight, "Закрыть" too: its width is known once the
+    // window's style and font apply.
+    const int needed = m_toolbar->sizeHint().width() + layout()->contentsMargins().left()
+                       + layout()->contentsMargins().right();
+    setMinimumWidth(needed);
+    if (width() < needed)
+        resize(needed, height());
+    QDialog::showEvent(event);
 }
 
 int TPreviewDialog::currentPage() const
@@ -137,8 +161,9 @@ void TPreviewDialog::applyZoom()
     const double actual = logicalDpiX() / 25.4;
     double ppm = actual;
     if (m_zoom == Zoom::FitWidth)
-        // Leave room for the vertical scroll bar the fitted page will need.
-        ppm = (area.width() - m_scroll->verticalScrollBar()->sizeHint().width()) / mm.width();
+        // Leave room for the vertical scroll bar the fitted page will need, unless it is there already.
+        ppm = (area.width() - (m_scroll->verticalScrollBar()->isVisible() ? 0 : m_scroll->verticalScrollBar()->sizeHint().width()))
+            / mm.width();
     else if (m_zoom == Zoom::FitPage)
         ppm = std::min(area.width() / mm.width(), area.height() / mm.height());
     m_view->setPixelsPerMm(std::max(0.5, ppm));

@@ -7,6 +7,7 @@
 class QAction;
 class QLabel;
 class QScrollArea;
+class QToolBar;
 
 namespace report {
 
@@ -46,6 +47,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void PrintActionExecute();
@@ -57,6 +60,7 @@ private:
     QString m_title;
     Zoom m_zoom = Zoom::FitWidth;
     QScrollArea *m_scroll = nullptr;
+    QToolBar *m_toolbar = nullptr;
     TPageView *m_view = nullptr;
     QLabel *m_pageLabel = nullptr;
     QLabel *m_warnings = nullptr;

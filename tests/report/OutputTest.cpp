@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QTest>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -109,6 +113,25 @@ TEST(Output, PreviewNavigatesAndZooms)
     QTemporaryDir dir;
     dialog.savePdf(dir.filePath(QStringLiteral("p.pdf")));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("p.pdf"))));
+}
+
+TEST(PreviewDialog, OpensWithThePageFittedToWidthAndEveryCommandInSight)
+{
+    TListDataSource data({QStringLiteral("N")});
+    TReport report = threePageReport(data);
+    report.prepare();
+    TPreviewDialog dialog(report.prepared(), QStringLiteral("Тест"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    const QScrollArea *scroll = dialog.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const double pageWidth = dialog.pixelsPerMm() * report.prepared().pages.at(0).size.width();
+    EXPECT_GT(pageWidth, 0.85 * scroll->viewport()->width()) << "opened as a thumbnail";
+    EXPECT_LE(pageWidth, scroll->viewport()->width());
+    const QToolBar *bar = dialog.findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(bar->width(), bar->sizeHint().width()) << "commands hidden behind the extension button";
 }
 
 TEST(Output, ImagesAreReadOnlyFromTheTemplatesFolder)
