@@ -39,6 +39,7 @@ void setFontColor(QWidget *widget, const QColor &color)
 
 TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
 {
+    setObjectName(QStringLiteral("ConnectionDialog"));
     setWindowTitle(QStringLiteral("Подключение к БД"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

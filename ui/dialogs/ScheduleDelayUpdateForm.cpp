@@ -10,6 +10,7 @@ namespace quorvan {
 
 TScheduleDelayUpdateForm::TScheduleDelayUpdateForm(QWidget *parent) : TBusyForm(parent)
 {
+    setObjectName(QStringLiteral("ScheduleDelayUpdateForm"));
     setWindowTitle(QStringLiteral("Индексация просрочек"));
     setFixedSize(241, 89);
     setAutoFillBackground(true);

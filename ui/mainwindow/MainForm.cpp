@@ -1,5 +1,7 @@
 #include "MainForm.h"
 
+#include "HelpWindow.h"
+
 #include "ConstraintedEdit.h"
 #include "CreditListRoutines.h"
 #include "DebtorDetailsTree.h"
@@ -38,6 +40,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Кворван"));
     resize(1016, 865);
+    // F1 opens the guide from this window and from every dialog it opens.
+    qApp->installEventFilter(new THelpKey(this));
     createActions();
     createMenus();
     createToolBar();

@@ -9,6 +9,7 @@
 #include "DynamicMainMenu.h"
 #include "ErrorBox.h"
 #include "FormParts.h"
+#include "HelpWindow.h"
 #include "NoHScrollTreeView.h"
 #include "DataAccessFacade.h"
 #include "Query.h"
@@ -198,7 +199,10 @@ void TMainForm::createMenus()
     MainMenu->addMenu(QStringLiteral("Настройки"))->addAction(EditCompanyInfoAction);
     MainMenu->addMenu(QStringLiteral("Развлечения"))->addAction(PlayGameAction);
     QMenu *help = MainMenu->addMenu(QStringLiteral("Помощь"));
-    help->addAction(QStringLiteral("Помощь"))->setEnabled(false);
+    // F1 itself is caught for every window at once; the menu only shows it.
+    QAction *guide = help->addAction(QStringLiteral("Справка\tF1"));
+    guide->setObjectName(QStringLiteral("HelpAction"));
+    connect(guide, &QAction::triggered, this, [] { THelpWindow::ShowSection(QString()); });
     help->addSeparator();
     help->addAction(ShowAboutFormAction);
 
