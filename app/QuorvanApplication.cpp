@@ -39,18 +39,6 @@ void TQuorvanApplication::UseRussianWithoutLocale()
     }
 }
 
-void TQuorvanApplication::LoadQtRussianTranslation()
-{
-    auto *translator = new QTranslator(QCoreApplication::instance());
-    const QString name = QStringLiteral("qtbase_ru");
-    if (translator->load(name, QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))
-        || translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator;
-    }
-}
-
 bool TQuorvanApplication::StartUp()
 {
     bool connected = false;

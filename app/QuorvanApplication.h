@@ -31,9 +31,6 @@ public:
     // Dates and amounts follow the user's locale; a workstation with none set (C/POSIX) gets
     // Russian forms rather than English month names and points in a Russian program.
     static void UseRussianWithoutLocale();
-    // Qt's own texts (file dialogs, context menus, print dialogs) in Russian: the copy shipped beside
-    // the program first, then Qt's installed one. Without either, our own boxes are still Russian.
-    static void LoadQtRussianTranslation();
 
     // The main window's first show: connect to the stored database (or ask), then show the window,
     // fill it and index delays when the last run is stale. False when the user gave up connecting:

@@ -14,7 +14,7 @@ int main(int argc, char **argv)
 
     quorvan::TQuorvanApplication::UseRussianWithoutLocale();
     quorvan::UseWindowFont();
-    quorvan::TQuorvanApplication::LoadQtRussianTranslation();
+    quorvan::LoadQtRussianTranslation();
 
     // The window is made first and freed last; it stays hidden until a database is connected.
     quorvan::TMainForm mainForm;

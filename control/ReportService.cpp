@@ -143,6 +143,30 @@ QString TReportService::ReportNeeds(const QString &name)
     return entry ? QString::fromLatin1(entry->needs) : QString();
 }
 
+QString TReportService::ReportCaption(const QString &name)
+{
+    static const std::pair<const char *, const char *> captions[] = {
+        {"DebtorsForDateReport", "Должники к заданному числу"},
+        {"AllInsolventReport", "Все задолжники"},
+        {"PaymentsForDateReport", "Платежи за день"},
+        {"Statistics", "Интересные факты"},
+        {"MonthForecastReport", "Месячный прогноз"},
+        {"AheadStatement", "Заявление о досрочном погашении"},
+        {"RespiteStatement", "Заявление об отсрочке"},
+        {"CreditPaymentGraphReport", "График выплат"},
+        {"PaymentHistoryReport", "История платежей"},
+        {"PaymentReport", "Приходный кассовый ордер"},
+        {"PenaltyReport", "Пени по кредиту"},
+        {"PortfolioAtRisk", "Портфель под риском"},
+    };
+    for (const auto &[report, caption] : captions) {
+        if (name == QLatin1String(report)) {
+            return QString::fromUtf8(caption);
+        }
+    }
+    return name;
+}
+
 TReportData TReportService::Build(const TReportRequest &request)
 {
     const TReportEntry *entry = find(request.Name);

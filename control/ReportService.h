@@ -65,6 +65,8 @@ public:
     // "--debtor", "--credit", "--payment"; empty when none).
     static QStringList ReportNames();
     static QString ReportNeeds(const QString &name);
+    // The report as the menu names it ("Все задолжники"); the name itself for a report the menu lacks.
+    static QString ReportCaption(const QString &name);
 
     // The whole report a request names, its parameters checked against the database. Throws
     // Exception with the Russian reason; EReportRefused where a menu would warn.

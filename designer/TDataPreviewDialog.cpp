@@ -1,5 +1,7 @@
 #include "TDataPreviewDialog.h"
 
+#include "ReportService.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -69,7 +71,10 @@ TDataPreviewDialog::TDataPreviewDialog(QWidget *parent) : QDialog(parent)
     addRow(form, QStringLiteral("База данных:"), fileRow, DatabaseEdit);
     ReportComboBox = new QComboBox(this);
     ReportComboBox->setObjectName(QStringLiteral("ReportComboBox"));
-    ReportComboBox->addItems(quorvan::ReportNames());
+    // The menu's names for the person; the template's name travels with each.
+    for (const QString &name : quorvan::ReportNames()) {
+        ReportComboBox->addItem(quorvan::TReportService::ReportCaption(name), name);
+    }
     addRow(form, QStringLiteral("Отчёт:"), ReportComboBox);
     CreditSpin = keyBox("CreditSpin", this);
     PaymentSpin = keyBox("PaymentSpin", this);
@@ -86,6 +91,19 @@ TDataPreviewDialog::TDataPreviewDialog(QWidget *parent) : QDialog(parent)
     addRow(form, QStringLiteral("Дата:"), DateEdit);
     addRow(form, QStringLiteral("Месяц:"), MonthEdit);
     layout->addLayout(form);
+    // Only what the chosen report asks for is asked: a statement names a borrower (and, when they
+    // have several, the contract), a receipt a payment, a daily list a date.
+    const auto showNeeded = [this, form] {
+        const QString needs = quorvan::TReportService::ReportNeeds(ReportComboBox->currentData().toString());
+        form->setRowVisible(DebtorSpin, needs == QLatin1String("--debtor"));
+        form->setRowVisible(CreditSpin, needs == QLatin1String("--credit") || needs == QLatin1String("--debtor"));
+        form->setRowVisible(PaymentSpin, needs == QLatin1String("--payment"));
+        form->setRowVisible(DateEdit, needs == QLatin1String("--date"));
+        form->setRowVisible(MonthEdit, needs == QLatin1String("--month"));
+        adjustSize();
+    };
+    connect(ReportComboBox, &QComboBox::currentIndexChanged, this, showNeeded);
+    showNeeded();
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Построить"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
@@ -103,7 +121,7 @@ TDataPreviewDialog::TDataPreviewDialog(QWidget *parent) : QDialog(parent)
 
 void TDataPreviewDialog::setReportName(const QString &name)
 {
-    const int index = ReportComboBox->findText(name);
+    const int index = ReportComboBox->findData(name);
     if (index >= 0) {
         ReportComboBox->setCurrentIndex(index);
     }
@@ -117,7 +135,7 @@ QString TDataPreviewDialog::databaseFile() const
 quorvan::TReportRequest TDataPreviewDialog::request() const
 {
     quorvan::TReportRequest r;
-    r.Name = ReportComboBox->currentText();
+    r.Name = ReportComboBox->currentData().toString();
     auto key = [](const QSpinBox *box) { return box->value() > 0 ? std::optional<int>(box->value()) : std::nullopt; };
     r.Credit = key(CreditSpin);
     r.Payment = key(PaymentSpin);

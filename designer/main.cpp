@@ -1,5 +1,6 @@
 #include "TLauncherWindow.h"
 #include "TQuorvanDataPreview.h"
+#include "WindowFont.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -14,6 +15,9 @@ int main(int argc, char **argv)
     if (QLocale::system().language() == QLocale::C) {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     }
+    // Qt's file dialogs and buttons in Russian and the window font of Quorvan's windows.
+    quorvan::LoadQtRussianTranslation();
+    quorvan::UseWindowFont();
     formvane::TLauncherWindow window;
     window.setDataPreview(&formvane::TQuorvanDataPreview::Run);
     window.show();

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace quorvan {
 
@@ -38,6 +40,18 @@ bool UseWindowFont()
     font.setPointSize(8);
     QApplication::setFont(font);
     return true;
+}
+
+void LoadQtRussianTranslation()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QString name = QStringLiteral("qtbase_ru");
+    if (translator->load(name, QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))
+        || translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
 }
 
 } // namespace quorvan

@@ -13,4 +13,8 @@ bool UseWindowFont();
 // Where a Tahoma file may be found, in order of preference.
 QStringList WindowFontFolders();
 
+// Qt's own texts (file dialogs, standard buttons, context menus) in Russian: from beside the
+// program, else from Qt's translations folder. Nothing changes when neither has them.
+void LoadQtRussianTranslation();
+
 } // namespace quorvan
