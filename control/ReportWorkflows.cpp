@@ -97,6 +97,19 @@ void TSystemController::BuildMonthForecastReport()
     ShowReport(ReportService().MonthForecast(month, year));
 }
 
+void TSystemController::BuildPortfolioAtRiskReport()
+{
+    TOperationGuard busy(*this);
+    TDateTime date = Clock::Now();
+    if (!m_dialogs || !m_dialogs->SelectDate(date)) {
+        return;
+    }
+    TReportRequest request;
+    request.Name = QStringLiteral("PortfolioAtRisk");
+    request.Date = DateTimeToDate(date);
+    ShowReport(ReportService().Build(request));
+}
+
 void TSystemController::BuildStatementReport(const QString &name, int index)
 {
     TOperationGuard busy(*this);

@@ -92,6 +92,8 @@ public:
     void BuildPaymentsForDateReport();
     void BuildStatisticsReport();
     void BuildMonthForecastReport();
+    // The portfolio at risk on a chosen day, today unless the user picks another.
+    void BuildPortfolioAtRiskReport();
     // The statements name one contract of the current debtor: the credit at "index" in Credits()
     // when given, else the one credit not paid off, else the one the user picks among several;
     // with none left, the number and date are left blank to be written in by hand.

@@ -2,6 +2,7 @@
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "ExportCommands.h"
 #include "Exceptions.h"
 #include "IndexingService.h"
 #include "PaymentCommands.h"
@@ -50,8 +51,12 @@ int usage()
                "                                         PaymentsForDateReport Statistics MonthForecastReport\n"
                "                                         AheadStatement RespiteStatement\n"
                "                                         CreditPaymentGraphReport PaymentHistoryReport\n"
+               "                                         PortfolioAtRisk (--date, по умолчанию сегодня)\n"
                "                                         PaymentReport; заявлениям --credit N называет договор,\n"
                "                                         когда у должника их несколько\n"
+               "  quorvan-db export ФАЙЛ debtors|credits|schedule|payments --xlsx РЕЗУЛЬТАТ.xlsx\n"
+               "                 (или --csv РЕЗУЛЬТАТ.csv)  таблица для Excel: строка заголовков, затем\n"
+               "                                         по строке на запись\n"
                "  quorvan-db migrate ФАЙЛ postgresql://пользователь@сервер:порт/база\n"
                "                                         перенос проверенного файла в новую базу на сервере\n"
                "Код выхода 3 у pay и reverse: платёж (или его отмена) сохранён, не удалась только индексация\n"
@@ -187,6 +192,9 @@ int main(int argc, char **argv)
                 complain(err);
             }
             return code == 2 && err.isEmpty() ? usage() : code;
+        }
+        if (command == QLatin1String("export")) {
+            return quorvan::RunExportCommand(args);
         }
         if (command == QLatin1String("backup") && (args.size() == 2 || args.size() == 3)) {
             const QString folder = args.size() == 3 ? args.at(2) : quorvan::TBackupManager::DefaultFolder(file);

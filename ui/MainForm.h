@@ -50,6 +50,7 @@ public:
         *BuildAheadStatementReportAction, *BuildRespiteStatementReportAction, *MakeCreditPaymentAction,
         *BuildAllInsolventReportAction, *BuildPaymentsForDateReport, *BuildStatisticsReportAction, *OpenMapAction,
         *PlayGameAction, *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
+    QAction *BuildPortfolioAtRiskReportAction;
 
     QTableView *DBGrid1 = nullptr;
     QTreeWidget *CreditsListView = nullptr;

@@ -125,6 +125,8 @@ void TMainForm::createActions()
     PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.PlayGame(); });
     BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
                                             [](TSystemController &c) { c.BuildMonthForecastReport(); });
+    BuildPortfolioAtRiskReportAction = action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
+                                              [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
     for (QAction *a : findChildren<QAction *>()) {
         addAction(a); // shortcuts work from anywhere in the window
     }
@@ -169,6 +171,7 @@ void TMainForm::createMenus()
     reports->addAction(BuildPaymentsForDateReport);
     reports->addAction(BuildStatisticsReportAction);
     reports->addAction(BuildMonthForecastReportAction);
+    reports->addAction(BuildPortfolioAtRiskReportAction);
     reports->addSeparator();
     QMenu *statements = reports->addMenu(QStringLiteral("Заявления"));
     statements->addAction(BuildAheadStatementReportAction);
