@@ -85,7 +85,7 @@ qint64 TExportService::ExportTable(const QString &table, const QString &path, co
         [&](const std::vector<TFieldValue> &values) {
             writer->Row(values);
             ++done;
-            if (progress && done % 5000 == 0 && !progress(done, total)) {
+            if (progress && done % 1000 == 0 && !progress(done, total)) {
                 stopped = true;
                 return false;
             }

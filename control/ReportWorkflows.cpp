@@ -24,7 +24,7 @@ void TSystemController::ShowReport(const TReportData &data)
     }
     std::unique_ptr<report::TReport> prepared = TReportService::Prepare(*m_reports, data, Clock::Now());
     if (m_dialogs) {
-        m_dialogs->ShowReport(*prepared, data.Name);
+        m_dialogs->ShowReportWithTable(*prepared, data.Name, [this, &data] { SaveReportTable(data); });
     }
 }
 

@@ -27,6 +27,7 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport &report, const QString &tit
     resize(900, 700);
 
     auto *toolbar = new QToolBar(this);
+    m_toolbar = toolbar;
     auto add = [&](const QString &text, const QKeySequence &key) {
         QAction *a = toolbar->addAction(text);
         a->setShortcut(key);
@@ -182,6 +183,15 @@ void TPreviewDialog::PrintActionExecute()
     } catch (const EReportError &e) {
         QMessageBox::critical(this, QStringLiteral("Печать"), e.message());
     }
+}
+
+QAction *TPreviewDialog::addSaveAction(const QString &text, const std::function<void()> &handler)
+{
+    auto *a = new QAction(text, this);
+    a->setObjectName(QStringLiteral("SaveTableAction"));
+    m_toolbar->insertAction(m_toolbar->actions().value(m_toolbar->actions().indexOf(SavePdfAction) + 1), a);
+    connect(a, &QAction::triggered, this, [handler] { handler(); });
+    return a;
 }
 
 void TPreviewDialog::SavePdfActionExecute()

@@ -3,10 +3,12 @@
 #include "TPreparedReport.h"
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QLabel;
 class QScrollArea;
+class QToolBar;
 
 namespace report {
 
@@ -32,6 +34,9 @@ public:
 
     // Throws EReportError when the file cannot be written.
     void savePdf(const QString &path);
+    // Another way of saving the report the host program offers (its data for a spreadsheet): a
+    // button beside the PDF one.
+    QAction *addSaveAction(const QString &text, const std::function<void()> &handler);
 
     QAction *FirstPageAction = nullptr;
     QAction *PriorPageAction = nullptr;
@@ -60,6 +65,7 @@ private:
     TPageView *m_view = nullptr;
     QLabel *m_pageLabel = nullptr;
     QLabel *m_warnings = nullptr;
+    QToolBar *m_toolbar = nullptr;
 };
 
 } // namespace report

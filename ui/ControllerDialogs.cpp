@@ -12,6 +12,8 @@
 #include "AddDebtorForm.h"
 #include "CompanySettingsForm.h"
 #include "ErrorBox.h"
+#include "Exceptions.h"
+#include "FileDialog.h"
 #include "GameForm.h"
 #include "MessageBox.h"
 #include "SafeDeleteForm.h"
@@ -23,6 +25,8 @@
 #include "TReport.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -174,6 +178,42 @@ const char *const ZoomNames[] = {"FitWidth", "FitPage", "Actual"};
 
 void TControllerDialogs::ShowReport(report::TReport &preparedReport, const QString &name)
 {
+    ShowReportWithTable(preparedReport, name, {});
+}
+
+bool TControllerDialogs::AskSpreadsheetFile(const QString &suggestedName, QString &path)
+{
+    QString chosen = FileDialog::GetSaveFileName(m_parent, QStringLiteral("Сохранить для Excel"), suggestedName,
+                                                 QStringLiteral("Книга Excel (*.xlsx)|*.xlsx|Текст CSV для Excel (*.csv)|*.csv"));
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("csv")) {
+        chosen += QStringLiteral(".xlsx");
+    }
+    path = chosen;
+    return true;
+}
+
+void TControllerDialogs::RunWithProgress(const QString &text,
+                                         const std::function<void(const std::function<bool(qint64, qint64)> &)> &work)
+{
+    QProgressDialog progress(text, QStringLiteral("Отмена"), 0, 1000, m_parent);
+    progress.setWindowTitle(QStringLiteral("Кворван"));
+    progress.setAccessibleName(text);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    work([&progress](qint64 done, qint64 total) {
+        progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+}
+
+void TControllerDialogs::ShowReportWithTable(report::TReport &preparedReport, const QString &name, const std::function<void()> &saveTable)
+{
     using Zoom = report::TPreviewDialog::Zoom;
     report::TPreviewDialog dialog(preparedReport.prepared(), preparedReport.templ().title(), m_parent);
     dialog.setObjectName(name + QStringLiteral("Preview"));
@@ -185,6 +225,15 @@ void TControllerDialogs::ShowReport(report::TReport &preparedReport, const QStri
                 dialog.setZoom(static_cast<Zoom>(i));
             }
         }
+    }
+    if (saveTable) {
+        dialog.addSaveAction(QStringLiteral("Сохранить в Excel/CSV..."), [&dialog, saveTable] {
+            try {
+                saveTable();
+            } catch (const Exception &e) {
+                ShowErrorBox(&dialog, e.message());
+            }
+        });
     }
     dialog.exec();
     if (zoom) {

@@ -8,6 +8,7 @@
 
 class QAction;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QStandardItemModel;
 class QTableView;
@@ -50,7 +51,8 @@ public:
         *BuildAheadStatementReportAction, *BuildRespiteStatementReportAction, *MakeCreditPaymentAction,
         *BuildAllInsolventReportAction, *BuildPaymentsForDateReport, *BuildStatisticsReportAction, *OpenMapAction,
         *PlayGameAction, *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
-    QAction *BuildPortfolioAtRiskReportAction;
+    QAction *BuildPortfolioAtRiskReportAction, *SaveDebtorsForSpreadsheetAction, *SaveCreditsForSpreadsheetAction;
+    QList<QAction *> ExportTableActions;
 
     QTableView *DBGrid1 = nullptr;
     QTreeWidget *CreditsListView = nullptr;
@@ -58,6 +60,7 @@ public:
     QStandardItemModel *DebtorsTreeModel = nullptr;
     TConstraintedEdit *NameFilterEdit = nullptr;
     QComboBox *FilterComboBox = nullptr;
+    QLineEdit *SearchEdit = nullptr;
     QFrame *LegendPanel = nullptr;
     QLabel *StatusPanel0 = nullptr;
     QLabel *StatusPanel1 = nullptr;

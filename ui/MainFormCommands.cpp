@@ -127,6 +127,17 @@ void TMainForm::createActions()
                                             [](TSystemController &c) { c.BuildMonthForecastReport(); });
     BuildPortfolioAtRiskReportAction = action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
                                               [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
+    SaveDebtorsForSpreadsheetAction = action("SaveDebtorsForSpreadsheetAction", QStringLiteral("Список должников..."),
+                                             [](TSystemController &c) { c.SaveDebtorsForSpreadsheet(); });
+    SaveCreditsForSpreadsheetAction = action("SaveCreditsForSpreadsheetAction", QStringLiteral("Кредиты должника..."),
+                                             [](TSystemController &c) { c.SaveCreditsForSpreadsheet(); });
+    for (const auto &[table, caption] : {std::pair{"debtors", "Таблица должников..."}, std::pair{"credits", "Таблица кредитов..."},
+                                         std::pair{"schedule", "Графики платежей всех кредитов..."},
+                                         std::pair{"payments", "Таблица платежей..."}}) {
+        const QString name = QString::fromLatin1(table);
+        ExportTableActions << action(QStringLiteral("Export%1TableAction").arg(name).toLatin1().constData(), QString::fromUtf8(caption),
+                                     [name](TSystemController &c) { c.ExportOfficeTable(name); });
+    }
     for (QAction *a : findChildren<QAction *>()) {
         addAction(a); // shortcuts work from anywhere in the window
     }
@@ -148,6 +159,11 @@ void TMainForm::createMenus()
     file->addSeparator();
     file->addAction(MakeBackupAction);
     file->addAction(RestoreFromBackupAction);
+    file->addSeparator();
+    QMenu *spreadsheet = file->addMenu(QStringLiteral("Сохранить для Excel"));
+    spreadsheet->addActions({SaveDebtorsForSpreadsheetAction, SaveCreditsForSpreadsheetAction});
+    spreadsheet->addSeparator();
+    spreadsheet->addActions(ExportTableActions);
     file->addSeparator();
     file->addAction(ExitAction);
     MainMenu->OnDynamicItemClick = [this](TDynamicMenuItem *sender) {

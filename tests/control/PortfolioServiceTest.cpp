@@ -44,11 +44,18 @@ protected:
         p.AheadSum = ahead;
         facade.InsertPayment(c.GetID(), &p);
     }
-    TPaymentSchedule schedule(const TCredit &c)
+    // The credit's stored rows' cumulative sum and principal, by position.
+    Currency mustBePaid(const TCredit &c, int row)
     {
         TPaymentSchedule s;
         facade.LoadSchedule(c.GetID(), &s);
-        return s;
+        return s.GetItem(row)->MustBePaymentSum;
+    }
+    Currency payingOff(const TCredit &c, int row)
+    {
+        TPaymentSchedule s;
+        facade.LoadSchedule(c.GetID(), &s);
+        return s.GetItem(row)->PayingOff;
     }
     // The credit's row of the computed portfolio, shown or not.
     static std::optional<int> rowOf(TDataSet &rows, int creditId)
@@ -87,9 +94,8 @@ TEST_P(PortfolioServiceTest, DaysBehindTheOldestUnpaidRowDecideTheBucketAndThePa
 TEST_P(PortfolioServiceTest, PaidRowsAndAheadSumsUpToTheDayLowerThePrincipal)
 {
     const TCredit a = credit(1, QDate(2009, 1, 20), "А-1");
-    const TPaymentSchedule rows = schedule(a);
     // Rows 1 and 2 paid (the cumulative sum of row 2) and 1 000 rubles ahead, on 19 March.
-    pay(a, QDate(2009, 3, 19), rows.GetItem(1)->MustBePaymentSum, Currency::fromRubles(1000));
+    pay(a, QDate(2009, 3, 19), mustBePaid(a, 1), Currency::fromRubles(1000));
     const TCredit later = credit(2, QDate(2009, 4, 1), "Б-1");
     const TCredit paidOff = credit(3, QDate(2009, 1, 20), "В-1");
     pay(paidOff, QDate(2009, 3, 1), paidOff.FullMustBePaymentSum);
@@ -100,7 +106,7 @@ TEST_P(PortfolioServiceTest, PaidRowsAndAheadSumsUpToTheDayLowerThePrincipal)
         EXPECT_EQ(par.Credits, 2);
         EXPECT_EQ(par.Buckets[1].Credits, 2);
         EXPECT_EQ(par.Buckets[1].Principal, a.CreditSize + paidOff.CreditSize);
-        EXPECT_EQ(par.Buckets[1].Overdue, rows.GetItem(0)->MustBePaymentSum + rows.GetItem(0)->MustBePaymentSum);
+        EXPECT_EQ(par.Buckets[1].Overdue, mustBePaid(a, 0) + mustBePaid(paidOff, 0));
         EXPECT_FALSE(rowOf(*par.Rows, later.GetID()));
     }
     {
@@ -111,7 +117,7 @@ TEST_P(PortfolioServiceTest, PaidRowsAndAheadSumsUpToTheDayLowerThePrincipal)
         EXPECT_FALSE(rowOf(*par.Rows, paidOff.GetID()));
         const std::optional<int> row = rowOf(*par.Rows, a.GetID());
         ASSERT_TRUE(row);
-        const Currency principal = a.CreditSize - rows.GetItem(0)->PayingOff - rows.GetItem(1)->PayingOff - Currency::fromRubles(1000);
+        const Currency principal = a.CreditSize - payingOff(a, 0) - payingOff(a, 1) - Currency::fromRubles(1000);
         EXPECT_EQ(par.Rows->Value(*row, par.Rows->FieldIndex(QStringLiteral("Principal"))).AsCurrency(), principal);
         EXPECT_EQ(par.Buckets[0].Credits, 2);
         EXPECT_EQ(par.Buckets[0].Principal, principal + later.CreditSize);
@@ -124,7 +130,7 @@ TEST_P(PortfolioServiceTest, PaidRowsAndAheadSumsUpToTheDayLowerThePrincipal)
         EXPECT_EQ(par.Rows->FieldByName(QStringLiteral("CreditID")).AsInt(), a.GetID());
         EXPECT_EQ(par.Rows->FieldByName(QStringLiteral("DaysOverdue")).AsInt(), 21);
         EXPECT_EQ(par.Rows->FieldByName(QStringLiteral("Overdue")).AsCurrency(),
-                  rows.GetItem(2)->MustBePaymentSum - rows.GetItem(1)->MustBePaymentSum);
+                  mustBePaid(a, 2) - mustBePaid(a, 1));
         EXPECT_EQ(par.Buckets[1].Credits, 1);
     }
 }
@@ -133,7 +139,7 @@ TEST_P(PortfolioServiceTest, TheReportPrintsTheBucketsTheParAndTheCreditsBehind)
 {
     credit(1, QDate(2009, 1, 20), "П-7");
     const TCredit current = credit(2, QDate(2009, 1, 20), "П-8");
-    pay(current, QDate(2009, 3, 1), schedule(current).GetItem(2)->MustBePaymentSum);
+    pay(current, QDate(2009, 3, 1), mustBePaid(current, 2));
     TReportService service(facade, nullptr);
     TReportRequest request;
     request.Name = QStringLiteral("PortfolioAtRisk");
