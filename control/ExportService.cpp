@@ -34,7 +34,14 @@ QString TExportService::ColumnTitle(const QString &column)
             {"annua", "Аннуитет"},                {"wasdelay", "Была просрочка"},
             {"activedelay", "Активная просрочка"}, {"paymentid", "Код платежа"},
             {"ordernumber", "Номер ордера"},      {"paymentsum", "Платёж"},
-            {"aheadsum", "Опережение"},           {"total", "Итого"}};
+            {"aheadsum", "Опережение"},           {"total", "Итого"},
+            {"paid", "Получено"},                 {"paidprincipal", "Погашено основного долга"},
+            {"aheadpaid", "Погашено досрочно"},   {"overduesince", "Просрочен с"},
+            {"mustbepaidtodate", "Должно быть оплачено"}, {"principal", "Остаток основного долга"},
+            {"overdue", "Просрочено"},            {"daysoverdue", "Дней просрочки"},
+            {"bucket", "Группа просрочки"},       {"bucketcaption", "Срок просрочки"},
+            {"printedprincipal", "Остаток основного долга, до копеек"},
+            {"printedoverdue", "Просрочено, до копеек"}};
         QHash<QString, QString> map;
         for (const auto &p : pairs) {
             map.insert(QString::fromLatin1(p[0]), QString::fromUtf8(p[1]));

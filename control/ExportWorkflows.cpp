@@ -4,6 +4,7 @@
 
 #include "DataAccessFacade.h"
 #include "ExportService.h"
+#include "ImportService.h"
 #include "TableExportQueries.h"
 
 namespace quorvan {
@@ -111,6 +112,23 @@ void TSystemController::ExportOfficeTable(const QString &table)
                                          .arg(TExportService::TableTitle(table))
                                          .arg(rows)
                                          .arg(path));
+}
+
+void TSystemController::ImportDebtorsAndCredits()
+{
+    TOperationGuard busy(*this);
+    if (!m_dialogs) {
+        return;
+    }
+    struct TImport : IImportInterface {
+        TDataAccessFacade &facade;
+        explicit TImport(TDataAccessFacade &f) : facade(f) {}
+        TImportPlan CheckImportFile(const QString &path) override { return TImportService(facade).CheckFile(path, Clock::Now()); }
+        TImportResult ImportRows(TImportPlan &plan) override { return TImportService(facade).Import(plan, Clock::Now()); }
+    } import(m_facade);
+    m_dialogs->ExecuteImport(&import);
+    ReopenDebtors();
+    ShowCurrentDebtor();
 }
 
 void TSystemController::SaveReportTable(const TReportData &data)

@@ -273,9 +273,15 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
             refuse(name == fullName ? QStringLiteral("этот должник уже есть в строке %1 файла").arg(line)
                                     : QStringLiteral("паспорт %1 %2 уже указан в строке %3 у другого человека").arg(v[Series], v[Number]).arg(line));
         }
-        if (row.Problem.isEmpty()) {
+        // A number or a passport met once stays taken for the rows below, whatever became of its
+        // row: the file says one thing once, and a second run finds the same rows refused.
+        if (!contract.isEmpty() && !contractLines.contains(contract)) {
             contractLines.insert(contract, row.Line);
+        }
+        if (!passport.isEmpty() && !passportLines.contains(passport)) {
             passportLines.insert(passport, {row.Line, fullName});
+        }
+        if (row.Problem.isEmpty()) {
             row.ExistingDebtor = m_facade.FindSameDebtor(d);
         }
         plan.Rows.push_back(row);

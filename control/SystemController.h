@@ -106,6 +106,8 @@ public:
     void SaveScheduleForSpreadsheet(const TCredit &credit, const TPaymentSchedule &schedule) override;
     void SavePaymentsForSpreadsheet(TDataSet *payments) override;
     void SaveReportTable(const TReportData &data);
+    // "Импорт должников и кредитов…": the import window over this database, the list reread after.
+    void ImportDebtorsAndCredits();
     // The statements name one contract of the current debtor: the credit at "index" in Credits()
     // when given, else the one credit not paid off, else the one the user picks among several;
     // with none left, the number and date are left blank to be written in by hand.

@@ -2,6 +2,7 @@
 
 #include "Backup.h"
 #include "DomainObjects.h"
+#include "ImportService.h"
 
 #include <QList>
 #include <QString>
@@ -12,6 +13,8 @@ class TReport;
 }
 
 namespace quorvan {
+
+class IImportInterface;
 
 class TDataSet;
 class IDebtorsGameVisitor;
@@ -168,6 +171,9 @@ public:
         (void)path;
         return false;
     }
+    // The import window: a file chosen, its rows previewed with their reasons, the valid ones
+    // imported through the interface.
+    virtual void ExecuteImport(IImportInterface *import) { (void)import; }
     // Long work with a progress bar: work is given what to call with the rows done and all rows,
     // which returns false once the person has pressed Cancel.
     virtual void RunWithProgress(const QString &text, const std::function<void(const std::function<bool(qint64, qint64)> &)> &work)
@@ -175,6 +181,14 @@ public:
         (void)text;
         work([](qint64, qint64) { return true; });
     }
+};
+
+// The import window's way to the import rules: a file checked row by row, the valid rows stored.
+class IImportInterface {
+public:
+    virtual ~IImportInterface() = default;
+    virtual TImportPlan CheckImportFile(const QString &path) = 0;
+    virtual TImportResult ImportRows(TImportPlan &plan) = 0;
 };
 
 // Backups: work run behind a modal busy window showing text, and the copy to restore from, chosen

@@ -1,6 +1,7 @@
 #include "PortfolioQueries.h"
 
 #include "DataAccessFacade.h"
+#include "Query.h"
 
 #include <cmath>
 
@@ -12,14 +13,25 @@ std::unique_ptr<TDataSet> TPortfolioQueries::PrepareActiveCredits(TDateTime day)
     // near today those are few and come from the credit's payment index. The credits' figures are
     // worked out once (a materialized table), not again in every subquery that compares with them.
     const QString unpaid = QStringLiteral("(s.MustBePaymentSum - a.Paid >= 0.01)");
+    const TDateTime dayEndValue = std::floor(day) + (86400000.0 - 1.0) / 86400000.0;
+    const QString dayEnd = DateToSQLText(false, dayEndValue);
+    // On a day no payment came after (today, as a rule) what each credit received is its kept sum:
+    // the per-credit look at later payments, the costliest part on a large office, is skipped.
+    bool laterPayments = true;
+    {
+        TQuery latest(m_connection, {QStringLiteral("SELECT Max(PaymentDate) AS Latest FROM PaymentHistory")});
+        laterPayments = latest.Next() && !latest.Value("Latest").IsNull() && StoredTextToDateTime(latest.RawText("Latest")) > dayEndValue;
+    }
+    const QString paid = laterPayments ? QStringLiteral("    IfNull(c.PaymentsSum, 0) - IfNull((SELECT Sum(h.PaymentSum) FROM PaymentHistory h "
+                                                        "WHERE (h.CreditID = c.CreditID) AND (h.PaymentDate > :DayEnd)), 0) AS Paid")
+                                       : QStringLiteral("    IfNull(c.PaymentsSum, 0) AS Paid");
     auto ds = std::make_unique<TDataSet>(
         m_connection,
         QStringList{
             QStringLiteral("WITH Active AS MATERIALIZED ("),
             QStringLiteral("  SELECT c.CreditID AS CreditID, c.DebtorID AS DebtorID, c.ContractNumber AS ContractNumber, "
                            "c.ContractDate AS ContractDate, c.CreditSize AS CreditSize, c.FullMustBePaymentSum AS FullMustBePaymentSum,"),
-            QStringLiteral("    IfNull(c.PaymentsSum, 0) - IfNull((SELECT Sum(h.PaymentSum) FROM PaymentHistory h "
-                           "WHERE (h.CreditID = c.CreditID) AND (h.PaymentDate > :DayEnd)), 0) AS Paid"),
+            paid,
             QStringLiteral("  FROM Credits c WHERE c.ContractDate <= :DayEnd)"),
             QStringLiteral("SELECT a.CreditID AS CreditID, a.DebtorID AS DebtorID, d.Surname AS Surname, d.Name AS Name, "
                            "d.PatronymicName AS PatronymicName, d.Telephone AS Telephone,"),
@@ -37,7 +49,7 @@ std::unique_ptr<TDataSet> TPortfolioQueries::PrepareActiveCredits(TDateTime day)
             QStringLiteral("WHERE (d.DebtorID = a.DebtorID) AND (a.FullMustBePaymentSum - a.Paid >= 0.01)"),
             QStringLiteral("ORDER BY OverdueSince DESC, d.Surname, d.Name, d.PatronymicName, a.CreditID")});
     ds->BindRawText("Day", DateToSQLText(true, day));
-    ds->BindRawText("DayEnd", DateToSQLText(false, std::floor(day) + (86400000.0 - 1.0) / 86400000.0));
+    ds->BindRawText("DayEnd", dayEnd);
     // The engine gives expressions no declared type.
     for (const char *money : {"Paid", "PaidPrincipal", "AheadPaid", "MustBePaidToDate"}) {
         ds->SetFieldKind(QString::fromLatin1(money), FieldKind::Money);

@@ -3,6 +3,7 @@
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "ExportCommands.h"
+#include "ImportCommands.h"
 #include "Exceptions.h"
 #include "IndexingService.h"
 #include "PaymentCommands.h"
@@ -57,6 +58,10 @@ int usage()
                "  quorvan-db export ФАЙЛ debtors|credits|schedule|payments --xlsx РЕЗУЛЬТАТ.xlsx\n"
                "                 (или --csv РЕЗУЛЬТАТ.csv)  таблица для Excel: строка заголовков, затем\n"
                "                                         по строке на запись\n"
+               "  quorvan-db import ФАЙЛ ТАБЛИЦА.csv|ТАБЛИЦА.xlsx [--dry-run]\n"
+               "                                         должники и кредиты из таблицы (строка на кредит,\n"
+               "                                         столбцы по названиям в первой строке); печатает\n"
+               "                                         пропущенные строки и итог imported N, skipped M\n"
                "  quorvan-db migrate ФАЙЛ postgresql://пользователь@сервер:порт/база\n"
                "                                         перенос проверенного файла в новую базу на сервере\n"
                "Код выхода 3 у pay и reverse: платёж (или его отмена) сохранён, не удалась только индексация\n"
@@ -195,6 +200,9 @@ int main(int argc, char **argv)
         }
         if (command == QLatin1String("export")) {
             return quorvan::RunExportCommand(args);
+        }
+        if (command == QLatin1String("import")) {
+            return quorvan::RunImportCommand(args);
         }
         if (command == QLatin1String("backup") && (args.size() == 2 || args.size() == 3)) {
             const QString folder = args.size() == 3 ? args.at(2) : quorvan::TBackupManager::DefaultFolder(file);

@@ -15,6 +15,7 @@
 #include "Exceptions.h"
 #include "FileDialog.h"
 #include "GameForm.h"
+#include "ImportForm.h"
 #include "MessageBox.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
@@ -184,7 +185,7 @@ void TControllerDialogs::ShowReport(report::TReport &preparedReport, const QStri
 bool TControllerDialogs::AskSpreadsheetFile(const QString &suggestedName, QString &path)
 {
     QString chosen = FileDialog::GetSaveFileName(m_parent, QStringLiteral("Сохранить для Excel"), suggestedName,
-                                                 QStringLiteral("Книга Excel (*.xlsx)|*.xlsx|Текст CSV для Excel (*.csv)|*.csv"));
+                                                 QStringLiteral("Книга Excel|*.xlsx|Текст CSV для Excel|*.csv"));
     if (chosen.isEmpty()) {
         return false;
     }
@@ -239,6 +240,12 @@ void TControllerDialogs::ShowReportWithTable(report::TReport &preparedReport, co
     if (zoom) {
         zoom->SetValue(QString::fromLatin1(ZoomNames[static_cast<int>(dialog.zoom())]));
     }
+}
+
+void TControllerDialogs::ExecuteImport(IImportInterface *import)
+{
+    TImportForm form(m_parent);
+    form.Execute(import);
 }
 
 void TControllerDialogs::ExecuteGame(IDebtorsGameVisitor *visitor)

@@ -47,6 +47,7 @@ public:
     bool AskSpreadsheetFile(const QString &suggestedName, QString &path) override;
     void RunWithProgress(const QString &text, const std::function<void(const std::function<bool(qint64, qint64)> &)> &work) override;
     void ExecuteGame(IDebtorsGameVisitor *visitor) override;
+    void ExecuteImport(IImportInterface *import) override;
     void RunBusy(const QString &text, const std::function<void()> &work) override;
     bool SelectBackup(const QList<TBackupInfo> &copies, QString &chosen) override;
     // In the main window's status bar for some minutes, over the database and company lines.

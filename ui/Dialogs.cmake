@@ -17,4 +17,5 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ReversalReasonForm.cpp ${CMAKE_CURRENT_LIST_DIR}/ReversalReasonForm.h
   ${CMAKE_CURRENT_LIST_DIR}/GameForm.cpp ${CMAKE_CURRENT_LIST_DIR}/GameForm.h
   ${CMAKE_CURRENT_LIST_DIR}/BusyForm.cpp ${CMAKE_CURRENT_LIST_DIR}/BusyForm.h
-  ${CMAKE_CURRENT_LIST_DIR}/BackupSelectForm.cpp ${CMAKE_CURRENT_LIST_DIR}/BackupSelectForm.h)
+  ${CMAKE_CURRENT_LIST_DIR}/BackupSelectForm.cpp ${CMAKE_CURRENT_LIST_DIR}/BackupSelectForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/ImportForm.cpp ${CMAKE_CURRENT_LIST_DIR}/ImportForm.h)

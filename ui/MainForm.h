@@ -53,6 +53,7 @@ public:
         *PlayGameAction, *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
     QAction *BuildPortfolioAtRiskReportAction, *SaveDebtorsForSpreadsheetAction, *SaveCreditsForSpreadsheetAction;
     QList<QAction *> ExportTableActions;
+    QAction *ImportDebtorsAndCreditsAction;
 
     QTableView *DBGrid1 = nullptr;
     QTreeWidget *CreditsListView = nullptr;

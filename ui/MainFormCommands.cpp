@@ -127,6 +127,8 @@ void TMainForm::createActions()
                                             [](TSystemController &c) { c.BuildMonthForecastReport(); });
     BuildPortfolioAtRiskReportAction = action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
                                               [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
+    ImportDebtorsAndCreditsAction = action("ImportDebtorsAndCreditsAction", QStringLiteral("Импорт должников и кредитов..."),
+                                           [](TSystemController &c) { c.ImportDebtorsAndCredits(); });
     SaveDebtorsForSpreadsheetAction = action("SaveDebtorsForSpreadsheetAction", QStringLiteral("Список должников..."),
                                              [](TSystemController &c) { c.SaveDebtorsForSpreadsheet(); });
     SaveCreditsForSpreadsheetAction = action("SaveCreditsForSpreadsheetAction", QStringLiteral("Кредиты должника..."),
@@ -160,6 +162,7 @@ void TMainForm::createMenus()
     file->addAction(MakeBackupAction);
     file->addAction(RestoreFromBackupAction);
     file->addSeparator();
+    file->addAction(ImportDebtorsAndCreditsAction);
     QMenu *spreadsheet = file->addMenu(QStringLiteral("Сохранить для Excel"));
     spreadsheet->addActions({SaveDebtorsForSpreadsheetAction, SaveCreditsForSpreadsheetAction});
     spreadsheet->addSeparator();

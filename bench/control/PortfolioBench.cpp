@@ -7,11 +7,14 @@
 #include "BenchOffice.h"
 #include "DataAccessFacade.h"
 #include "ExportService.h"
+#include "ImportService.h"
+#include "SchemaScript.h"
 #include "PortfolioService.h"
 #include "ReportManager.h"
 #include "ReportService.h"
 #include "TReport.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -72,6 +75,47 @@ void BM_ExportSchedule(benchmark::State &state)
     state.SetLabel(state.range(0) == 0 ? "xlsx" : "csv");
 }
 
+// 10 000 credits of new borrowers from a CSV file into an empty office: checking every row and
+// storing them with their schedules and payments in one transaction, then indexing.
+void BM_Import10000Rows(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("in.csv"));
+    {
+        QFile f(csv);
+        f.open(QIODevice::WriteOnly);
+        QStringList lines{TImportService::ColumnTitles().join(u';')};
+        for (int i = 1; i <= 10000; ++i) {
+            lines << QStringLiteral("Петров%1;Иван;Сергеевич;45 %2;%3;ОВД;Тула;Ленина;%4;;8 900 %3;ИМ-%1;15.%5.2024;%6;%7;%8;%9;%10")
+                         .arg(i)
+                         .arg(10 + i % 90)
+                         .arg(100000 + i)
+                         .arg(1 + i % 120)
+                         .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                         .arg(10000 + (i % 50) * 1000)
+                         .arg(6 + i % 30)
+                         .arg(12 + i % 20)
+                         .arg(1 + i % 28)
+                         .arg(i % 3 == 0 ? QStringLiteral("2000") : QString());
+        }
+        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    }
+    int imported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = dir.filePath(QStringLiteral("office-%1.qdb").arg(imported));
+        CreateEmptyDatabase(file);
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        state.ResumeTiming();
+        TImportService service(facade);
+        TImportPlan plan = service.CheckFile(csv, DateToDateTime(kToday));
+        imported = service.Import(plan, DateToDateTime(kToday)).Imported;
+    }
+    state.counters["imported"] = imported;
+}
+
+BENCHMARK(BM_Import10000Rows)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PortfolioFigures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PortfolioReportLaidOut)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportSchedule)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
