@@ -86,6 +86,8 @@ private:
     void createCentralArea();
     QWidget *createDebtorsBox(QWidget *parent);
     QHBoxLayout *createFilterRow(QWidget *box);
+    // Under the filters: the search by passport, telephone, contract or address.
+    QHBoxLayout *createSearchRow(QWidget *box);
     void createDebtorsGrid(QWidget *box);
     void createLegendPanel();
     void setLegendShown(bool shown);

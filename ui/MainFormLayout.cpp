@@ -65,6 +65,7 @@ QWidget *TMainForm::createDebtorsBox(QWidget *parent)
     auto *box = new QGroupBox(QStringLiteral("Должники:"), parent);
     auto *layout = new QVBoxLayout(box);
     layout->addLayout(createFilterRow(box));
+    layout->addLayout(createSearchRow(box));
     createDebtorsGrid(box);
     layout->addWidget(DBGrid1);
     createLegendPanel();
@@ -92,12 +93,29 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     NameFilterEdit->SetTypeWaitTimeMs(0);
     NameFilterEdit->OnTypoStop = [this](TConstraintedEdit *) { NameFilterEditTypoStop(); };
     row->addWidget(NameFilterEdit);
+    row->addStretch();
+    FilterComboBox = new QComboBox(box);
+    row->addWidget(RowLabel(QStringLiteral("Фильтр:"), FilterComboBox, box));
+    FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
+    FilterComboBox->setEditable(true);
+    FilterComboBox->setInsertPolicy(QComboBox::NoInsert);
+    FilterComboBox->setFixedWidth(213);
+    FilterComboBox->addItems({QStringLiteral("Не задан"), QStringLiteral("Только вероятные задолжники")});
+    connect(FilterComboBox, qOverload<int>(&QComboBox::activated), this, &TMainForm::FilterComboBoxChange);
+    connect(FilterComboBox->lineEdit(), &QLineEdit::editingFinished, this, &TMainForm::FilterComboBoxChange);
+    row->addWidget(FilterComboBox);
+    return row;
+}
+
+QHBoxLayout *TMainForm::createSearchRow(QWidget *box)
+{
+    auto *row = new QHBoxLayout;
     // Whom a caller names by passport, telephone, contract or address: searched on Enter, Ctrl+F
     // comes here from anywhere in the window.
     SearchEdit = new QLineEdit(box);
     row->addWidget(RowLabel(QStringLiteral("Поиск:"), SearchEdit, box));
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    SearchEdit->setFixedWidth(230);
+    SearchEdit->setFixedWidth(257);
     SearchEdit->setMaxLength(TQuery::MaxTextLength);
     SearchEdit->setClearButtonEnabled(true);
     SearchEdit->setPlaceholderText(QStringLiteral("паспорт, телефон, договор, адрес"));
@@ -130,16 +148,6 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     addAction(focusSearch);
     row->addWidget(SearchEdit);
     row->addStretch();
-    FilterComboBox = new QComboBox(box);
-    row->addWidget(RowLabel(QStringLiteral("Фильтр:"), FilterComboBox, box));
-    FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
-    FilterComboBox->setEditable(true);
-    FilterComboBox->setInsertPolicy(QComboBox::NoInsert);
-    FilterComboBox->setFixedWidth(213);
-    FilterComboBox->addItems({QStringLiteral("Не задан"), QStringLiteral("Только вероятные задолжники")});
-    connect(FilterComboBox, qOverload<int>(&QComboBox::activated), this, &TMainForm::FilterComboBoxChange);
-    connect(FilterComboBox->lineEdit(), &QLineEdit::editingFinished, this, &TMainForm::FilterComboBoxChange);
-    row->addWidget(FilterComboBox);
     return row;
 }
 
