@@ -55,13 +55,13 @@ int RunExportCommand(const QStringList &args, QString &out, QString &err)
         err = QStringLiteral("Неизвестный параметр %1: укажите --xlsx или --csv.").arg(option);
         return 2;
     }
-    if (suffix != option.mid(2)) {
-        err = QStringLiteral("Имя файла результата «%1» должно оканчиваться на .%2.").arg(output, option.mid(2));
-        return 2;
-    }
     const QString refused = targetProblem(file, output);
     if (!refused.isEmpty()) {
         err = refused;
+        return 2;
+    }
+    if (suffix != option.mid(2)) {
+        err = QStringLiteral("Имя файла результата «%1» должно оканчиваться на .%2.").arg(output, option.mid(2));
         return 2;
     }
     TDataAccessFacade facade;
