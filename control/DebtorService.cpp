@@ -2,8 +2,10 @@
 
 #include "Connection.h"
 #include "DataAccessFacade.h"
+#include "DebtorDetailsStore.h"
 #include "Exceptions.h"
 #include "ScheduleArithmetic.h"
+#include "TaxNumber.h"
 
 namespace quorvan {
 
@@ -24,12 +26,40 @@ QString TDebtorService::SameDebtorQuestion(const TDebtor &debtor)
 
 void TDebtorService::AddDebtor(TDebtor *debtor)
 {
-    m_facade.InsertDebtor(debtor);
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        m_facade.InsertDebtor(debtor);
+        TDebtorDetailsStore(m_facade.Connection).Save(*debtor);
+        transaction.commit();
+    });
 }
 
 void TDebtorService::UpdateDebtor(TDebtor *debtor)
 {
-    m_facade.UpdateDebtor(debtor);
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        m_facade.UpdateDebtor(debtor);
+        TDebtorDetailsStore(m_facade.Connection).Save(*debtor);
+        transaction.commit();
+    });
+}
+
+bool TDebtorService::LoadDebtor(TDebtor *debtor)
+{
+    if (!m_facade.LoadDebtor(debtor)) {
+        return false;
+    }
+    TDebtorDetailsStore(m_facade.Connection).Load(debtor);
+    return true;
+}
+
+QString TDebtorService::DetailsProblem(const TDebtor &debtor, TDateTime today)
+{
+    const QString inn = PersonalInnProblem(debtor.INN);
+    if (!inn.isEmpty()) {
+        return inn;
+    }
+    return BirthDateProblem(debtor.BirthDate != 0 ? DateTimeToDate(debtor.BirthDate) : QDate(), DateTimeToDate(today));
 }
 
 void TDebtorService::DeleteDebtor(int debtorId)
@@ -44,6 +74,7 @@ void TDebtorService::DeleteDebtor(int debtorId)
         }
         m_facade.DeleteCreditsOfDebtor(debtorId);
         m_facade.DeleteDebtorByID(debtorId);
+        TDebtorDetailsStore(m_facade.Connection).Delete(debtorId);
         transaction.commit();
     });
 }

@@ -22,6 +22,10 @@ public:
     QString SameDebtorQuestion(const TDebtor &debtor);
     void AddDebtor(TDebtor *debtor);
     void UpdateDebtor(TDebtor *debtor);
+    // The debtor's record with its date of birth and taxpayer number.
+    bool LoadDebtor(TDebtor *debtor);
+    // Why the date of birth or the taxpayer number cannot be stored as typed; empty when they can.
+    static QString DetailsProblem(const TDebtor &debtor, TDateTime today);
     // The borrower with his credits, their schedules and payments.
     void DeleteDebtor(int debtorId);
 

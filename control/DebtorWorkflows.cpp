@@ -45,7 +45,7 @@ void TSystemController::EditDebtor()
     if (!ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID())) {
         return;
     }
-    if (!m_facade.LoadDebtor(&debtor)) {
+    if (!TDebtorService(m_facade).LoadDebtor(&debtor)) {
         throw Exception(QStringLiteral("Загрузить данные должника не удалось."));
     }
     if (m_dialogs && EditDebtorUntilConfirmed(&debtor, TDebtorEditorMode::Edit)) {

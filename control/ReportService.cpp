@@ -6,6 +6,7 @@
 #include "AmountInWords.h"
 #include "DataAccessFacade.h"
 #include "PadegFIO.h"
+#include "PortfolioService.h"
 #include "ReportManager.h"
 #include "TDisplayFormat.h"
 #include "TReport.h"
@@ -112,6 +113,11 @@ const std::vector<TReportEntry> &entries()
              return data;
          }},
         {"PaymentReport", "--payment", [](S &s, F &, const R &r, TDateTime) { return s.PaymentOrder(*r.Payment); }},
+        // On the day asked for, else on the day the report is made.
+        {"PortfolioAtRisk", "",
+         [](S &s, F &f, const R &r, TDateTime now) {
+             return TPortfolioService(f).Report(r.Date ? DateToDateTime(*r.Date) : now, s.CompanyNameForReport());
+         }},
     };
     return list;
 }

@@ -24,7 +24,7 @@ void TSystemController::ShowReport(const TReportData &data)
     }
     std::unique_ptr<report::TReport> prepared = TReportService::Prepare(*m_reports, data, Clock::Now());
     if (m_dialogs) {
-        m_dialogs->ShowReport(*prepared, data.Name);
+        m_dialogs->ShowReportWithTable(*prepared, data.Name, [this, &data] { SaveReportTable(data); });
     }
 }
 
@@ -95,6 +95,19 @@ void TSystemController::BuildMonthForecastReport()
         return;
     }
     ShowReport(ReportService().MonthForecast(month, year));
+}
+
+void TSystemController::BuildPortfolioAtRiskReport()
+{
+    TOperationGuard busy(*this);
+    TDateTime date = Clock::Now();
+    if (!m_dialogs || !m_dialogs->SelectDate(date)) {
+        return;
+    }
+    TReportRequest request;
+    request.Name = QStringLiteral("PortfolioAtRisk");
+    request.Date = DateTimeToDate(date);
+    ShowReport(ReportService().Build(request));
 }
 
 void TSystemController::BuildStatementReport(const QString &name, int index)

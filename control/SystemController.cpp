@@ -1,6 +1,7 @@
 #include "SystemController.h"
 
 #include "BackupService.h"
+#include "DebtorService.h"
 #include "IndexingService.h"
 #include "NameFilter.h"
 #include "Win1251.h"
@@ -132,7 +133,7 @@ void TSystemController::ShowCurrentDebtor()
         return;
     }
     if (m_facade.DebtorExists(debtor.GetID())) {
-        m_facade.LoadDebtor(&debtor);
+        TDebtorService(m_facade).LoadDebtor(&debtor);
     }
     if (m_debtorsView) {
         m_debtorsView->ShowDebtor(&debtor);

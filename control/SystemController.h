@@ -51,6 +51,9 @@ public:
     static QString IndexingClockQuestion(TDateTime lastRun, TDateTime now);
     static constexpr int IndexingClockYearDays = 365;
     void FilterDebtorsByName(const QString &text);
+    // The list narrowed to the borrowers a passport, telephone, contract number or part of an
+    // address finds (all of them again for an empty text); returns how many were found.
+    int SearchDebtors(const QString &text);
     void FilterDebtorsByKind(int index);
     void ConnectToDataBase(const QString &fileName);
     void ConnectToHistoryDataBase(int index);
@@ -92,6 +95,19 @@ public:
     void BuildPaymentsForDateReport();
     void BuildStatisticsReport();
     void BuildMonthForecastReport();
+    // The portfolio at risk on a chosen day, today unless the user picks another.
+    void BuildPortfolioAtRiskReport();
+    // Saved for a spreadsheet (.xlsx or .csv, by the name the user gives): the borrowers list as
+    // shown, the current borrower's credits, a whole table of the office with a progress bar
+    // ("debtors", "credits", "schedule", "payments"), a credit's schedule, and a report's data.
+    void SaveDebtorsForSpreadsheet();
+    void SaveCreditsForSpreadsheet();
+    void ExportOfficeTable(const QString &table);
+    void SaveScheduleForSpreadsheet(const TCredit &credit, const TPaymentSchedule &schedule) override;
+    void SavePaymentsForSpreadsheet(TDataSet *payments) override;
+    void SaveReportTable(const TReportData &data);
+    // "Импорт должников и кредитов…": the import window over this database, the list reread after.
+    void ImportDebtorsAndCredits();
     // The statements name one contract of the current debtor: the credit at "index" in Credits()
     // when given, else the one credit not paid off, else the one the user picks among several;
     // with none left, the number and date are left blank to be written in by hand.

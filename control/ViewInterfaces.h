@@ -2,6 +2,7 @@
 
 #include "Backup.h"
 #include "DomainObjects.h"
+#include "ImportService.h"
 
 #include <QList>
 #include <QString>
@@ -12,6 +13,8 @@ class TReport;
 }
 
 namespace quorvan {
+
+class IImportInterface;
 
 class TDataSet;
 class IDebtorsGameVisitor;
@@ -37,6 +40,12 @@ class ICreditReportInterface {
 public:
     virtual ~ICreditReportInterface() = default;
     virtual void PrintCreditSchedule(int creditId) = 0;
+    // The schedule as the editor shows it, saved for a spreadsheet.
+    virtual void SaveScheduleForSpreadsheet(const TCredit &credit, const TPaymentSchedule &schedule)
+    {
+        (void)credit;
+        (void)schedule;
+    }
 };
 
 // The payment dialog's question when an amount runs ahead of the schedule; the answer is a
@@ -53,6 +62,8 @@ public:
     virtual ~IPaymentHistoryReportInterface() = default;
     virtual void PrintPaymentsHistory(TDataSet *payments) = 0;
     virtual void PrintPaymentOrder(int paymentId) = 0;
+    // The history as the window lists it, saved for a spreadsheet.
+    virtual void SavePaymentsForSpreadsheet(TDataSet *payments) { (void)payments; }
 };
 
 // Undoing a mistaken payment from the payments history.
@@ -146,6 +157,38 @@ public:
     virtual bool SelectDate(TDateTime &date) = 0;
     virtual bool SelectMonth(int &month, int &year) = 0;
     virtual void ShowReport(report::TReport &preparedReport, const QString &name) = 0;
+    // The preview with a way to save the report's data for a spreadsheet.
+    virtual void ShowReportWithTable(report::TReport &preparedReport, const QString &name, const std::function<void()> &saveTable)
+    {
+        (void)saveTable;
+        ShowReport(preparedReport, name);
+    }
+    // Where a list is saved for a spreadsheet (.xlsx or .csv), starting from the suggested name;
+    // false when cancelled.
+    virtual bool AskSpreadsheetFile(const QString &suggestedName, QString &path)
+    {
+        (void)suggestedName;
+        (void)path;
+        return false;
+    }
+    // The import window: a file chosen, its rows previewed with their reasons, the valid ones
+    // imported through the interface.
+    virtual void ExecuteImport(IImportInterface *import) { (void)import; }
+    // Long work with a progress bar: work is given what to call with the rows done and all rows,
+    // which returns false once the person has pressed Cancel.
+    virtual void RunWithProgress(const QString &text, const std::function<void(const std::function<bool(qint64, qint64)> &)> &work)
+    {
+        (void)text;
+        work([](qint64, qint64) { return true; });
+    }
+};
+
+// The import window's way to the import rules: a file checked row by row, the valid rows stored.
+class IImportInterface {
+public:
+    virtual ~IImportInterface() = default;
+    virtual TImportPlan CheckImportFile(const QString &path) = 0;
+    virtual TImportResult ImportRows(TImportPlan &plan) = 0;
 };
 
 // Backups: work run behind a modal busy window showing text, and the copy to restore from, chosen

@@ -71,6 +71,9 @@ public:
     QString Flat;
     QString PassportInfo;
     QString City;
+    // Kept beside the debtor's record, in its own table: 0 and empty when not known.
+    TDateTime BirthDate = 0;
+    QString INN;
 
     // Surname, Name and PatronymicName joined by single blanks.
     QString FullName() const;

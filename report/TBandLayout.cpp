@@ -151,6 +151,8 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
             o.lineWidth = item.real(QStringLiteral("lineWidth"));
             o.color = colorOf(item.text(QStringLiteral("color")));
             o.fill = colorOf(item.text(QStringLiteral("fill")));
+            o.barValue = stripBrackets(item.text(QStringLiteral("value")));
+            o.barRight = item.text(QStringLiteral("grow")) == QLatin1String("right");
         } else if (o.kind == TReportItem::Kind::Image) {
             o.keepAspect = item.flag(QStringLiteral("keepAspect"));
             const QString file = item.text(QStringLiteral("file"));
@@ -231,6 +233,8 @@ QStringList TBandLayout::fieldSources() const
                 out << s.text;
         if (!o.visible.isEmpty())
             out << o.visible;
+        if (!o.barValue.isEmpty())
+            out << o.barValue;
     }
     return out;
 }
@@ -326,6 +330,18 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
             TDrawItem it;
             it.type = TDrawItem::Type::Rect;
             it.bounds = QRectF(o.x, p.top, o.w, p.height);
+            if (!o.barValue.isEmpty()) {
+                // A bar of a chart: the box is the scale, the value (0 to 1) the part of it drawn,
+                // from the bottom up or from the left; a value nobody can give draws nothing.
+                TValue v;
+                const double share = fields.evaluate(o.barValue, v) && !v.isNull() ? std::clamp(v.asDouble(), 0.0, 1.0) : 0.0;
+                if (share <= 0)
+                    break;
+                if (o.barRight)
+                    it.bounds.setWidth(o.w * share);
+                else
+                    it.bounds = QRectF(o.x, p.top + p.height * (1 - share), o.w, p.height * share);
+            }
             it.color = o.color;
             it.fill = o.fill;
             it.penWidth = static_cast<float>(o.lineWidth);

@@ -51,6 +51,8 @@ private:
         double ascent = 0, lineSpacing = 0;
         QColor color, fill, frameColor;
         QString align, valign, visible, lineStyle;
+        QString barValue; // a rect drawn as a bar: the share of its box it fills
+        bool barRight = false;
         bool wrap = true, canGrow = false, canShrink = false, hideZeros = false, keepAspect = true, stretch = false;
         double indent = 0, padding = 0, frameWidth = 0, lineWidth = 0;
         unsigned frameSides = 0; // 1 left, 2 top, 4 right, 8 bottom

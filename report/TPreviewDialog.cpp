@@ -209,6 +209,15 @@ void TPreviewDialog::PrintActionExecute()
     }
 }
 
+QAction *TPreviewDialog::addSaveAction(const QString &text, const std::function<void()> &handler)
+{
+    auto *a = new QAction(text, this);
+    a->setObjectName(QStringLiteral("SaveTableAction"));
+    m_toolbar->insertAction(m_toolbar->actions().value(m_toolbar->actions().indexOf(SavePdfAction) + 1), a);
+    connect(a, &QAction::triggered, this, [handler] { handler(); });
+    return a;
+}
+
 void TPreviewDialog::SavePdfActionExecute()
 {
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),

@@ -3,6 +3,7 @@
 #include "TPreparedReport.h"
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -33,6 +34,9 @@ public:
 
     // Throws EReportError when the file cannot be written.
     void savePdf(const QString &path);
+    // Another way of saving the report the host program offers (its data for a spreadsheet): a
+    // button beside the PDF one.
+    QAction *addSaveAction(const QString &text, const std::function<void()> &handler);
 
     QAction *FirstPageAction = nullptr;
     QAction *PriorPageAction = nullptr;

@@ -67,7 +67,9 @@ QList<TPropertyInfo> makeRect()
     QList<TPropertyInfo> l = geometry();
     l << prop("lineWidth", T::Real, 0.2, "Толщина, мм") << prop("color", T::Color, QStringLiteral("#000000"), "Цвет")
       << prop("fill", T::Color, QString(), "Заливка") << prop("stretch", T::Bool, false, "До низа полосы")
-      << prop("visible", T::Text, QString(), "Условие видимости");
+      << prop("visible", T::Text, QString(), "Условие видимости")
+      << prop("value", T::Text, QString(), "Доля длины (столбик)")
+      << prop("grow", T::Enum, QStringLiteral("up"), "Столбик растёт", words("up right"));
     return l;
 }
 

@@ -3,6 +3,8 @@
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "ExportCommands.h"
+#include "ImportCommands.h"
 #include "Exceptions.h"
 #include "IndexingService.h"
 #include "PaymentCommands.h"
@@ -50,8 +52,16 @@ int usage()
                "                                         PaymentsForDateReport Statistics MonthForecastReport\n"
                "                                         AheadStatement RespiteStatement\n"
                "                                         CreditPaymentGraphReport PaymentHistoryReport\n"
+               "                                         PortfolioAtRisk (--date, по умолчанию сегодня)\n"
                "                                         PaymentReport; заявлениям --credit N называет договор,\n"
                "                                         когда у должника их несколько\n"
+               "  quorvan-db export ФАЙЛ debtors|credits|schedule|payments --xlsx РЕЗУЛЬТАТ.xlsx\n"
+               "                 (или --csv РЕЗУЛЬТАТ.csv)  таблица для Excel: строка заголовков, затем\n"
+               "                                         по строке на запись\n"
+               "  quorvan-db import ФАЙЛ ТАБЛИЦА.csv|ТАБЛИЦА.xlsx [--dry-run]\n"
+               "                                         должники и кредиты из таблицы (строка на кредит,\n"
+               "                                         столбцы по названиям в первой строке); печатает\n"
+               "                                         пропущенные строки и итог imported N, skipped M\n"
                "  quorvan-db migrate ФАЙЛ postgresql://пользователь@сервер:порт/база\n"
                "                                         перенос проверенного файла в новую базу на сервере\n"
                "Код выхода 3 у pay и reverse: платёж (или его отмена) сохранён, не удалась только индексация\n"
@@ -219,6 +229,16 @@ int runCheck(const TArgs &args)
     return 1;
 }
 
+int runExport(const TArgs &args)
+{
+    return quorvan::RunExportCommand(args);
+}
+
+int runImport(const TArgs &args)
+{
+    return quorvan::RunImportCommand(args);
+}
+
 int runReport(const TArgs &args)
 {
     return quorvan::RunReportCommand(args.mid(1));
@@ -238,7 +258,8 @@ const TCommand Commands[] = {
     {"backup", 1, 2, false, runBackup},     {"restore", 2, 2, false, runRestore},
     {"pay", 1, -1, false, runPayment},      {"reverse", 1, -1, false, runPayment},
     {"respite", 1, -1, false, runPayment},  {"report", 1, -1, true, runReport},
-    {"migrate", 2, 2, false, runMigrate},
+    {"migrate", 2, 2, false, runMigrate},   {"export", 1, -1, false, runExport},
+    {"import", 1, -1, false, runImport},
 };
 
 const TCommand *findCommand(const char *name)

@@ -284,3 +284,26 @@ TEST(Layout, HeadersThatFillThePageStopTheReportWithAMessage)
         EXPECT_TRUE(e.message().contains(QStringLiteral("не оставляют места")));
     }
 }
+
+TEST(Layout, BarRectsFillTheShareTheirValueGivesHeldToTheBox)
+{
+    // Rows N = 1..4 with values N/2 - 0.5: 0, 0.5, 1 and 1.5 (held to a full box); no bar for zero.
+    TListDataSource data = numbers(4);
+    const TPreparedReport r = prepare(QStringLiteral("<band type=\"masterData\" height=\"20\">"
+                                                     "<rect width=\"10\" height=\"20\" value=\"[N] / 2 - 0.5\"/>"
+                                                     "<rect x=\"20\" width=\"30\" height=\"4\" grow=\"right\" value=\"[N] / 4\"/></band>"),
+                                      &data);
+    std::vector<QRectF> bars;
+    for (const TDrawItem &it : r.pages.at(0).items)
+        if (it.type == TDrawItem::Type::Rect)
+            bars.push_back(it.bounds);
+    ASSERT_EQ(bars.size(), 7u); // the upright bar of the first row is left out
+    const QRectF half = bars[1], full = bars[3], over = bars[5];
+    EXPECT_NEAR(half.height(), 10.0, Tol);
+    EXPECT_NEAR(half.bottom(), full.bottom() - 20.0, Tol); // standing on the band's bottom, one band lower
+    EXPECT_NEAR(full.height(), 20.0, Tol);
+    EXPECT_NEAR(over.height(), 20.0, Tol);
+    EXPECT_NEAR(bars[0].width(), 7.5, Tol); // the first row's lying bar: a quarter of 30 mm
+    EXPECT_NEAR(bars[6].width(), 30.0, Tol);
+    EXPECT_NEAR(bars[6].left(), bars[0].left(), Tol);
+}

@@ -1,4 +1,5 @@
 #include "StorageFixture.h"
+#include "ConnectionTarget.h"
 
 using namespace quorvan;
 using quorvan::test::StorageTest;

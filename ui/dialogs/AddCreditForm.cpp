@@ -2,6 +2,7 @@
 
 #include "ConstraintedEdit.h"
 #include "CreditHeader.h"
+#include "ErrorBox.h"
 #include "Exceptions.h"
 #include "FormParts.h"
 #include "ScheduleArithmetic.h"
@@ -44,6 +45,16 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
         }
     });
     connect(MakeRespiteAction, &QAction::triggered, this, &TAddCreditForm::MakeRespiteActionExecute);
+    SaveForSpreadsheetAction = DialogAction(this, "SaveForSpreadsheetAction", QStringLiteral("Сохранить в Excel..."), QKeySequence());
+    connect(SaveForSpreadsheetAction, &QAction::triggered, this, [this] {
+        if (m_reports && m_credit && m_schedule) {
+            try {
+                m_reports->SaveScheduleForSpreadsheet(*m_credit, *m_schedule);
+            } catch (const Exception &e) {
+                ShowErrorBox(this, e.message());
+            }
+        }
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(createHeader());
@@ -187,6 +198,7 @@ QWidget *TAddCreditForm::createScheduleBox()
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ActionButton(PrintAction, box));
+    buttons->addWidget(ActionButton(SaveForSpreadsheetAction, box));
     buttons->addStretch();
     RespiteDescriptionLabel = GreyNote(QStringLiteral("Отсрочку можно создавать только на один месяц за раз."), box);
     RespiteDescriptionLabel->setObjectName(QStringLiteral("RespiteDescriptionLabel"));
@@ -231,6 +243,8 @@ bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInte
 
 void TAddCreditForm::applyMode()
 {
+    // Saving the schedule for a spreadsheet goes through the controller, like printing it.
+    SaveForSpreadsheetAction->setVisible(m_reports != nullptr);
     if (m_mode == TCreditEditorMode::Add) {
         setWindowTitle(QStringLiteral("Добавление кредита"));
         MainInfoLabel->setText(QStringLiteral("Введите условия кредита."));

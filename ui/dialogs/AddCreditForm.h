@@ -42,6 +42,7 @@ public:
     QDateEdit *ContractDatePicker;
     QTreeWidget *ScheduleListView;
     QAction *OkAction, *CancelAction, *PrintAction, *MakeRespiteAction;
+    QAction *SaveForSpreadsheetAction;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,7 @@
 #include "AddDebtorForm.h"
 
 #include "ConstraintedEdit.h"
+#include "DebtorService.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
 #include "FormParts.h"
@@ -49,6 +50,8 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     BuildingEdit = makeEdit("BuildingEdit", 10);
     FlatEdit = makeEdit("FlatEdit", 10);
     TelephoneEdit = makeEdit("TelephoneEdit", 50);
+    BirthDateEdit = makeEdit("BirthDateEdit", 10);
+    InnEdit = makeEdit("InnEdit", 12);
     // Name first, then the others in the order of the boxes.
     m_fields = {{NameEdit, &TDebtor::Name},
                 {SurnameEdit, &TDebtor::Surname},
@@ -119,6 +122,8 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
            {{StreeEdit, QStringLiteral("Улица")}, {BuildingEdit, QStringLiteral("Дом")}, {FlatEdit, QStringLiteral("Квартира")}},
            false);
     addRow(QStringLiteral("Телефон:"), {{TelephoneEdit, QStringLiteral("Можно указать несколько через запятую")}}, false);
+    addRow(QStringLiteral("Дата рождения:"), {{BirthDateEdit, QStringLiteral("ДД.ММ.ГГГГ")}, {InnEdit, QStringLiteral("ИНН, 12 цифр")}},
+           false);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch();
@@ -130,14 +135,17 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
 
     QWidget *order[] = {SurnameEdit, NameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit,
                         PassportInfoEdit, PostCodeEdit, RegionEdit, DistrictEdit, CityEdit, StreeEdit,
-                        BuildingEdit, FlatEdit, TelephoneEdit, ok, cancel};
+                        BuildingEdit, FlatEdit, TelephoneEdit, BirthDateEdit, InnEdit, ok, cancel};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
     for (TConstraintedEdit *required : {SurnameEdit, NameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit}) {
         connect(required, &QLineEdit::textChanged, this, [this] { Validate(); });
     }
-    resize(465, 521);
+    for (TConstraintedEdit *detail : {BirthDateEdit, InnEdit}) {
+        connect(detail, &QLineEdit::textChanged, this, [this] { Validate(); });
+    }
+    resize(465, 561);
 }
 
 void TAddDebtorForm::setMode(TDebtorEditorMode mode)
@@ -162,6 +170,9 @@ bool TAddDebtorForm::Execute(TDebtor *debtor, TDebtorEditorMode mode)
         for (const Field &field : m_fields) {
             field.edit->setText(debtor->*field.member);
         }
+        BirthDateEdit->setText(debtor->BirthDate != 0 ? DateTimeToDate(debtor->BirthDate).toString(QStringLiteral("dd.MM.yyyy"))
+                                                      : QString());
+        InnEdit->setText(debtor->INN);
     }
     setMode(mode);
     Validate();
@@ -181,7 +192,30 @@ bool TAddDebtorForm::Validate()
         }
     }
     ErrorsInfoLabel->setText(valid ? QString() : InvalidText);
+    if (valid) {
+        // The date of birth and the taxpayer number are optional, but what is typed must be right.
+        TDebtor details;
+        QString problem;
+        if (!typedDetails(&details)) {
+            problem = QStringLiteral("Дата рождения — в виде ДД.ММ.ГГГГ, например 05.03.1980.");
+        } else {
+            problem = TDebtorService::DetailsProblem(details, Clock::Today());
+        }
+        if (!problem.isEmpty()) {
+            ErrorsInfoLabel->setText(problem);
+            valid = false;
+        }
+    }
     return valid;
+}
+
+bool TAddDebtorForm::typedDetails(TDebtor *debtor) const
+{
+    const QString typed = BirthDateEdit->text().trimmed();
+    const QDate birth = QDate::fromString(typed, QStringLiteral("dd.MM.yyyy"));
+    debtor->BirthDate = birth.isValid() ? DateToDateTime(birth) : 0;
+    debtor->INN = InnEdit->text().trimmed();
+    return typed.isEmpty() || birth.isValid();
 }
 
 void TAddDebtorForm::OkActionExecute()
@@ -194,6 +228,7 @@ void TAddDebtorForm::OkActionExecute()
         for (const Field &field : m_fields) {
             m_debtor->*field.member = field.edit->text();
         }
+        typedDetails(m_debtor);
     }
     accept();
 }

@@ -25,11 +25,14 @@ public:
     bool Execute(TDebtor *debtor, TDebtorEditorMode mode);
 
     bool Validate();
+    // The typed date of birth and taxpayer number into the debtor; false when the date cannot be read.
+    bool typedDetails(TDebtor *debtor) const;
     void OkActionExecute();
 
     TConstraintedEdit *SurnameEdit, *NameEdit, *PatronymicNameEdit, *PassportSeriesEdit, *PassportNumberEdit,
         *PassportInfoEdit, *PostCodeEdit, *RegionEdit, *DistrictEdit, *CityEdit, *StreeEdit, *BuildingEdit, *FlatEdit,
         *TelephoneEdit;
+    TConstraintedEdit *BirthDateEdit, *InnEdit;
     QLabel *MainNoteLabel;
     QLabel *ErrorsInfoLabel;
     QAction *OkAction;

@@ -12,7 +12,10 @@
 #include "AddDebtorForm.h"
 #include "CompanySettingsForm.h"
 #include "ErrorBox.h"
+#include "Exceptions.h"
+#include "FileDialog.h"
 #include "GameForm.h"
+#include "ImportForm.h"
 #include "MessageBox.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
@@ -23,6 +26,8 @@
 #include "TReport.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -174,6 +179,42 @@ const char *const ZoomNames[] = {"FitWidth", "FitPage", "Actual"};
 
 void TControllerDialogs::ShowReport(report::TReport &preparedReport, const QString &name)
 {
+    ShowReportWithTable(preparedReport, name, {});
+}
+
+bool TControllerDialogs::AskSpreadsheetFile(const QString &suggestedName, QString &path)
+{
+    QString chosen = FileDialog::GetSaveFileName(m_parent, QStringLiteral("Сохранить для Excel"), suggestedName,
+                                                 QStringLiteral("Книга Excel|*.xlsx|Текст CSV для Excel|*.csv"));
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("csv")) {
+        chosen += QStringLiteral(".xlsx");
+    }
+    path = chosen;
+    return true;
+}
+
+void TControllerDialogs::RunWithProgress(const QString &text,
+                                         const std::function<void(const std::function<bool(qint64, qint64)> &)> &work)
+{
+    QProgressDialog progress(text, QStringLiteral("Отмена"), 0, 1000, m_parent);
+    progress.setWindowTitle(QStringLiteral("Кворван"));
+    progress.setAccessibleName(text);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    work([&progress](qint64 done, qint64 total) {
+        progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+}
+
+void TControllerDialogs::ShowReportWithTable(report::TReport &preparedReport, const QString &name, const std::function<void()> &saveTable)
+{
     using Zoom = report::TPreviewDialog::Zoom;
     report::TPreviewDialog dialog(preparedReport.prepared(), preparedReport.templ().title(), m_parent);
     dialog.setObjectName(name + QStringLiteral("Preview"));
@@ -186,10 +227,25 @@ void TControllerDialogs::ShowReport(report::TReport &preparedReport, const QStri
             }
         }
     }
+    if (saveTable) {
+        dialog.addSaveAction(QStringLiteral("Сохранить в Excel/CSV..."), [&dialog, saveTable] {
+            try {
+                saveTable();
+            } catch (const Exception &e) {
+                ShowErrorBox(&dialog, e.message());
+            }
+        });
+    }
     dialog.exec();
     if (zoom) {
         zoom->SetValue(QString::fromLatin1(ZoomNames[static_cast<int>(dialog.zoom())]));
     }
+}
+
+void TControllerDialogs::ExecuteImport(IImportInterface *import)
+{
+    TImportForm form(m_parent);
+    form.Execute(import);
 }
 
 void TControllerDialogs::ExecuteGame(IDebtorsGameVisitor *visitor)

@@ -44,6 +44,16 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
         }
     });
     connect(ClancelAction, &QAction::triggered, this, &QDialog::reject);
+    SaveForSpreadsheetAction = DialogAction(this, "SaveForSpreadsheetAction", QStringLiteral("Сохранить в Excel..."), QKeySequence());
+    connect(SaveForSpreadsheetAction, &QAction::triggered, this, [this] {
+        if (m_reports && m_payments) {
+            try {
+                m_reports->SavePaymentsForSpreadsheet(m_payments);
+            } catch (const Exception &e) {
+                ShowErrorBox(this, e.message());
+            }
+        }
+    });
 
     auto *layout = new QVBoxLayout(this);
     m_header = new TCreditHeader(true, this);
@@ -63,6 +73,7 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(DBGrid1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ActionButton(MakeReportAction, this));
+    buttons->addWidget(ActionButton(SaveForSpreadsheetAction, this));
     buttons->addStretch();
     buttons->addWidget(ActionButton(CancelPaymentAction, this));
     buttons->addWidget(ActionButton(PrintOrderAction, this));

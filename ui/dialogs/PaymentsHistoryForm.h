@@ -34,6 +34,7 @@ public:
     QTableView *DBGrid1, *ReversalsGrid;
     QLabel *ReversalsLabel;
     QAction *MakeReportAction, *PrintOrderAction, *CancelPaymentAction, *ClancelAction;
+    QAction *SaveForSpreadsheetAction;
 
 private:
     void showData();

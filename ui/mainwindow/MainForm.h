@@ -8,6 +8,7 @@
 
 class QAction;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QStandardItemModel;
 class QTableView;
@@ -50,6 +51,9 @@ public:
         *BuildAheadStatementReportAction, *BuildRespiteStatementReportAction, *MakeCreditPaymentAction,
         *BuildAllInsolventReportAction, *BuildPaymentsForDateReport, *BuildStatisticsReportAction, *OpenMapAction,
         *PlayGameAction, *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
+    QAction *BuildPortfolioAtRiskReportAction, *SaveDebtorsForSpreadsheetAction, *SaveCreditsForSpreadsheetAction;
+    QList<QAction *> ExportTableActions;
+    QAction *ImportDebtorsAndCreditsAction;
 
     QTableView *DBGrid1 = nullptr;
     QTreeWidget *CreditsListView = nullptr;
@@ -57,6 +61,7 @@ public:
     QStandardItemModel *DebtorsTreeModel = nullptr;
     TConstraintedEdit *NameFilterEdit = nullptr;
     QComboBox *FilterComboBox = nullptr;
+    QLineEdit *SearchEdit = nullptr;
     QFrame *LegendPanel = nullptr;
     QLabel *StatusPanel0 = nullptr;
     QLabel *StatusPanel1 = nullptr;
@@ -81,6 +86,8 @@ private:
     void createCentralArea();
     QWidget *createDebtorsBox(QWidget *parent);
     QHBoxLayout *createFilterRow(QWidget *box);
+    // Under the filters: the search by passport, telephone, contract or address.
+    QHBoxLayout *createSearchRow(QWidget *box);
     void createDebtorsGrid(QWidget *box);
     void createLegendPanel();
     void setLegendShown(bool shown);

@@ -126,6 +126,21 @@ void TMainForm::createActions()
     PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.PlayGame(); });
     BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
                                             [](TSystemController &c) { c.BuildMonthForecastReport(); });
+    BuildPortfolioAtRiskReportAction = action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
+                                              [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
+    ImportDebtorsAndCreditsAction = action("ImportDebtorsAndCreditsAction", QStringLiteral("Импорт должников и кредитов..."),
+                                           [](TSystemController &c) { c.ImportDebtorsAndCredits(); });
+    SaveDebtorsForSpreadsheetAction = action("SaveDebtorsForSpreadsheetAction", QStringLiteral("Список должников..."),
+                                             [](TSystemController &c) { c.SaveDebtorsForSpreadsheet(); });
+    SaveCreditsForSpreadsheetAction = action("SaveCreditsForSpreadsheetAction", QStringLiteral("Кредиты должника..."),
+                                             [](TSystemController &c) { c.SaveCreditsForSpreadsheet(); });
+    for (const auto &[table, caption] : {std::pair{"debtors", "Таблица должников..."}, std::pair{"credits", "Таблица кредитов..."},
+                                         std::pair{"schedule", "Графики платежей всех кредитов..."},
+                                         std::pair{"payments", "Таблица платежей..."}}) {
+        const QString name = QString::fromLatin1(table);
+        ExportTableActions << action(QStringLiteral("Export%1TableAction").arg(name).toLatin1().constData(), QString::fromUtf8(caption),
+                                     [name](TSystemController &c) { c.ExportOfficeTable(name); });
+    }
     // The clerk's frequent commands have keys of their own, shown in the menus and tips.
     const std::pair<QAction *, QKeySequence> keys[] = {
         {MakeDebtorPaymentAction, QKeySequence(Qt::Key_F9)},
@@ -162,6 +177,12 @@ void TMainForm::createMenus()
     file->addAction(MakeBackupAction);
     file->addAction(RestoreFromBackupAction);
     file->addSeparator();
+    file->addAction(ImportDebtorsAndCreditsAction);
+    QMenu *spreadsheet = file->addMenu(QStringLiteral("Сохранить для Excel"));
+    spreadsheet->addActions({SaveDebtorsForSpreadsheetAction, SaveCreditsForSpreadsheetAction});
+    spreadsheet->addSeparator();
+    spreadsheet->addActions(ExportTableActions);
+    file->addSeparator();
     file->addAction(ExitAction);
     MainMenu->OnDynamicItemClick = [this](TDynamicMenuItem *sender) {
         if (sender) {
@@ -184,6 +205,7 @@ void TMainForm::createMenus()
     reports->addAction(BuildPaymentsForDateReport);
     reports->addAction(BuildStatisticsReportAction);
     reports->addAction(BuildMonthForecastReportAction);
+    reports->addAction(BuildPortfolioAtRiskReportAction);
     reports->addSeparator();
     QMenu *statements = reports->addMenu(QStringLiteral("Заявления"));
     statements->addAction(BuildAheadStatementReportAction);

@@ -13,6 +13,7 @@
 #include "DataAccessFacade.h"
 #include "Query.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -63,6 +65,7 @@ QWidget *TMainForm::createDebtorsBox(QWidget *parent)
     auto *box = new QGroupBox(QStringLiteral("Должники:"), parent);
     auto *layout = new QVBoxLayout(box);
     layout->addLayout(createFilterRow(box));
+    layout->addLayout(createSearchRow(box));
     createDebtorsGrid(box);
     layout->addWidget(DBGrid1);
     createLegendPanel();
@@ -101,6 +104,50 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     connect(FilterComboBox, qOverload<int>(&QComboBox::activated), this, &TMainForm::FilterComboBoxChange);
     connect(FilterComboBox->lineEdit(), &QLineEdit::editingFinished, this, &TMainForm::FilterComboBoxChange);
     row->addWidget(FilterComboBox);
+    return row;
+}
+
+QHBoxLayout *TMainForm::createSearchRow(QWidget *box)
+{
+    auto *row = new QHBoxLayout;
+    // Whom a caller names by passport, telephone, contract or address: searched on Enter, Ctrl+F
+    // comes here from anywhere in the window.
+    SearchEdit = new QLineEdit(box);
+    row->addWidget(RowLabel(QStringLiteral("Поиск:"), SearchEdit, box));
+    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    SearchEdit->setFixedWidth(257);
+    SearchEdit->setMaxLength(TQuery::MaxTextLength);
+    SearchEdit->setClearButtonEnabled(true);
+    SearchEdit->setPlaceholderText(QStringLiteral("паспорт, телефон, договор, адрес"));
+    SearchEdit->setToolTip(QStringLiteral("Поиск должника по паспорту, телефону, номеру договора или части адреса (Ctrl+F); Enter — искать"));
+    connect(SearchEdit, &QLineEdit::returnPressed, this, [this] {
+        const QString text = SearchEdit->text();
+        guarded([this, text] {
+            if (m_controller) {
+                m_controller->SearchDebtors(text);
+            }
+        });
+    });
+    connect(SearchEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty()) { // cleared: the whole list again
+            guarded([this] {
+                if (m_controller) {
+                    m_controller->SearchDebtors(QString());
+                }
+            });
+        }
+    });
+    auto *focusSearch = new QAction(this);
+    focusSearch->setObjectName(QStringLiteral("FocusSearchAction"));
+    focusSearch->setShortcut(QKeySequence::Find);
+    focusSearch->setShortcutContext(Qt::WindowShortcut);
+    connect(focusSearch, &QAction::triggered, this, [this] {
+        SearchEdit->setFocus(Qt::ShortcutFocusReason);
+        SearchEdit->selectAll();
+    });
+    addAction(focusSearch);
+    row->addWidget(SearchEdit);
+    row->addStretch();
     return row;
 }
 

@@ -1,0 +1,138 @@
+// The portfolio at risk and the table export on a large office: the ageing of every active credit
+// on a day (the figures alone, and to the laid-out report), and one table written to .xlsx and
+// .csv. Run by hand:
+//   build/bin/portfolio_bench --debtors 200000 --benchmark_filter=Portfolio    (under 1 s asked)
+//   build/bin/portfolio_bench --benchmark_filter=Export                         (20 000 debtors)
+
+#include "BenchOffice.h"
+#include "DataAccessFacade.h"
+#include "ExportService.h"
+#include "ImportService.h"
+#include "SchemaScript.h"
+#include "PortfolioService.h"
+#include "ReportManager.h"
+#include "ReportService.h"
+#include "TReport.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace quorvan;
+
+namespace {
+
+// The day the storage benchmark makes its office for, so all share one file.
+const QDate kToday(2026, 12, 15);
+QString g_file;
+
+void BM_PortfolioFigures(benchmark::State &state)
+{
+    TDataAccessFacade facade;
+    facade.Connection.Open(g_file);
+    // Arg 0: on the office's day; 1: a quarter before it (payments after the day are taken off).
+    const TDateTime day = DateToDateTime(state.range(0) == 0 ? kToday : kToday.addMonths(-3));
+    int credits = 0;
+    for (auto _ : state) {
+        TPortfolioAtRisk par = TPortfolioService(facade).Compute(day);
+        credits = par.Credits;
+        benchmark::DoNotOptimize(par.Par30);
+    }
+    state.counters["credits"] = credits;
+}
+
+void BM_PortfolioReportLaidOut(benchmark::State &state)
+{
+    TDataAccessFacade facade;
+    facade.Connection.Open(g_file);
+    TReportManager reports;
+    int pages = 0;
+    for (auto _ : state) {
+        TReportService service(facade, nullptr);
+        TReportRequest request;
+        request.Name = QStringLiteral("PortfolioAtRisk");
+        request.Date = kToday;
+        const TReportData data = service.Build(request);
+        const auto prepared = TReportService::Prepare(reports, data, DateToDateTime(kToday));
+        pages = prepared->prepared().pageCount();
+    }
+    state.counters["pages"] = pages;
+}
+
+void BM_ExportSchedule(benchmark::State &state)
+{
+    TDataAccessFacade facade;
+    facade.Connection.Open(g_file);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(state.range(0) == 0 ? QStringLiteral("schedule.xlsx") : QStringLiteral("schedule.csv"));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = TExportService(facade).ExportTable(QStringLiteral("schedule"), out);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetLabel(state.range(0) == 0 ? "xlsx" : "csv");
+}
+
+// 10 000 credits of new borrowers from a CSV file into an empty office: checking every row and
+// storing them with their schedules and payments in one transaction, then indexing.
+void BM_Import10000Rows(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("in.csv"));
+    {
+        QFile f(csv);
+        f.open(QIODevice::WriteOnly);
+        QStringList lines{TImportService::ColumnTitles().join(u';')};
+        for (int i = 1; i <= 10000; ++i) {
+            lines << QStringLiteral("Петров%1;Иван;Сергеевич;45 %2;%3;ОВД;Тула;Ленина;%4;;8 900 %3;ИМ-%1;15.%5.2024;%6;%7;%8;%9;%10")
+                         .arg(i)
+                         .arg(10 + i % 90)
+                         .arg(100000 + i)
+                         .arg(1 + i % 120)
+                         .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                         .arg(10000 + (i % 50) * 1000)
+                         .arg(6 + i % 30)
+                         .arg(12 + i % 20)
+                         .arg(1 + i % 28)
+                         .arg(i % 3 == 0 ? QStringLiteral("2000") : QString());
+        }
+        f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    }
+    int imported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = dir.filePath(QStringLiteral("office-%1.qdb").arg(imported));
+        CreateEmptyDatabase(file);
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        state.ResumeTiming();
+        TImportService service(facade);
+        TImportPlan plan = service.CheckFile(csv, DateToDateTime(kToday));
+        imported = service.Import(plan, DateToDateTime(kToday)).Imported;
+    }
+    state.counters["imported"] = imported;
+}
+
+BENCHMARK(BM_Import10000Rows)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PortfolioFigures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PortfolioReportLaidOut)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportSchedule)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    g_file = quorvan::bench::OfficeFile(argc, argv, kToday);
+    std::fprintf(stderr, "Plain scan of the schedule: %.3f s\n", quorvan::bench::PlainScanSeconds(g_file));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

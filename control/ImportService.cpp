@@ -1,0 +1,334 @@
+// Borrowers and credits from a spreadsheet: the columns by their titles, every row checked, the
+// valid ones stored together.
+
+#include "ImportService.h"
+
+#include "DataAccessFacade.h"
+#include "DebtorSearchQueries.h"
+#include "Exceptions.h"
+#include "IndexingService.h"
+#include "CreditInput.h"
+#include "NameFilter.h"
+#include "ScheduleArithmetic.h"
+#include "SheetReader.h"
+#include "SheetWriter.h"
+#include "Win1251.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+namespace quorvan {
+
+namespace {
+
+enum Column {
+    Surname, Name, Patronymic, Series, Number, IssuedBy, City, Street, Building, Flat, Phone,
+    Contract, ContractDate, Amount, Term, Rate, Day, Repaid, ColumnCount
+};
+
+const char *const Titles[ColumnCount] = {"Фамилия", "Имя", "Отчество", "Серия паспорта", "Номер паспорта", "Кем выдан",
+                                         "Город", "Улица", "Дом", "Квартира", "Телефон", "Номер договора",
+                                         "Дата договора", "Сумма", "Срок, мес", "Ставка, %", "Число выплаты",
+                                         "Уже выплачено"};
+// The longest text each box of the editors takes.
+const int MaxLength[ColumnCount] = {50, 50, 50, 10, 10, 150, 100, 100, 10, 10, 50, TCreditInput::MaxContractNumberLength,
+                                    10, 30, 10, 10, 10, 30};
+const Column Required[] = {Surname, Name, Patronymic, Series, Number, Contract, ContractDate, Amount, Term, Rate, Day};
+constexpr int MaxYearPercent = 999; // what the credit editor's three-digit box holds
+
+QString title(int column)
+{
+    return QString::fromUtf8(Titles[column]);
+}
+
+QString titleKey(const QString &text)
+{
+    return TNameFilter::Key(text).simplified();
+}
+
+std::optional<int> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int v = QString(text).remove(u' ').toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+std::optional<Currency> money(const QString &text)
+{
+    return Currency::parse(text.trimmed(), QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+QDate dateOf(const QString &text)
+{
+    for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
+        if (d.isValid()) {
+            return d;
+        }
+    }
+    return QDate();
+}
+
+QString contractKey(const QString &number)
+{
+    return TNameFilter::Key(number.trimmed());
+}
+
+QString passportKey(const QString &series, const QString &number)
+{
+    QString key;
+    for (const QChar c : series + number) {
+        if (c.isLetterOrNumber()) {
+            key += c.toUpper();
+        }
+    }
+    return key;
+}
+
+} // namespace
+
+int TImportPlan::ValidCount() const
+{
+    int n = 0;
+    for (const auto &r : Rows) {
+        n += r.Problem.isEmpty() ? 1 : 0;
+    }
+    return n;
+}
+
+QStringList TImportService::ColumnTitles()
+{
+    QStringList titles;
+    for (int c = 0; c < ColumnCount; ++c) {
+        titles << title(c);
+    }
+    return titles;
+}
+
+void TImportService::WriteTemplate(const QString &path)
+{
+    std::unique_ptr<TSheetWriter> writer = TSheetWriter::ForFile(path);
+    std::vector<TSheetColumn> columns;
+    for (const QString &t : ColumnTitles()) {
+        columns.push_back({t, FieldKind::String});
+    }
+    writer->Begin(QStringLiteral("Должники и кредиты"), columns);
+    writer->Finish();
+}
+
+TImportPlan TImportService::CheckFile(const QString &path, TDateTime today)
+{
+    return Check(TSheetReader::Read(path), today);
+}
+
+TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTime today)
+{
+    TImportPlan plan;
+    if (rows.empty()) {
+        plan.FileProblem = QStringLiteral("Файл пуст: в первой строке должны быть названия столбцов.");
+        return plan;
+    }
+    // The columns by their titles, in any order; case, blanks and Ё do not matter.
+    int position[ColumnCount];
+    QStringList missing;
+    for (int c = 0; c < ColumnCount; ++c) {
+        position[c] = -1;
+        for (int i = 0; i < rows[0].size(); ++i) {
+            if (titleKey(rows[0][i]) == titleKey(title(c))) {
+                position[c] = i;
+                break;
+            }
+        }
+        if (position[c] < 0 && c != Repaid) {
+            missing << QStringLiteral("«%1»").arg(title(c));
+        }
+    }
+    if (!missing.isEmpty()) {
+        plan.FileProblem = QStringLiteral("В первой строке файла нет столбцов %1. Возьмите за образец файл-шаблон.")
+                               .arg(missing.join(QStringLiteral(", ")));
+        return plan;
+    }
+
+    QSet<QString> storedContracts;
+    TDebtorSearchQueries(m_facade.Connection).ReadContracts([&](int, const QString &number) { storedContracts.insert(contractKey(number)); });
+    QHash<QString, int> contractLines;
+    QHash<QString, std::pair<int, QString>> passportLines; // passport → line and full name
+    const QDate todayDate = DateTimeToDate(today);
+
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const QStringList &cells = rows[r];
+        QString v[ColumnCount];
+        bool blank = true;
+        for (int c = 0; c < ColumnCount; ++c) {
+            v[c] = position[c] >= 0 ? cells.value(position[c]).trimmed() : QString();
+            blank = blank && v[c].isEmpty();
+        }
+        if (blank) {
+            continue; // an empty line of the sheet
+        }
+        TImportRow row;
+        row.Line = static_cast<int>(r) + 1;
+        auto refuse = [&row](const QString &why) {
+            if (row.Problem.isEmpty()) {
+                row.Problem = why;
+            }
+        };
+        for (const Column c : Required) {
+            if (v[c].isEmpty()) {
+                refuse(QStringLiteral("не заполнено поле «%1»").arg(title(c)));
+            }
+        }
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (v[c].size() > MaxLength[c]) {
+                refuse(QStringLiteral("в поле «%1» больше %2 знаков").arg(title(c)).arg(MaxLength[c]));
+            } else if (Win1251::firstUnencodable(v[c]) >= 0) {
+                refuse(QStringLiteral("в поле «%1» есть знак «%2», которого база данных не хранит")
+                           .arg(title(c), v[c].mid(Win1251::firstUnencodable(v[c]), 1)));
+            }
+        }
+        TDebtor &d = row.Debtor;
+        d.Surname = v[Surname];
+        d.SetName(v[Name]);
+        d.PatronymicName = v[Patronymic];
+        d.PassportSeries = v[Series];
+        d.PassportNumber = v[Number];
+        d.PassportInfo = v[IssuedBy];
+        d.City = v[City];
+        d.Street = v[Street];
+        d.Building = v[Building];
+        d.Flat = v[Flat];
+        d.Telephone = v[Phone];
+        TCredit &credit = row.Credit;
+        credit.ContractNumber = v[Contract];
+        const QDate contractDate = dateOf(v[ContractDate]);
+        if (!v[ContractDate].isEmpty() && !contractDate.isValid()) {
+            refuse(QStringLiteral("неверная дата договора «%1» (нужно ДД.ММ.ГГГГ)").arg(v[ContractDate]));
+        } else if (contractDate.isValid() && contractDate > todayDate) {
+            refuse(QStringLiteral("дата договора %1 ещё не наступила").arg(v[ContractDate]));
+        }
+        credit.ContractDate = contractDate.isValid() ? DateToDateTime(contractDate) : 0;
+        const std::optional<Currency> amount = money(v[Amount]);
+        if (!v[Amount].isEmpty() && (!amount || *amount < Currency::Kopeck || *amount != amount->roundedUpToKopeck())) {
+            refuse(QStringLiteral("неверная сумма кредита «%1»").arg(v[Amount]));
+        }
+        credit.CreditSize = amount.value_or(Currency());
+        const std::optional<int> term = wholeNumber(v[Term]);
+        if (!v[Term].isEmpty() && (!term || *term < 1 || *term > TCreditInput::MaxCreditPeriod)) {
+            refuse(QStringLiteral("неверный срок «%1» (от 1 до %2 месяцев)").arg(v[Term]).arg(TCreditInput::MaxCreditPeriod));
+        }
+        credit.CreditPeriod = term.value_or(0);
+        const std::optional<int> rate = wholeNumber(v[Rate]);
+        if (!v[Rate].isEmpty() && !rate) {
+            refuse(QStringLiteral("ставка «%1» — не целое число процентов").arg(v[Rate]));
+        } else if (rate && (*rate < 0 || *rate > MaxYearPercent)) {
+            refuse(QStringLiteral("ставка %1 % вне допустимых пределов (от 0 до %2 %)").arg(*rate).arg(MaxYearPercent));
+        }
+        credit.YearPercent = rate.value_or(0);
+        const std::optional<int> day = wholeNumber(v[Day]);
+        if (!v[Day].isEmpty() && (!day || *day < 1 || *day > 28)) {
+            refuse(QStringLiteral("число выплаты «%1» вне пределов от 1 до 28").arg(v[Day]));
+        }
+        credit.PaymentDay = day.value_or(0);
+        if (row.Problem.isEmpty()) {
+            // The credit editor's own test of the terms (a schedule too large for the money type).
+            TCreditInputTexts texts{credit.ContractNumber, credit.ContractDate, v[Amount], v[Term], v[Rate], v[Day]};
+            texts.CreditSize = amount->toDisplayString(QLocale(QLocale::Russian, QLocale::Russia));
+            const TCreditInputCheck check = TCreditInput::Check(texts, QLocale(QLocale::Russian, QLocale::Russia));
+            if (!check.Valid) {
+                refuse(QStringLiteral("условия кредита не проходят проверку: %1").arg(check.Message));
+            }
+        }
+        if (!v[Repaid].isEmpty()) {
+            const std::optional<Currency> repaid = money(v[Repaid]);
+            if (!repaid || *repaid < Currency() || *repaid != repaid->roundedUpToKopeck()) {
+                refuse(QStringLiteral("неверная сумма «%1» в поле «Уже выплачено»").arg(v[Repaid]));
+            }
+            row.Repaid = repaid.value_or(Currency());
+        }
+        if (row.Problem.isEmpty()) {
+            TPaymentSchedule schedule;
+            BuildSchedule(&schedule, &credit, credit.ContractDate);
+            credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
+            if (row.Repaid > credit.FullMustBePaymentSum) {
+                refuse(QStringLiteral("уже выплачено больше, чем всего причитается по кредиту (%1)")
+                           .arg(credit.FullMustBePaymentSum.toDisplayString(QLocale(QLocale::Russian, QLocale::Russia))));
+            }
+        }
+        // The contract number: not stored yet, not earlier in the file.
+        const QString contract = contractKey(v[Contract]);
+        if (!contract.isEmpty()) {
+            if (storedContracts.contains(contract)) {
+                refuse(QStringLiteral("номер договора «%1» уже занят").arg(v[Contract]));
+            } else if (contractLines.contains(contract)) {
+                refuse(QStringLiteral("номер договора «%1» уже есть в строке %2 файла").arg(v[Contract]).arg(contractLines.value(contract)));
+            }
+        }
+        // One row per borrower: a second row of the same passport is a doubled line, or two people
+        // with one passport.
+        const QString passport = passportKey(v[Series], v[Number]);
+        const QString fullName = TNameFilter::Key(d.FullName().simplified());
+        if (!passport.isEmpty() && passportLines.contains(passport)) {
+            const auto &[line, name] = passportLines.value(passport);
+            refuse(name == fullName ? QStringLiteral("этот должник уже есть в строке %1 файла").arg(line)
+                                    : QStringLiteral("паспорт %1 %2 уже указан в строке %3 у другого человека").arg(v[Series], v[Number]).arg(line));
+        }
+        // A number or a passport met once stays taken for the rows below, whatever became of its
+        // row: the file says one thing once, and a second run finds the same rows refused.
+        if (!contract.isEmpty() && !contractLines.contains(contract)) {
+            contractLines.insert(contract, row.Line);
+        }
+        if (!passport.isEmpty() && !passportLines.contains(passport)) {
+            passportLines.insert(passport, {row.Line, fullName});
+        }
+        if (row.Problem.isEmpty()) {
+            row.ExistingDebtor = m_facade.FindSameDebtor(d);
+        }
+        plan.Rows.push_back(row);
+    }
+    return plan;
+}
+
+TImportResult TImportService::Import(TImportPlan &plan, TDateTime today)
+{
+    TImportResult result;
+    if (!plan.FileProblem.isEmpty()) {
+        throw Exception(plan.FileProblem);
+    }
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        result = TImportResult();
+        for (TImportRow &row : plan.Rows) {
+            if (!row.Problem.isEmpty()) {
+                ++result.Skipped;
+                continue;
+            }
+            TDebtor debtor = row.Debtor;
+            int debtorId = row.ExistingDebtor;
+            if (debtorId < 0) {
+                m_facade.InsertDebtor(&debtor);
+                debtorId = debtor.GetID();
+            }
+            TCredit credit = row.Credit;
+            TPaymentSchedule schedule;
+            BuildSchedule(&schedule, &credit, credit.ContractDate);
+            credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
+            m_facade.InsertCredit(debtorId, &credit);
+            m_facade.InsertSchedule(credit.GetID(), &schedule);
+            if (row.Repaid > Currency()) {
+                TPaymentHistoryItem payment;
+                payment.PaymentDate = today;
+                payment.PaymentSum = row.Repaid;
+                m_facade.InsertPayment(credit.GetID(), &payment);
+            }
+            ++result.Imported;
+        }
+        transaction.commit();
+    });
+    if (result.Imported > 0) {
+        TIndexingService(m_facade).Run();
+    }
+    return result;
+}
+
+} // namespace quorvan

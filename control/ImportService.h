@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DomainObjects.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace quorvan {
+
+class TDataAccessFacade;
+
+// One row of an import file: a borrower and a credit of theirs, with why it cannot be imported
+// (empty when it can).
+struct TImportRow {
+    int Line = 0; // the row's number in the file, the title row being 1
+    TDebtor Debtor;
+    TCredit Credit;
+    Currency Repaid;      // "Уже выплачено"
+    int ExistingDebtor = -1; // the same borrower already stored: the credit is added to them
+    QString Problem;
+};
+
+struct TImportPlan {
+    // Why the whole file cannot be used (missing titles); empty when it can.
+    QString FileProblem;
+    std::vector<TImportRow> Rows;
+    int ValidCount() const;
+};
+
+struct TImportResult {
+    int Imported = 0;
+    int Skipped = 0;
+};
+
+// Borrowers and their credits brought in from a spreadsheet, one row per credit: the columns are
+// found by their titles in the first row; every row is checked as the editors check what is typed,
+// against the file's other rows and the stored contracts; the valid rows go in together, each
+// credit with its schedule built by the program's arithmetic and the sum already repaid as one
+// payment of the import day.
+class TImportService {
+public:
+    explicit TImportService(TDataAccessFacade &facade) : m_facade(facade) {}
+
+    // The titles, in the template's order; the last ("Уже выплачено") may be left out of a file.
+    static QStringList ColumnTitles();
+    // An empty file of the titles to fill in, .xlsx or .csv by the name.
+    static void WriteTemplate(const QString &path);
+
+    TImportPlan Check(const std::vector<QStringList> &rows, TDateTime today);
+    TImportPlan CheckFile(const QString &path, TDateTime today);
+    // Stores the plan's valid rows in one transaction, then indexes the delays.
+    TImportResult Import(TImportPlan &plan, TDateTime today);
+
+private:
+    TDataAccessFacade &m_facade;
+};
+
+} // namespace quorvan

@@ -1,0 +1,286 @@
+// Tables into files a spreadsheet opens: Excel workbooks through libxlsxwriter and CSV text.
+
+#include "SheetWriter.h"
+
+#include "DateTime.h"
+#include "Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <xlsxwriter.h>
+
+namespace quorvan {
+
+namespace {
+
+// Money as the paper shows it: whole kopecks, half away from zero.
+double kopeckValue(Currency money)
+{
+    return static_cast<double>(money.roundedKopecks()) / 100.0;
+}
+
+class TXlsxWriter : public TSheetWriter {
+public:
+    // The workbook is written beside the file under a passing name and takes the file's name only
+    // when it is complete: a failed or stopped export leaves no half file and keeps an older one.
+    explicit TXlsxWriter(const QString &path) : m_path(path), m_partPath(path + QStringLiteral(".part"))
+    {
+        // Rows go to disk as they are written, so a table of millions of rows takes little memory;
+        // ZIP64 lets the parts of such a table grow past 4 GB.
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.use_zip64 = LXW_TRUE;
+        m_encodedPath = QFile::encodeName(m_partPath);
+        m_book = workbook_new_opt(m_encodedPath.constData(), &options);
+        if (!m_book) {
+            throw Exception(QStringLiteral("Не удалось начать файл Excel «%1».").arg(path));
+        }
+        m_money = workbook_add_format(m_book);
+        format_set_num_format(m_money, "#,##0.00");
+        m_date = workbook_add_format(m_book);
+        format_set_num_format(m_date, "dd.mm.yyyy");
+        m_dateTime = workbook_add_format(m_book);
+        format_set_num_format(m_dateTime, "dd.mm.yyyy hh:mm");
+        m_title = workbook_add_format(m_book);
+        format_set_bold(m_title);
+        format_set_text_wrap(m_title);
+    }
+    ~TXlsxWriter() override
+    {
+        if (m_book) {
+            workbook_close(m_book);
+            QFile::remove(m_partPath);
+        }
+    }
+
+    void Begin(const QString &sheetName, const std::vector<TSheetColumn> &columns) override
+    {
+        m_name = sheetName;
+        m_columns = columns;
+        m_part = 0;
+        newSheet();
+    }
+
+    void Row(const std::vector<TFieldValue> &values) override
+    {
+        if (m_row > MaxRowsPerSheet) {
+            newSheet();
+        }
+        for (size_t c = 0; c < m_columns.size() && c < values.size(); ++c) {
+            write(static_cast<lxw_col_t>(c), values[c], m_columns[c]);
+        }
+        ++m_row;
+    }
+
+    void Finish() override
+    {
+        lxw_workbook *book = m_book;
+        m_book = nullptr;
+        const lxw_error error = workbook_close(book);
+        if (error != LXW_NO_ERROR) {
+            QFile::remove(m_partPath);
+            throw Exception(QStringLiteral("Не удалось записать файл Excel «%1»: %2.")
+                                .arg(m_path, QString::fromUtf8(lxw_strerror(error))));
+        }
+        if ((QFile::exists(m_path) && !QFile::remove(m_path)) || !QFile::rename(m_partPath, m_path)) {
+            QFile::remove(m_partPath);
+            throw Exception(QStringLiteral("Не удалось записать файл Excel «%1»: файл занят другой программой или "
+                                           "папка закрыта для записи.")
+                                .arg(m_path));
+        }
+    }
+
+private:
+    void newSheet()
+    {
+        ++m_part;
+        // A sheet's name: at most 31 characters, none of []:*?/\ .
+        QString name = m_name;
+        for (const QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'}) {
+            name.replace(bad, u' ');
+        }
+        if (m_part > 1) {
+            name = name.left(24) + QStringLiteral(" (%1)").arg(m_part);
+        }
+        m_nameBytes = name.left(31).toUtf8();
+        m_sheet = workbook_add_worksheet(m_book, m_nameBytes.isEmpty() ? nullptr : m_nameBytes.constData());
+        if (!m_sheet) {
+            throw Exception(QStringLiteral("Не удалось добавить лист «%1» в файл Excel.").arg(name));
+        }
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const TSheetColumn &column = m_columns[c];
+            const double width = column.Kind == FieldKind::String ? 20 : column.Kind == FieldKind::DateTime ? (column.WithTime ? 16 : 11) : 14;
+            worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+            worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(c), column.Title.toUtf8().constData(), m_title);
+        }
+        worksheet_freeze_panes(m_sheet, 1, 0);
+        m_row = 1;
+    }
+
+    void write(lxw_col_t c, const TFieldValue &v, const TSheetColumn &column)
+    {
+        if (v.IsNull()) {
+            return;
+        }
+        switch (column.Kind) {
+        case FieldKind::Money:
+            worksheet_write_number(m_sheet, m_row, c, kopeckValue(v.AsCurrency()), m_money);
+            return;
+        case FieldKind::DateTime: {
+            // The program's dates count days from 30 December 1899, as Excel's do.
+            const TDateTime d = v.AsDateTime();
+            worksheet_write_number(m_sheet, m_row, c, column.WithTime ? d : DateOf(d), column.WithTime ? m_dateTime : m_date);
+            return;
+        }
+        case FieldKind::Integer:
+            worksheet_write_number(m_sheet, m_row, c, static_cast<double>(v.AsInteger()), nullptr);
+            return;
+        case FieldKind::Boolean:
+            worksheet_write_string(m_sheet, m_row, c, v.AsBoolean() ? "Да" : "Нет", nullptr);
+            return;
+        case FieldKind::String:
+            break;
+        }
+        const QByteArray text = v.AsString().toUtf8();
+        if (!text.isEmpty()) {
+            worksheet_write_string(m_sheet, m_row, c, text.constData(), nullptr);
+        }
+    }
+
+    QString m_path, m_partPath;
+    QByteArray m_encodedPath;
+    lxw_workbook *m_book = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    lxw_format *m_money = nullptr, *m_date = nullptr, *m_dateTime = nullptr, *m_title = nullptr;
+    QString m_name;
+    QByteArray m_nameBytes;
+    std::vector<TSheetColumn> m_columns;
+    lxw_row_t m_row = 0;
+    int m_part = 0;
+};
+
+// CSV as Excel with Russian settings reads it: UTF-8 with its byte order mark, ";" between
+// cells, decimal commas, CRLF line ends.
+class TCsvWriter : public TSheetWriter {
+public:
+    explicit TCsvWriter(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly)) {
+            throw Exception(QStringLiteral("Не удалось создать файл «%1»: %2.").arg(path, m_file.errorString()));
+        }
+        m_buffer.append("\xEF\xBB\xBF");
+    }
+    void Begin(const QString &, const std::vector<TSheetColumn> &columns) override
+    {
+        m_columns = columns;
+        QStringList titles;
+        for (const TSheetColumn &c : columns) {
+            titles << quoted(c.Title);
+        }
+        line(titles);
+    }
+    void Row(const std::vector<TFieldValue> &values) override
+    {
+        QStringList cells;
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const TFieldValue v = c < values.size() ? values[c] : TFieldValue();
+            QString text = CsvCellText(v, m_columns[c]);
+            // A text Excel would take for a formula is kept as text.
+            if (m_columns[c].Kind == FieldKind::String && !text.isEmpty()
+                && QStringLiteral("=+-@").contains(text.front())) {
+                text.prepend(u'\'');
+            }
+            cells << quoted(text);
+        }
+        line(cells);
+    }
+    void Finish() override
+    {
+        flush();
+        if (!m_file.commit()) {
+            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2.").arg(m_file.fileName(), m_file.errorString()));
+        }
+    }
+
+private:
+    static QString quoted(const QString &text)
+    {
+        if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) {
+            return text;
+        }
+        QString q = text;
+        q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return u'"' + q + u'"';
+    }
+    void line(const QStringList &cells)
+    {
+        m_buffer.append(cells.join(u';').toUtf8());
+        m_buffer.append("\r\n");
+        if (m_buffer.size() > (1 << 20)) {
+            flush();
+        }
+    }
+    void flush()
+    {
+        if (m_file.write(m_buffer) != m_buffer.size()) {
+            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2.").arg(m_file.fileName(), m_file.errorString()));
+        }
+        m_buffer.clear();
+    }
+
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    std::vector<TSheetColumn> m_columns;
+};
+
+} // namespace
+
+QString CsvCellText(const TFieldValue &value, const TSheetColumn &column)
+{
+    if (value.IsNull()) {
+        return QString();
+    }
+    switch (column.Kind) {
+    case FieldKind::Money: {
+        const qint64 kopecks = value.AsCurrency().roundedKopecks();
+        const qint64 whole = (kopecks < 0 ? -kopecks : kopecks);
+        return QStringLiteral("%1%2,%3").arg(kopecks < 0 ? QStringLiteral("-") : QString()).arg(whole / 100).arg(whole % 100, 2, 10, QLatin1Char('0'));
+    }
+    case FieldKind::DateTime: {
+        const QDateTime moment = DateTimeToQDateTime(value.AsDateTime());
+        return moment.toString(column.WithTime ? QStringLiteral("dd.MM.yyyy HH:mm") : QStringLiteral("dd.MM.yyyy"));
+    }
+    case FieldKind::Integer:
+        return QString::number(value.AsInteger());
+    case FieldKind::Boolean:
+        return value.AsBoolean() ? QStringLiteral("Да") : QStringLiteral("Нет");
+    case FieldKind::String:
+        break;
+    }
+    return value.AsString();
+}
+
+std::unique_ptr<TSheetWriter> TSheetWriter::Xlsx(const QString &path)
+{
+    return std::make_unique<TXlsxWriter>(path);
+}
+
+std::unique_ptr<TSheetWriter> TSheetWriter::Csv(const QString &path)
+{
+    return std::make_unique<TCsvWriter>(path);
+}
+
+std::unique_ptr<TSheetWriter> TSheetWriter::ForFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("xlsx")) {
+        return Xlsx(path);
+    }
+    if (suffix == QLatin1String("csv")) {
+        return Csv(path);
+    }
+    throw Exception(QStringLiteral("Файл «%1»: таблица сохраняется в файл .xlsx или .csv.").arg(path));
+}
+
+} // namespace quorvan

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DataSet.h"
+#include "DateTime.h"
+
+#include <memory>
+
+namespace quorvan {
+
+class TConnection;
+
+// What the portfolio figures read: the credits still owing on a day, each with what its schedule
+// and its payments up to that day say of it.
+class TPortfolioQueries {
+public:
+    explicit TPortfolioQueries(TConnection &connection) : m_connection(connection) {}
+
+    // One row per credit contracted by the end of the day that still owes money after the payments
+    // made by then (its total less what it received is a kopeck or more), with its borrower:
+    //   Paid             what it received by the end of the day (PaymentSum, ahead sums apart);
+    //   PaidPrincipal    Σ PayingOff of its rows paid by then, by the rule delay indexing marks
+    //                    rows with: a row is paid when its cumulative MustBePaymentSum exceeds Paid
+    //                    by less than a kopeck;
+    //   AheadPaid        Σ AheadSum of its payments by then;
+    //   OverdueSince     the due date of its oldest row unpaid by that rule and due before the day;
+    //   MustBePaidToDate the cumulative sum of its last row due before the day.
+    // Derived (exact money, the same on a file and on a server): Principal = CreditSize −
+    // PaidPrincipal − AheadPaid, Overdue = MustBePaidToDate − Paid (0 when nothing is overdue),
+    // DaysOverdue = the day − OverdueSince (0 when nothing is overdue).
+    // The rows come ordered from the most recent arrear to the oldest, the credits not behind last.
+    // The set is handed back unopened: the caller may add columns of its own before opening it.
+    std::unique_ptr<TDataSet> PrepareActiveCredits(TDateTime day);
+
+private:
+    TConnection &m_connection;
+};
+
+} // namespace quorvan

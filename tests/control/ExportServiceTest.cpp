@@ -1,0 +1,128 @@
+// Lists and tables saved for a spreadsheet: an .xlsx read back gives the grid's values with their
+// types; a CSV is what Russian Excel opens (BOM, semicolons, decimal commas).
+
+#include "ControllerFixture.h"
+#include "XlsxReader.h"
+
+#include "DemoData.h"
+#include "ExportService.h"
+#include "TableExportQueries.h"
+
+#include <QFile>
+
+using namespace quorvan;
+using namespace quorvan::test;
+
+namespace {
+
+class ExportServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = dir.filePath(QStringLiteral("office.qdb"));
+        DemoOptions options;
+        options.debtors = 25;
+        options.today = QDate(2011, 6, 1);
+        CreateDemoDatabase(file, options);
+        facade.Connection.Open(file);
+    }
+    QString out(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    QString file;
+    TDataAccessFacade facade;
+};
+
+TEST_F(ExportServiceTest, AnXlsxReadBackHoldsTheGridsValuesWithTheirTypes)
+{
+    // The payments history grid: keys, moments with their time, money.
+    TQuery busiest(facade.Connection, {QStringLiteral("SELECT CreditID, count(*) AS N FROM PaymentHistory GROUP BY CreditID "
+                                                      "ORDER BY N DESC LIMIT 1")});
+    ASSERT_TRUE(busiest.Next());
+    std::unique_ptr<TDataSet> grid = facade.SelectCreditPayments(busiest.Value("CreditID").AsInt());
+    ASSERT_GT(grid->RecordCount(), 3);
+    TExportService::ExportDataSet(*grid, out("history.xlsx"), QStringLiteral("История платежей"));
+    const auto sheet = XlsxFile(out("history.xlsx")).sheet(1);
+    ASSERT_EQ(static_cast<int>(sheet.size()), grid->RecordCount() + 1);
+    const QStringList titles{QStringLiteral("Код платежа"), QStringLiteral("Дата платежа"), QStringLiteral("Платёж, руб"),
+                             QStringLiteral("Опережение, руб"), QStringLiteral("Итого, руб")};
+    ASSERT_EQ(sheet[0].size(), static_cast<size_t>(titles.size()));
+    for (int c = 0; c < titles.size(); ++c) {
+        EXPECT_EQ(sheet[0][static_cast<size_t>(c)].text, titles[c]);
+    }
+    for (int r = 0; r < grid->RecordCount(); ++r) {
+        SCOPED_TRACE(r);
+        const auto &row = sheet[static_cast<size_t>(r) + 1];
+        const auto value = [&](const char *name) { return grid->Value(r, grid->FieldIndex(QString::fromLatin1(name))); };
+        EXPECT_EQ(row[0].type, XlsxCell::Type::Number);
+        EXPECT_EQ(row[0].number, value("PaymentID").AsInteger());
+        EXPECT_EQ(row[0].format, QString());
+        // A payment's moment: a date serial with its time, shown as a date and time.
+        EXPECT_EQ(row[1].type, XlsxCell::Type::Number);
+        EXPECT_NEAR(row[1].number, value("PaymentDate").AsDateTime(), 1e-9);
+        EXPECT_EQ(row[1].format, QStringLiteral("dd.mm.yyyy hh:mm"));
+        for (size_t c : {2u, 3u, 4u}) {
+            const char *name = c == 2 ? "PaymentSum" : c == 3 ? "AheadSum" : "Total";
+            EXPECT_EQ(row[c].type, XlsxCell::Type::Number) << name;
+            EXPECT_DOUBLE_EQ(row[c].number, value(name).AsCurrency().roundedKopecks() / 100.0) << name;
+            EXPECT_EQ(row[c].format, QStringLiteral("#,##0.00")) << name;
+        }
+    }
+}
+
+TEST_F(ExportServiceTest, AWholeTableGoesOutOneRowPerRecordUnderItsTitles)
+{
+    TExportService service(facade);
+    const qint64 rows = service.ExportTable(QStringLiteral("credits"), out("credits.xlsx"));
+    EXPECT_EQ(rows, TTableExportQueries(facade.Connection).Count(QStringLiteral("credits")));
+    const auto sheet = XlsxFile(out("credits.xlsx")).sheet(1);
+    ASSERT_EQ(static_cast<qint64>(sheet.size()), rows + 1);
+    EXPECT_EQ(sheet[0][0].text, QStringLiteral("Код кредита"));
+    EXPECT_EQ(sheet[0][2].text, QStringLiteral("Фамилия"));
+    EXPECT_EQ(sheet[0][6].text, QStringLiteral("Дата договора"));
+    EXPECT_EQ(sheet[0][7].text, QStringLiteral("Сумма кредита"));
+    TCredit first;
+    first.SetID(static_cast<int>(sheet[1][0].number));
+    ASSERT_TRUE(facade.LoadCredit(&first));
+    EXPECT_EQ(sheet[1][5].text, first.ContractNumber);
+    EXPECT_EQ(sheet[1][6].number, first.ContractDate);
+    EXPECT_EQ(sheet[1][6].format, QStringLiteral("dd.mm.yyyy"));
+    EXPECT_DOUBLE_EQ(sheet[1][7].number, first.CreditSize.roundedKopecks() / 100.0);
+
+    // A stopped export leaves nothing behind, not even an older file.
+    int told = 0;
+    EXPECT_EQ(service.ExportTable(QStringLiteral("schedule"), out("schedule.xlsx"),
+                                  [&](qint64 done, qint64 total) { return ++told < 2 && done <= total; }),
+              -1);
+    EXPECT_FALSE(QFile::exists(out("schedule.xlsx")));
+    EXPECT_FALSE(QFile::exists(out("schedule.xlsx.part")));
+    EXPECT_THROW(service.ExportTable(QStringLiteral("Debtors; DROP TABLE Debtors"), out("x.xlsx")), Exception);
+    EXPECT_THROW(service.ExportTable(QStringLiteral("debtors"), out("debtors.txt")), Exception);
+}
+
+TEST_F(ExportServiceTest, ACsvIsWhatRussianExcelOpens)
+{
+    std::vector<TSheetColumn> columns{{QStringLiteral("Фамилия"), FieldKind::String},
+                                      {QStringLiteral("Сумма"), FieldKind::Money},
+                                      {QStringLiteral("Дата"), FieldKind::DateTime},
+                                      {QStringLiteral("Платёж"), FieldKind::DateTime, true},
+                                      {QStringLiteral("Срок"), FieldKind::Integer}};
+    std::vector<std::vector<TFieldValue>> rows{
+        {TFieldValue(QStringLiteral("Иванов; Пётр \"младший\"")), TFieldValue(Currency::fromRaw(12345675)),
+         TFieldValue(DateToDateTime(QDate(2009, 5, 20))), TFieldValue(DateToDateTime(QDate(2009, 5, 20)) + 0.5), TFieldValue(qint64(12))},
+        {TFieldValue(QStringLiteral("=HYPERLINK(\"x\")")), TFieldValue(Currency::fromRaw(-50)), TFieldValue(), TFieldValue(), TFieldValue()}};
+    TExportService::ExportRows(columns, rows, out("list.csv"), QStringLiteral("Список"));
+    QFile f(out("list.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4); // titles, two rows and the last line's end
+    EXPECT_EQ(lines[0], QStringLiteral("Фамилия;Сумма;Дата;Платёж;Срок"));
+    EXPECT_EQ(lines[1], QStringLiteral("\"Иванов; Пётр \"\"младший\"\"\";1234,57;20.05.2009;20.05.2009 12:00;12"));
+    // A text Excel would run as a formula stays text; half a kopeck below zero rounds away from it.
+    EXPECT_EQ(lines[2], QStringLiteral("\"'=HYPERLINK(\"\"x\"\")\";-0,01;;;"));
+    EXPECT_TRUE(lines[3].isEmpty());
+}
+
+} // namespace

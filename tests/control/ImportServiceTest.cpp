@@ -1,0 +1,172 @@
+// Borrowers and credits from a spreadsheet: the good rows go in, each bad one is named with its
+// reason, and a second run brings nothing new.
+
+#include "ControllerFixture.h"
+
+#include "ImportService.h"
+#include "SheetReader.h"
+#include "SheetWriter.h"
+#include "Win1251.h"
+
+#include <QFile>
+
+using namespace quorvan;
+using namespace quorvan::test;
+
+namespace {
+
+const QString Titles = QStringLiteral("Фамилия;Имя;Отчество;Серия паспорта;Номер паспорта;Кем выдан;Город;Улица;Дом;Квартира;"
+                                      "Телефон;Номер договора;Дата договора;Сумма;Срок, мес;Ставка, %;Число выплаты;Уже выплачено");
+
+QString good(int i)
+{
+    return QStringLiteral("Петров%1;Иван;Сергеевич;45 0%2;10000%1;ОВД;Тула;Ленина;%1;;8 900 000 00 0%2;ИМ-%1;15.01.2009;"
+                          "12 000,00;12;24;15;%3")
+        .arg(i)
+        .arg(i % 10)
+        .arg(i == 3 ? QStringLiteral("1500,50") : QString());
+}
+
+class ImportServiceTest : public EngineControllerTest {
+protected:
+    QString write(const QStringList &lines, const char *name = "in.csv", bool win1251 = false)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        f.write(win1251 ? Win1251::encode(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+        return path;
+    }
+    int count(const char *table)
+    {
+        TQuery q(facade.Connection, {QStringLiteral("SELECT count(*) AS n FROM %1").arg(QLatin1String(table))});
+        return q.Next() ? q.Value("n").AsInt() : -1;
+    }
+};
+
+TEST_P(ImportServiceTest, GoodRowsGoInBadOnesAreNamedAndASecondRunBringsNothing)
+{
+    TCredit taken;
+    taken.ContractNumber = QStringLiteral("ЗАНЯТ-1");
+    taken.ContractDate = DateToDateTime(QDate(2008, 1, 1));
+    facade.InsertCredit(1, &taken);
+    QStringList lines{Titles};
+    for (int i = 1; i <= 10; ++i) {
+        lines << good(i);
+    }
+    lines << QStringLiteral("Сидоров;;Петрович;45 11;200001;ОВД;Тула;Мира;1;;;Б-1;15.01.2009;1000;6;20;10;")    // no name
+          << QStringLiteral("Сидоров;Олег;Петрович;45 12;200002;ОВД;Тула;Мира;1;;;Б-2;31.02.2009;1000;6;20;10;") // bad date
+          << QStringLiteral("Сидоров;Олег;Петрович;45 13;200003;ОВД;Тула;Мира;1;;;Б-3;15.01.2009;1000;6;1200;10;") // rate
+          << good(4).replace(QStringLiteral("ИМ-4"), QStringLiteral("Б-4"))                                // borrower again
+          << QStringLiteral("Сидоров;Олег;Петрович;45 15;200005;ОВД;Тула;Мира;1;;;занят-1;15.01.2009;1000;6;20;10;"); // taken
+    TImportService service(facade);
+    const TDateTime now = DateToDateTime(QDate(2009, 3, 10)) + 0.5;
+    TImportPlan plan = service.CheckFile(write(lines), now);
+    ASSERT_TRUE(plan.FileProblem.isEmpty()) << plan.FileProblem.toStdString();
+    ASSERT_EQ(plan.Rows.size(), 15u);
+    const QStringList reasons{QStringLiteral("не заполнено поле «Имя»"), QStringLiteral("неверная дата договора «31.02.2009»"),
+                              QStringLiteral("ставка 1200 % вне допустимых пределов"), QStringLiteral("этот должник уже есть в строке 5"),
+                              QStringLiteral("номер договора «занят-1» уже занят")};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plan.Rows[10 + static_cast<size_t>(i)].Line, 12 + i);
+        EXPECT_TRUE(plan.Rows[10 + static_cast<size_t>(i)].Problem.startsWith(reasons[i])) << plan.Rows[10 + static_cast<size_t>(i)].Problem.toStdString();
+    }
+    const int debtorsBefore = count("Debtors");
+    const TImportResult result = service.Import(plan, now);
+    EXPECT_EQ(result.Imported, 10);
+    EXPECT_EQ(result.Skipped, 5);
+    EXPECT_EQ(count("Debtors"), debtorsBefore + 10);
+    EXPECT_EQ(count("Credits"), 11);
+    EXPECT_EQ(count("PaymentSchedule"), 10 * 12);
+    // The sum already repaid: one payment of the import day, and the delays indexed after it.
+    TQuery paid(facade.Connection, {QStringLiteral("SELECT PaymentSum, PaymentDate FROM PaymentHistory")});
+    ASSERT_TRUE(paid.Next());
+    EXPECT_EQ(paid.Value("PaymentSum").AsCurrency(), Currency::parse(QStringLiteral("1500.50")).value());
+    EXPECT_EQ(DateTimeToDate(paid.Value("PaymentDate").AsDateTime()), QDate(2009, 3, 10));
+    EXPECT_FALSE(paid.Next());
+    EXPECT_GT(facade.GetLastSchedulesDelayUpdate(), 0);
+
+    TImportPlan again = service.CheckFile(write(lines), now);
+    EXPECT_EQ(again.ValidCount(), 0);
+    EXPECT_EQ(service.Import(again, now).Imported, 0);
+    EXPECT_EQ(count("Credits"), 11);
+}
+
+QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(ImportServiceTest);
+
+TEST(ImportFiles, ColumnsAreFoundByTitleInAnyOrderEncodingAndSeparator)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    CreateEmptyDatabase(file);
+    TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    TImportService service(facade);
+    const TDateTime now = DateToDateTime(QDate(2009, 3, 10));
+    // Windows-1251 with commas, the columns shuffled, "Уже выплачено" left out.
+    QStringList titles = Titles.split(u';');
+    titles.removeLast();
+    std::reverse(titles.begin(), titles.end());
+    for (QString &title : titles) {
+        if (title.contains(u',')) {
+            title = u'"' + title + u'"';
+        }
+    }
+    QStringList row = good(1).split(u';');
+    row.removeLast();
+    std::reverse(row.begin(), row.end());
+    for (QString &cell : row) {
+        if (cell.contains(u',')) {
+            cell = u'"' + cell + u'"';
+        }
+    }
+    const QString csv = dir.filePath(QStringLiteral("cp1251.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Win1251::encode(titles.join(u',') + QStringLiteral("\r\n") + row.join(u',') + QStringLiteral("\r\n")));
+    }
+    TImportPlan plan = service.CheckFile(csv, now);
+    ASSERT_TRUE(plan.FileProblem.isEmpty()) << plan.FileProblem.toStdString();
+    ASSERT_EQ(plan.Rows.size(), 1u);
+    EXPECT_TRUE(plan.Rows[0].Problem.isEmpty()) << plan.Rows[0].Problem.toStdString();
+    EXPECT_EQ(plan.Rows[0].Debtor.Surname, QStringLiteral("Петров1"));
+    EXPECT_EQ(plan.Rows[0].Credit.CreditSize, Currency::fromRubles(12000));
+
+    // The template offered by the import window, filled in as a workbook: the date a date cell.
+    const QString xlsx = dir.filePath(QStringLiteral("filled.xlsx"));
+    {
+        std::unique_ptr<TSheetWriter> writer = TSheetWriter::Xlsx(xlsx);
+        std::vector<TSheetColumn> columns;
+        std::vector<TFieldValue> values;
+        const QStringList cells = good(2).split(u';');
+        for (int i = 0; i < cells.size(); ++i) {
+            const bool isDate = i == 12;
+            columns.push_back({TImportService::ColumnTitles().at(i), isDate ? FieldKind::DateTime : FieldKind::String});
+            values.push_back(isDate ? TFieldValue(DateToDateTime(QDate(2009, 1, 15))) : TFieldValue(cells[i]));
+        }
+        writer->Begin(QStringLiteral("Лист"), columns);
+        writer->Row(values);
+        writer->Finish();
+    }
+    TImportPlan fromWorkbook = service.CheckFile(xlsx, now);
+    ASSERT_TRUE(fromWorkbook.FileProblem.isEmpty()) << fromWorkbook.FileProblem.toStdString();
+    ASSERT_EQ(fromWorkbook.Rows.size(), 1u);
+    EXPECT_TRUE(fromWorkbook.Rows[0].Problem.isEmpty()) << fromWorkbook.Rows[0].Problem.toStdString();
+    EXPECT_EQ(fromWorkbook.Rows[0].Credit.ContractDate, DateToDateTime(QDate(2009, 1, 15)));
+
+    // A file without the titles is refused as a whole, naming what is missing.
+    const QString bare = dir.filePath(QStringLiteral("bare.csv"));
+    TImportService::WriteTemplate(dir.filePath(QStringLiteral("template.csv")));
+    EXPECT_TRUE(service.CheckFile(dir.filePath(QStringLiteral("template.csv")), now).FileProblem.isEmpty());
+    {
+        QFile f(bare);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Фамилия;Имя\r\nА;Б\r\n");
+    }
+    EXPECT_TRUE(service.CheckFile(bare, now).FileProblem.contains(QStringLiteral("«Номер договора»")));
+}
+
+} // namespace
