@@ -271,7 +271,8 @@ void TSystemController::runScheduleDelayUpdate()
     QElapsedTimer took;
     took.start();
     if (m_dialogs) {
-        m_dialogs->RunScheduleDelayUpdate(&m_facade);
+        TIndexingService indexing(m_facade);
+        m_dialogs->RunScheduleDelayUpdate(&indexing);
     } else {
         TIndexingService(m_facade).Run();
     }

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "IndexingService.h"
 #include "PaymentCommands.h"
+#include "PenaltyCommands.h"
 #include "ReportCommand.h"
 #include "PostgresDialect.h"
 #include "RegularFile.h"
@@ -37,12 +38,16 @@ int usage()
                "  quorvan-db restore КОПИЯ ФАЙЛ          замена файла проверенной копией; заменяемый файл\n"
                "                                         сохраняется в папке Backups рядом с ним\n"
                "  quorvan-db pay ФАЙЛ --credit КОД --amount СУММА [--ahead keep|lower|shorter]\n"
-               "                 [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]  платёж; печатает код, PaymentSum и AheadSum\n"
+               "                 [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]  платёж; печатает код, PaymentSum, AheadSum и пени\n"
                "  quorvan-db reverse ФАЙЛ --payment КОД --reason ТЕКСТ [--now ...]\n"
                "                                         отмена последнего платежа по кредиту\n"
                "  quorvan-db respite ФАЙЛ --credit КОД --row КОД_СТРОКИ [--now ...]\n"
                "                                         отсрочка на месяц по строке графика, срок которой\n"
                "                                         не прошёл (не последней)\n"
+               "  quorvan-db penalty ФАЙЛ --credit КОД [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]\n"
+               "                                         пени по дням: дата, просрочено, пени за день, итог\n"
+               "  quorvan-db waive ФАЙЛ --credit КОД --amount СУММА --reason ТЕКСТ\n"
+               "                                         списание неоплаченных пеней\n"
                "  quorvan-db report ФАЙЛ ОТЧЁТ [--credit N] [--payment N] [--debtor N] [--date ГГГГ-ММ-ДД]\n"
                "             [--month ГГГГ-ММ] [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"] --pdf РЕЗУЛЬТАТ.pdf\n"
                "                                         отчёт в PDF без окна; ОТЧЁТ — одно из:\n"
@@ -175,6 +180,9 @@ int main(int argc, char **argv)
             quorvan::CreateDemoDatabase(file, options);
             say(QStringLiteral("Создана демонстрационная база данных %1 (%2 должников)").arg(shown, QString::number(options.debtors)));
             return 0;
+        }
+        if (quorvan::IsPenaltyCommand(command)) {
+            return quorvan::RunPenaltyCommand(args);
         }
         if (command == QLatin1String("pay") || command == QLatin1String("reverse")
             || command == QLatin1String("respite")) {

@@ -38,6 +38,7 @@ bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, I
                                              TCreditEditorMode mode, TPaymentSchedule *schedule)
 {
     TAddCreditForm form(m_parent);
+    form.Penalties = Penalties;
     return form.Execute(debtor, credit, reports, mode, schedule);
 }
 

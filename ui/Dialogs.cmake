@@ -15,6 +15,7 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PaymentsHistoryForm.cpp ${CMAKE_CURRENT_LIST_DIR}/PaymentsHistoryForm.h
   ${CMAKE_CURRENT_LIST_DIR}/DataSetTableModel.cpp ${CMAKE_CURRENT_LIST_DIR}/DataSetTableModel.h
   ${CMAKE_CURRENT_LIST_DIR}/ReversalReasonForm.cpp ${CMAKE_CURRENT_LIST_DIR}/ReversalReasonForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/WaivePenaltyForm.cpp ${CMAKE_CURRENT_LIST_DIR}/WaivePenaltyForm.h
   ${CMAKE_CURRENT_LIST_DIR}/GameForm.cpp ${CMAKE_CURRENT_LIST_DIR}/GameForm.h
   ${CMAKE_CURRENT_LIST_DIR}/BusyForm.cpp ${CMAKE_CURRENT_LIST_DIR}/BusyForm.h
   ${CMAKE_CURRENT_LIST_DIR}/BackupSelectForm.cpp ${CMAKE_CURRENT_LIST_DIR}/BackupSelectForm.h)
