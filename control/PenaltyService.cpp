@@ -148,47 +148,7 @@ TPenaltyState TPenaltyService::State(const TCredit &credit, const TPaymentSchedu
 
 void TPenaltyService::Refresh(int creditId, TDateTime today)
 {
-    // Most offices' older credits have no terms: nothing to read further for them.
-    if (!m_store.LoadTerms(creditId)) {
-        return;
-    }
-    TCredit credit;
-    credit.SetID(creditId);
-    if (!m_facade.LoadCredit(&credit)) {
-        return;
-    }
-    TPaymentSchedule schedule;
-    m_facade.LoadSchedule(creditId, &schedule);
-    const TPenaltyState state = State(credit, schedule, today);
-    if (!state.Terms) {
-        return;
-    }
-    m_store.SaveTotals(creditId, {state.Table.Accrued, state.Paid, state.Waived, DateOf(today)});
-}
-
-void TPenaltyService::RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today)
-{
-    QList<int> credits;
-    if (everything) {
-        credits = m_store.CreditsWithTerms();
-    } else {
-        QSet<int> seen;
-        for (int id : rechecked) {
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                credits << id;
-            }
-        }
-        for (const TPenaltyCandidate &candidate : m_store.OverdueCandidates(DateOf(today))) {
-            if (!seen.contains(candidate.CreditID)) {
-                seen.insert(candidate.CreditID);
-                credits << candidate.CreditID;
-            }
-        }
-    }
-    for (int id : credits) {
-        Refresh(id, today);
-    }
+    m_store.Refresh(creditId, today, settings().Caps);
 }
 
 TPenaltySplit TPenaltyService::Split(const TCredit &credit, Currency amount, TDateTime moment)

@@ -56,8 +56,6 @@ public:
     TPenaltyState State(const TCredit &credit, const TPaymentSchedule &schedule, TDateTime today);
     // Recomputes and stores the credit's totals through the day (nothing for a credit without terms).
     void Refresh(int creditId, TDateTime today);
-    // After delay indexing: the credits it looked at again (or all) and those a new day can add to.
-    void RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today);
 
     // The order of a payment of `amount` taken at `moment` on a credit as stored now.
     TPenaltySplit Split(const TCredit &credit, Currency amount, TDateTime moment);

@@ -271,8 +271,7 @@ void TSystemController::runScheduleDelayUpdate()
     QElapsedTimer took;
     took.start();
     if (m_dialogs) {
-        TIndexingService indexing(m_facade);
-        m_dialogs->RunScheduleDelayUpdate(&indexing);
+        m_dialogs->RunScheduleDelayUpdate(&m_facade);
     } else {
         TIndexingService(m_facade).Run();
     }

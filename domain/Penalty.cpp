@@ -61,8 +61,7 @@ bool IsShortCredit(const TCredit &credit)
     return credit.CreditPeriod <= 12;
 }
 
-std::optional<Currency> PenaltyRoom(const TCredit &credit, const TPaymentSchedule &schedule,
-                                    const QList<TPenaltyCapRow> &caps)
+std::optional<Currency> PenaltyRoom(const TCredit &credit, Currency interest, const QList<TPenaltyCapRow> &caps)
 {
     if (!IsShortCredit(credit)) {
         return std::nullopt;
@@ -71,13 +70,19 @@ std::optional<Currency> PenaltyRoom(const TCredit &credit, const TPaymentSchedul
     if (!cap) {
         return std::nullopt;
     }
+    return PercentOf(credit.CreditSize, cap->PercentHundredths) - interest;
+}
+
+std::optional<Currency> PenaltyRoom(const TCredit &credit, const TPaymentSchedule &schedule,
+                                    const QList<TPenaltyCapRow> &caps)
+{
     Currency interest;
     for (const auto &row : schedule) {
         if (!row->Deleted) {
             interest += row->CreditPercents;
         }
     }
-    return PercentOf(credit.CreditSize, cap->PercentHundredths) - interest;
+    return PenaltyRoom(credit, interest, caps);
 }
 
 QList<TPenaltyDue> PenaltyDues(const TPaymentSchedule &schedule)

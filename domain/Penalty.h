@@ -75,6 +75,8 @@ bool IsShortCredit(const TCredit &credit);
 // for a long credit or when no cap row is in force.
 std::optional<Currency> PenaltyRoom(const TCredit &credit, const TPaymentSchedule &schedule,
                                     const QList<TPenaltyCapRow> &caps);
+// The same from the credit's total interest.
+std::optional<Currency> PenaltyRoom(const TCredit &credit, Currency interest, const QList<TPenaltyCapRow> &caps);
 // The rows the rule reads (live rows in due-date order).
 QList<TPenaltyDue> PenaltyDues(const TPaymentSchedule &schedule);
 

@@ -333,6 +333,77 @@ QList<TPenaltyPayment> TPenaltyStore::RulePayments(int creditId)
     return list;
 }
 
+std::optional<TPenaltyInput> TPenaltyStore::RuleInput(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps)
+{
+    const std::optional<TPenaltyTerms> terms = LoadTerms(creditId);
+    if (!terms) {
+        return std::nullopt;
+    }
+    TCredit credit;
+    {
+        TQuery q(m_connection, {QStringLiteral("SELECT CreditSize, CreditPeriod, ContractDate FROM Credits "
+                                               "WHERE CreditID = :CreditID")});
+        q.BindInteger("CreditID", creditId);
+        if (!q.Next()) {
+            return std::nullopt;
+        }
+        credit.CreditSize = q.Value("CreditSize").AsCurrency();
+        credit.CreditPeriod = q.Value("CreditPeriod").AsInt();
+        credit.ContractDate = q.Value("ContractDate").AsDateTime();
+    }
+    TPenaltyInput input;
+    input.Terms = *terms;
+    Currency interest;
+    {
+        TQuery q(m_connection, {QStringLiteral("SELECT PaymentDate, MustBePaymentSum, CreditPercents FROM PaymentSchedule "
+                                               "WHERE CreditID = :CreditID ORDER BY PaymentDate, ScheduleID")});
+        q.BindInteger("CreditID", creditId);
+        while (q.Next()) {
+            input.Rows.append({q.Value("PaymentDate").AsDateTime(), q.Value("MustBePaymentSum").AsCurrency()});
+            interest += q.Value("CreditPercents").AsCurrency();
+        }
+    }
+    input.Payments = RulePayments(creditId);
+    input.Room = PenaltyRoom(credit, interest, caps);
+    input.Through = DateOf(today);
+    return input;
+}
+
+void TPenaltyStore::Refresh(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps)
+{
+    const std::optional<TPenaltyInput> input = RuleInput(creditId, today, caps);
+    if (!input) {
+        return;
+    }
+    SaveTotals(creditId, {AccruePenalties(*input).Accrued, PaidTotal(creditId), WaivedTotal(creditId), DateOf(today)});
+}
+
+void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today)
+{
+    const QList<TPenaltyCapRow> caps = LoadSettings().Caps;
+    QList<int> credits;
+    if (everything) {
+        credits = CreditsWithTerms();
+    } else {
+        QSet<int> seen;
+        for (int id : rechecked) {
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                credits << id;
+            }
+        }
+        for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today))) {
+            if (!seen.contains(candidate.CreditID)) {
+                seen.insert(candidate.CreditID);
+                credits << candidate.CreditID;
+            }
+        }
+    }
+    for (int id : credits) {
+        Refresh(id, today, caps);
+    }
+}
+
 QList<int> TPenaltyStore::CreditsWithTerms()
 {
     Ensure();
@@ -341,34 +412,6 @@ QList<int> TPenaltyStore::CreditsWithTerms()
                                            "ORDER BY t.CreditID")});
     while (q.Next()) {
         ids << q.Value("CreditID").AsInt();
-    }
-    return ids;
-}
-
-QList<int> TPenaltyStore::RecheckedCredits(bool *everything)
-{
-    *everything = false;
-    QList<int> ids;
-    {
-        // A database from before the list keeps none: indexing then looks at everything.
-        TQuery has(m_connection, {m_connection.IsServer()
-                                      ? QStringLiteral("SELECT count(*) AS n FROM information_schema.tables WHERE "
-                                                       "table_schema = current_schema() AND table_name = 'delayrecheck'")
-                                      : QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
-                                                       "AND name = 'DelayRecheck'")});
-        if (!has.Next() || has.Value("n").AsInt() == 0) {
-            *everything = true;
-            return ids;
-        }
-    }
-    TQuery q(m_connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck")});
-    while (q.Next()) {
-        const int id = q.Value("CreditID").AsInt();
-        if (id == 0) {
-            *everything = true;
-        } else {
-            ids << id;
-        }
     }
     return ids;
 }

@@ -84,9 +84,16 @@ public:
 
     // The moments and the counted parts of the credit's payments, as the rule reads them.
     QList<TPenaltyPayment> RulePayments(int creditId);
+    // Everything the rule reads of a stored credit with terms, through `today`; none for a credit
+    // without terms (or none at all).
+    std::optional<TPenaltyInput> RuleInput(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps);
+    // The credit's totals recomputed by the rule through `today` and stored; nothing for a credit
+    // without terms.
+    void Refresh(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps);
+    // Part of delay indexing, in its transaction: the credits it looks at again (everything: all
+    // of them) and the overdue ones a new day adds to get their totals as of `today`.
+    void RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today);
     QList<int> CreditsWithTerms();
-    // The credits delay indexing is about to look at again (everything: all of them).
-    QList<int> RecheckedCredits(bool *everything);
     // Credits with a charging rate that have a row past due (grace not counted) and not paid, and
     // whose totals are not yet as of today: the ones a new day can add to.
     QList<TPenaltyCandidate> OverdueCandidates(TDateTime today);
