@@ -126,6 +126,11 @@ TPenaltySettings TSystemController::PenaltySettings()
     return TPenaltyService(m_facade).Settings();
 }
 
+void TSystemController::SavePenaltySettings(const TPenaltySettings &settings)
+{
+    TPenaltyService(m_facade).SaveSettings(settings);
+}
+
 TPenaltyState TSystemController::CreditPenalty(int creditId)
 {
     return TPenaltyService(m_facade).State(creditId, Clock::Today());

@@ -102,6 +102,7 @@ public:
     void PrintCreditSchedule(int creditId) override;
     // ICreditPenaltyInterface
     TPenaltySettings PenaltySettings() override;
+    void SavePenaltySettings(const TPenaltySettings &settings) override;
     TPenaltyState CreditPenalty(int creditId) override;
     void SetNewCreditTerms(const TPenaltyTerms &terms) override { m_newCreditTerms = terms; }
     void SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms) override;

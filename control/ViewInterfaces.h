@@ -45,6 +45,9 @@ class ICreditPenaltyInterface {
 public:
     virtual ~ICreditPenaltyInterface() = default;
     virtual TPenaltySettings PenaltySettings() = 0;
+    // The office's defaults and highest rate (the cap table stays as stored); throws the reason
+    // settings are refused.
+    virtual void SavePenaltySettings(const TPenaltySettings &settings) = 0;
     // The stored credit's penalties as of today.
     virtual TPenaltyState CreditPenalty(int creditId) = 0;
     // The terms the editor's boxes hold for the credit it is adding: stored with it.

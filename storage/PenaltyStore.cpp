@@ -8,6 +8,8 @@
 
 #include <QMutex>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 
 namespace quorvan {
 
@@ -381,27 +383,78 @@ void TPenaltyStore::Refresh(int creditId, TDateTime today, const QList<TPenaltyC
 void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today)
 {
     const QList<TPenaltyCapRow> caps = LoadSettings().Caps;
-    QList<int> credits;
     if (everything) {
-        credits = CreditsWithTerms();
-    } else {
-        QSet<int> seen;
-        for (int id : rechecked) {
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                credits << id;
-            }
+        for (int id : CreditsWithTerms()) {
+            Refresh(id, today, caps);
         }
-        for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today))) {
-            if (!seen.contains(candidate.CreditID)) {
-                seen.insert(candidate.CreditID);
-                credits << candidate.CreditID;
-            }
-        }
+        return;
     }
-    for (int id : credits) {
+    // Changed credits are read whole; the others that owe anything only gain the new days.
+    const QSet<int> changed(rechecked.begin(), rechecked.end());
+    for (int id : changed) {
         Refresh(id, today, caps);
     }
+    for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today))) {
+        if (!changed.contains(candidate.CreditID) && !AddNewDays(candidate, today, caps)) {
+            Refresh(candidate.CreditID, today, caps);
+        }
+    }
+}
+
+bool TPenaltyStore::AddNewDays(const TPenaltyCandidate &candidate, TDateTime today, const QList<TPenaltyCapRow> &caps)
+{
+    if (!candidate.Totals) {
+        return false;
+    }
+    const qint64 first = qint64(std::floor(candidate.Totals->AsOf + 1e-9)) + 1;
+    const qint64 last = qint64(std::floor(today + 1e-9));
+    // Rows fall due a month apart: over a gap shorter than that, the last few rows due before
+    // today are all the days can ask for.
+    if (last - first > 27) {
+        return false;
+    }
+    const int grace = candidate.Terms.GraceDays;
+    QList<TPenaltyDue> rows; // newest first
+    {
+        TQuery q(m_connection, {QStringLiteral("SELECT PaymentDate, MustBePaymentSum FROM PaymentSchedule"),
+                                QStringLiteral("WHERE CreditID = :CreditID AND PaymentDate < :Today"),
+                                QStringLiteral("ORDER BY PaymentDate DESC, ScheduleID DESC LIMIT 4")});
+        q.BindInteger("CreditID", candidate.CreditID);
+        q.BindDateTime("Today", DateOf(today));
+        while (q.Next()) {
+            rows.append({q.Value("PaymentDate").AsDateTime(), q.Value("MustBePaymentSum").AsCurrency()});
+        }
+    }
+    // The oldest row read must already be due (grace counted) before the first new day, or an
+    // older one could be the one that day asks for.
+    if (rows.size() == 4 && qint64(std::floor(rows.last().PaymentDate + 1e-9)) + grace >= first) {
+        return false;
+    }
+    TPenaltyTotals totals = *candidate.Totals;
+    std::optional<Currency> room = PenaltyRoom(candidate.Credit, candidate.Interest, caps);
+    if (room) {
+        *room -= totals.Accrued;
+    }
+    for (qint64 day = first; day <= last; ++day) {
+        Currency due;
+        for (const TPenaltyDue &row : rows) {
+            if (qint64(std::floor(row.PaymentDate + 1e-9)) + grace < day) {
+                due = row.MustBePaymentSum;
+                break;
+            }
+        }
+        const Currency overdue = std::max(due - candidate.Credit.PaymentsSum, Currency());
+        Currency penalty = DailyPenalty(overdue, candidate.Terms.RateHundredths,
+                                        DateTimeToDate(TDateTime(day)).daysInYear());
+        if (room) {
+            penalty = std::max(std::min(penalty, *room), Currency());
+            *room -= penalty;
+        }
+        totals.Accrued += penalty;
+    }
+    totals.AsOf = DateOf(today);
+    SaveTotals(candidate.CreditID, totals);
+    return true;
 }
 
 QList<int> TPenaltyStore::CreditsWithTerms()
@@ -421,7 +474,10 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today)
     Ensure();
     QList<TPenaltyCandidate> list;
     TQuery q(m_connection,
-             {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, p.Accrued, p.Paid, p.Waived, p.AsOf"),
+             {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, p.Accrued, p.Paid, p.Waived, p.AsOf,"),
+              QStringLiteral("c.PaymentsSum, c.CreditSize, c.CreditPeriod, c.ContractDate,"),
+              QStringLiteral("CASE WHEN c.CreditPeriod <= 12 THEN (SELECT Sum(i.CreditPercents) FROM PaymentSchedule i "
+                             "WHERE i.CreditID = t.CreditID) ELSE 0 END AS Interest"),
               QStringLiteral("FROM PenaltyTerms t JOIN Credits c ON c.CreditID = t.CreditID"),
               QStringLiteral("LEFT JOIN PenaltyTotals p ON p.CreditID = t.CreditID"),
               QStringLiteral("WHERE t.RateHundredths > 0 AND (p.AsOf IS NULL OR p.AsOf < :Today) AND EXISTS ("
@@ -435,6 +491,12 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today)
         if (!q.Value("AsOf").IsNull()) {
             c.Totals = readTotals(q);
         }
+        c.Credit.SetID(c.CreditID);
+        c.Credit.PaymentsSum = q.Value("PaymentsSum").AsCurrency();
+        c.Credit.CreditSize = q.Value("CreditSize").AsCurrency();
+        c.Credit.CreditPeriod = q.Value("CreditPeriod").AsInt();
+        c.Credit.ContractDate = q.Value("ContractDate").AsDateTime();
+        c.Interest = q.Value("Interest").AsCurrency();
         list << c;
     }
     return list;

@@ -45,6 +45,8 @@ struct TPenaltyCandidate {
     int CreditID = -1;
     TPenaltyTerms Terms;
     std::optional<TPenaltyTotals> Totals;
+    TCredit Credit;   // its size, term, contract date and what it has received for its schedule
+    Currency Interest; // the total interest of a short credit (what its cap leaves room after)
 };
 
 // Penalty terms, the penalty parts of payments, the waiver journal, the per-credit totals and the
@@ -93,6 +95,10 @@ public:
     // Part of delay indexing, in its transaction: the credits it looks at again (everything: all
     // of them) and the overdue ones a new day adds to get their totals as of `today`.
     void RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today);
+    // Adds the days after the stored totals' day through `today` to an unchanged credit's accrual
+    // (nothing was paid or re-planned since, so what it owes only falls due); false when its
+    // rows must be read whole instead (no totals yet, or a long gap).
+    bool AddNewDays(const TPenaltyCandidate &candidate, TDateTime today, const QList<TPenaltyCapRow> &caps);
     QList<int> CreditsWithTerms();
     // Credits with a charging rate that have a row past due (grace not counted) and not paid, and
     // whose totals are not yet as of today: the ones a new day can add to.

@@ -52,6 +52,7 @@ bool TControllerDialogs::ConfirmDeletion(const QString &alertText)
 bool TControllerDialogs::ExecuteCompanySettings(TCompany *company)
 {
     TCompanySettingsForm form(m_parent);
+    form.Penalties = Penalties;
     return form.Execute(company);
 }
 

@@ -112,6 +112,25 @@ TEST_P(PenaltyServiceTest, IndexingAddsTheNewDaysAndTheCheckFindsAWrongTotal)
         << problems.front().toStdString();
 }
 
+TEST_P(PenaltyServiceTest, DayByDayIndexingAddsWhatAWholeRecomputationGives)
+{
+    // Grace days and rows falling due between the runs, daily and over a weekend, with a payment
+    // part of the way: the days added to the stored totals are those the rule gives from scratch.
+    penalties.SetTerms(credit->GetID(), {1850, 3});
+    const QDate start(2009, 3, 10);
+    for (int day = 0; day < 75; day += (day % 7 == 4 ? 3 : 1)) {
+        Clock::setNow(QDateTime(start.addDays(day), QTime(9, 0)));
+        if (day == 40) {
+            payments.Pay(credit->GetID(), Currency::fromRubles(500), adKeepAdvance);
+        }
+        TIndexingService(facade).Run();
+        const TPenaltyTotals stored = *penalties.Store().LoadTotals(credit->GetID());
+        ASSERT_EQ(stored.Accrued, penalties.State(credit->GetID(), Clock::Today()).Table.Accrued)
+            << start.addDays(day).toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_GT(penalties.Store().LoadTotals(credit->GetID())->Accrued, Currency::fromRubles(10));
+}
+
 TEST_P(PenaltyServiceTest, TermsAndCapsAreCheckedBeforeAnythingIsStored)
 {
     EXPECT_THROW(penalties.SetTerms(credit->GetID(), {2001, 0}), Exception) << "above the office's highest rate";
