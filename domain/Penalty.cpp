@@ -159,6 +159,32 @@ TPenaltyTable AccruePenalties(const TPenaltyInput &input)
     return table;
 }
 
+TPenaltyCarry CarryAfter(const TPenaltyInput &input)
+{
+    TPenaltyCarry carry;
+    const qint64 next = dayNumber(input.Through) + 1;
+    const qint64 grace = input.Terms.GraceDays;
+    Currency due;
+    TDateTime dueDate = -1e9;
+    for (const TPenaltyDue &row : input.Rows) {
+        const qint64 from = dayNumber(row.PaymentDate) + grace + 1; // the first day the row is overdue
+        if (from <= next) {
+            if (row.PaymentDate >= dueDate) {
+                dueDate = row.PaymentDate;
+                due = row.MustBePaymentSum;
+            }
+        } else if (!carry.NextChange || TDateTime(from) < *carry.NextChange) {
+            carry.NextChange = TDateTime(from);
+        }
+    }
+    Currency received;
+    for (const TPenaltyPayment &payment : input.Payments) {
+        received += payment.SchedulePart;
+    }
+    carry.Overdue = std::max(due - received, Currency());
+    return carry;
+}
+
 Currency PastDueAmount(const QList<TPenaltyDue> &rows, Currency scheduleReceived, TDateTime moment)
 {
     const qint64 today = dayNumber(moment);

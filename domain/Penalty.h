@@ -85,6 +85,15 @@ QList<TPenaltyDue> PenaltyDues(const TPaymentSchedule &schedule);
 // of the payments made before D, never below zero; the accrual stops where the room is used up.
 TPenaltyTable AccruePenalties(const TPenaltyInput &input);
 
+// What the days after Input.Through ask while nothing is paid or re-planned: the overdue amount
+// from the day after on (every payment made by then counted), and the first day it changes, when a
+// row falls due with its grace days; none when no row is left to fall due.
+struct TPenaltyCarry {
+    Currency Overdue;
+    std::optional<TDateTime> NextChange;
+};
+TPenaltyCarry CarryAfter(const TPenaltyInput &input);
+
 // What rows already past due ask for on the day of a payment (due before that day), less what the
 // credit has received for its schedule; never below zero.
 Currency PastDueAmount(const QList<TPenaltyDue> &rows, Currency scheduleReceived, TDateTime moment);

@@ -29,7 +29,7 @@ const char *const fileTables[] = {
     "Reason TEXT, WaivedAt DATETIME)",
     "CREATE INDEX IF NOT EXISTS PenaltyWaiversByCredit ON PenaltyWaivers (CreditID)",
     "CREATE TABLE IF NOT EXISTS PenaltyTotals (CreditID INTEGER PRIMARY KEY, Accrued CURRENCY, Paid CURRENCY, "
-    "Waived CURRENCY, Unpaid CURRENCY, AsOf DATETIME)",
+    "Waived CURRENCY, Unpaid CURRENCY, AsOf DATETIME, Overdue CURRENCY, NextChange DATETIME, CapRoom CURRENCY)",
     // The debtors grid reads only the credits that owe a penalty.
     "CREATE INDEX IF NOT EXISTS PenaltyOwed ON PenaltyTotals (CreditID, Unpaid) WHERE Unpaid > 0",
     "CREATE TABLE IF NOT EXISTS PenaltySettings (DefaultRate INTEGER, DefaultGrace INTEGER, MaxRate INTEGER)",
@@ -46,7 +46,7 @@ const char *const serverTables[] = {
     "CreditID integer, Amount currency, Reason text, WaivedAt timestamp(3))",
     "CREATE INDEX IF NOT EXISTS PenaltyWaiversByCredit ON PenaltyWaivers (CreditID)",
     "CREATE TABLE IF NOT EXISTS PenaltyTotals (CreditID integer PRIMARY KEY, Accrued currency, Paid currency, "
-    "Waived currency, Unpaid currency, AsOf timestamp(3))",
+    "Waived currency, Unpaid currency, AsOf timestamp(3), Overdue currency, NextChange timestamp(3), CapRoom currency)",
     "CREATE INDEX IF NOT EXISTS PenaltyOwed ON PenaltyTotals (CreditID, Unpaid) WHERE Unpaid > 0",
     "CREATE TABLE IF NOT EXISTS PenaltySettings (DefaultRate integer, DefaultGrace integer, MaxRate integer)",
     "CREATE TABLE IF NOT EXISTS PenaltyCaps (DateFrom timestamp(3), PercentHundredths integer)",
@@ -59,6 +59,13 @@ TPenaltyTotals readTotals(const TQuery &q)
     totals.Paid = q.Value("Paid").AsCurrency();
     totals.Waived = q.Value("Waived").AsCurrency();
     totals.AsOf = q.Value("AsOf").AsDateTime();
+    totals.Carry.Overdue = q.Value("Overdue").AsCurrency();
+    if (!q.Value("NextChange").IsNull()) {
+        totals.Carry.NextChange = q.Value("NextChange").AsDateTime();
+    }
+    if (!q.Value("CapRoom").IsNull()) {
+        totals.CapRoom = q.Value("CapRoom").AsCurrency();
+    }
     return totals;
 }
 
@@ -298,17 +305,31 @@ std::optional<TPenaltyTotals> TPenaltyStore::LoadTotals(int creditId)
 void TPenaltyStore::SaveTotals(int creditId, const TPenaltyTotals &totals)
 {
     Ensure();
-    TQuery q(m_connection, {QStringLiteral("INSERT INTO PenaltyTotals (CreditID, Accrued, Paid, Waived, Unpaid, AsOf)"),
-                            QStringLiteral("VALUES (:CreditID, :Accrued, :Paid, :Waived, :Unpaid, :AsOf)"),
+    TQuery q(m_connection, {QStringLiteral("INSERT INTO PenaltyTotals (CreditID, Accrued, Paid, Waived, Unpaid, AsOf, "
+                                           "Overdue, NextChange, CapRoom)"),
+                            QStringLiteral("VALUES (:CreditID, :Accrued, :Paid, :Waived, :Unpaid, :AsOf, :Overdue, "
+                                           ":NextChange, :CapRoom)"),
                             QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET Accrued = excluded.Accrued, "
                                            "Paid = excluded.Paid, Waived = excluded.Waived, Unpaid = excluded.Unpaid, "
-                                           "AsOf = excluded.AsOf")});
+                                           "AsOf = excluded.AsOf, Overdue = excluded.Overdue, "
+                                           "NextChange = excluded.NextChange, CapRoom = excluded.CapRoom")});
     q.BindInteger("CreditID", creditId);
     q.BindMoney("Accrued", totals.Accrued);
     q.BindMoney("Paid", totals.Paid);
     q.BindMoney("Waived", totals.Waived);
     q.BindMoney("Unpaid", totals.Unpaid());
     q.BindDateTime("AsOf", totals.AsOf);
+    q.BindMoney("Overdue", totals.Carry.Overdue);
+    if (totals.Carry.NextChange) {
+        q.BindDateTime("NextChange", *totals.Carry.NextChange);
+    } else {
+        q.BindNull("NextChange");
+    }
+    if (totals.CapRoom) {
+        q.BindMoney("CapRoom", *totals.CapRoom);
+    } else {
+        q.BindNull("CapRoom");
+    }
     q.Exec();
 }
 
@@ -377,7 +398,14 @@ void TPenaltyStore::Refresh(int creditId, TDateTime today, const QList<TPenaltyC
     if (!input) {
         return;
     }
-    SaveTotals(creditId, {AccruePenalties(*input).Accrued, PaidTotal(creditId), WaivedTotal(creditId), DateOf(today)});
+    TPenaltyTotals totals;
+    totals.Accrued = AccruePenalties(*input).Accrued;
+    totals.Paid = PaidTotal(creditId);
+    totals.Waived = WaivedTotal(creditId);
+    totals.AsOf = DateOf(today);
+    totals.Carry = CarryAfter(*input);
+    totals.CapRoom = input->Room;
+    SaveTotals(creditId, totals);
 }
 
 void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today)
@@ -395,56 +423,29 @@ void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool every
         Refresh(id, today, caps);
     }
     for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today))) {
-        if (!changed.contains(candidate.CreditID) && !AddNewDays(candidate, today, caps)) {
+        if (!changed.contains(candidate.CreditID) && !AddNewDays(candidate, today)) {
             Refresh(candidate.CreditID, today, caps);
         }
     }
 }
 
-bool TPenaltyStore::AddNewDays(const TPenaltyCandidate &candidate, TDateTime today, const QList<TPenaltyCapRow> &caps)
+bool TPenaltyStore::AddNewDays(const TPenaltyCandidate &candidate, TDateTime today)
 {
     if (!candidate.Totals) {
         return false;
     }
-    const qint64 first = qint64(std::floor(candidate.Totals->AsOf + 1e-9)) + 1;
-    const qint64 last = qint64(std::floor(today + 1e-9));
-    // Rows fall due a month apart: over a gap shorter than that, the last few rows due before
-    // today are all the days can ask for.
-    if (last - first > 27) {
-        return false;
-    }
-    const int grace = candidate.Terms.GraceDays;
-    QList<TPenaltyDue> rows; // newest first
-    {
-        TQuery q(m_connection, {QStringLiteral("SELECT PaymentDate, MustBePaymentSum FROM PaymentSchedule"),
-                                QStringLiteral("WHERE CreditID = :CreditID AND PaymentDate < :Today"),
-                                QStringLiteral("ORDER BY PaymentDate DESC, ScheduleID DESC LIMIT 4")});
-        q.BindInteger("CreditID", candidate.CreditID);
-        q.BindDateTime("Today", DateOf(today));
-        while (q.Next()) {
-            rows.append({q.Value("PaymentDate").AsDateTime(), q.Value("MustBePaymentSum").AsCurrency()});
-        }
-    }
-    // The oldest row read must already be due (grace counted) before the first new day, or an
-    // older one could be the one that day asks for.
-    if (rows.size() == 4 && qint64(std::floor(rows.last().PaymentDate + 1e-9)) + grace >= first) {
-        return false;
-    }
     TPenaltyTotals totals = *candidate.Totals;
-    std::optional<Currency> room = PenaltyRoom(candidate.Credit, candidate.Interest, caps);
-    if (room) {
-        *room -= totals.Accrued;
+    const qint64 first = qint64(std::floor(totals.AsOf + 1e-9)) + 1;
+    const qint64 last = qint64(std::floor(today + 1e-9));
+    if (totals.Carry.NextChange && qint64(std::floor(*totals.Carry.NextChange + 1e-9)) <= last) {
+        return false; // a row falls due in between: read the rows
+    }
+    std::optional<Currency> room;
+    if (totals.CapRoom) {
+        room = *totals.CapRoom - totals.Accrued;
     }
     for (qint64 day = first; day <= last; ++day) {
-        Currency due;
-        for (const TPenaltyDue &row : rows) {
-            if (qint64(std::floor(row.PaymentDate + 1e-9)) + grace < day) {
-                due = row.MustBePaymentSum;
-                break;
-            }
-        }
-        const Currency overdue = std::max(due - candidate.Credit.PaymentsSum, Currency());
-        Currency penalty = DailyPenalty(overdue, candidate.Terms.RateHundredths,
+        Currency penalty = DailyPenalty(totals.Carry.Overdue, candidate.Terms.RateHundredths,
                                         DateTimeToDate(TDateTime(day)).daysInYear());
         if (room) {
             penalty = std::max(std::min(penalty, *room), Currency());
@@ -473,30 +474,22 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today)
 {
     Ensure();
     QList<TPenaltyCandidate> list;
+    // Read from the small tables alone: a credit owing nothing and with no row falling due keeps
+    // its totals, whatever its rows.
     TQuery q(m_connection,
-             {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, p.Accrued, p.Paid, p.Waived, p.AsOf,"),
-              QStringLiteral("c.PaymentsSum, c.CreditSize, c.CreditPeriod, c.ContractDate,"),
-              QStringLiteral("CASE WHEN c.CreditPeriod <= 12 THEN (SELECT Sum(i.CreditPercents) FROM PaymentSchedule i "
-                             "WHERE i.CreditID = t.CreditID) ELSE 0 END AS Interest"),
-              QStringLiteral("FROM PenaltyTerms t JOIN Credits c ON c.CreditID = t.CreditID"),
-              QStringLiteral("LEFT JOIN PenaltyTotals p ON p.CreditID = t.CreditID"),
-              QStringLiteral("WHERE t.RateHundredths > 0 AND (p.AsOf IS NULL OR p.AsOf < :Today) AND EXISTS ("
-                             "SELECT 1 FROM PaymentSchedule s WHERE s.CreditID = t.CreditID AND s.PaymentDate < :Today "
-                             "AND s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.0001)")});
+             {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, p.CreditID AS Stored, p.Accrued, p.Paid,"),
+              QStringLiteral("p.Waived, p.AsOf, p.Overdue, p.NextChange, p.CapRoom"),
+              QStringLiteral("FROM PenaltyTerms t LEFT JOIN PenaltyTotals p ON p.CreditID = t.CreditID"),
+              QStringLiteral("WHERE t.RateHundredths > 0 AND (p.CreditID IS NULL OR (p.AsOf < :Today AND "
+                             "(p.Overdue > 0 OR p.NextChange <= :Today)))")});
     q.BindDateTime("Today", today);
     while (q.Next()) {
         TPenaltyCandidate c;
         c.CreditID = q.Value("CreditID").AsInt();
         c.Terms = {q.Value("RateHundredths").AsInt(), q.Value("GraceDays").AsInt()};
-        if (!q.Value("AsOf").IsNull()) {
+        if (!q.Value("Stored").IsNull()) {
             c.Totals = readTotals(q);
         }
-        c.Credit.SetID(c.CreditID);
-        c.Credit.PaymentsSum = q.Value("PaymentsSum").AsCurrency();
-        c.Credit.CreditSize = q.Value("CreditSize").AsCurrency();
-        c.Credit.CreditPeriod = q.Value("CreditPeriod").AsInt();
-        c.Credit.ContractDate = q.Value("ContractDate").AsDateTime();
-        c.Interest = q.Value("Interest").AsCurrency();
         list << c;
     }
     return list;

@@ -28,6 +28,10 @@ struct TPenaltySettings {
 struct TPenaltyTotals {
     Currency Accrued, Paid, Waived;
     TDateTime AsOf = 0;
+    // What the next days add while nothing changes: the overdue amount, the day it changes next
+    // and, for a short credit, the room its cap leaves before any penalty.
+    TPenaltyCarry Carry;
+    std::optional<Currency> CapRoom;
     Currency Unpaid() const { return Accrued - Paid - Waived; }
 };
 
@@ -45,8 +49,6 @@ struct TPenaltyCandidate {
     int CreditID = -1;
     TPenaltyTerms Terms;
     std::optional<TPenaltyTotals> Totals;
-    TCredit Credit;   // its size, term, contract date and what it has received for its schedule
-    Currency Interest; // the total interest of a short credit (what its cap leaves room after)
 };
 
 // Penalty terms, the penalty parts of payments, the waiver journal, the per-credit totals and the
@@ -96,12 +98,13 @@ public:
     // of them) and the overdue ones a new day adds to get their totals as of `today`.
     void RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today);
     // Adds the days after the stored totals' day through `today` to an unchanged credit's accrual
-    // (nothing was paid or re-planned since, so what it owes only falls due); false when its
-    // rows must be read whole instead (no totals yet, or a long gap).
-    bool AddNewDays(const TPenaltyCandidate &candidate, TDateTime today, const QList<TPenaltyCapRow> &caps);
+    // from the stored carry (nothing was paid or re-planned since); false when its rows must be
+    // read whole instead (no totals yet, or a row fell due in between).
+    bool AddNewDays(const TPenaltyCandidate &candidate, TDateTime today);
     QList<int> CreditsWithTerms();
-    // Credits with a charging rate that have a row past due (grace not counted) and not paid, and
-    // whose totals are not yet as of today: the ones a new day can add to.
+    // Credits with a charging rate whose totals are not yet as of today and that owe something
+    // overdue or have a row falling due by today (or have no totals yet): the ones a new day can
+    // add to.
     QList<TPenaltyCandidate> OverdueCandidates(TDateTime today);
     // Unpaid penalties by borrower, and by credit (only those with any).
     QHash<int, Currency> UnpaidByDebtor();

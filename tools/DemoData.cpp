@@ -249,6 +249,8 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
         }
         totals.Accrued = table.Accrued;
         totals.AsOf = DateOf(todayValue);
+        totals.Carry = CarryAfter(input);
+        totals.CapRoom = input.Room;
     }
 
     facade.InsertCredit(debtorId, &credit);
