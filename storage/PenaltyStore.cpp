@@ -422,14 +422,28 @@ void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool every
     for (int id : changed) {
         Refresh(id, today, caps);
     }
+    // The day's additions go through one prepared update, bound and run once per credit.
+    TQuery update(m_connection, {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = :Unpaid, AsOf = :AsOf"),
+                                 QStringLiteral("WHERE CreditID = :CreditID")});
     for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today))) {
-        if (!changed.contains(candidate.CreditID) && !AddNewDays(candidate, today)) {
-            Refresh(candidate.CreditID, today, caps);
+        if (changed.contains(candidate.CreditID)) {
+            continue;
         }
+        TPenaltyTotals totals;
+        if (!AddNewDays(candidate, today, &totals)) {
+            Refresh(candidate.CreditID, today, caps);
+            continue;
+        }
+        update.BindMoney("Accrued", totals.Accrued);
+        update.BindMoney("Unpaid", totals.Unpaid());
+        update.BindDateTime("AsOf", totals.AsOf);
+        update.BindInteger("CreditID", candidate.CreditID);
+        update.Exec();
+        update.Reset();
     }
 }
 
-bool TPenaltyStore::AddNewDays(const TPenaltyCandidate &candidate, TDateTime today)
+bool TPenaltyStore::AddNewDays(const TPenaltyCandidate &candidate, TDateTime today, TPenaltyTotals *added)
 {
     if (!candidate.Totals) {
         return false;
@@ -454,7 +468,7 @@ bool TPenaltyStore::AddNewDays(const TPenaltyCandidate &candidate, TDateTime tod
         totals.Accrued += penalty;
     }
     totals.AsOf = DateOf(today);
-    SaveTotals(candidate.CreditID, totals);
+    *added = totals;
     return true;
 }
 

@@ -100,7 +100,7 @@ public:
     // Adds the days after the stored totals' day through `today` to an unchanged credit's accrual
     // from the stored carry (nothing was paid or re-planned since); false when its rows must be
     // read whole instead (no totals yet, or a row fell due in between).
-    bool AddNewDays(const TPenaltyCandidate &candidate, TDateTime today);
+    bool AddNewDays(const TPenaltyCandidate &candidate, TDateTime today, TPenaltyTotals *added);
     QList<int> CreditsWithTerms();
     // Credits with a charging rate whose totals are not yet as of today and that owe something
     // overdue or have a row falling due by today (or have no totals yet): the ones a new day can
