@@ -131,6 +131,12 @@ void TSystemController::SavePenaltySettings(const TPenaltySettings &settings)
     TPenaltyService(m_facade).SaveSettings(settings);
 }
 
+QString TSystemController::DebtorPenaltyText(int debtorId)
+{
+    const Currency unpaid = TPenaltyStore(m_facade.Connection).UnpaidOfDebtor(debtorId);
+    return unpaid > Currency() ? unpaid.toDisplayString() : QString();
+}
+
 TPenaltyState TSystemController::CreditPenalty(int creditId)
 {
     return TPenaltyService(m_facade).State(creditId, Clock::Today());

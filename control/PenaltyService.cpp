@@ -142,7 +142,10 @@ TPenaltyState TPenaltyService::State(const TCredit &credit, const TPaymentSchedu
     input.Through = DateOf(today);
     state.Table = AccruePenalties(input);
     state.Paid = m_store.PaidTotal(credit.GetID());
-    state.Waived = m_store.WaivedTotal(credit.GetID());
+    state.Waivers = m_store.Waivers(credit.GetID());
+    for (const TPenaltyWaiver &waiver : state.Waivers) {
+        state.Waived += waiver.Amount;
+    }
     return state;
 }
 

@@ -17,6 +17,8 @@ struct TPenaltyState {
     TPenaltyTable Table;
     std::optional<Currency> Room;
     Currency Paid, Waived;
+    // The waiver journal of the credit, oldest first.
+    QList<TPenaltyWaiver> Waivers;
     Currency Unpaid() const { return Table.Accrued - Paid - Waived; }
 };
 

@@ -108,6 +108,9 @@ public:
     void SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms) override;
     void WaiveCreditPenalty(int creditId, Currency amount, const QString &reason) override;
     void PrintPenaltyStatement(int creditId) override;
+    // The debtors grid's "Пени, руб." cell of a borrower: the unpaid penalties of his credits from
+    // their stored totals, blank when none.
+    QString DebtorPenaltyText(int debtorId);
     void PrintPaymentsHistory(TDataSet *payments) override;
     void PrintPaymentsHistory(TDataSet *payments, const QStringList *variables);
     void PrintPaymentOrder(int paymentId) override;

@@ -509,16 +509,18 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today)
     return list;
 }
 
-QHash<int, Currency> TPenaltyStore::UnpaidByDebtor()
+Currency TPenaltyStore::UnpaidOfDebtor(int debtorId)
 {
     Ensure();
-    QHash<int, Currency> unpaid;
-    TQuery q(m_connection, {QStringLiteral("SELECT c.DebtorID, p.Unpaid FROM PenaltyTotals p "
-                                           "JOIN Credits c ON c.CreditID = p.CreditID WHERE p.Unpaid > 0")});
+    // Led by the borrower's credits (the cross join keeps that order), not by all that owe.
+    TQuery q(m_connection, {QStringLiteral("SELECT p.Unpaid FROM Credits c CROSS JOIN PenaltyTotals p WHERE "
+                                           "p.CreditID = c.CreditID AND c.DebtorID = :DebtorID AND p.Unpaid > 0")});
+    q.BindInteger("DebtorID", debtorId);
+    Currency total;
     while (q.Next()) {
-        unpaid[q.Value("DebtorID").AsInt()] += q.Value("Unpaid").AsCurrency();
+        total += q.Value("Unpaid").AsCurrency();
     }
-    return unpaid;
+    return total;
 }
 
 QHash<int, Currency> TPenaltyStore::UnpaidByCredit()
@@ -530,19 +532,6 @@ QHash<int, Currency> TPenaltyStore::UnpaidByCredit()
         unpaid.insert(q.Value("CreditID").AsInt(), q.Value("Unpaid").AsCurrency());
     }
     return unpaid;
-}
-
-QHash<int, TPenaltyTotals> TPenaltyStore::TotalsOfDebtor(int debtorId)
-{
-    Ensure();
-    QHash<int, TPenaltyTotals> totals;
-    TQuery q(m_connection, {QStringLiteral("SELECT p.* FROM PenaltyTotals p JOIN Credits c ON c.CreditID = p.CreditID "
-                                           "WHERE c.DebtorID = :DebtorID")});
-    q.BindInteger("DebtorID", debtorId);
-    while (q.Next()) {
-        totals.insert(q.Value("CreditID").AsInt(), readTotals(q));
-    }
-    return totals;
 }
 
 std::unique_ptr<TDataSet> TPenaltyStore::NumberedRows(int count)

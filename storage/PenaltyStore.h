@@ -106,11 +106,10 @@ public:
     // overdue or have a row falling due by today (or have no totals yet): the ones a new day can
     // add to.
     QList<TPenaltyCandidate> OverdueCandidates(TDateTime today);
-    // Unpaid penalties by borrower, and by credit (only those with any).
-    QHash<int, Currency> UnpaidByDebtor();
+    // The unpaid penalties of one borrower's credits.
+    Currency UnpaidOfDebtor(int debtorId);
+    // Unpaid penalties by credit (only those with any).
     QHash<int, Currency> UnpaidByCredit();
-    // Accrued, paid, waived and unpaid by credit of one borrower.
-    QHash<int, TPenaltyTotals> TotalsOfDebtor(int debtorId);
     void DeleteCredit(int creditId);
     // "Surname Name Patronymic" of the credit's borrower; empty when there is none.
     QString BorrowerName(int creditId);

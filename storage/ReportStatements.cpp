@@ -167,22 +167,6 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorsList()
         QStringList{QStringLiteral("SELECT DebtorID, Surname, Name, PatronymicName, DelayCount, ActiveDelayCount  FROM Debtors"),
                     QStringLiteral("ORDER BY Surname, Name, PatronymicName ")},
         1);
-    // The unpaid penalties of each borrower's credits, from the stored totals (only the credits that
-    // owe any are read), each time the list is read.
-    TPenaltyStore(Connection).Ensure();
-    TConnection *connection = &Connection;
-    ds->AddDerivedColumn(QStringLiteral("Penalty"), FieldKind::String,
-                         [connection](const TDataSet::Rows &rows, const TDataSet &) {
-                             const QHash<int, Currency> unpaid = TPenaltyStore(*connection).UnpaidByDebtor();
-                             std::vector<TFieldValue> values;
-                             values.reserve(rows.size());
-                             for (const auto &row : rows) {
-                                 const auto found = row.empty() ? unpaid.constEnd() : unpaid.constFind(row[0].AsInt());
-                                 values.emplace_back(found == unpaid.constEnd() ? QString() : found->toDisplayString());
-                             }
-                             return values;
-                         });
-    ds->SetColumnDisplay(QStringLiteral("Penalty"), true, QStringLiteral("Пени, руб."), 12);
     return open({}, std::move(ds));
 }
 

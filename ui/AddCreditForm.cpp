@@ -257,6 +257,11 @@ void TAddCreditForm::showPenalty()
     if (state.Table.CapReached) {
         text += QStringLiteral("\nНачисление остановлено: достигнут предел для займа на срок до года.");
     }
+    for (const TPenaltyWaiver &waiver : state.Waivers) {
+        text += QStringLiteral("\nСписано %1: %2 (%3)")
+                    .arg(locale.toString(DateTimeToQDateTime(waiver.WaivedAt), QLocale::ShortFormat),
+                         waiver.Amount.toCurrencyString(locale), waiver.Reason);
+    }
     PenaltyFiguresLabel->setText(text);
     PenaltyFiguresLabel->setAccessibleName(text);
     WaivePenaltyAction->setEnabled(state.Unpaid() >= Currency::Kopeck);

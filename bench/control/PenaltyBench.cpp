@@ -74,10 +74,16 @@ void BM_OpenDebtorsList(benchmark::State &state)
     const bool withTerms = state.range(0) == 1;
     TDataAccessFacade facade;
     facade.Connection.Open(withTerms ? g_with : g_without);
+    TPenaltyStore store(facade.Connection);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(facade.SelectDebtorsList()->RecordCount());
+        std::unique_ptr<TDataSet> list = facade.SelectDebtorsList();
+        benchmark::DoNotOptimize(list->RecordCount());
+        // The grid's first screen asks the penalty column's cells of the rows it shows.
+        for (int row = 0; row < 40 && row < list->RecordCount(); ++row) {
+            benchmark::DoNotOptimize(store.UnpaidOfDebtor(int(list->Value(row, 0).AsInteger())));
+        }
     }
-    state.SetLabel(withTerms ? "with the penalty column's totals" : "no penalty totals");
+    state.SetLabel(withTerms ? "with the penalty column's first screen" : "no penalty totals");
 }
 BENCHMARK(BM_OpenDebtorsList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

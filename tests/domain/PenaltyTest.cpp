@@ -166,3 +166,20 @@ TEST(PenaltyRule, RateTexts)
     EXPECT_EQ(RateText(2000, QLocale::c()), QStringLiteral("20.00"));
     EXPECT_EQ(RateText(5, QLocale(QLocale::Russian)), QStringLiteral("0,05"));
 }
+
+TEST(PenaltyRule, CarryNamesTheNextDaysOverdueAndWhenItChanges)
+{
+    // Grace of three days: the July row is overdue from the 19th, the August row from 19 August.
+    TPenaltyInput in = input(3, twoRows(), {{day(2026, 7, 10), money("4000")}}, day(2026, 7, 17));
+    TPenaltyCarry carry = CarryAfter(in);
+    EXPECT_EQ(carry.Overdue, Currency());
+    EXPECT_EQ(carry.NextChange, day(2026, 7, 19));
+    in.Through = day(2026, 7, 20);
+    carry = CarryAfter(in);
+    EXPECT_EQ(carry.Overdue, money("6000"));
+    EXPECT_EQ(carry.NextChange, day(2026, 8, 19));
+    in.Through = day(2026, 9, 1);
+    carry = CarryAfter(in);
+    EXPECT_EQ(carry.Overdue, money("16000"));
+    EXPECT_FALSE(carry.NextChange.has_value()) << "no row is left to fall due";
+}
