@@ -59,6 +59,7 @@ bool TQuorvanApplication::StartUp()
         m_controller = std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_dialogs,
                                                            &m_startUpController);
         m_controller->SetReportServices(&m_reportManager, &m_padeg);
+        m_dialogs.Penalties = m_controller.get();
         m_controller->SetMapLauncher(&m_mapLauncher);
         bool keepOk = false;
         const int keep = m_settings

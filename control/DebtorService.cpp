@@ -4,6 +4,7 @@
 #include "DataAccessFacade.h"
 #include "DebtorDetailsStore.h"
 #include "Exceptions.h"
+#include "PenaltyService.h"
 #include "ScheduleArithmetic.h"
 #include "TaxNumber.h"
 
@@ -66,11 +67,13 @@ void TDebtorService::DeleteDebtor(int debtorId)
 {
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
+        TPenaltyService penalties(m_facade);
         TCreditsList credits;
         m_facade.LoadDebtorCredits(debtorId, &credits);
         for (const auto &credit : credits) {
             m_facade.DeletePaymentsOfCredit(credit->GetID());
             m_facade.DeleteScheduleOfCredit(credit->GetID());
+            penalties.Store().DeleteCredit(credit->GetID());
         }
         m_facade.DeleteCreditsOfDebtor(debtorId);
         m_facade.DeleteDebtorByID(debtorId);
@@ -79,13 +82,26 @@ void TDebtorService::DeleteDebtor(int debtorId)
     });
 }
 
-void TDebtorService::AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule)
+void TDebtorService::AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule, const TPenaltyTerms *terms)
 {
     credit->FullMustBePaymentSum = schedule->GetAnnuaSum();
+    TPenaltyService penalties(m_facade);
+    const TPenaltySettings settings = penalties.Settings();
+    const QString capProblem = TPenaltyService::CheckCap(*credit, *schedule, settings);
+    if (!capProblem.isEmpty()) {
+        throw Exception(capProblem);
+    }
+    const TPenaltyTerms given = terms ? *terms : TPenaltyTerms{settings.DefaultRateHundredths, settings.DefaultGraceDays};
+    const QString termsProblem = TPenaltyService::CheckTerms(given, settings);
+    if (!termsProblem.isEmpty()) {
+        throw Exception(termsProblem);
+    }
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         m_facade.InsertCredit(debtorId, credit);
         m_facade.InsertSchedule(credit->GetID(), schedule);
+        penalties.Store().SaveTerms(credit->GetID(), given);
+        penalties.Refresh(credit->GetID(), Clock::Today());
         transaction.commit();
     });
 }
@@ -97,6 +113,7 @@ void TDebtorService::DeleteCredit(int creditId)
         m_facade.DeleteScheduleOfCredit(creditId);
         m_facade.DeletePaymentsOfCredit(creditId);
         m_facade.DeleteCreditByID(creditId);
+        TPenaltyService(m_facade).Store().DeleteCredit(creditId);
         transaction.commit();
     });
 }

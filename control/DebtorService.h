@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DomainObjects.h"
+#include "Penalty.h"
 
 #include <QString>
 
@@ -29,8 +30,10 @@ public:
     // The borrower with his credits, their schedules and payments.
     void DeleteDebtor(int debtorId);
 
-    // A new credit with its schedule (a credit without one would count as paid off); sets its ID.
-    void AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule);
+    // A new credit with its schedule (a credit without one would count as paid off) and its penalty
+    // terms (the office's defaults when none are given); sets its ID. A short credit whose own
+    // interest passes the cap in force on its contract date is refused with the reason.
+    void AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule, const TPenaltyTerms *terms = nullptr);
     void DeleteCredit(int creditId);
     // A changed schedule of a stored credit (a respite) with the credit's new total.
     void SaveSchedule(TCredit *credit, TPaymentSchedule *schedule);

@@ -5,6 +5,7 @@
 
 #include "DataAccessFacade.h"
 #include "DebtorService.h"
+#include "PenaltyService.h"
 
 namespace quorvan {
 
@@ -79,9 +80,13 @@ void TSystemController::AddCredit()
     TCredit credit;
     if (!ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID()) || !m_dialogs
         || !m_dialogs->ExecuteCreditEditor(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule)) {
+        m_newCreditTerms.reset();
         return;
     }
-    TDebtorService(m_facade).AddCredit(debtor.GetID(), &credit, &schedule);
+    // The editor's penalty boxes, or the office's defaults when it had none.
+    const std::optional<TPenaltyTerms> terms = m_newCreditTerms;
+    m_newCreditTerms.reset();
+    TDebtorService(m_facade).AddCredit(debtor.GetID(), &credit, &schedule, terms ? &*terms : nullptr);
     LoadCurrentDebtorCredits(m_debtors.get());
     // The borrower signs the schedule with the contract.
     if (m_reports) {
@@ -104,11 +109,51 @@ void TSystemController::ShowCredit(int index)
     if (!m_facade.LoadSchedule(credit->GetID(), &schedule)) {
         throw Exception(QStringLiteral("Загрузить график выплат не удалось."));
     }
+    m_penaltiesChanged = false;
     if (!m_dialogs || !m_dialogs->ExecuteCreditEditor(&debtor, credit, m_creditReports, TCreditEditorMode::View, &schedule)) {
+        // The viewer holds a credit of the list: the list is reloaded only once it is closed.
+        if (m_penaltiesChanged) {
+            LoadCurrentDebtorCredits(m_debtors.get());
+        }
         return;
     }
     TDebtorService(m_facade).SaveSchedule(credit, &schedule);
     UpdateSchedulesDelay();
+}
+
+TPenaltySettings TSystemController::PenaltySettings()
+{
+    return TPenaltyService(m_facade).Settings();
+}
+
+void TSystemController::SavePenaltySettings(const TPenaltySettings &settings)
+{
+    TPenaltyService(m_facade).SaveSettings(settings);
+}
+
+QString TSystemController::DebtorPenaltyText(int debtorId)
+{
+    const Currency unpaid = TPenaltyStore(m_facade.Connection).UnpaidOfDebtor(debtorId);
+    return unpaid > Currency() ? unpaid.toDisplayString() : QString();
+}
+
+TPenaltyState TSystemController::CreditPenalty(int creditId)
+{
+    return TPenaltyService(m_facade).State(creditId, Clock::Today());
+}
+
+void TSystemController::SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms)
+{
+    TOperationGuard busy(*this);
+    TPenaltyService(m_facade).SetTerms(creditId, terms);
+    m_penaltiesChanged = true;
+}
+
+void TSystemController::WaiveCreditPenalty(int creditId, Currency amount, const QString &reason)
+{
+    TOperationGuard busy(*this);
+    TPenaltyService(m_facade).Waive(creditId, amount, reason);
+    m_penaltiesChanged = true;
 }
 
 void TSystemController::DeleteCredit(int index)

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DataAccessFacade.h"
+#include "PenaltyService.h"
 #include "ScheduleArithmetic.h"
 #include "TermReduction.h"
 
@@ -169,26 +170,30 @@ Currency TPaymentService::ParseAmount(const QString &text, const QLocale &locale
     return ParseCash(text, nullptr, locale).value_or(Currency());
 }
 
-QString TPaymentService::CheckCash(Currency amount, const TCredit &credit)
+QString TPaymentService::CheckCash(Currency amount, const TCredit &credit, Currency penalty)
 {
-    if (credit.IsPaidOff()) {
+    penalty = std::max(penalty, Currency());
+    // A credit whose schedule is paid may still owe its penalty.
+    if (credit.IsPaidOff() && penalty < Currency::Kopeck) {
         return PaidOffMessage;
     }
     if (amount < Currency::Kopeck) {
         return BelowKopeckMessage;
     }
     // The last payment may round the debt up to the kopeck.
-    if (amount > credit.GetRemainingDebt().roundedUpToKopeck()) {
+    const Currency debt = credit.IsPaidOff() ? Currency() : credit.GetRemainingDebt();
+    if (amount > (debt + penalty).roundedUpToKopeck()) {
         return AboveDebtMessage;
     }
     return QString();
 }
 
-QString TPaymentService::CheckAmount(const QString &text, const TCredit &credit, const QLocale &locale)
+QString TPaymentService::CheckAmount(const QString &text, const TCredit &credit, const QLocale &locale,
+                                     Currency penalty)
 {
     QString error;
     const std::optional<Currency> amount = ParseCash(text, &error, locale);
-    return amount ? CheckCash(*amount, credit) : error;
+    return amount ? CheckCash(*amount, credit, penalty) : error;
 }
 
 Currency TPaymentService::AheadPart(const TCredit &credit, const TPaymentScheduleItem &row, Currency p)
@@ -296,6 +301,11 @@ void TPaymentService::StorePayment(TCredit *credit, TPaymentHistoryItem *payment
             record.PaymentID = payment->GetID();
             m_facade.RecordReplan(record);
         }
+        TPenaltyService penalties(m_facade);
+        if (payment->PenaltySum > Currency()) {
+            penalties.Store().InsertPaymentPart(payment->GetID(), credit->GetID(), payment->PenaltySum);
+        }
+        penalties.Refresh(credit->GetID(), payment->PaymentDate);
         transaction.commit();
     });
 }
@@ -366,6 +376,10 @@ void TPaymentService::Reverse(int paymentId, const QString &reason)
         reversal.ReversedAt = Clock::Now();
         m_facade.InsertReversal(reversal);
         m_facade.DeletePayment(paymentId);
+        // The penalty the payment paid is owed again.
+        TPenaltyService penalties(m_facade);
+        penalties.Store().MarkPartReversed(paymentId);
+        penalties.Refresh(reversal.Stored.CreditID, Clock::Today());
         transaction.commit();
     });
 }
@@ -377,7 +391,9 @@ void TPaymentService::StoreTaken(TCredit *credit, const TPaymentScheduleItem &ro
         return;
     }
     payment->PaymentDate = moment;
-    const Currency p = payment->PaymentSum + payment->AheadSum;
+    const Currency amount = payment->PaymentSum + payment->AheadSum;
+    payment->PenaltySum = TPenaltyService(m_facade).Split(*credit, amount, moment).PenaltyPart;
+    const Currency p = amount - payment->PenaltySum;
     Split(p, AheadPart(*credit, row, p), decision, payment);
     std::optional<TPaymentSchedule> replanned;
     if ((decision == adLowerPayment || decision == adShorterTerm) && payment->AheadSum > Currency()) {
@@ -400,7 +416,8 @@ TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDe
         throw Exception(
             QStringLiteral("Сумма %1 точнее копейки: платёж вносится в рублях и копейках.").arg(amount.toStoredText()));
     }
-    const QString refused = CheckCash(amount, credit);
+    const TPenaltySplit split = TPenaltyService(m_facade).Split(credit, amount, Clock::Now());
+    const QString refused = CheckCash(amount, credit, split.UnpaidPenalty);
     if (!refused.isEmpty()) {
         throw Exception(refused);
     }
@@ -408,7 +425,7 @@ TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDe
     TPaymentScheduleItem row;
     m_facade.LoadScheduleRowForDate(creditId, &row, Clock::Now());
     TPaymentHistoryItem payment;
-    const Currency ahead = AheadPart(credit, row, amount);
+    const Currency ahead = AheadPart(credit, row, split.SchedulePart);
     if (ahead > Currency() && decision == adCancelled) {
         throw Exception(QStringLiteral("Платёж опережает график на %1: укажите, что сделать с опережением.")
                             .arg(ahead.toStoredText()));

@@ -77,10 +77,11 @@ public:
     // The typed amount, exactly; 0 for text that is not an amount.
     static Currency ParseAmount(const QString &text, const QLocale &locale = QLocale());
     // The message that refuses a typed amount, or empty when it may be paid.
-    static QString CheckAmount(const QString &text, const TCredit &credit, const QLocale &locale = QLocale());
-    // The message that refuses an amount for this credit (below a kopeck, a paid-off credit, more
-    // than the debt), or empty.
-    static QString CheckCash(Currency amount, const TCredit &credit);
+    static QString CheckAmount(const QString &text, const TCredit &credit, const QLocale &locale = QLocale(),
+                               Currency penalty = Currency());
+    // The message that refuses an amount for this credit (below a kopeck, a paid-off credit with no
+    // penalty left, more than the debt and the unpaid penalty), or empty.
+    static QString CheckCash(Currency amount, const TCredit &credit, Currency penalty = Currency());
     // The part of p beyond the month's due sum: what an ahead decision is about. Never more than p,
     // so a credit already ahead of its schedule does not count earlier money twice.
     static Currency AheadPart(const TCredit &credit, const TPaymentScheduleItem &row, Currency p);
@@ -98,8 +99,9 @@ public:
     void StorePayment(TCredit *credit, TPaymentHistoryItem *payment, TPaymentSchedule *replanned);
 
     // A payment of the amount the person typed (PaymentSum + AheadSum as the dialog left them), split
-    // as they decided and dated the moment it is taken: the re-plan the decision asks for is made
-    // from the stored schedule and stored with it, in one transaction.
+    // as they decided and dated the moment it is taken: the overdue schedule amount first, then the
+    // unpaid penalty (PenaltySum), then the rest as the decision says. The re-plan the decision asks
+    // for is made from the stored schedule and stored with it, in one transaction.
     void StoreTaken(TCredit *credit, const TPaymentScheduleItem &row, TPaymentHistoryItem *payment, int decision,
                     TDateTime moment);
 

@@ -5,6 +5,7 @@
 
 #include "DataAccessFacade.h"
 #include "PaymentService.h"
+#include "PenaltyService.h"
 
 #include <exception>
 
@@ -156,6 +157,13 @@ void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
     if (printError) {
         std::rethrow_exception(printError);
     }
+}
+
+void TSystemController::PenaltyOwed(const TCredit &credit, Currency &pastDue, Currency &unpaidPenalty)
+{
+    const TPenaltySplit split = TPenaltyService(m_facade).Split(credit, Currency(), Clock::Now());
+    pastDue = split.PastDue;
+    unpaidPenalty = split.UnpaidPenalty;
 }
 
 int TSystemController::DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum)

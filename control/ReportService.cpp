@@ -7,6 +7,7 @@
 #include "DataAccessFacade.h"
 #include "PadegFIO.h"
 #include "PortfolioService.h"
+#include "PenaltyService.h"
 #include "ReportManager.h"
 #include "TDisplayFormat.h"
 #include "TReport.h"
@@ -118,6 +119,8 @@ const std::vector<TReportEntry> &entries()
          [](S &s, F &f, const R &r, TDateTime now) {
              return TPortfolioService(f).Report(r.Date ? DateToDateTime(*r.Date) : now, s.CompanyNameForReport());
          }},
+        {"PenaltyReport", "--credit",
+         [](S &s, F &, const R &r, TDateTime now) { return s.PenaltyStatement(*r.Credit, now); }},
     };
     return list;
 }
@@ -376,6 +379,41 @@ TReportData TReportService::PaymentOrder(int paymentId)
                               .simplified();
     variables << variable(QStringLiteral("DebtorNameGenetiv"), m_padeg ? m_padeg->GetFIOPadegFSAS(payer, 2) : payer);
     return owning(QStringLiteral("PaymentReport"), std::move(row), variables);
+}
+
+TReportData TReportService::PenaltyStatement(int creditId, TDateTime now)
+{
+    TCredit credit;
+    credit.SetID(creditId);
+    if (!m_facade.LoadCredit(&credit)) {
+        throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
+    }
+    TPenaltyService penalties(m_facade);
+    const TPenaltyState state = penalties.State(creditId, DateOf(now));
+    const QString name = penalties.Store().BorrowerName(creditId);
+    const QString terms = state.Terms ? QStringLiteral("%1 % годовых от просроченной суммы за каждый день просрочки; "
+                                                       "льготных дней: %2")
+                                            .arg(RateText(state.Terms->RateHundredths))
+                                            .arg(state.Terms->GraceDays)
+                                      : QStringLiteral("не установлены (пени не начисляются)");
+    QStringList variables{variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
+                          variable(QStringLiteral("DebtorName"), name),
+                          variable(QStringLiteral("ContractNumber"), credit.ContractNumber),
+                          variable(QStringLiteral("ContractDate"), longDate(credit.ContractDate)),
+                          variable(QStringLiteral("PenaltyTerms"), terms),
+                          variable(QStringLiteral("ReportDate"), longDate(DateOf(now))),
+                          variable(QStringLiteral("Accrued"), moneyText(state.Table.Accrued)),
+                          variable(QStringLiteral("Paid"), moneyText(state.Paid)),
+                          variable(QStringLiteral("Waived"), moneyText(state.Waived)),
+                          variable(QStringLiteral("Unpaid"), moneyText(state.Unpaid()))};
+    if (state.Table.CapReached) {
+        variables << variable(QStringLiteral("CapNote"),
+                              QStringLiteral("Начисление остановлено: проценты и пени достигли предела для займа "
+                                             "на срок до года."));
+    } else {
+        variables << variable(QStringLiteral("CapNote"), QStringLiteral(" "));
+    }
+    return owning(QStringLiteral("PenaltyReport"), penalties.DailyRows(state), variables, true);
 }
 
 std::unique_ptr<report::TReport> TReportService::Prepare(TReportManager &reports, const TReportData &data, TDateTime now)

@@ -90,6 +90,9 @@ public:
     // payments are lent for as long as the data lives.
     TReportData PaymentsHistory(TDataSet *payments, const QStringList *variables = nullptr);
     TReportData PaymentOrder(int paymentId);
+    // "Пени по кредиту": the daily accrual through the day of `now`, with the terms and what became
+    // of the penalty, to hand to the borrower.
+    TReportData PenaltyStatement(int creditId, TDateTime now);
 
     QString CompanyNameForReport();
     static QString MonthNameInPrepositional(int month);

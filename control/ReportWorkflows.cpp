@@ -160,6 +160,12 @@ void TSystemController::PrintCreditSchedule(int creditId)
     ShowReport(ReportService().CreditSchedule(creditId));
 }
 
+void TSystemController::PrintPenaltyStatement(int creditId)
+{
+    TOperationGuard busy(*this);
+    ShowReport(ReportService().PenaltyStatement(creditId, Clock::Now()));
+}
+
 void TSystemController::PrintPaymentsHistory(TDataSet *payments)
 {
     PrintPaymentsHistory(payments, nullptr);

@@ -28,6 +28,7 @@ class TSystemController : public QObject,
                           public IPaymentReversalInterface,
                           public ICreditReportInterface,
                           public IPaymentHistoryReportInterface,
+                          public ICreditPenaltyInterface,
                           public IDebtorsGameVisitor {
     Q_OBJECT
 public:
@@ -84,6 +85,7 @@ public:
     void TakePayment(TDebtor *debtor, TCredit *credit);
     // IAheadVisitor: asks the decision; the payment dialog returns it with the payment.
     int DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) override;
+    void PenaltyOwed(const TCredit &credit, Currency &pastDue, Currency &unpaidPenalty) override;
     // IPaymentReversalInterface
     bool ReversePayment(int paymentId) override;
 
@@ -114,6 +116,17 @@ public:
     void BuildAheadStatementReport(int index = -1);
     void BuildRespiteStatementReport(int index = -1);
     void PrintCreditSchedule(int creditId) override;
+    // ICreditPenaltyInterface
+    TPenaltySettings PenaltySettings() override;
+    void SavePenaltySettings(const TPenaltySettings &settings) override;
+    TPenaltyState CreditPenalty(int creditId) override;
+    void SetNewCreditTerms(const TPenaltyTerms &terms) override { m_newCreditTerms = terms; }
+    void SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms) override;
+    void WaiveCreditPenalty(int creditId, Currency amount, const QString &reason) override;
+    void PrintPenaltyStatement(int creditId) override;
+    // The debtors grid's "Пени, руб." cell of a borrower: the unpaid penalties of his credits from
+    // their stored totals, blank when none.
+    QString DebtorPenaltyText(int debtorId);
     void PrintPaymentsHistory(TDataSet *payments) override;
     void PrintPaymentsHistory(TDataSet *payments, const QStringList *variables);
     void PrintPaymentOrder(int paymentId) override;
@@ -177,6 +190,10 @@ private:
     IDataBaseSwitcher *m_switcher;
     // The schedule report behind the credit editor's print button; none until reports are wired.
     ICreditReportInterface *m_creditReports = nullptr;
+    // The penalty terms the credit editor handed back for the credit being added.
+    std::optional<TPenaltyTerms> m_newCreditTerms;
+    // Terms set or penalty waived in the credit viewer now open.
+    bool m_penaltiesChanged = false;
     IPaymentHistoryReportInterface *m_historyReports = nullptr;
     TReportManager *m_reports = nullptr;
     PadegFIO *m_padeg = nullptr;

@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "DomainObjects.h"
 #include "ImportService.h"
+#include "PenaltyService.h"
 
 #include <QList>
 #include <QString>
@@ -48,12 +49,37 @@ public:
     }
 };
 
+// What the credit editor and the waiver dialog ask about penalties.
+class ICreditPenaltyInterface {
+public:
+    virtual ~ICreditPenaltyInterface() = default;
+    virtual TPenaltySettings PenaltySettings() = 0;
+    // The office's defaults and highest rate (the cap table stays as stored); throws the reason
+    // settings are refused.
+    virtual void SavePenaltySettings(const TPenaltySettings &settings) = 0;
+    // The stored credit's penalties as of today.
+    virtual TPenaltyState CreditPenalty(int creditId) = 0;
+    // The terms the editor's boxes hold for the credit it is adding: stored with it.
+    virtual void SetNewCreditTerms(const TPenaltyTerms &terms) = 0;
+    virtual void SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms) = 0;
+    virtual void WaiveCreditPenalty(int creditId, Currency amount, const QString &reason) = 0;
+    virtual void PrintPenaltyStatement(int creditId) = 0;
+};
+
 // The payment dialog's question when an amount runs ahead of the schedule; the answer is a
 // TAheadDecision (0 when the user went back to the amount).
 class IAheadVisitor {
 public:
     virtual ~IAheadVisitor() = default;
     virtual int DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) = 0;
+    // What the credit owes past due and in unpaid penalties now, for the dialog to show how the
+    // typed amount divides; nothing owed when the caller keeps no penalties.
+    virtual void PenaltyOwed(const TCredit &credit, Currency &pastDue, Currency &unpaidPenalty)
+    {
+        (void)credit;
+        pastDue = Currency();
+        unpaidPenalty = Currency();
+    }
 };
 
 // What the payments history may ask of the controller.

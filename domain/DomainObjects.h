@@ -118,6 +118,8 @@ public:
     TDateTime PaymentDate = 0;
     Currency PaymentSum;
     Currency AheadSum;
+    // The part of the amount that paid late-payment penalties; kept apart from the schedule's parts.
+    Currency PenaltySum;
 };
 
 class TCompany {

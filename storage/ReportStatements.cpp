@@ -1,4 +1,5 @@
 #include "DataAccessFacade.h"
+#include "PenaltyStore.h"
 #include "Query.h"
 
 namespace quorvan {
@@ -84,9 +85,14 @@ void TDataAccessFacade::AppendPaymentRowsSelect(QStringList *lines)
     if (!lines) {
         return;
     }
+    // A payment's penalty part lives beside it (the caller makes sure its table exists); the total is
+    // the whole amount taken.
     *lines << QStringLiteral("SELECT PaymentHistory.PaymentID, PaymentHistory.CreditID, PaymentHistory.PaymentDate, "
                              "PaymentHistory.PaymentSum, PaymentHistory.AheadSum, IfNull(PaymentHistory.PaymentSum, 0) + "
-                             "IfNull(PaymentHistory.AheadSum, 0) as Total,")
+                             "IfNull(PaymentHistory.AheadSum, 0) + IfNull((SELECT pp.Amount FROM PenaltyPayments pp "
+                             "WHERE pp.PaymentID = PaymentHistory.PaymentID AND pp.Reversed = 0), 0) as Total,")
+           << QStringLiteral("IfNull((SELECT pp.Amount FROM PenaltyPayments pp WHERE pp.PaymentID = PaymentHistory.PaymentID "
+                             "AND pp.Reversed = 0), 0) AS PenaltySum,")
            << QStringLiteral("Debtors.DebtorID, Debtors.Name, Debtors.Surname, Debtors.PatronymicName,")
            << QStringLiteral("Credits.CreditID AS CreditID, Credits.ContractNumber, Credits.ContractDate, "
                              "Credits.CreditSize, Credits.FullMustBePaymentSum")
@@ -233,6 +239,20 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date
         }
         return overdue;
     });
+    // The unpaid penalty of each credit, as its stored total has it.
+    TPenaltyStore(Connection).Ensure();
+    TConnection *connection = &Connection;
+    ds->AddDerivedColumn(QStringLiteral("Penalty"), FieldKind::Money,
+                         [connection](const TDataSet::Rows &rows, const TDataSet &set) {
+                             const QHash<int, Currency> unpaid = TPenaltyStore(*connection).UnpaidByCredit();
+                             const int credit = set.FieldIndex(QStringLiteral("CreditID"));
+                             std::vector<TFieldValue> values;
+                             values.reserve(rows.size());
+                             for (const auto &row : rows) {
+                                 values.emplace_back(unpaid.value(row[credit].AsInt()));
+                             }
+                             return values;
+                         });
     auto result = open({}, std::move(ds));
     for (const char *name : {"PaymentsSum", "MustBePaidToDate", "Overdue"}) {
         result->SetCurrencyDisplay(QString::fromLatin1(name), true);
@@ -261,26 +281,31 @@ Currency TDataAccessFacade::GetMonthPaymentReality(int month, int year)
 
 std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentOrderData(int paymentId)
 {
+    TPenaltyStore(Connection).Ensure();
     auto ds = std::make_unique<TDataSet>(
         Connection,
         QStringList{QStringLiteral("SELECT PaymentHistory.PaymentID, PaymentHistory.CreditID, PaymentHistory.PaymentDate, "
                                    "PaymentHistory.PaymentSum, PaymentHistory.OrderNumber, IfNull(PaymentHistory.PaymentSum, "
-                                   "0) + IfNull(PaymentHistory.AheadSum, 0) as Total, IfNull(PaymentHistory.AheadSum, 0) AS AheadSum,"),
+                                   "0) + IfNull(PaymentHistory.AheadSum, 0) + IfNull(pp.Amount, 0) as Total, "
+                                   "IfNull(PaymentHistory.AheadSum, 0) AS AheadSum, IfNull(pp.Amount, 0) AS PenaltySum,"),
                     QStringLiteral("Debtors.Surname, Debtors.Name, Debtors.PatronymicName, CompanyInfo.CompanyName,"),
                     QStringLiteral("Credits.ContractNumber, Credits.ContractDate"),
-                    QStringLiteral("FROM PaymentHistory, Credits, Debtors, CompanyInfo"), QStringLiteral("WHERE"),
-                    QStringLiteral("(PaymentHistory.CreditID = Credits.CreditID)"),
+                    QStringLiteral("FROM PaymentHistory LEFT JOIN PenaltyPayments pp ON pp.PaymentID = PaymentHistory.PaymentID "
+                                   "AND pp.Reversed = 0, Credits, Debtors, CompanyInfo"),
+                    QStringLiteral("WHERE"), QStringLiteral("(PaymentHistory.CreditID = Credits.CreditID)"),
                     QStringLiteral(" AND (Debtors.DebtorID = Credits.DebtorID)"),
                     QStringLiteral(" AND (PaymentHistory.PaymentID = :PaymentID)")});
     ds->BindInteger("PaymentID", paymentId);
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);
     ds->SetFieldKind(QStringLiteral("AheadSum"), FieldKind::Money);
+    ds->SetFieldKind(QStringLiteral("PenaltySum"), FieldKind::Money);
     return open({}, std::move(ds));
 }
 
 std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditPayments(int creditId)
 {
     requireCredit(creditId);
+    TPenaltyStore(Connection).Ensure();
     QStringList lines;
     AppendPaymentRowsSelect(&lines);
     lines << QStringLiteral(" AND (PaymentHistory.CreditID = :CreditID)")
@@ -288,18 +313,21 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditPayments(int creditId)
     auto ds = std::make_unique<TDataSet>(Connection, lines);
     ds->BindInteger("CreditID", creditId);
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);
+    ds->SetFieldKind(QStringLiteral("PenaltySum"), FieldKind::Money);
     auto result = open({}, std::move(ds));
     result->HideAllColumns();
     result->SetColumnDisplay(QStringLiteral("PaymentID"), true, QStringLiteral("Код платежа"), 12);
     result->SetColumnDisplay(QStringLiteral("PaymentDate"), true, QStringLiteral("Дата платежа"), 20);
     result->SetColumnDisplay(QStringLiteral("PaymentSum"), true, QStringLiteral("Платёж, руб"), 15);
     result->SetColumnDisplay(QStringLiteral("AheadSum"), true, QStringLiteral("Опережение, руб"), 15);
+    result->SetColumnDisplay(QStringLiteral("PenaltySum"), true, QStringLiteral("Пени, руб"), 12);
     result->SetColumnDisplay(QStringLiteral("Total"), true, QStringLiteral("Итого, руб"), 15);
     return result;
 }
 
 std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentsForDate(TDateTime date)
 {
+    TPenaltyStore(Connection).Ensure();
     QStringList lines;
     AppendPaymentRowsSelect(&lines);
     lines << QStringLiteral("AND (PaymentHistory.PaymentDate >= :StartDate AND PaymentHistory.PaymentDate <= :EndDate)")
@@ -308,6 +336,7 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentsForDate(TDateTime dat
     ds->BindRawText("StartDate", DateToSQLText(false, DateOf(date)));
     ds->BindRawText("EndDate", DateToSQLText(false, EndOfDay(date)));
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);
+    ds->SetFieldKind(QStringLiteral("PenaltySum"), FieldKind::Money);
     return open({}, std::move(ds));
 }
 

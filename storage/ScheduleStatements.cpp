@@ -1,4 +1,5 @@
 #include "DataAccessFacade.h"
+#include "PenaltyStore.h"
 #include "FieldTable.h"
 #include "PostgresDialect.h"
 #include "Query.h"
@@ -255,11 +256,23 @@ void TDataAccessFacade::updateSchedulesDelay()
         TQuery q(Connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck WHERE CreditID = 0")});
         everything = q.Next();
     }
+    // The credits whose rows or payments changed since the last run, read before the list is
+    // emptied: their penalties are computed again with the delay marks, in the same unit.
+    QList<int> rechecked;
+    if (!everything) {
+        TQuery q(Connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck")});
+        while (q.Next()) {
+            rechecked << q.Value("CreditID").AsInt();
+        }
+    }
     if (everything) {
         markDelays(today, soon, std::nullopt);
     } else {
         markDelays(today, soon, DateOf(GetLastSchedulesDelayUpdate()));
     }
+    TPenaltyStore penalties(Connection);
+    penalties.Ensure();
+    penalties.RefreshAfterIndexing(rechecked, everything, today);
     TQuery(Connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
     const TDateTime now = Connection.IsServer() && !Clock::fixedNow() ? serverNow() : Clock::Now();
     if (DataBaseStateExists()) {

@@ -126,9 +126,10 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
             stored = QStringLiteral("Отсрочка по кредиту %1 сохранена").arg(o.credit);
         } else if (command == QLatin1String("pay")) {
             const TPaymentHistoryItem payment = service.Pay(o.credit, *o.amount, o.ahead);
-            out = QStringLiteral("%1 %2 %3")
+            out = QStringLiteral("%1 %2 %3 %4")
                       .arg(payment.GetID())
-                      .arg(payment.PaymentSum.toStoredText(), payment.AheadSum.toStoredText());
+                      .arg(payment.PaymentSum.toStoredText(), payment.AheadSum.toStoredText(),
+                           payment.PenaltySum.toStoredText());
             stored = QStringLiteral("Платёж %1 сохранён, вносить его повторно не нужно").arg(payment.GetID());
         } else {
             service.Reverse(o.payment, o.reason);

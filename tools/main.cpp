@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "IndexingService.h"
 #include "PaymentCommands.h"
+#include "PenaltyCommands.h"
 #include "ReportCommand.h"
 #include "RegularFile.h"
 #include "StorageErrors.h"
@@ -39,12 +40,16 @@ int usage()
                "  quorvan-db restore КОПИЯ ФАЙЛ          замена файла проверенной копией; заменяемый файл\n"
                "                                         сохраняется в папке Backups рядом с ним\n"
                "  quorvan-db pay ФАЙЛ --credit КОД --amount СУММА [--ahead keep|lower|shorter]\n"
-               "                 [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]  платёж; печатает код, PaymentSum и AheadSum\n"
+               "                 [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]  платёж; печатает код, PaymentSum, AheadSum и пени\n"
                "  quorvan-db reverse ФАЙЛ --payment КОД --reason ТЕКСТ [--now ...]\n"
                "                                         отмена последнего платежа по кредиту\n"
                "  quorvan-db respite ФАЙЛ --credit КОД --row КОД_СТРОКИ [--now ...]\n"
                "                                         отсрочка на месяц по строке графика, срок которой\n"
                "                                         не прошёл (не последней)\n"
+               "  quorvan-db penalty ФАЙЛ --credit КОД [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"]\n"
+               "                                         пени по дням: дата, просрочено, пени за день, итог\n"
+               "  quorvan-db waive ФАЙЛ --credit КОД --amount СУММА --reason ТЕКСТ\n"
+               "                                         списание неоплаченных пеней\n"
                "  quorvan-db report ФАЙЛ ОТЧЁТ [--credit N] [--payment N] [--debtor N] [--date ГГГГ-ММ-ДД]\n"
                "             [--month ГГГГ-ММ] [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"] --pdf РЕЗУЛЬТАТ.pdf\n"
                "                                         отчёт в PDF без окна; ОТЧЁТ — одно из:\n"
@@ -239,6 +244,11 @@ int runImport(const TArgs &args)
     return quorvan::RunImportCommand(args);
 }
 
+int runPenalty(const TArgs &args)
+{
+    return quorvan::RunPenaltyCommand(args);
+}
+
 int runReport(const TArgs &args)
 {
     return quorvan::RunReportCommand(args.mid(1));
@@ -259,7 +269,8 @@ const TCommand Commands[] = {
     {"pay", 1, -1, false, runPayment},      {"reverse", 1, -1, false, runPayment},
     {"respite", 1, -1, false, runPayment},  {"report", 1, -1, true, runReport},
     {"migrate", 2, 2, false, runMigrate},   {"export", 1, -1, false, runExport},
-    {"import", 1, -1, false, runImport},
+    {"import", 1, -1, false, runImport},     {"penalty", 1, -1, false, runPenalty},
+    {"waive", 1, -1, false, runPenalty},
 };
 
 const TCommand *findCommand(const char *name)

@@ -2,6 +2,8 @@
 #include "ConnectionTarget.h"
 
 #include "DataAccessFacade.h"
+#include "Penalty.h"
+#include "PenaltyStore.h"
 #include "PostgresDialect.h"
 #include "Query.h"
 #include "SQLiteDialect.h"
@@ -128,6 +130,69 @@ void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
     }
 }
 
+// Every credit's penalties recomputed from its rows and payments by the rule itself, as of the day
+// its stored totals say, and what was paid and waived summed from the journals: any difference from
+// the stored totals is reported. The lists read those totals, so a wrong one misleads the clerk.
+void checkPenalties(TDataAccessFacade &facade, QStringList &problems)
+{
+    TPenaltyStore store(facade.Connection);
+    if (!store.Present()) {
+        return; // a database from before penalties: nothing accrued, nothing to judge
+    }
+    const QHash<int, TPenaltyTotals> totals = store.AllTotals();
+    const QList<TPenaltyCapRow> caps = store.LoadSettings().Caps;
+    int shown = 0;
+    int total = 0;
+    const auto report = [&](const QString &problem) {
+        ++total;
+        if (++shown <= 10) {
+            problems << problem;
+        }
+    };
+    const auto money = [](Currency c) { return c.toStoredText(); };
+    for (int creditId : store.CreditsWithTerms()) {
+        const auto stored = totals.constFind(creditId);
+        if (stored == totals.constEnd()) {
+            report(QStringLiteral("Пени: у кредита %1 есть условия, но нет начисленных итогов").arg(creditId));
+            continue;
+        }
+        TCredit credit;
+        credit.SetID(creditId);
+        facade.LoadCredit(&credit);
+        TPaymentSchedule schedule;
+        facade.LoadSchedule(creditId, &schedule);
+        TPenaltyInput input;
+        input.Terms = store.LoadTerms(creditId).value_or(TPenaltyTerms());
+        input.Rows = PenaltyDues(schedule);
+        input.Payments = store.RulePayments(creditId);
+        input.Room = PenaltyRoom(credit, schedule, caps);
+        input.Through = stored->AsOf;
+        const Currency accrued = AccruePenalties(input).Accrued;
+        const Currency paid = store.PaidTotal(creditId);
+        const Currency waived = store.WaivedTotal(creditId);
+        if (accrued != stored->Accrued) {
+            report(QStringLiteral("Пени: кредит %1 хранит начисленные на %2 пени %3, а по графику и платежам должно быть %4")
+                       .arg(QString::number(creditId), DateTimeToDate(stored->AsOf).toString(Qt::ISODate),
+                            money(stored->Accrued), money(accrued)));
+        }
+        if (paid != stored->Paid) {
+            report(QStringLiteral("Пени: кредит %1 хранит оплаченные пени %2, а по платежам должно быть %3")
+                       .arg(QString::number(creditId), money(stored->Paid), money(paid)));
+        }
+        if (waived != stored->Waived) {
+            report(QStringLiteral("Пени: кредит %1 хранит списанные пени %2, а по журналу списаний должно быть %3")
+                       .arg(QString::number(creditId), money(stored->Waived), money(waived)));
+        }
+        if (stored->Paid + stored->Waived > stored->Accrued) {
+            report(QStringLiteral("Пени: по кредиту %1 оплачено и списано %2 — больше начисленных %3")
+                       .arg(QString::number(creditId), money(stored->Paid + stored->Waived), money(stored->Accrued)));
+        }
+    }
+    if (total > shown) {
+        problems << QStringLiteral("Пени: ещё %1 несовпадений").arg(total - shown);
+    }
+}
+
 } // namespace
 
 QStringList CheckDatabase(const QString &fileName)
@@ -159,6 +224,7 @@ QStringList CheckDatabase(const QString &fileName)
     if (facade.Connection.IsServer()) {
         try {
             checkOnServer(facade, problems);
+            checkPenalties(facade, problems);
         } catch (const Exception &e) {
             problems << e.message();
         }
@@ -189,6 +255,7 @@ QStringList CheckDatabase(const QString &fileName)
                 problems << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(rule.what)).arg(total - shown);
             }
         }
+        checkPenalties(facade, problems);
     } catch (const SQLite::Exception &e) {
         problems << TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what()));
     } catch (const Exception &e) {

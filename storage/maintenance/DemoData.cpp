@@ -3,6 +3,9 @@
 
 #include "DataAccessFacade.h"
 #include "FieldTable.h"
+#include "Penalty.h"
+#include "PenaltyStore.h"
+#include "PostgresDialect.h"
 #include "Query.h"
 #include "SQLiteDialect.h"
 #include "ScheduleArithmetic.h"
@@ -126,7 +129,8 @@ struct BulkRows {
 
 // The life of one credit up to today: payments, re-plans and respites applied in memory the way
 // the program would, then stored as the final schedule and the payment rows.
-void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debtorId, int number, const QDate &today)
+void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debtorId, int number, const QDate &today,
+                const QList<TPenaltyCapRow> &caps)
 {
     TCredit credit;
     credit.CreditSize = Currency::fromRubles(rnd.between(10, 500) * 1000);
@@ -211,11 +215,52 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
     }
     credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
 
+    // Most credits carry penalty terms, and some late payments paid the penalty owed by their day
+    // on top of the overdue sum, as the law's order takes it. Drawn from a generator of their own,
+    // so that the rest of the office is the same as without penalties.
+    Random penaltyRnd(quint32(debtorId) * 2654435761u + quint32(number));
+    std::optional<TPenaltyTerms> terms;
+    std::vector<Currency> penaltyParts(payments.size());
+    TPenaltyTotals totals;
+    if (penaltyRnd.chance(85)) {
+        static const int rates[] = {2000, 2000, 1000, 500};
+        static const int graces[] = {0, 0, 3, 5};
+        terms = TPenaltyTerms{penaltyRnd.pick(rates), penaltyRnd.pick(graces)};
+        TPenaltyInput input;
+        input.Terms = *terms;
+        input.Rows = PenaltyDues(schedule);
+        for (const auto &p : payments) {
+            input.Payments.append({p.when, p.sum});
+        }
+        input.Room = PenaltyRoom(credit, schedule, caps);
+        input.Through = todayValue;
+        const TPenaltyTable table = AccruePenalties(input);
+        qsizetype day = 0;
+        Currency accruedByThen;
+        for (size_t i = 0; i < payments.size(); ++i) {
+            while (day < table.Days.size() && table.Days.at(day).Date <= DateOf(payments[i].when)) {
+                accruedByThen = table.Days.at(day).Total;
+                ++day;
+            }
+            const Currency unpaid = accruedByThen - totals.Paid;
+            if (unpaid > Currency() && penaltyRnd.chance(60)) {
+                penaltyParts[i] = unpaid;
+                totals.Paid += unpaid;
+            }
+        }
+        totals.Accrued = table.Accrued;
+        totals.AsOf = DateOf(todayValue);
+        totals.Carry = CarryAfter(input);
+        totals.CapRoom = input.Room;
+    }
+
     facade.InsertCredit(debtorId, &credit);
     for (const auto &row : schedule) {
         BulkRows::write(bulk.schedule, ScheduleFields(), credit.GetID(), *row, true);
     }
-    for (const auto &p : payments) {
+    TPenaltyStore penalties(facade.Connection);
+    for (size_t i = 0; i < payments.size(); ++i) {
+        const auto &p = payments[i];
         TPaymentHistoryItem payment;
         payment.PaymentDate = p.when;
         payment.PaymentSum = p.sum;
@@ -227,10 +272,18 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
             p.replan->CreditID = credit.GetID();
             facade.RecordReplan(*p.replan);
         }
+        if (penaltyParts[i] > Currency()) {
+            penalties.InsertPaymentPart(bulk.paymentsWritten, credit.GetID(), penaltyParts[i]);
+        }
+    }
+    if (terms) {
+        penalties.SaveTerms(credit.GetID(), *terms);
+        penalties.SaveTotals(credit.GetID(), totals);
     }
 }
 
-void makeDebtor(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, const QDate &today)
+void makeDebtor(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, const QDate &today,
+                const QList<TPenaltyCapRow> &caps)
 {
     const bool female = rnd.chance(45);
     QString surname = rnd.chance(90) ? u(rnd.pick(kMaleSurnames)) : u(rnd.pick(kNeutralSurnames));
@@ -262,7 +315,7 @@ void makeDebtor(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, const QD
     facade.InsertDebtor(&debtor);
     const int credits = rnd.chance(10) ? 0 : rnd.between(1, 4);
     for (int i = 1; i <= credits; ++i) {
-        makeCredit(facade, bulk, rnd, debtor.GetID(), i, today);
+        makeCredit(facade, bulk, rnd, debtor.GetID(), i, today, caps);
     }
 }
 
@@ -290,6 +343,13 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             } else {
                 TSQLiteDialect::TuneBulkLoad(facade.Connection.db());
             }
+            // The penalty tables exist before the load, so that it does not ask after them per credit;
+            // the demo office charges 20 % a year from the day after a due date.
+            TPenaltyStore penaltyStore(facade.Connection);
+            penaltyStore.Ensure();
+            TPenaltySettings penaltySettings = penaltyStore.LoadSettings();
+            penaltySettings.DefaultRateHundredths = 2000;
+            penaltyStore.SaveSettings(penaltySettings);
             // The whole office is one transaction: every operation below joins it.
             TTransaction transaction(facade.Connection);
             // On a file the indexes are built once from the finished tables rather than grown row by
@@ -317,7 +377,7 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             Random rnd(options.seed);
             BulkRows bulk(facade.Connection);
             for (int i = 0; i < options.debtors; ++i) {
-                makeDebtor(facade, bulk, rnd, options.today);
+                makeDebtor(facade, bulk, rnd, options.today, penaltySettings.Caps);
             }
             TCompany company;
             company.CompanyName = u("ООО «Микрозайм Тарнвик»");

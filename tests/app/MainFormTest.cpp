@@ -254,7 +254,7 @@ TEST_F(MainFormTest, StartOpensTheStoredDatabaseAndFillsTheWindow)
     }
     EXPECT_EQ(headers, (QStringList{QStringLiteral("Код"), QStringLiteral("Фамилия"), QStringLiteral("Имя"),
                                     QStringLiteral("Отчество"), QStringLiteral("Просрочек всего"),
-                                    QStringLiteral("Активных просрочек")}));
+                                    QStringLiteral("Активных просрочек"), QStringLiteral("Пени, руб.")}));
     EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << MessageBox::shownTexts().join(u'|').toStdString();
 }
 

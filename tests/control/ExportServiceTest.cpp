@@ -45,7 +45,7 @@ TEST_F(ExportServiceTest, AnXlsxReadBackHoldsTheGridsValuesWithTheirTypes)
     const auto sheet = XlsxFile(out("history.xlsx")).sheet(1);
     ASSERT_EQ(static_cast<int>(sheet.size()), grid->RecordCount() + 1);
     const QStringList titles{QStringLiteral("Код платежа"), QStringLiteral("Дата платежа"), QStringLiteral("Платёж, руб"),
-                             QStringLiteral("Опережение, руб"), QStringLiteral("Итого, руб")};
+                             QStringLiteral("Опережение, руб"), QStringLiteral("Итого, руб"), QStringLiteral("Пени, руб")};
     ASSERT_EQ(sheet[0].size(), static_cast<size_t>(titles.size()));
     for (int c = 0; c < titles.size(); ++c) {
         EXPECT_EQ(sheet[0][static_cast<size_t>(c)].text, titles[c]);
@@ -61,8 +61,8 @@ TEST_F(ExportServiceTest, AnXlsxReadBackHoldsTheGridsValuesWithTheirTypes)
         EXPECT_EQ(row[1].type, XlsxCell::Type::Number);
         EXPECT_NEAR(row[1].number, value("PaymentDate").AsDateTime(), 1e-9);
         EXPECT_EQ(row[1].format, QStringLiteral("dd.mm.yyyy hh:mm"));
-        for (size_t c : {2u, 3u, 4u}) {
-            const char *name = c == 2 ? "PaymentSum" : c == 3 ? "AheadSum" : "Total";
+        for (size_t c : {2u, 3u, 4u, 5u}) {
+            const char *name = c == 2 ? "PaymentSum" : c == 3 ? "AheadSum" : c == 4 ? "Total" : "PenaltySum";
             EXPECT_EQ(row[c].type, XlsxCell::Type::Number) << name;
             EXPECT_DOUBLE_EQ(row[c].number, value(name).AsCurrency().roundedKopecks() / 100.0) << name;
             EXPECT_EQ(row[c].format, QStringLiteral("#,##0.00")) << name;

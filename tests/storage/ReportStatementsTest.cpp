@@ -81,12 +81,12 @@ TEST_P(ReportStatementsTest, StatementAndPaymentsCarryDisplaySettings)
         const char *caption;
         int width;
     } shown[] = {{"PaymentID", "Код платежа", 12}, {"PaymentDate", "Дата платежа", 20}, {"PaymentSum", "Платёж, руб", 15},
-                 {"AheadSum", "Опережение, руб", 15}, {"Total", "Итого, руб", 15}};
+                 {"AheadSum", "Опережение, руб", 15}, {"PenaltySum", "Пени, руб", 12}, {"Total", "Итого, руб", 15}};
     int visible = 0;
     for (int i = 0; i < payments->FieldCount(); ++i) {
         visible += payments->Column(i).Visible ? 1 : 0;
     }
-    EXPECT_EQ(visible, 5);
+    EXPECT_EQ(visible, 6);
     for (const auto &s : shown) {
         const auto &column = payments->Column(payments->FieldIndex(QString::fromLatin1(s.name)));
         EXPECT_TRUE(column.Visible) << s.name;

@@ -307,6 +307,8 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
             "CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0; "
             "CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0; "
             "UPDATE ServerSchema SET Revision = 1; "
+            // A database of that time kept no penalties.
+            "DROP TABLE PenaltyTerms, PenaltyPayments, PenaltyWaivers, PenaltyTotals, PenaltySettings, PenaltyCaps; "
             // Written unseen: payments gone, so rows due long ago are owed again.
             "DELETE FROM PaymentHistory WHERE CreditID % 3 = 0 "
             "AND CreditID NOT IN (SELECT CreditID FROM PaymentHistory WHERE AheadSum > 0)");

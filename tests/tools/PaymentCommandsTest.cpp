@@ -7,6 +7,7 @@
 #include "DemoData.h"
 #include "PaymentJournal.h"
 #include "PaymentService.h"
+#include "PenaltyService.h"
 #include "Query.h"
 #include "ScheduleArithmetic.h"
 #include "ServerDatabase.h"
@@ -102,10 +103,11 @@ TEST_P(PaymentCommandsTest, ArgumentsAndRefusals)
     }
     ASSERT_EQ(run({"pay", file, "--credit", credit, "--amount", "100.5", "--ahead", "keep", "--now", now}), 0) << err.toStdString();
     const QStringList printed = out.split(u' ');
-    ASSERT_EQ(printed.size(), 3);
-    EXPECT_EQ(Currency::fromStoredText(printed[1]).value() + Currency::fromStoredText(printed[2]).value(),
+    ASSERT_EQ(printed.size(), 4);
+    EXPECT_EQ(Currency::fromStoredText(printed[1]).value() + Currency::fromStoredText(printed[2]).value()
+                  + Currency::fromStoredText(printed[3]).value(),
               *Currency::fromStoredText(QStringLiteral("100.5")))
-        << "the two parts are the amount paid";
+        << "the schedule, ahead and penalty parts are the amount paid";
     EXPECT_EQ(run({"reverse", file, "--payment", printed[0], "--reason", "проверка", "--now", now}), 0) << err.toStdString();
 }
 
@@ -153,7 +155,7 @@ TEST_P(PaymentCommandsTest, HundredsOfPaymentsAndReversalsKeepTheDatabaseSound)
 
 // What a credit owes now: up to the current row, and the principal a re-plan from it would start from.
 struct Owed {
-    Currency exactDue;
+    Currency exactDue; // with the unpaid penalty
     Currency due;
     Currency principal;
     int rows = 0;
@@ -173,7 +175,10 @@ Owed owedNow(const QString &file, int creditId, const QDateTime &now)
     TPaymentSchedule schedule;
     facade.LoadSchedule(creditId, &schedule);
     Owed owed;
-    owed.exactDue = std::max(TPaymentService::MonthBalance(credit, row, Currency()), Currency());
+    // The unpaid penalty is paid before the current row and anything ahead, so it is part of what
+    // is due now.
+    const Currency penalty = std::max(TPenaltyService(facade).State(creditId, Clock::Today()).Unpaid(), Currency());
+    owed.exactDue = std::max(TPaymentService::MonthBalance(credit, row, Currency()), Currency()) + penalty;
     owed.due = owed.exactDue.roundedUpToKopeck();
     owed.principal = TPaymentService::PrincipalAfter(schedule, row);
     owed.rows = schedule.Count();
@@ -255,7 +260,8 @@ TEST_P(PaymentCommandsTest, CashAmountsAndTheirLimits)
         EXPECT_EQ(code, c.code) << err.toStdString();
         if (code == 0) {
             const QStringList printed = out.split(u' ');
-            EXPECT_EQ(*Currency::fromStoredText(printed.value(1)) + *Currency::fromStoredText(printed.value(2)),
+            EXPECT_EQ(*Currency::fromStoredText(printed.value(1)) + *Currency::fromStoredText(printed.value(2))
+                          + *Currency::fromStoredText(printed.value(3)),
                       *Currency::fromStoredText(QString::fromUtf8(c.stored)));
         } else {
             EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.stored))) << err.toStdString();

@@ -8,6 +8,7 @@
 #include "ScheduleArithmetic.h"
 #include "ScheduleListRoutines.h"
 #include "ViewInterfaces.h"
+#include "WaivePenaltyForm.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -55,12 +56,56 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
             }
         }
     });
+    SavePenaltyTermsAction =
+        DialogAction(this, "SavePenaltyTermsAction", QStringLiteral("Сохранить условия пеней"), QKeySequence());
+    WaivePenaltyAction = DialogAction(this, "WaivePenaltyAction", QStringLiteral("Списать пени"), QKeySequence());
+    PrintPenaltyAction = DialogAction(this, "PrintPenaltyAction", QStringLiteral("Пени по кредиту"), QKeySequence());
+    connect(SavePenaltyTermsAction, &QAction::triggered, this, [this] {
+        if (!Penalties || !m_credit) {
+            return;
+        }
+        QString error;
+        const std::optional<TPenaltyTerms> terms = PenaltyTerms(&error);
+        try {
+            if (!terms) {
+                throw Exception(error);
+            }
+            Penalties->SetCreditPenaltyTerms(m_credit->GetID(), *terms);
+            ErrorsInfoLabel->clear();
+        } catch (const Exception &e) {
+            ErrorsInfoLabel->setText(e.message());
+            return;
+        }
+        showPenalty();
+    });
+    connect(WaivePenaltyAction, &QAction::triggered, this, [this] {
+        if (!Penalties || !m_credit) {
+            return;
+        }
+        TWaivePenaltyForm form(this);
+        if (!form.Execute(std::max(Penalties->CreditPenalty(m_credit->GetID()).Unpaid(), Currency()))) {
+            return;
+        }
+        try {
+            Penalties->WaiveCreditPenalty(m_credit->GetID(), form.Amount(), form.Reason());
+            ErrorsInfoLabel->clear();
+        } catch (const Exception &e) {
+            ErrorsInfoLabel->setText(e.message());
+        }
+        showPenalty();
+    });
+    connect(PrintPenaltyAction, &QAction::triggered, this, [this] {
+        if (Penalties && m_credit) {
+            Penalties->PrintPenaltyStatement(m_credit->GetID());
+        }
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(createHeader());
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(createContractBox());
     boxes->addWidget(createTermsBox(), 1);
+    boxes->addWidget(createPenaltyBox(), 1);
     layout->addLayout(boxes);
     layout->addWidget(createScheduleBox(), 1);
 
@@ -164,6 +209,76 @@ QWidget *TAddCreditForm::createTermsBox()
     return box;
 }
 
+QWidget *TAddCreditForm::createPenaltyBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("Пени за просрочку:"), this);
+    auto *grid = new QGridLayout(box);
+    PenaltyRateEdit = new QLineEdit(box);
+    PenaltyRateEdit->setObjectName(QStringLiteral("PenaltyRateEdit"));
+    PenaltyRateEdit->setMaxLength(6);
+    GraceDaysEdit = new QLineEdit(box);
+    GraceDaysEdit->setObjectName(QStringLiteral("GraceDaysEdit"));
+    GraceDaysEdit->setMaxLength(2);
+    grid->addWidget(RowLabel(QStringLiteral("Пени, % годовых:"), PenaltyRateEdit, box), 0, 0);
+    grid->addWidget(PenaltyRateEdit, 0, 1);
+    grid->addWidget(RowLabel(QStringLiteral("Льготных дней:"), GraceDaysEdit, box), 1, 0);
+    grid->addWidget(GraceDaysEdit, 1, 1);
+    PenaltyFiguresLabel = new QLabel(box);
+    PenaltyFiguresLabel->setObjectName(QStringLiteral("PenaltyFiguresLabel"));
+    PenaltyFiguresLabel->setWordWrap(true);
+    PenaltyFiguresLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(PenaltyFiguresLabel, 2, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ActionButton(SavePenaltyTermsAction, box));
+    buttons->addWidget(ActionButton(WaivePenaltyAction, box));
+    buttons->addWidget(ActionButton(PrintPenaltyAction, box));
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
+    for (QLineEdit *edit : {PenaltyRateEdit, GraceDaysEdit}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (m_mode != TCreditEditorMode::View) {
+                Validate();
+            }
+        });
+    }
+    m_penaltyBox = box;
+    box->setVisible(false);
+    return box;
+}
+
+std::optional<TPenaltyTerms> TAddCreditForm::PenaltyTerms(QString *error) const
+{
+    return TPenaltyService::ParseTerms(PenaltyRateEdit->text(), GraceDaysEdit->text(), m_penaltySettings, error);
+}
+
+void TAddCreditForm::showPenalty()
+{
+    if (!Penalties || m_mode != TCreditEditorMode::View || !m_credit) {
+        return;
+    }
+    const QLocale locale;
+    const TPenaltyState state = Penalties->CreditPenalty(m_credit->GetID());
+    const TPenaltyTerms terms = state.Terms.value_or(TPenaltyTerms());
+    PenaltyRateEdit->setText(RateText(terms.RateHundredths, locale));
+    GraceDaysEdit->setText(QString::number(terms.GraceDays));
+    QString text = state.Terms ? QString() : QStringLiteral("Условия пеней не установлены.\n");
+    text += QStringLiteral("Начислено: %1\nОплачено: %2\nСписано: %3\nК оплате: %4")
+                .arg(state.Table.Accrued.toCurrencyString(locale), state.Paid.toCurrencyString(locale),
+                     state.Waived.toCurrencyString(locale), std::max(state.Unpaid(), Currency()).toCurrencyString(locale));
+    if (state.Table.CapReached) {
+        text += QStringLiteral("\nНачисление остановлено: достигнут предел для займа на срок до года.");
+    }
+    for (const TPenaltyWaiver &waiver : state.Waivers) {
+        text += QStringLiteral("\nСписано %1: %2 (%3)")
+                    .arg(locale.toString(DateTimeToQDateTime(waiver.WaivedAt), QLocale::ShortFormat),
+                         waiver.Amount.toCurrencyString(locale), waiver.Reason);
+    }
+    PenaltyFiguresLabel->setText(text);
+    PenaltyFiguresLabel->setAccessibleName(text);
+    WaivePenaltyAction->setEnabled(state.Unpaid() >= Currency::Kopeck);
+    PrintPenaltyAction->setEnabled(state.Terms.has_value());
+}
+
 QWidget *TAddCreditForm::createScheduleBox()
 {
     auto *box = new QGroupBox(QStringLiteral("График выплат, руб:"), this);
@@ -231,6 +346,21 @@ bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInte
         fillSchedule();
     }
     applyMode();
+    m_penaltyBox->setVisible(Penalties != nullptr);
+    if (Penalties) {
+        m_penaltySettings = Penalties->PenaltySettings();
+        const bool viewing = m_mode == TCreditEditorMode::View;
+        for (QAction *action : {SavePenaltyTermsAction, WaivePenaltyAction, PrintPenaltyAction}) {
+            action->setVisible(viewing);
+        }
+        PenaltyFiguresLabel->setVisible(viewing);
+        if (viewing) {
+            showPenalty();
+        } else {
+            PenaltyRateEdit->setText(RateText(m_penaltySettings.DefaultRateHundredths, QLocale()));
+            GraceDaysEdit->setText(QString::number(m_penaltySettings.DefaultGraceDays));
+        }
+    }
     Validate();
     if (m_mode == TCreditEditorMode::View) {
         fillFromCredit();
@@ -299,6 +429,13 @@ bool TAddCreditForm::Validate()
     } else if (check.DayNote == TPaymentDayNote::Normal) {
         PaymentDayLabel->setStyleSheet(QStringLiteral("color: #808080; font-weight: normal"));
     }
+    if (check.Valid && Penalties) {
+        QString error;
+        if (!PenaltyTerms(&error)) {
+            ErrorsInfoLabel->setText(error);
+            return false;
+        }
+    }
     ErrorsInfoLabel->setText(check.Message);
     return check.Valid;
 }
@@ -321,6 +458,13 @@ void TAddCreditForm::AnyCreditEditChange()
     }
     BuildSchedule(m_schedule, m_credit, m_credit->ContractDate);
     fillSchedule();
+    if (Penalties) {
+        // A short credit whose own interest passes the cap is refused before it can be saved.
+        const QString capProblem = TPenaltyService::CheckCap(*m_credit, *m_schedule, m_penaltySettings);
+        if (!capProblem.isEmpty()) {
+            ErrorsInfoLabel->setText(capProblem);
+        }
+    }
 }
 
 void TAddCreditForm::fillSchedule()
@@ -383,6 +527,18 @@ void TAddCreditForm::OkActionExecute()
     }
     if (m_mode != TCreditEditorMode::View) {
         TCreditInput::Store(inputTexts(), m_credit);
+        if (Penalties) {
+            const QString capProblem = TPenaltyService::CheckCap(*m_credit, *m_schedule, m_penaltySettings);
+            if (!capProblem.isEmpty()) {
+                ErrorsInfoLabel->setText(capProblem);
+                ShakeWithActionDisabled(OkAction);
+                return;
+            }
+            const std::optional<TPenaltyTerms> terms = PenaltyTerms(nullptr);
+            if (terms) {
+                Penalties->SetNewCreditTerms(*terms);
+            }
+        }
     }
     accept();
 }

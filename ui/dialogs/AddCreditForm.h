@@ -4,6 +4,8 @@
 #include "HeadShakeForm.h"
 #include "ViewInterfaces.h"
 
+#include <optional>
+
 class QAction;
 class QDateEdit;
 class QLabel;
@@ -27,6 +29,8 @@ public:
     // Throws for a null debtor, schedule or credit (in that order); true when closed by "Сохранить".
     bool Execute(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, TCreditEditorMode mode,
                  TPaymentSchedule *schedule);
+    // The penalty side of the controller; without it the penalty box is not shown.
+    ICreditPenaltyInterface *Penalties = nullptr;
 
     bool Validate();
     void AnyCreditEditChange();
@@ -43,6 +47,13 @@ public:
     QTreeWidget *ScheduleListView;
     QAction *OkAction, *CancelAction, *PrintAction, *MakeRespiteAction;
     QAction *SaveForSpreadsheetAction;
+    // Penalties: the terms (typed when adding; set by "Сохранить условия" when viewing) and, for a
+    // stored credit, what was accrued, paid, waived and is still owed.
+    QLineEdit *PenaltyRateEdit, *GraceDaysEdit;
+    QLabel *PenaltyFiguresLabel;
+    QAction *SavePenaltyTermsAction, *WaivePenaltyAction, *PrintPenaltyAction;
+    // The typed penalty terms, or the reason they are refused.
+    std::optional<TPenaltyTerms> PenaltyTerms(QString *error) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,6 +63,8 @@ private:
     QWidget *createContractBox();
     QWidget *createTermsBox();
     QWidget *createScheduleBox();
+    QWidget *createPenaltyBox();
+    void showPenalty();
     TCreditInputTexts inputTexts() const;
     void fillSchedule();
     void applyMode();
@@ -65,6 +78,8 @@ private:
     TCreditEditorMode m_mode = TCreditEditorMode::Add;
     bool m_respiteMade = false;
     TCreditHeader *m_header = nullptr;
+    QWidget *m_penaltyBox = nullptr;
+    TPenaltySettings m_penaltySettings;
 };
 
 } // namespace quorvan

@@ -2,11 +2,14 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace quorvan {
 
 class TCompany;
+class ICreditPenaltyInterface;
 
 // "Сведения о фирме": the company name and the boss's full name printed on the statements.
 class TCompanySettingsForm : public QDialog {
@@ -18,6 +21,15 @@ public:
     bool Execute(TCompany *company);
 
     QLineEdit *CompanyNameEdit, *BossNameEdit;
+    // The office's penalty settings, shown when the controller lends its penalty side.
+    ICreditPenaltyInterface *Penalties = nullptr;
+    QLineEdit *DefaultPenaltyRateEdit, *DefaultGraceDaysEdit, *MaxPenaltyRateEdit;
+    QLabel *PenaltyCapsLabel, *PenaltyErrorLabel;
+
+private:
+    QWidget *m_penaltyBox = nullptr;
+    // Stores the penalty fields; false with the reason shown when they are refused.
+    bool savePenalties();
 };
 
 } // namespace quorvan

@@ -43,6 +43,7 @@ bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, I
                                              TCreditEditorMode mode, TPaymentSchedule *schedule)
 {
     TAddCreditForm form(m_parent);
+    form.Penalties = Penalties;
     return form.Execute(debtor, credit, reports, mode, schedule);
 }
 
@@ -56,6 +57,7 @@ bool TControllerDialogs::ConfirmDeletion(const QString &alertText)
 bool TControllerDialogs::ExecuteCompanySettings(TCompany *company)
 {
     TCompanySettingsForm form(m_parent);
+    form.Penalties = Penalties;
     return form.Execute(company);
 }
 

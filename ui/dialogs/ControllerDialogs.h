@@ -53,6 +53,8 @@ public:
     // In the main window's status bar for some minutes, over the database and company lines.
     void ShowStatus(const QString &text) override;
 
+    // The penalty side of the controller for the credit editor; lent by the application.
+    ICreditPenaltyInterface *Penalties = nullptr;
     // Where the about box's links lead; the deployment's settings.
     QString MakerSite;
     QString DevelopersMail;

@@ -6,9 +6,11 @@
 #include "Exceptions.h"
 #include "FormParts.h"
 #include "PaymentService.h"
+#include "Penalty.h"
 #include "ViewInterfaces.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,6 +100,7 @@ TPaymentForm::TPaymentForm(QWidget *parent) : THeadShakeForm(parent)
     });
     connect(RemainLabel, &QLabel::linkActivated, this, [this] { setAmount(preview().RemainingCash); });
     connect(RemainIfRecalcLabel, &QLabel::linkActivated, this, [this] { setAmount(preview().ReplannedCash); });
+    connect(PenaltyLabel, &QLabel::linkActivated, this, [this] { setAmount(m_pastDue + m_unpaidPenalty); });
     resize(457, 273);
 }
 
@@ -138,6 +141,21 @@ QWidget *TPaymentForm::createFigures()
     grid->addWidget(RemainIfRecalcLabel, 1, 2);
     grid->addWidget(RemainIfRecalcEdit, 1, 3);
     grid->addWidget(GreyNote(QStringLiteral("Если пересчитать график выплат"), box), 2, 2, 1, 2);
+    PenaltyLabel = linkCaption("PenaltyLabel", QStringLiteral("Пени к оплате:"), box);
+    PenaltyLabel->setToolTip(QStringLiteral("Внести просроченную сумму и пени"));
+    PenaltyEdit = DisplayBox("PenaltyEdit", box);
+    PenaltyEdit->setAccessibleName(QStringLiteral("Пени к оплате:"));
+    PenaltyEdit->setStyleSheet(QStringLiteral("background: transparent; color: red"));
+    PenaltySplitLabel = new QLabel(box);
+    PenaltySplitLabel->setObjectName(QStringLiteral("PenaltySplitLabel"));
+    PenaltySplitLabel->setWordWrap(true);
+    grid->addWidget(PenaltyLabel, 3, 0);
+    grid->addWidget(PenaltyEdit, 3, 1);
+    grid->addWidget(PenaltySplitLabel, 4, 0, 1, 4);
+    for (QWidget *w : {static_cast<QWidget *>(PenaltyLabel), static_cast<QWidget *>(PenaltyEdit),
+                       static_cast<QWidget *>(PenaltySplitLabel)}) {
+        w->setVisible(false);
+    }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     return box;
@@ -176,8 +194,19 @@ bool TPaymentForm::Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleIte
     }
     PreviousPaymentDateEdit->setText(previous);
     m_decision = adKeepAdvance;
+    m_pastDue = Currency();
+    m_unpaidPenalty = Currency();
+    if (AheadVisitor) {
+        AheadVisitor->PenaltyOwed(*credit, m_pastDue, m_unpaidPenalty);
+    }
+    const bool owesPenalty = m_unpaidPenalty > Currency();
+    PenaltyLabel->setVisible(owesPenalty);
+    PenaltyEdit->setVisible(owesPenalty);
+    PenaltySplitLabel->setVisible(owesPenalty);
+    PenaltyEdit->setText(m_unpaidPenalty.toCurrencyString(locale));
     const TPaymentPreview shown = TPaymentService::Preview(*credit, *row, m_principalAfter, Currency());
     showMonthBalance(shown);
+    showSplit(shown);
     RemainEdit->setText(shown.Remaining.toCurrencyString(locale));
     RemainIfRecalcEdit->setText(shown.RemainingIfReplanned.toCurrencyString(locale));
     AnnuaEdit->setText(shown.Annua.toCurrencyString(locale));
@@ -209,9 +238,30 @@ void TPaymentForm::setAmount(Currency amount)
     PaymentEdit->setText(text);
 }
 
+Currency TPaymentForm::penaltyPart() const
+{
+    return PenaltyPartOf(Amount(), m_pastDue, m_unpaidPenalty);
+}
+
 TPaymentPreview TPaymentForm::preview() const
 {
-    return TPaymentService::Preview(*m_credit, *m_row, m_principalAfter, Amount());
+    // The schedule sees what is left after the penalty's part.
+    return TPaymentService::Preview(*m_credit, *m_row, m_principalAfter, Amount() - penaltyPart());
+}
+
+void TPaymentForm::showSplit(const TPaymentPreview &shown)
+{
+    if (!PenaltySplitLabel->isVisibleTo(this)) {
+        return;
+    }
+    const QLocale locale;
+    const Currency penalty = penaltyPart();
+    const Currency ahead = std::min(shown.Ahead, Amount() - penalty);
+    const Currency regular = Amount() - penalty - ahead;
+    PenaltySplitLabel->setText(QStringLiteral("в том числе: по графику %1, пени %2, досрочно %3")
+                                   .arg(regular.toCurrencyString(locale), penalty.toCurrencyString(locale),
+                                        ahead.toCurrencyString(locale)));
+    PenaltySplitLabel->setAccessibleName(PenaltySplitLabel->text());
 }
 
 void TPaymentForm::showMonthBalance(const TPaymentPreview &shown)
@@ -251,13 +301,15 @@ void TPaymentForm::PaymentEditChange()
     }
     const TPaymentPreview shown = preview();
     showMonthBalance(shown);
+    showSplit(shown);
     RemainEdit->setText(shown.Remaining.toCurrencyString());
     CheckPayment();
 }
 
 bool TPaymentForm::CheckPayment()
 {
-    const QString message = m_credit ? TPaymentService::CheckAmount(PaymentEdit->text(), *m_credit) : QString();
+    const QString message =
+        m_credit ? TPaymentService::CheckAmount(PaymentEdit->text(), *m_credit, QLocale(), m_unpaidPenalty) : QString();
     InfoLabel->setText(message);
     return message.isEmpty();
 }

@@ -46,6 +46,10 @@ public:
 
     TConstraintedEdit *PaymentEdit;
     QLabel *InfoLabel, *AnnuaLabel, *RemainLabel, *MonthPaymentBalanceLabel, *RemainIfRecalcLabel;
+    // The unpaid penalty and how the typed amount divides by the law's order; shown only while the
+    // credit owes a penalty.
+    QLabel *PenaltyLabel, *PenaltySplitLabel;
+    QLineEdit *PenaltyEdit;
     QLineEdit *DebtorCodeEdit, *DebtorNameEdit, *CreditIDEdit, *ContractNumberEdit, *ContractDateEdit, *AnnuaEdit,
         *RemainEdit, *MonthPaymentBalanceEdit, *RemainIfRecalcEdit, *PreviousPaymentDateEdit;
     QAction *OkAction, *CancelAction;
@@ -61,12 +65,16 @@ private:
     TPaymentPreview preview() const;
     void showMonthBalance(const TPaymentPreview &shown);
     void setAmount(Currency amount);
+    // The typed amount's penalty part.
+    Currency penaltyPart() const;
+    void showSplit(const TPaymentPreview &shown);
 
     TDebtor *m_debtor = nullptr;
     TCredit *m_credit = nullptr;
     TPaymentScheduleItem *m_row = nullptr;
     TPaymentHistoryItem *m_payment = nullptr;
     Currency m_principalAfter;
+    Currency m_pastDue, m_unpaidPenalty;
     int m_decision = 0;
     TCreditHeader *m_header = nullptr;
 };

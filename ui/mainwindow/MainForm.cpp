@@ -66,10 +66,13 @@ void TMainForm::SetController(TSystemController *controller)
     // The grid reads the controller's data set until the very end: let go of it before it goes,
     // or the next repaint (the window closing, for one) reads freed rows.
     if (!controller && DebtorsModel) {
+        DebtorsModel->SetExtraColumn(QString(), 0, {});
         DebtorsModel->SetDataSet(nullptr);
     }
     m_controller = controller;
     if (m_controller) {
+        DebtorsModel->SetExtraColumn(QStringLiteral("Пени, руб."), 12,
+                                     [controller](int debtorId) { return controller->DebtorPenaltyText(debtorId); });
         applyColumnWidths();
     }
 }

@@ -28,8 +28,23 @@ void TDebtorsTableModel::SetDataSet(TDataSet *dataSet)
     endResetModel();
 }
 
+void TDebtorsTableModel::SetExtraColumn(const QString &caption, int width, std::function<QString(int key)> cell)
+{
+    beginResetModel();
+    m_extraCaption = caption;
+    m_extraWidth = width;
+    m_extraCell = std::move(cell);
+    m_extraCache.clear();
+    endResetModel();
+    // A reset forgets the view's current row: the data set's cursor says it again.
+    if (m_dataSet && !m_dataSet->IsEmpty()) {
+        emit CurrentRowChanged(m_dataSet->RecNo());
+    }
+}
+
 void TDebtorsTableModel::rebuildColumns()
 {
+    m_extraCache.clear();
     m_columns.clear();
     m_delayColumn = m_activeColumn = -1;
     if (!m_dataSet) {
@@ -51,7 +66,7 @@ int TDebtorsTableModel::rowCount(const QModelIndex &parent) const
 
 int TDebtorsTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size()) + (m_extraCell && m_dataSet ? 1 : 0);
 }
 
 QVariant TDebtorsTableModel::data(const QModelIndex &index, int role) const
@@ -61,8 +76,17 @@ QVariant TDebtorsTableModel::data(const QModelIndex &index, int role) const
     }
     const int row = index.row();
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        if (index.column() >= static_cast<int>(m_columns.size())) {
+            const int key = m_dataSet->Value(row, 0).AsInt();
+            auto found = m_extraCache.constFind(key);
+            if (found == m_extraCache.constEnd()) {
+                found = m_extraCache.insert(key, m_extraCell(key));
+            }
+            return *found;
+        }
         return m_dataSet->Value(row, m_columns.at(static_cast<size_t>(index.column()))).AsString();
+    }
     case Qt::FontRole: {
         QFont font;
         font.setBold(m_delayColumn >= 0 && m_dataSet->Value(row, m_delayColumn).AsInteger() >= 2);
@@ -83,6 +107,9 @@ QVariant TDebtorsTableModel::headerData(int section, Qt::Orientation orientation
         || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
+    if (section >= static_cast<int>(m_columns.size())) {
+        return m_extraCaption;
+    }
     const TDataSetColumn &column = m_dataSet->Column(m_columns.at(static_cast<size_t>(section)));
     return column.Caption.isEmpty() ? column.Name : column.Caption;
 }
@@ -91,6 +118,9 @@ int TDebtorsTableModel::DisplayWidth(int column) const
 {
     if (!m_dataSet || column < 0 || column >= columnCount()) {
         return 0;
+    }
+    if (column >= static_cast<int>(m_columns.size())) {
+        return m_extraWidth;
     }
     return m_dataSet->Column(m_columns.at(static_cast<size_t>(column))).DisplayWidth;
 }

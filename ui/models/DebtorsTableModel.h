@@ -3,6 +3,8 @@
 #include "DataSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <functional>
 
 namespace quorvan {
 
@@ -23,6 +25,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     // Width in characters the controller asked for (0: the view decides).
     int DisplayWidth(int column) const;
+    // A column after the data set's whose cells come from a function of the row's key (the first
+    // column), asked only for the rows shown and kept until the data set is read again: a figure
+    // of other tables costs the list nothing at its start. An empty function removes the column.
+    void SetExtraColumn(const QString &caption, int width, std::function<QString(int key)> cell);
 
     void DataSetReset() override;
     void DataSetScrolled() override;
@@ -38,6 +44,10 @@ private:
     std::vector<int> m_columns; // visible data set columns, in order
     int m_delayColumn = -1;
     int m_activeColumn = -1;
+    QString m_extraCaption;
+    int m_extraWidth = 0;
+    std::function<QString(int key)> m_extraCell;
+    mutable QHash<int, QString> m_extraCache;
 };
 
 } // namespace quorvan

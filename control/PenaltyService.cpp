@@ -1,0 +1,226 @@
+#include "PenaltyService.h"
+
+#include "Connection.h"
+#include "DataAccessFacade.h"
+#include "Exceptions.h"
+
+#include <QLocale>
+#include <QSet>
+#include <functional>
+
+namespace quorvan {
+
+TPenaltyService::TPenaltyService(TDataAccessFacade &facade) : m_facade(facade), m_store(facade.Connection) {}
+
+const TPenaltySettings &TPenaltyService::settings()
+{
+    if (!m_settings) {
+        m_settings = m_store.LoadSettings();
+    }
+    return *m_settings;
+}
+
+QString TPenaltyService::CheckTerms(const TPenaltyTerms &terms, const TPenaltySettings &settings)
+{
+    if (terms.RateHundredths < 0) {
+        return QStringLiteral("Ставка пеней не может быть отрицательной.");
+    }
+    if (terms.RateHundredths > settings.MaxRateHundredths) {
+        return QStringLiteral("Ставка пеней %1 % годовых больше наибольшей допустимой (%2 % годовых).")
+            .arg(RateText(terms.RateHundredths), RateText(settings.MaxRateHundredths));
+    }
+    if (terms.GraceDays < 0 || terms.GraceDays > TPenaltyTerms::MaxGraceDays) {
+        return QStringLiteral("Льготных дней может быть от 0 до %1.").arg(TPenaltyTerms::MaxGraceDays);
+    }
+    return QString();
+}
+
+std::optional<TPenaltyTerms> TPenaltyService::ParseTerms(const QString &rate, const QString &grace,
+                                                         const TPenaltySettings &settings, QString *error)
+{
+    const auto refuse = [error](const QString &message) -> std::optional<TPenaltyTerms> {
+        if (error) {
+            *error = message;
+        }
+        return std::nullopt;
+    };
+    const std::optional<int> hundredths = ParseRateHundredths(rate);
+    if (!hundredths) {
+        return refuse(QStringLiteral("«%1» — не ставка пеней: введите проценты годовых, не больше двух знаков после "
+                                     "запятой (например, 20 или 0,05).")
+                          .arg(rate.trimmed()));
+    }
+    bool ok = false;
+    const int days = grace.trimmed().toInt(&ok);
+    if (!ok) {
+        return refuse(QStringLiteral("«%1» — не число льготных дней: введите целое число от 0 до %2.")
+                          .arg(grace.trimmed())
+                          .arg(TPenaltyTerms::MaxGraceDays));
+    }
+    const TPenaltyTerms terms{*hundredths, days};
+    const QString problem = CheckTerms(terms, settings);
+    if (!problem.isEmpty()) {
+        return refuse(problem);
+    }
+    return terms;
+}
+
+QString TPenaltyService::CheckCap(const TCredit &credit, const TPaymentSchedule &schedule,
+                                  const TPenaltySettings &settings)
+{
+    const std::optional<Currency> room = PenaltyRoom(credit, schedule, settings.Caps);
+    if (!room || *room >= Currency()) {
+        return QString();
+    }
+    const std::optional<TPenaltyCapRow> cap = CapRowFor(settings.Caps, credit.ContractDate);
+    const Currency limit = PercentOf(credit.CreditSize, cap->PercentHundredths);
+    return QStringLiteral("Проценты по кредиту на срок до года (%1 руб.) больше предела в %2 % от суммы кредита "
+                          "(%3 руб.), действующего на дату договора: уменьшите ставку или увеличьте срок.")
+        .arg((limit - *room).toDisplayString(), RateText(cap->PercentHundredths), limit.toDisplayString());
+}
+
+void TPenaltyService::SaveSettings(const TPenaltySettings &newSettings)
+{
+    if (newSettings.MaxRateHundredths < 0) {
+        throw Exception(QStringLiteral("Наибольшая ставка пеней не может быть отрицательной."));
+    }
+    const QString problem = CheckTerms({newSettings.DefaultRateHundredths, newSettings.DefaultGraceDays}, newSettings);
+    if (!problem.isEmpty()) {
+        throw Exception(problem);
+    }
+    for (const TPenaltyCapRow &row : newSettings.Caps) {
+        if (row.PercentHundredths <= 0) {
+            throw Exception(QStringLiteral("Предел процентов и пеней должен быть больше нуля."));
+        }
+    }
+    RunRetrying(m_facade.Connection, [&] { m_store.SaveSettings(newSettings); });
+    m_settings = newSettings;
+}
+
+void TPenaltyService::SetTerms(int creditId, const TPenaltyTerms &terms)
+{
+    const QString problem = CheckTerms(terms, settings());
+    if (!problem.isEmpty()) {
+        throw Exception(problem);
+    }
+    if (!m_facade.CreditExists(creditId)) {
+        throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
+    }
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        m_store.SaveTerms(creditId, terms);
+        Refresh(creditId, Clock::Today());
+        transaction.commit();
+    });
+}
+
+TPenaltyState TPenaltyService::State(int creditId, TDateTime today)
+{
+    TCredit credit;
+    credit.SetID(creditId);
+    if (!m_facade.LoadCredit(&credit)) {
+        throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
+    }
+    TPaymentSchedule schedule;
+    m_facade.LoadSchedule(creditId, &schedule);
+    return State(credit, schedule, today);
+}
+
+TPenaltyState TPenaltyService::State(const TCredit &credit, const TPaymentSchedule &schedule, TDateTime today)
+{
+    TPenaltyState state;
+    state.Terms = m_store.LoadTerms(credit.GetID());
+    if (!state.Terms) {
+        return state;
+    }
+    TPenaltyInput input;
+    input.Terms = *state.Terms;
+    input.Rows = PenaltyDues(schedule);
+    input.Payments = m_store.RulePayments(credit.GetID());
+    state.Room = PenaltyRoom(credit, schedule, settings().Caps);
+    input.Room = state.Room;
+    input.Through = DateOf(today);
+    state.Table = AccruePenalties(input);
+    state.Paid = m_store.PaidTotal(credit.GetID());
+    state.Waivers = m_store.Waivers(credit.GetID());
+    for (const TPenaltyWaiver &waiver : state.Waivers) {
+        state.Waived += waiver.Amount;
+    }
+    return state;
+}
+
+void TPenaltyService::Refresh(int creditId, TDateTime today)
+{
+    m_store.Refresh(creditId, today, settings().Caps);
+}
+
+TPenaltySplit TPenaltyService::Split(const TCredit &credit, Currency amount, TDateTime moment)
+{
+    TPenaltySplit split;
+    split.SchedulePart = amount;
+    if (!m_store.LoadTerms(credit.GetID())) {
+        return split;
+    }
+    TPaymentSchedule schedule;
+    m_facade.LoadSchedule(credit.GetID(), &schedule);
+    split.PastDue = PastDueAmount(PenaltyDues(schedule), credit.PaymentsSum, moment);
+    const TPenaltyState state = State(credit, schedule, moment);
+    split.UnpaidPenalty = std::max(state.Unpaid(), Currency());
+    split.PenaltyPart = PenaltyPartOf(amount, split.PastDue, split.UnpaidPenalty);
+    split.SchedulePart = amount - split.PenaltyPart;
+    return split;
+}
+
+void TPenaltyService::Waive(int creditId, Currency amount, const QString &reason)
+{
+    if (reason.trimmed().isEmpty()) {
+        throw Exception(QStringLiteral("Укажите причину списания пеней."));
+    }
+    if (amount <= Currency()) {
+        throw Exception(QStringLiteral("Сумма списания пеней должна быть больше нуля."));
+    }
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        const TPenaltyState state = State(creditId, Clock::Today());
+        if (amount > state.Unpaid()) {
+            throw Exception(QStringLiteral("Списать можно не больше неоплаченных пеней (%1 руб.).")
+                                .arg(std::max(state.Unpaid(), Currency()).toDisplayString()));
+        }
+        TPenaltyWaiver waiver;
+        waiver.CreditID = creditId;
+        waiver.Amount = amount;
+        waiver.Reason = reason.trimmed();
+        waiver.WaivedAt = Clock::Now();
+        m_store.InsertWaiver(&waiver);
+        Refresh(creditId, Clock::Today());
+        transaction.commit();
+    });
+}
+
+std::unique_ptr<TDataSet> TPenaltyService::DailyRows(const TPenaltyState &state)
+{
+    const QList<TPenaltyDay> days = state.Table.Days;
+    const QString rate = RateText(state.Terms ? state.Terms->RateHundredths : 0);
+    std::unique_ptr<TDataSet> rows = m_store.NumberedRows(int(days.size()));
+    const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TPenaltyDay &)> value) {
+        rows->AddDerivedColumn(QString::fromLatin1(name), kind,
+                               [days, value](const TDataSet::Rows &read, const TDataSet &) {
+                                   std::vector<TFieldValue> values;
+                                   values.reserve(read.size());
+                                   for (size_t i = 0; i < read.size(); ++i) {
+                                       values.push_back(i < size_t(days.size()) ? value(days.at(qsizetype(i)))
+                                                                                : TFieldValue());
+                                   }
+                                   return values;
+                               });
+    };
+    column("PenaltyDate", FieldKind::DateTime, [](const TPenaltyDay &d) { return TFieldValue(d.Date); });
+    column("Overdue", FieldKind::Money, [](const TPenaltyDay &d) { return TFieldValue(d.Overdue); });
+    column("Rate", FieldKind::String, [rate](const TPenaltyDay &) { return TFieldValue(rate); });
+    column("DayPenalty", FieldKind::Money, [](const TPenaltyDay &d) { return TFieldValue(d.Penalty); });
+    column("RunningTotal", FieldKind::Money, [](const TPenaltyDay &d) { return TFieldValue(d.Total); });
+    rows->Open();
+    return rows;
+}
+
+} // namespace quorvan

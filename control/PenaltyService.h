@@ -1,0 +1,77 @@
+#pragma once
+
+#include "DomainObjects.h"
+#include "Penalty.h"
+#include "PenaltyStore.h"
+
+#include <QString>
+#include <optional>
+
+namespace quorvan {
+
+class TDataAccessFacade;
+
+// A credit's penalties as of a day: its terms, the daily table and what became of the accrual.
+struct TPenaltyState {
+    std::optional<TPenaltyTerms> Terms;
+    TPenaltyTable Table;
+    std::optional<Currency> Room;
+    Currency Paid, Waived;
+    // The waiver journal of the credit, oldest first.
+    QList<TPenaltyWaiver> Waivers;
+    Currency Unpaid() const { return Table.Accrued - Paid - Waived; }
+};
+
+// How a payment's amount is divided by the law's order.
+struct TPenaltySplit {
+    Currency PastDue;       // overdue schedule amount, paid first
+    Currency UnpaidPenalty; // before the payment
+    Currency PenaltyPart;   // what the amount pays of the penalty
+    Currency SchedulePart;  // the rest: the overdue rows, the current row and any money ahead
+};
+
+// Late-payment penalties apart from any window: the terms and their checks, the daily table of a
+// credit, the penalty part of a payment, waivers, and the stored totals the lists read.
+class TPenaltyService {
+public:
+    explicit TPenaltyService(TDataAccessFacade &facade);
+
+    TPenaltyStore &Store() { return m_store; }
+    TPenaltySettings Settings() { return m_store.LoadSettings(); }
+    // Refuses settings a credit could not be given (a default above the highest rate, grace days out
+    // of range, a cap row without a date or share).
+    void SaveSettings(const TPenaltySettings &settings);
+
+    // The message that refuses the terms, or empty.
+    static QString CheckTerms(const TPenaltyTerms &terms, const TPenaltySettings &settings);
+    // The terms as typed in the editor; empty with the reason when they are not acceptable.
+    static std::optional<TPenaltyTerms> ParseTerms(const QString &rate, const QString &grace,
+                                                   const TPenaltySettings &settings, QString *error);
+    // The message that refuses a short credit whose own interest already passes the cap, or empty.
+    static QString CheckCap(const TCredit &credit, const TPaymentSchedule &schedule, const TPenaltySettings &settings);
+
+    // Stores the terms of a stored credit and its totals at once.
+    void SetTerms(int creditId, const TPenaltyTerms &terms);
+    // The credit's penalties through the given day.
+    TPenaltyState State(int creditId, TDateTime today);
+    // The same for a credit already loaded (its schedule's live rows as the rule reads them).
+    TPenaltyState State(const TCredit &credit, const TPaymentSchedule &schedule, TDateTime today);
+    // Recomputes and stores the credit's totals through the day (nothing for a credit without terms).
+    void Refresh(int creditId, TDateTime today);
+
+    // The order of a payment of `amount` taken at `moment` on a credit as stored now.
+    TPenaltySplit Split(const TCredit &credit, Currency amount, TDateTime moment);
+    // Writes off part or all of the unpaid penalty with a reason, kept with the time.
+    void Waive(int creditId, Currency amount, const QString &reason);
+    // The daily table as an open data set for the report: PenaltyDate, Overdue, Rate (text),
+    // DayPenalty, RunningTotal.
+    std::unique_ptr<TDataSet> DailyRows(const TPenaltyState &state);
+
+private:
+    TDataAccessFacade &m_facade;
+    TPenaltyStore m_store;
+    std::optional<TPenaltySettings> m_settings; // read once per service
+    const TPenaltySettings &settings();
+};
+
+} // namespace quorvan

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "DataSet.h"
+#include "DomainObjects.h"
+#include "Penalty.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace quorvan {
+
+class TConnection;
+
+// The office's penalty settings: what new credits get, the highest rate a credit may have, and the
+// dated caps of short credits.
+struct TPenaltySettings {
+    int DefaultRateHundredths = 0;
+    int DefaultGraceDays = 0;
+    int MaxRateHundredths = 2000;
+    QList<TPenaltyCapRow> Caps;
+};
+
+// What the lists read of a credit's penalties without recomputing them: accrued through AsOf (a
+// day), paid with payments, waived.
+struct TPenaltyTotals {
+    Currency Accrued, Paid, Waived;
+    TDateTime AsOf = 0;
+    // What the next days add while nothing changes: the overdue amount, the day it changes next
+    // and, for a short credit, the room its cap leaves before any penalty.
+    TPenaltyCarry Carry;
+    std::optional<Currency> CapRoom;
+    Currency Unpaid() const { return Accrued - Paid - Waived; }
+};
+
+struct TPenaltyWaiver {
+    int ID = -1;
+    int CreditID = -1;
+    Currency Amount;
+    QString Reason;
+    TDateTime WaivedAt = 0;
+};
+
+// A credit the indexing keeps up to date, with what it needs to add the new days without reading
+// the credit's rows again when nothing but the date changed.
+struct TPenaltyCandidate {
+    int CreditID = -1;
+    TPenaltyTerms Terms;
+    std::optional<TPenaltyTotals> Totals;
+};
+
+// Penalty terms, the penalty parts of payments, the waiver journal, the per-credit totals and the
+// office's settings with the dated cap table. Tables of their own beside the credits', made on
+// first use by a connection (a file or server database from before them gets them then).
+class TPenaltyStore {
+public:
+    explicit TPenaltyStore(TConnection &connection) : m_connection(connection) {}
+
+    void Ensure();
+    // Whether the database has the tables yet (asks, never makes them).
+    bool Present();
+
+    std::optional<TPenaltyTerms> LoadTerms(int creditId);
+    void SaveTerms(int creditId, const TPenaltyTerms &terms);
+    TPenaltySettings LoadSettings();
+    // The defaults, the highest rate and the cap table, replaced as a whole.
+    void SaveSettings(const TPenaltySettings &settings);
+
+    void InsertPaymentPart(int paymentId, int creditId, Currency amount);
+    // The penalty part of a payment still standing (0 for none or an undone payment).
+    Currency PaymentPart(int paymentId);
+    // The parts of several payments at once (the history and the receipts list).
+    QHash<int, Currency> PaymentParts(int creditId);
+    // An undone payment's part stays in the journal, no longer counted as paid.
+    void MarkPartReversed(int paymentId);
+    Currency PaidTotal(int creditId);
+
+    void InsertWaiver(TPenaltyWaiver *waiver);
+    QList<TPenaltyWaiver> Waivers(int creditId);
+    Currency WaivedTotal(int creditId);
+
+    std::optional<TPenaltyTotals> LoadTotals(int creditId);
+    void SaveTotals(int creditId, const TPenaltyTotals &totals);
+    // Every stored total, for the check.
+    QHash<int, TPenaltyTotals> AllTotals();
+
+    // The moments and the counted parts of the credit's payments, as the rule reads them.
+    QList<TPenaltyPayment> RulePayments(int creditId);
+    // Everything the rule reads of a stored credit with terms, through `today`; none for a credit
+    // without terms (or none at all).
+    std::optional<TPenaltyInput> RuleInput(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps);
+    // The credit's totals recomputed by the rule through `today` and stored; nothing for a credit
+    // without terms.
+    void Refresh(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps);
+    // Part of delay indexing, in its transaction: the credits it looks at again (everything: all
+    // of them) and the overdue ones a new day adds to get their totals as of `today`.
+    void RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today);
+    // Adds the days after the stored totals' day through `today` to an unchanged credit's accrual
+    // from the stored carry (nothing was paid or re-planned since); false when its rows must be
+    // read whole instead (no totals yet, or a row fell due in between).
+    bool AddNewDays(const TPenaltyCandidate &candidate, TDateTime today, TPenaltyTotals *added);
+    QList<int> CreditsWithTerms();
+    // Credits with a charging rate whose totals are not yet as of today and that owe something
+    // overdue or have a row falling due by today (or have no totals yet): the ones a new day can
+    // add to.
+    QList<TPenaltyCandidate> OverdueCandidates(TDateTime today);
+    // The unpaid penalties of one borrower's credits.
+    Currency UnpaidOfDebtor(int debtorId);
+    // Unpaid penalties by credit (only those with any).
+    QHash<int, Currency> UnpaidByCredit();
+    void DeleteCredit(int creditId);
+    // "Surname Name Patronymic" of the credit's borrower; empty when there is none.
+    QString BorrowerName(int creditId);
+    // A data set of `count` rows numbered from 1 (DayNo), unopened, for columns derived in memory
+    // (the daily table the penalty report prints).
+    std::unique_ptr<TDataSet> NumberedRows(int count);
+
+private:
+    TConnection &m_connection;
+};
+
+} // namespace quorvan

@@ -1,0 +1,179 @@
+// Penalties through the services, on both engines: the law's order inside a real payment, a
+// reversal giving the penalty back, waivers, the totals indexing keeps and the check that judges them.
+
+#include "DatabaseCheck.h"
+#include "DebtorService.h"
+#include "IndexingService.h"
+#include "PaymentService.h"
+#include "PenaltyService.h"
+#include "ScheduleArithmetic.h"
+#include "StorageFixture.h"
+
+using namespace quorvan;
+using namespace quorvan::test;
+
+namespace {
+
+class PenaltyServiceTest : public EngineStorageTest {
+protected:
+    void SetUp() override
+    {
+        EngineStorageTest::SetUp();
+        debtor = addDebtor(QStringLiteral("Пенин"));
+        credit = addCredit(debtor.GetID()); // rows on the 11th from 11 March 2009, today 10 March
+        facade.LoadSchedule(credit->GetID(), &schedule);
+        penalties.SetTerms(credit->GetID(), {2000, 0});
+    }
+    void at(int month, int day, int hour = 10) { Clock::setNow(QDateTime(QDate(2009, month, day), QTime(hour, 0))); }
+    TCredit stored()
+    {
+        TCredit c;
+        c.SetID(credit->GetID());
+        facade.LoadCredit(&c);
+        return c;
+    }
+    Currency unpaid() { return penalties.State(credit->GetID(), Clock::Today()).Unpaid(); }
+    Currency firstAnnua() { return schedule.GetItem(0)->MustBePaymentSum; }
+
+    TDebtor debtor;
+    std::unique_ptr<TCredit> credit;
+    TPaymentSchedule schedule;
+    TPenaltyService penalties{facade};
+    TPaymentService payments{facade};
+};
+
+TEST_P(PenaltyServiceTest, APaymentPaysTheOverdueSumThenThePenaltyAndAReversalGivesThePenaltyBack)
+{
+    at(3, 13); // two days late: the 12th and the 13th
+    const Currency day = DailyPenalty(firstAnnua(), 2000, 365);
+    ASSERT_EQ(unpaid(), day + day);
+
+    // Only part of the overdue sum: nothing goes to the penalty yet.
+    const TPaymentHistoryItem small = payments.Pay(credit->GetID(), Currency::fromRubles(100), adCancelled);
+    EXPECT_EQ(small.PenaltySum, Currency());
+    EXPECT_EQ(small.PaymentSum, Currency::fromRubles(100));
+
+    // The rest of the overdue sum, the penalty and a little: the little is the current row's.
+    at(3, 14);
+    const Currency owedPenalty = unpaid();
+    ASSERT_EQ(owedPenalty, day + day + DailyPenalty(firstAnnua() - Currency::fromRubles(100), 2000, 365));
+    const Currency amount = (firstAnnua() - Currency::fromRubles(100) + owedPenalty).roundedUpToKopeck();
+    const TPaymentHistoryItem paid = payments.Pay(credit->GetID(), amount, adKeepAdvance);
+    EXPECT_EQ(paid.PenaltySum, owedPenalty);
+    EXPECT_EQ(paid.PaymentSum + paid.AheadSum + paid.PenaltySum, amount);
+    EXPECT_EQ(unpaid(), Currency());
+    EXPECT_EQ(penalties.Store().PaymentPart(paid.GetID()), owedPenalty);
+    ASSERT_TRUE(penalties.Store().LoadTotals(credit->GetID()).has_value());
+    EXPECT_EQ(penalties.Store().LoadTotals(credit->GetID())->Unpaid(), Currency()) << "the lists' total follows at once";
+
+    payments.Reverse(paid.GetID(), QStringLiteral("ошибка кассира"));
+    EXPECT_EQ(unpaid(), owedPenalty) << "the reversed payment's penalty part is owed again";
+    EXPECT_EQ(penalties.Store().LoadTotals(credit->GetID())->Paid, Currency());
+    EXPECT_EQ(CheckDatabase(path), QStringList());
+}
+
+TEST_P(PenaltyServiceTest, WaiversNeedAReasonAndNeverPassTheUnpaidPenalty)
+{
+    at(3, 16);
+    const Currency owed = unpaid();
+    ASSERT_GT(owed, Currency());
+    EXPECT_THROW(penalties.Waive(credit->GetID(), Currency::fromRubles(1), QStringLiteral("  ")), Exception);
+    EXPECT_THROW(penalties.Waive(credit->GetID(), owed + Currency::fromRaw(1), QStringLiteral("суд")), Exception);
+    EXPECT_THROW(penalties.Waive(credit->GetID(), Currency(), QStringLiteral("суд")), Exception);
+    penalties.Waive(credit->GetID(), Currency::fromRubles(1), QStringLiteral("по заявлению"));
+    EXPECT_EQ(unpaid(), owed - Currency::fromRubles(1));
+    const QList<TPenaltyWaiver> waivers = penalties.Store().Waivers(credit->GetID());
+    ASSERT_EQ(waivers.size(), 1);
+    EXPECT_EQ(waivers.front().Reason, QStringLiteral("по заявлению"));
+    EXPECT_EQ(waivers.front().Amount, Currency::fromRubles(1));
+    // A payment now pays only what was not waived.
+    const Currency amount = (firstAnnua() + unpaid()).roundedUpToKopeck();
+    EXPECT_EQ(payments.Pay(credit->GetID(), amount, adKeepAdvance).PenaltySum, owed - Currency::fromRubles(1));
+    EXPECT_EQ(CheckDatabase(path), QStringList());
+}
+
+TEST_P(PenaltyServiceTest, IndexingAddsTheNewDaysAndTheCheckFindsAWrongTotal)
+{
+    at(3, 12);
+    TIndexingService(facade).Run();
+    const Currency day = DailyPenalty(firstAnnua(), 2000, 365);
+    EXPECT_EQ(penalties.Store().LoadTotals(credit->GetID())->Accrued, day);
+    at(3, 15);
+    TIndexingService(facade).Run();
+    EXPECT_EQ(penalties.Store().LoadTotals(credit->GetID())->Accrued, day + day + day + day);
+    EXPECT_EQ(CheckDatabase(path), QStringList());
+
+    TPenaltyTotals wrong = *penalties.Store().LoadTotals(credit->GetID());
+    wrong.Accrued += Currency::fromRaw(1);
+    penalties.Store().SaveTotals(credit->GetID(), wrong);
+    const QStringList problems = CheckDatabase(path);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.front().startsWith(QStringLiteral("Пени: кредит %1").arg(credit->GetID())))
+        << problems.front().toStdString();
+}
+
+TEST_P(PenaltyServiceTest, DayByDayIndexingAddsWhatAWholeRecomputationGives)
+{
+    // Grace days and rows falling due between the runs, daily and over a weekend, with a payment
+    // part of the way: the days added to the stored totals are those the rule gives from scratch.
+    penalties.SetTerms(credit->GetID(), {1850, 3});
+    const QDate start(2009, 3, 10);
+    for (int day = 0; day < 75; day += (day % 7 == 4 ? 3 : 1)) {
+        Clock::setNow(QDateTime(start.addDays(day), QTime(9, 0)));
+        if (day == 40) {
+            payments.Pay(credit->GetID(), Currency::fromRubles(500), adKeepAdvance);
+        }
+        TIndexingService(facade).Run();
+        const TPenaltyTotals stored = *penalties.Store().LoadTotals(credit->GetID());
+        ASSERT_EQ(stored.Accrued, penalties.State(credit->GetID(), Clock::Today()).Table.Accrued)
+            << start.addDays(day).toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_GT(penalties.Store().LoadTotals(credit->GetID())->Accrued, Currency::fromRubles(10));
+}
+
+TEST_P(PenaltyServiceTest, TermsAndCapsAreCheckedBeforeAnythingIsStored)
+{
+    EXPECT_THROW(penalties.SetTerms(credit->GetID(), {2001, 0}), Exception) << "above the office's highest rate";
+    EXPECT_THROW(penalties.SetTerms(credit->GetID(), {2000, 31}), Exception);
+    QString error;
+    EXPECT_FALSE(TPenaltyService::ParseTerms(QStringLiteral("20,005"), QStringLiteral("0"), penalties.Settings(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(TPenaltyService::ParseTerms(QStringLiteral("0,05"), QStringLiteral("3"), penalties.Settings(), &error)
+                  ->RateHundredths,
+              5);
+
+    // A year at 300 % pays far more interest than 130 % of the loan: refused with the reason.
+    TDebtorService debtors(facade);
+    TCredit costly;
+    costly.CreditSize = Currency::fromRubles(10000);
+    costly.YearPercent = 300;
+    costly.CreditPeriod = 12;
+    costly.PaymentDay = 11;
+    costly.ContractDate = DateToDateTime(QDate(2024, 2, 20));
+    TPaymentSchedule rows;
+    BuildSchedule(&rows, &costly, costly.ContractDate);
+    try {
+        debtors.AddCredit(debtor.GetID(), &costly, &rows);
+        ADD_FAILURE() << "a short credit above the cap was stored";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("130"))) << e.message().toStdString();
+    }
+    // The same credit signed under the earlier 150 % passes; a new credit takes the office's defaults.
+    TPenaltySettings settings = penalties.Settings();
+    settings.DefaultRateHundredths = 1000;
+    settings.DefaultGraceDays = 5;
+    penalties.SaveSettings(settings);
+    costly.YearPercent = 150;
+    costly.ContractDate = DateToDateTime(QDate(2023, 6, 30));
+    TPaymentSchedule cheaper;
+    BuildSchedule(&cheaper, &costly, costly.ContractDate);
+    debtors.AddCredit(debtor.GetID(), &costly, &cheaper);
+    const std::optional<TPenaltyTerms> terms = penalties.Store().LoadTerms(costly.GetID());
+    ASSERT_TRUE(terms);
+    EXPECT_EQ(terms->RateHundredths, 1000);
+    EXPECT_EQ(terms->GraceDays, 5);
+}
+
+QUORVAN_ON_BOTH_ENGINES(PenaltyServiceTest);
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "PenaltyCommands.h"
+
+#include "DataAccessFacade.h"
+#include "Exceptions.h"
+#include "IndexingService.h"
+#include "PaymentService.h"
+#include "PenaltyService.h"
+
+#include <QDateTime>
+#include <cstdio>
+#include <optional>
+
+namespace quorvan {
+
+namespace {
+
+struct Options {
+    QString file;
+    int credit = -1;
+    std::optional<Currency> amount;
+    std::optional<QDateTime> now;
+    QString reason;
+};
+
+bool parse(const QStringList &args, Options &o, QString &err)
+{
+    o.file = args.value(1);
+    for (int i = 2; i < args.size(); i += 2) {
+        const QString name = args.at(i);
+        if (i + 1 >= args.size()) {
+            err = QStringLiteral("Не задано значение параметра %1.").arg(name);
+            return false;
+        }
+        const QString value = args.at(i + 1);
+        bool ok = true;
+        if (name == QLatin1String("--credit")) {
+            o.credit = value.toInt(&ok);
+            ok = ok && o.credit > 0;
+        } else if (name == QLatin1String("--amount")) {
+            QString why;
+            o.amount = TPaymentService::ParseCash(value, &why);
+            if (!o.amount) {
+                err = QStringLiteral("Неверное значение параметра --amount: %1").arg(why);
+                return false;
+            }
+        } else if (name == QLatin1String("--now")) {
+            const QDateTime moment = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm"));
+            ok = moment.isValid();
+            o.now = moment;
+        } else if (name == QLatin1String("--reason")) {
+            o.reason = value;
+        } else {
+            err = QStringLiteral("Неизвестный параметр %1.").arg(name);
+            return false;
+        }
+        if (!ok) {
+            err = QStringLiteral("Неверное значение параметра %1: «%2».").arg(name, value);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString ScriptMoney(Currency amount)
+{
+    const std::int64_t raw = amount.raw();
+    const std::uint64_t magnitude = raw < 0 ? std::uint64_t(0) - std::uint64_t(raw) : std::uint64_t(raw);
+    return QStringLiteral("%1%2.%3")
+        .arg(raw < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / Currency::Scale)
+        .arg(magnitude % Currency::Scale, 4, 10, QChar(u'0'));
+}
+
+bool IsPenaltyCommand(const QString &command)
+{
+    return command == QLatin1String("penalty") || command == QLatin1String("waive");
+}
+
+int RunPenaltyCommand(const QStringList &args, QString &out, QString &err)
+{
+    Options o;
+    if (!parse(args, o, err)) {
+        return 2;
+    }
+    const QString command = args.value(0);
+    if (o.credit < 0) {
+        err = QStringLiteral("Нужен параметр --credit.");
+        return 2;
+    }
+    if (command == QLatin1String("waive") && (!o.amount || o.reason.trimmed().isEmpty())) {
+        err = QStringLiteral("Для списания пеней нужны --credit, --amount и --reason.");
+        return 2;
+    }
+    if (command == QLatin1String("waive") && o.now && *o.now > QDateTime::currentDateTime().addDays(1)) {
+        err = QStringLiteral("Момент --now больше чем на сутки позже текущего времени.");
+        return 2;
+    }
+    std::optional<TClockScope> clock;
+    if (o.now) {
+        clock.emplace(*o.now);
+    }
+    try {
+        TDataAccessFacade facade;
+        facade.Connection.Open(o.file);
+        IDBVersionPtr found;
+        if (!facade.VerifyDBVersion(RequiredDBVersion(), found)) {
+            throw Exception(QStringLiteral("Файл %1 не является базой данных Кворвана нужной версии.").arg(o.file));
+        }
+        TPenaltyService penalties(facade);
+        if (command == QLatin1String("waive")) {
+            penalties.Waive(o.credit, *o.amount, o.reason);
+            const TPenaltyState state = penalties.State(o.credit, Clock::Today());
+            out = QStringLiteral("Пени по кредиту %1 списаны: %2; осталось к оплате %3")
+                      .arg(o.credit)
+                      .arg(ScriptMoney(*o.amount), ScriptMoney(state.Unpaid()));
+            return 0;
+        }
+        const TPenaltyState state = penalties.State(o.credit, Clock::Today());
+        const TPenaltyTerms terms = state.Terms.value_or(TPenaltyTerms());
+        QStringList lines{QStringLiteral("terms\t%1\t%2").arg(RateText(terms.RateHundredths, QLocale::c())).arg(terms.GraceDays)};
+        for (const TPenaltyDay &day : state.Table.Days) {
+            lines << QStringLiteral("%1\t%2\t%3\t%4")
+                         .arg(DateTimeToDate(day.Date).toString(Qt::ISODate), ScriptMoney(day.Overdue),
+                              ScriptMoney(day.Penalty), ScriptMoney(day.Total));
+        }
+        lines << QStringLiteral("unpaid\t%1").arg(ScriptMoney(state.Unpaid()));
+        out = lines.join(u'\n');
+        return 0;
+    } catch (const Exception &e) {
+        err = e.message();
+        return 1;
+    }
+}
+
+int RunPenaltyCommand(const QStringList &args)
+{
+    QString out, err;
+    const int code = RunPenaltyCommand(args, out, err);
+    if (!out.isEmpty()) {
+        std::fputs((out + u'\n').toUtf8().constData(), stdout);
+    }
+    if (!err.isEmpty()) {
+        std::fputs((err + u'\n').toUtf8().constData(), stderr);
+    }
+    return code;
+}
+
+} // namespace quorvan
