@@ -91,7 +91,8 @@ void TDebtorService::AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *
     if (!capProblem.isEmpty()) {
         throw Exception(capProblem);
     }
-    const TPenaltyTerms given = terms ? *terms : TPenaltyTerms{settings.DefaultRateHundredths, settings.DefaultGraceDays};
+    const TPenaltyTerms given =
+        terms ? *terms : TPenaltyTerms{settings.DefaultRateHundredths, settings.DefaultGraceDays};
     const QString termsProblem = TPenaltyService::CheckTerms(given, settings);
     if (!termsProblem.isEmpty()) {
         throw Exception(termsProblem);

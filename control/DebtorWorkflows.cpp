@@ -59,7 +59,8 @@ void TSystemController::EditDebtor()
 void TSystemController::DeleteDebtor()
 {
     TOperationGuard busy(*this);
-    if (!m_dialogs || !m_dialogs->ConfirmDeletion(QStringLiteral("Все данные о должнике будут безвозвратно удалены."))) {
+    if (!m_dialogs
+        || !m_dialogs->ConfirmDeletion(QStringLiteral("Все данные о должнике будут безвозвратно удалены."))) {
         return;
     }
     const int debtorId = GetCurrentDebtorID(m_debtors.get());
@@ -110,7 +111,8 @@ void TSystemController::ShowCredit(int index)
         throw Exception(QStringLiteral("Загрузить график выплат не удалось."));
     }
     m_penaltiesChanged = false;
-    if (!m_dialogs || !m_dialogs->ExecuteCreditEditor(&debtor, credit, m_creditReports, TCreditEditorMode::View, &schedule)) {
+    if (!m_dialogs
+        || !m_dialogs->ExecuteCreditEditor(&debtor, credit, m_creditReports, TCreditEditorMode::View, &schedule)) {
         // The viewer holds a credit of the list: the list is reloaded only once it is closed.
         if (m_penaltiesChanged) {
             LoadCurrentDebtorCredits(m_debtors.get());

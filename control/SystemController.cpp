@@ -1,12 +1,12 @@
 #include "SystemController.h"
 
 #include "BackupService.h"
+#include "DataAccessFacade.h"
 #include "DebtorService.h"
 #include "IndexingService.h"
 #include "NameFilter.h"
-#include "Win1251.h"
-#include "DataAccessFacade.h"
 #include "StorageErrors.h"
+#include "Win1251.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -330,7 +330,7 @@ void TSystemController::MakeBackup()
     if (m_dialogs) {
         m_dialogs->RunBusy(QStringLiteral("Создание резервной копии"), work);
         m_dialogs->ShowDone(QStringLiteral("Резервная копия создана:\r\n%1").arg(QDir::toNativeSeparators(path)),
-                              QStringLiteral("Резервная копия"));
+                            QStringLiteral("Резервная копия"));
     } else {
         work();
     }
@@ -346,7 +346,8 @@ void TSystemController::RestoreFromBackup()
     const QString file = backups.BackedUpFile();
     const QList<TBackupInfo> copies = backups.ListBackups();
     if (copies.isEmpty()) {
-        m_dialogs->ShowNotice(QStringLiteral("Резервных копий этой базы данных нет."), QStringLiteral("Восстановление"));
+        m_dialogs->ShowNotice(QStringLiteral("Резервных копий этой базы данных нет."),
+                              QStringLiteral("Восстановление"));
         return;
     }
     QString chosen;
@@ -378,9 +379,9 @@ void TSystemController::RestoreFromBackup()
         std::rethrow_exception(failure);
     }
     m_dialogs->ShowDone(QStringLiteral("База данных восстановлена из резервной копии.\r\nПрежнее состояние "
-                                         "сохранено в копии %1")
-                              .arg(QDir::toNativeSeparators(kept)),
-                          QStringLiteral("Восстановление"));
+                                       "сохранено в копии %1")
+                            .arg(QDir::toNativeSeparators(kept)),
+                        QStringLiteral("Восстановление"));
 }
 
 void TSystemController::delayTimerTick()

@@ -129,8 +129,7 @@ public:
 };
 
 // A list that owns its items: removing, clearing or destroying it frees them.
-template <typename T>
-class TOwningList {
+template <typename T> class TOwningList {
 public:
     TOwningList() = default;
     TOwningList(const TOwningList &) = delete;
@@ -165,7 +164,6 @@ public:
     Currency GetAnnuaSum() const;
 };
 
-class TCreditsList : public TOwningList<TCredit> {
-};
+class TCreditsList : public TOwningList<TCredit> {};
 
 } // namespace quorvan

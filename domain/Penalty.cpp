@@ -231,7 +231,8 @@ std::optional<int> ParseRateHundredths(const QString &input)
 
 QString RateText(int rateHundredths, const QLocale &locale)
 {
-    const QString text = QStringLiteral("%1.%2").arg(rateHundredths / 100).arg(rateHundredths % 100, 2, 10, QChar(u'0'));
+    const QString text =
+        QStringLiteral("%1.%2").arg(rateHundredths / 100).arg(rateHundredths % 100, 2, 10, QChar(u'0'));
     if (locale.language() == QLocale::C) {
         return text;
     }

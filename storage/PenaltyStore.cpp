@@ -126,22 +126,23 @@ void TPenaltyStore::Ensure()
 
 bool TPenaltyStore::Present()
 {
-    TQuery q(m_connection, {m_connection.IsServer()
-                                ? QStringLiteral("SELECT count(*) AS n FROM information_schema.tables WHERE "
-                                                 "table_schema = current_schema() AND table_name IN "
-                                                 "('penaltyterms', 'penaltypayments', 'penaltywaivers', "
-                                                 "'penaltytotals', 'penaltysettings', 'penaltycaps')")
-                                : QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
-                                                 "AND name IN ('PenaltyTerms', 'PenaltyPayments', "
-                                                 "'PenaltyWaivers', 'PenaltyTotals', 'PenaltySettings', "
-                                                 "'PenaltyCaps')")});
+    TQuery q(m_connection,
+             {m_connection.IsServer() ? QStringLiteral("SELECT count(*) AS n FROM information_schema.tables WHERE "
+                                                       "table_schema = current_schema() AND table_name IN "
+                                                       "('penaltyterms', 'penaltypayments', 'penaltywaivers', "
+                                                       "'penaltytotals', 'penaltysettings', 'penaltycaps')")
+                                      : QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
+                                                       "AND name IN ('PenaltyTerms', 'PenaltyPayments', "
+                                                       "'PenaltyWaivers', 'PenaltyTotals', 'PenaltySettings', "
+                                                       "'PenaltyCaps')")});
     return q.Next() && q.Value("n").AsInt() == 6;
 }
 
 std::optional<TPenaltyTerms> TPenaltyStore::LoadTerms(int creditId)
 {
     Ensure();
-    TQuery q(m_connection, {QStringLiteral("SELECT RateHundredths, GraceDays FROM PenaltyTerms WHERE CreditID = :CreditID")});
+    TQuery q(m_connection,
+             {QStringLiteral("SELECT RateHundredths, GraceDays FROM PenaltyTerms WHERE CreditID = :CreditID")});
     q.BindInteger("CreditID", creditId);
     if (!q.Next()) {
         return std::nullopt;
@@ -152,10 +153,11 @@ std::optional<TPenaltyTerms> TPenaltyStore::LoadTerms(int creditId)
 void TPenaltyStore::SaveTerms(int creditId, const TPenaltyTerms &terms)
 {
     Ensure();
-    TQuery q(m_connection, {QStringLiteral("INSERT INTO PenaltyTerms (CreditID, RateHundredths, GraceDays)"),
-                            QStringLiteral("VALUES (:CreditID, :Rate, :Grace)"),
-                            QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET RateHundredths = excluded.RateHundredths, "
-                                           "GraceDays = excluded.GraceDays")});
+    TQuery q(m_connection,
+             {QStringLiteral("INSERT INTO PenaltyTerms (CreditID, RateHundredths, GraceDays)"),
+              QStringLiteral("VALUES (:CreditID, :Rate, :Grace)"),
+              QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET RateHundredths = excluded.RateHundredths, "
+                             "GraceDays = excluded.GraceDays")});
     q.BindInteger("CreditID", creditId);
     q.BindInteger("Rate", terms.RateHundredths);
     q.BindInteger("Grace", terms.GraceDays);
@@ -196,8 +198,9 @@ void TPenaltyStore::SaveSettings(const TPenaltySettings &settings)
     }
     TQuery(m_connection, {QStringLiteral("DELETE FROM PenaltyCaps")}).Exec();
     for (const TPenaltyCapRow &row : settings.Caps) {
-        TQuery q(m_connection,
-                 {QStringLiteral("INSERT INTO PenaltyCaps (DateFrom, PercentHundredths) VALUES (:DateFrom, :Percent)")});
+        TQuery q(
+            m_connection,
+            {QStringLiteral("INSERT INTO PenaltyCaps (DateFrom, PercentHundredths) VALUES (:DateFrom, :Percent)")});
         q.BindDateTime("DateFrom", row.From);
         q.BindInteger("Percent", row.PercentHundredths);
         q.Exec();
@@ -276,8 +279,8 @@ QList<TPenaltyWaiver> TPenaltyStore::Waivers(int creditId)
                                            "WHERE CreditID = :CreditID ORDER BY WaiverID")});
     q.BindInteger("CreditID", creditId);
     while (q.Next()) {
-        list.append({q.Value("WaiverID").AsInt(), creditId, q.Value("Amount").AsCurrency(), q.Value("Reason").AsString(),
-                     q.Value("WaivedAt").AsDateTime()});
+        list.append({q.Value("WaiverID").AsInt(), creditId, q.Value("Amount").AsCurrency(),
+                     q.Value("Reason").AsString(), q.Value("WaivedAt").AsDateTime()});
     }
     return list;
 }
@@ -347,8 +350,9 @@ QHash<int, TPenaltyTotals> TPenaltyStore::AllTotals()
 QList<TPenaltyPayment> TPenaltyStore::RulePayments(int creditId)
 {
     QList<TPenaltyPayment> list;
-    TQuery q(m_connection, {QStringLiteral("SELECT PaymentDate, PaymentSum FROM PaymentHistory WHERE CreditID = :CreditID "
-                                           "ORDER BY PaymentDate")});
+    TQuery q(m_connection,
+             {QStringLiteral("SELECT PaymentDate, PaymentSum FROM PaymentHistory WHERE CreditID = :CreditID "
+                             "ORDER BY PaymentDate")});
     q.BindInteger("CreditID", creditId);
     while (q.Next()) {
         list.append({q.Value("PaymentDate").AsDateTime(), q.Value("PaymentSum").AsCurrency()});
@@ -378,8 +382,9 @@ std::optional<TPenaltyInput> TPenaltyStore::RuleInput(int creditId, TDateTime to
     input.Terms = *terms;
     Currency interest;
     {
-        TQuery q(m_connection, {QStringLiteral("SELECT PaymentDate, MustBePaymentSum, CreditPercents FROM PaymentSchedule "
-                                               "WHERE CreditID = :CreditID ORDER BY PaymentDate, ScheduleID")});
+        TQuery q(m_connection,
+                 {QStringLiteral("SELECT PaymentDate, MustBePaymentSum, CreditPercents FROM PaymentSchedule "
+                                 "WHERE CreditID = :CreditID ORDER BY PaymentDate, ScheduleID")});
         q.BindInteger("CreditID", creditId);
         while (q.Next()) {
             input.Rows.append({q.Value("PaymentDate").AsDateTime(), q.Value("MustBePaymentSum").AsCurrency()});
@@ -423,8 +428,9 @@ void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool every
         Refresh(id, today, caps);
     }
     // The day's additions go through one prepared update, bound and run once per credit.
-    TQuery update(m_connection, {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = :Unpaid, AsOf = :AsOf"),
-                                 QStringLiteral("WHERE CreditID = :CreditID")});
+    TQuery update(m_connection,
+                  {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = :Unpaid, AsOf = :AsOf"),
+                   QStringLiteral("WHERE CreditID = :CreditID")});
     for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today))) {
         if (changed.contains(candidate.CreditID)) {
             continue;
@@ -476,8 +482,9 @@ QList<int> TPenaltyStore::CreditsWithTerms()
 {
     Ensure();
     QList<int> ids;
-    TQuery q(m_connection, {QStringLiteral("SELECT t.CreditID FROM PenaltyTerms t JOIN Credits c ON c.CreditID = t.CreditID "
-                                           "ORDER BY t.CreditID")});
+    TQuery q(m_connection,
+             {QStringLiteral("SELECT t.CreditID FROM PenaltyTerms t JOIN Credits c ON c.CreditID = t.CreditID "
+                             "ORDER BY t.CreditID")});
     while (q.Next()) {
         ids << q.Value("CreditID").AsInt();
     }
@@ -490,12 +497,13 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today)
     QList<TPenaltyCandidate> list;
     // Read from the small tables alone: a credit owing nothing and with no row falling due keeps
     // its totals, whatever its rows.
-    TQuery q(m_connection,
-             {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, p.CreditID AS Stored, p.Accrued, p.Paid,"),
-              QStringLiteral("p.Waived, p.AsOf, p.Overdue, p.NextChange, p.CapRoom"),
-              QStringLiteral("FROM PenaltyTerms t LEFT JOIN PenaltyTotals p ON p.CreditID = t.CreditID"),
-              QStringLiteral("WHERE t.RateHundredths > 0 AND (p.CreditID IS NULL OR (p.AsOf < :Today AND "
-                             "(p.Overdue > 0 OR p.NextChange <= :Today)))")});
+    TQuery q(
+        m_connection,
+        {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, p.CreditID AS Stored, p.Accrued, p.Paid,"),
+         QStringLiteral("p.Waived, p.AsOf, p.Overdue, p.NextChange, p.CapRoom"),
+         QStringLiteral("FROM PenaltyTerms t LEFT JOIN PenaltyTotals p ON p.CreditID = t.CreditID"),
+         QStringLiteral("WHERE t.RateHundredths > 0 AND (p.CreditID IS NULL OR (p.AsOf < :Today AND "
+                        "(p.Overdue > 0 OR p.NextChange <= :Today)))")});
     q.BindDateTime("Today", today);
     while (q.Next()) {
         TPenaltyCandidate c;
@@ -537,9 +545,10 @@ QHash<int, Currency> TPenaltyStore::UnpaidByCredit()
 std::unique_ptr<TDataSet> TPenaltyStore::NumberedRows(int count)
 {
     auto ds = std::make_unique<TDataSet>(
-        m_connection, QStringList{QStringLiteral("WITH RECURSIVE n(DayNo) AS (SELECT 1 UNION ALL SELECT DayNo + 1 FROM n "
-                                                 "WHERE DayNo < :Count)"),
-                                  QStringLiteral("SELECT DayNo FROM n WHERE DayNo <= :Count ORDER BY DayNo")});
+        m_connection,
+        QStringList{QStringLiteral("WITH RECURSIVE n(DayNo) AS (SELECT 1 UNION ALL SELECT DayNo + 1 FROM n "
+                                   "WHERE DayNo < :Count)"),
+                    QStringLiteral("SELECT DayNo FROM n WHERE DayNo <= :Count ORDER BY DayNo")});
     ds->BindInteger("Count", count);
     return ds;
 }

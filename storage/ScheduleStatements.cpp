@@ -1,6 +1,6 @@
 #include "DataAccessFacade.h"
-#include "PenaltyStore.h"
 #include "FieldTable.h"
+#include "PenaltyStore.h"
 #include "PostgresDialect.h"
 #include "Query.h"
 #include "SchemaScript.h"

@@ -119,7 +119,8 @@ int RunPenaltyCommand(const QStringList &args, QString &out, QString &err)
         }
         const TPenaltyState state = penalties.State(o.credit, Clock::Today());
         const TPenaltyTerms terms = state.Terms.value_or(TPenaltyTerms());
-        QStringList lines{QStringLiteral("terms\t%1\t%2").arg(RateText(terms.RateHundredths, QLocale::c())).arg(terms.GraceDays)};
+        QStringList lines{
+            QStringLiteral("terms\t%1\t%2").arg(RateText(terms.RateHundredths, QLocale::c())).arg(terms.GraceDays)};
         for (const TPenaltyDay &day : state.Table.Days) {
             lines << QStringLiteral("%1\t%2\t%3\t%4")
                          .arg(DateTimeToDate(day.Date).toString(Qt::ISODate), ScriptMoney(day.Overdue),

@@ -44,7 +44,8 @@ QString prepare(const QString &name, bool terms)
                 .Exec();
         }
         // The first run after this looks at every credit, as after an upgrade.
-        TQuery(facade.Connection, {QStringLiteral("INSERT INTO DelayRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING")})
+        TQuery(facade.Connection,
+               {QStringLiteral("INSERT INTO DelayRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING")})
             .Exec();
         transaction.commit();
     }

@@ -99,8 +99,8 @@ void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
         {"OrderNumbers.LastNumber",
          "SELECT 1, LastNumber, (SELECT Max(OrderNumber) FROM PaymentHistory) FROM OrderNumbers "
          "WHERE LastNumber < (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)"},
-        {"ServerSchema.Revision",
-         "SELECT 1, Revision, " QUORVAN_SERVER_REVISION " FROM ServerSchema WHERE Revision <> " QUORVAN_SERVER_REVISION},
+        {"ServerSchema.Revision", "SELECT 1, Revision, " QUORVAN_SERVER_REVISION
+                                  " FROM ServerSchema WHERE Revision <> " QUORVAN_SERVER_REVISION},
     };
     auto run = [&](const Rule &rule) {
         const char *what = rule.what;
@@ -171,7 +171,8 @@ void checkPenalties(TDataAccessFacade &facade, QStringList &problems)
         const Currency paid = store.PaidTotal(creditId);
         const Currency waived = store.WaivedTotal(creditId);
         if (accrued != stored->Accrued) {
-            report(QStringLiteral("Пени: кредит %1 хранит начисленные на %2 пени %3, а по графику и платежам должно быть %4")
+            report(QStringLiteral(
+                       "Пени: кредит %1 хранит начисленные на %2 пени %3, а по графику и платежам должно быть %4")
                        .arg(QString::number(creditId), DateTimeToDate(stored->AsOf).toString(Qt::ISODate),
                             money(stored->Accrued), money(accrued)));
         }
@@ -252,7 +253,8 @@ QStringList CheckDatabase(const QString &fileName)
                 }
             }
             if (total > shown) {
-                problems << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(rule.what)).arg(total - shown);
+                problems
+                    << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(rule.what)).arg(total - shown);
             }
         }
         checkPenalties(facade, problems);

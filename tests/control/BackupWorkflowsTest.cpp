@@ -2,8 +2,8 @@
 
 #include "Backup.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quorvan::test {

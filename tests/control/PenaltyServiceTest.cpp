@@ -1,11 +1,11 @@
 // Penalties through the services, on both engines: the law's order inside a real payment, a
 // reversal giving the penalty back, waivers, the totals indexing keeps and the check that judges them.
 
+#include "PenaltyService.h"
 #include "DatabaseCheck.h"
 #include "DebtorService.h"
 #include "IndexingService.h"
 #include "PaymentService.h"
-#include "PenaltyService.h"
 #include "ScheduleArithmetic.h"
 #include "StorageFixture.h"
 
@@ -64,7 +64,8 @@ TEST_P(PenaltyServiceTest, APaymentPaysTheOverdueSumThenThePenaltyAndAReversalGi
     EXPECT_EQ(unpaid(), Currency());
     EXPECT_EQ(penalties.Store().PaymentPart(paid.GetID()), owedPenalty);
     ASSERT_TRUE(penalties.Store().LoadTotals(credit->GetID()).has_value());
-    EXPECT_EQ(penalties.Store().LoadTotals(credit->GetID())->Unpaid(), Currency()) << "the lists' total follows at once";
+    EXPECT_EQ(penalties.Store().LoadTotals(credit->GetID())->Unpaid(), Currency())
+        << "the lists' total follows at once";
 
     payments.Reverse(paid.GetID(), QStringLiteral("ошибка кассира"));
     EXPECT_EQ(unpaid(), owedPenalty) << "the reversed payment's penalty part is owed again";
@@ -136,7 +137,8 @@ TEST_P(PenaltyServiceTest, TermsAndCapsAreCheckedBeforeAnythingIsStored)
     EXPECT_THROW(penalties.SetTerms(credit->GetID(), {2001, 0}), Exception) << "above the office's highest rate";
     EXPECT_THROW(penalties.SetTerms(credit->GetID(), {2000, 31}), Exception);
     QString error;
-    EXPECT_FALSE(TPenaltyService::ParseTerms(QStringLiteral("20,005"), QStringLiteral("0"), penalties.Settings(), &error));
+    EXPECT_FALSE(
+        TPenaltyService::ParseTerms(QStringLiteral("20,005"), QStringLiteral("0"), penalties.Settings(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(TPenaltyService::ParseTerms(QStringLiteral("0,05"), QStringLiteral("3"), penalties.Settings(), &error)
                   ->RateHundredths,

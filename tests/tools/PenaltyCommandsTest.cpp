@@ -1,10 +1,10 @@
 // "quorvan-db penalty" and "waive" on a demo office, on both engines: the table scripts read, the
 // waiver and its refusals, and the check finding the stored penalties sound afterwards.
 
+#include "PenaltyCommands.h"
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
-#include "PenaltyCommands.h"
 #include "PenaltyStore.h"
 #include "Query.h"
 #include "ServerDatabase.h"
@@ -45,7 +45,8 @@ protected:
     {
         TDataAccessFacade facade;
         facade.Connection.Open(file);
-        TQuery q(facade.Connection, {QStringLiteral("SELECT CreditID FROM PenaltyTotals ORDER BY Accrued DESC LIMIT 1")});
+        TQuery q(facade.Connection,
+                 {QStringLiteral("SELECT CreditID FROM PenaltyTotals ORDER BY Accrued DESC LIMIT 1")});
         EXPECT_TRUE(q.Next());
         const int credit = q.Value("CreditID").AsInt();
         return {credit, *TPenaltyStore(facade.Connection).LoadTotals(credit)};

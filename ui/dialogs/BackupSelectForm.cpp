@@ -26,7 +26,8 @@ TBackupSelectForm::TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Выберите резервную копию"), this));
-    layout->addWidget(GreyNote(QStringLiteral("Перед восстановлением будет сохранена копия текущего состояния."), this));
+    layout->addWidget(
+        GreyNote(QStringLiteral("Перед восстановлением будет сохранена копия текущего состояния."), this));
     BackupListView = new QTreeWidget(this);
     BackupListView->setObjectName(QStringLiteral("BackupListView"));
     BackupListView->setAccessibleName(QStringLiteral("Резервные копии"));

@@ -6,12 +6,12 @@
 #include "ViewInterfaces.h"
 
 #include <QAction>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorvan {
@@ -54,11 +54,14 @@ TCompanySettingsForm::TCompanySettingsForm(QWidget *parent) : QDialog(parent)
     DefaultGraceDaysEdit->setObjectName(QStringLiteral("DefaultGraceDaysEdit"));
     MaxPenaltyRateEdit = new QLineEdit(penalties);
     MaxPenaltyRateEdit->setObjectName(QStringLiteral("MaxPenaltyRateEdit"));
-    penaltyGrid->addWidget(RowLabel(QStringLiteral("Пени для новых кредитов, % годовых:"), DefaultPenaltyRateEdit, penalties), 0, 0);
+    penaltyGrid->addWidget(
+        RowLabel(QStringLiteral("Пени для новых кредитов, % годовых:"), DefaultPenaltyRateEdit, penalties), 0, 0);
     penaltyGrid->addWidget(DefaultPenaltyRateEdit, 0, 1);
-    penaltyGrid->addWidget(RowLabel(QStringLiteral("Льготных дней для новых кредитов:"), DefaultGraceDaysEdit, penalties), 1, 0);
+    penaltyGrid->addWidget(
+        RowLabel(QStringLiteral("Льготных дней для новых кредитов:"), DefaultGraceDaysEdit, penalties), 1, 0);
     penaltyGrid->addWidget(DefaultGraceDaysEdit, 1, 1);
-    penaltyGrid->addWidget(RowLabel(QStringLiteral("Наибольшая ставка пеней, % годовых:"), MaxPenaltyRateEdit, penalties), 2, 0);
+    penaltyGrid->addWidget(
+        RowLabel(QStringLiteral("Наибольшая ставка пеней, % годовых:"), MaxPenaltyRateEdit, penalties), 2, 0);
     penaltyGrid->addWidget(MaxPenaltyRateEdit, 2, 1);
     PenaltyCapsLabel = GreyNote(QString(), penalties);
     PenaltyCapsLabel->setObjectName(QStringLiteral("PenaltyCapsLabel"));
@@ -94,8 +97,9 @@ bool TCompanySettingsForm::Execute(TCompany *company)
         MaxPenaltyRateEdit->setText(RateText(settings.MaxRateHundredths, locale));
         QStringList caps;
         for (const TPenaltyCapRow &row : settings.Caps) {
-            caps << QStringLiteral("с %1 — %2 %").arg(locale.toString(DateTimeToDate(row.From), QLocale::ShortFormat),
-                                                      RateText(row.PercentHundredths, locale));
+            caps << QStringLiteral("с %1 — %2 %")
+                        .arg(locale.toString(DateTimeToDate(row.From), QLocale::ShortFormat),
+                             RateText(row.PercentHundredths, locale));
         }
         PenaltyCapsLabel->setText(QStringLiteral("Проценты и пени по займу на срок до года не больше доли суммы займа, "
                                                  "действующей на дату договора: %1.")
@@ -122,8 +126,9 @@ bool TCompanySettingsForm::savePenalties()
     bool graceOk = false;
     const int grace = DefaultGraceDaysEdit->text().trimmed().toInt(&graceOk);
     if (!rate || !highest || !graceOk) {
-        PenaltyErrorLabel->setText(QStringLiteral("Ставки пеней — проценты годовых, не больше двух знаков после запятой "
-                                                  "(например, 20 или 0,05); льготные дни — целое число."));
+        PenaltyErrorLabel->setText(
+            QStringLiteral("Ставки пеней — проценты годовых, не больше двух знаков после запятой "
+                           "(например, 20 или 0,05); льготные дни — целое число."));
         return false;
     }
     settings.DefaultRateHundredths = *rate;

@@ -10,7 +10,6 @@
 #include "ViewInterfaces.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvan {
 
@@ -258,9 +258,9 @@ void TPaymentForm::showSplit(const TPaymentPreview &shown)
     const Currency penalty = penaltyPart();
     const Currency ahead = std::min(shown.Ahead, Amount() - penalty);
     const Currency regular = Amount() - penalty - ahead;
-    PenaltySplitLabel->setText(QStringLiteral("в том числе: по графику %1, пени %2, досрочно %3")
-                                   .arg(regular.toCurrencyString(locale), penalty.toCurrencyString(locale),
-                                        ahead.toCurrencyString(locale)));
+    PenaltySplitLabel->setText(
+        QStringLiteral("в том числе: по графику %1, пени %2, досрочно %3")
+            .arg(regular.toCurrencyString(locale), penalty.toCurrencyString(locale), ahead.toCurrencyString(locale)));
     PenaltySplitLabel->setAccessibleName(PenaltySplitLabel->text());
 }
 
