@@ -56,8 +56,8 @@ bool TQuorvanApplication::StartUp()
             m_settings.GetSetting(AboutSection, QStringLiteral("DevelopersMail"), DefaultDevelopersMail)->GetValue();
         m_mapLauncher.SetHost(
             m_settings.GetSetting(MapSection, QStringLiteral("Host"), TYandexMapsLauncher::DefaultHost)->GetValue());
-        m_controller = std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_dialogs,
-                                                           &m_startUpController);
+        m_controller =
+            std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_dialogs, &m_startUpController);
         m_controller->SetReportServices(&m_reportManager, &m_padeg);
         m_controller->SetMapLauncher(&m_mapLauncher);
         bool keepOk = false;

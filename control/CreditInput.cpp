@@ -76,7 +76,8 @@ bool TCreditInput::Store(const TCreditInputTexts &texts, TCredit *credit, const 
         return false;
     }
     credit->CreditSize = *size;
-    if (!parseInt(texts.CreditPeriod, credit->CreditPeriod, locale) || !parseInt(texts.YearPercent, credit->YearPercent, locale)
+    if (!parseInt(texts.CreditPeriod, credit->CreditPeriod, locale)
+        || !parseInt(texts.YearPercent, credit->YearPercent, locale)
         || !parseInt(texts.PaymentDay, credit->PaymentDay, locale)) {
         return false;
     }

@@ -73,7 +73,8 @@ std::set<int> TDebtorSearch::Find(const QString &text)
         }
         // A part of the address, three characters at least, so a house number alone finds nobody.
         if (key.size() >= 3) {
-            const QString address = SearchKey(QStringList{r.Region, r.District, r.City, r.Street, r.Building, r.Flat}.join(u' '));
+            const QString address =
+                SearchKey(QStringList{r.Region, r.District, r.City, r.Street, r.Building, r.Flat}.join(u' '));
             if (address.contains(key)) {
                 found.insert(r.DebtorID);
             }

@@ -24,8 +24,9 @@ int TSystemController::SearchDebtors(const QString &text)
         });
     });
     if (m_dialogs) {
-        m_dialogs->ShowStatus(found.empty() ? QStringLiteral("По запросу «%1» никого не нашлось.").arg(text)
-                                            : QStringLiteral("По запросу «%1» найдено должников: %2.").arg(text).arg(found.size()));
+        m_dialogs->ShowStatus(
+            found.empty() ? QStringLiteral("По запросу «%1» никого не нашлось.").arg(text)
+                          : QStringLiteral("По запросу «%1» найдено должников: %2.").arg(text).arg(found.size()));
     }
     return static_cast<int>(found.size());
 }

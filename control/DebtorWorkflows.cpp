@@ -58,7 +58,8 @@ void TSystemController::EditDebtor()
 void TSystemController::DeleteDebtor()
 {
     TOperationGuard busy(*this);
-    if (!m_dialogs || !m_dialogs->ConfirmDeletion(QStringLiteral("Все данные о должнике будут безвозвратно удалены."))) {
+    if (!m_dialogs
+        || !m_dialogs->ConfirmDeletion(QStringLiteral("Все данные о должнике будут безвозвратно удалены."))) {
         return;
     }
     const int debtorId = GetCurrentDebtorID(m_debtors.get());
@@ -104,7 +105,8 @@ void TSystemController::ShowCredit(int index)
     if (!m_facade.LoadSchedule(credit->GetID(), &schedule)) {
         throw Exception(QStringLiteral("Загрузить график выплат не удалось."));
     }
-    if (!m_dialogs || !m_dialogs->ExecuteCreditEditor(&debtor, credit, m_creditReports, TCreditEditorMode::View, &schedule)) {
+    if (!m_dialogs
+        || !m_dialogs->ExecuteCreditEditor(&debtor, credit, m_creditReports, TCreditEditorMode::View, &schedule)) {
         return;
     }
     TDebtorService(m_facade).SaveSchedule(credit, &schedule);

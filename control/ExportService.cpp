@@ -14,34 +14,58 @@ namespace quorvan {
 QString TExportService::ColumnTitle(const QString &column)
 {
     static const QHash<QString, QString> titles = [] {
-        static const char *const pairs[][2] = {
-            {"debtorid", "Код должника"},        {"surname", "Фамилия"},
-            {"name", "Имя"},                      {"patronymicname", "Отчество"},
-            {"telephone", "Телефон"},             {"postcode", "Индекс"},
-            {"region", "Область/Край"},           {"district", "Район"},
-            {"city", "Город"},                    {"street", "Улица"},
-            {"building", "Дом"},                  {"flat", "Квартира"},
-            {"passportseries", "Серия паспорта"}, {"passportnumber", "Номер паспорта"},
-            {"passportinfo", "Кем выдан паспорт"}, {"delaycount", "Просрочек"},
-            {"activedelaycount", "Активных просрочек"}, {"creditid", "Код кредита"},
-            {"contractnumber", "Номер договора"}, {"contractdate", "Дата договора"},
-            {"creditsize", "Сумма кредита"},      {"creditperiod", "Срок, мес"},
-            {"yearpercent", "Ставка, %"},         {"paymentday", "Число выплаты"},
-            {"fullmustbepaymentsum", "Всего к выплате"}, {"paymentssum", "Выплачено"},
-            {"scheduleid", "Код строки графика"}, {"paymentdate", "Дата платежа"},
-            {"balance", "Остаток"},               {"mustbepaymentsum", "Контрольная сумма"},
-            {"payingoff", "Гашение"},             {"creditpercents", "Проценты"},
-            {"annua", "Аннуитет"},                {"wasdelay", "Была просрочка"},
-            {"activedelay", "Активная просрочка"}, {"paymentid", "Код платежа"},
-            {"ordernumber", "Номер ордера"},      {"paymentsum", "Платёж"},
-            {"aheadsum", "Опережение"},           {"total", "Итого"},
-            {"paid", "Получено"},                 {"paidprincipal", "Погашено основного долга"},
-            {"aheadpaid", "Погашено досрочно"},   {"overduesince", "Просрочен с"},
-            {"mustbepaidtodate", "Должно быть оплачено"}, {"principal", "Остаток основного долга"},
-            {"overdue", "Просрочено"},            {"daysoverdue", "Дней просрочки"},
-            {"bucket", "Группа просрочки"},       {"bucketcaption", "Срок просрочки"},
-            {"printedprincipal", "Остаток основного долга, до копеек"},
-            {"printedoverdue", "Просрочено, до копеек"}};
+        static const char *const pairs[][2] = {{"debtorid", "Код должника"},
+                                               {"surname", "Фамилия"},
+                                               {"name", "Имя"},
+                                               {"patronymicname", "Отчество"},
+                                               {"telephone", "Телефон"},
+                                               {"postcode", "Индекс"},
+                                               {"region", "Область/Край"},
+                                               {"district", "Район"},
+                                               {"city", "Город"},
+                                               {"street", "Улица"},
+                                               {"building", "Дом"},
+                                               {"flat", "Квартира"},
+                                               {"passportseries", "Серия паспорта"},
+                                               {"passportnumber", "Номер паспорта"},
+                                               {"passportinfo", "Кем выдан паспорт"},
+                                               {"delaycount", "Просрочек"},
+                                               {"activedelaycount", "Активных просрочек"},
+                                               {"creditid", "Код кредита"},
+                                               {"contractnumber", "Номер договора"},
+                                               {"contractdate", "Дата договора"},
+                                               {"creditsize", "Сумма кредита"},
+                                               {"creditperiod", "Срок, мес"},
+                                               {"yearpercent", "Ставка, %"},
+                                               {"paymentday", "Число выплаты"},
+                                               {"fullmustbepaymentsum", "Всего к выплате"},
+                                               {"paymentssum", "Выплачено"},
+                                               {"scheduleid", "Код строки графика"},
+                                               {"paymentdate", "Дата платежа"},
+                                               {"balance", "Остаток"},
+                                               {"mustbepaymentsum", "Контрольная сумма"},
+                                               {"payingoff", "Гашение"},
+                                               {"creditpercents", "Проценты"},
+                                               {"annua", "Аннуитет"},
+                                               {"wasdelay", "Была просрочка"},
+                                               {"activedelay", "Активная просрочка"},
+                                               {"paymentid", "Код платежа"},
+                                               {"ordernumber", "Номер ордера"},
+                                               {"paymentsum", "Платёж"},
+                                               {"aheadsum", "Опережение"},
+                                               {"total", "Итого"},
+                                               {"paid", "Получено"},
+                                               {"paidprincipal", "Погашено основного долга"},
+                                               {"aheadpaid", "Погашено досрочно"},
+                                               {"overduesince", "Просрочен с"},
+                                               {"mustbepaidtodate", "Должно быть оплачено"},
+                                               {"principal", "Остаток основного долга"},
+                                               {"overdue", "Просрочено"},
+                                               {"daysoverdue", "Дней просрочки"},
+                                               {"bucket", "Группа просрочки"},
+                                               {"bucketcaption", "Срок просрочки"},
+                                               {"printedprincipal", "Остаток основного долга, до копеек"},
+                                               {"printedoverdue", "Просрочено, до копеек"}};
         QHash<QString, QString> map;
         for (const auto &p : pairs) {
             map.insert(QString::fromLatin1(p[0]), QString::fromUtf8(p[1]));
@@ -85,7 +109,8 @@ qint64 TExportService::ExportTable(const QString &table, const QString &path, co
             for (const auto &c : columns) {
                 // A payment's moment carries its time; due and contract dates are days.
                 sheet.push_back({ColumnTitle(c.Name), c.Kind,
-                                 table == QLatin1String("payments") && c.Name.compare(QLatin1String("PaymentDate"), Qt::CaseInsensitive) == 0});
+                                 table == QLatin1String("payments")
+                                     && c.Name.compare(QLatin1String("PaymentDate"), Qt::CaseInsensitive) == 0});
             }
             writer->Begin(TableTitle(table), sheet);
         },
@@ -108,8 +133,9 @@ qint64 TExportService::ExportTable(const QString &table, const QString &path, co
     return done;
 }
 
-void TExportService::ExportRows(const std::vector<TSheetColumn> &columns, const std::vector<std::vector<TFieldValue>> &rows,
-                                const QString &path, const QString &sheetName)
+void TExportService::ExportRows(const std::vector<TSheetColumn> &columns,
+                                const std::vector<std::vector<TFieldValue>> &rows, const QString &path,
+                                const QString &sheetName)
 {
     std::unique_ptr<TSheetWriter> writer = TSheetWriter::ForFile(path);
     writer->Begin(sheetName, columns);

@@ -36,7 +36,8 @@ void TSystemController::SaveDebtorsForSpreadsheet()
         return;
     }
     TExportService::ExportDataSet(*m_debtors, path, QStringLiteral("Должники"));
-    m_dialogs->ShowStatus(QStringLiteral("Список должников (%1) сохранён в %2").arg(m_debtors->RecordCount()).arg(path));
+    m_dialogs->ShowStatus(
+        QStringLiteral("Список должников (%1) сохранён в %2").arg(m_debtors->RecordCount()).arg(path));
 }
 
 void TSystemController::SaveCreditsForSpreadsheet()
@@ -46,18 +47,23 @@ void TSystemController::SaveCreditsForSpreadsheet()
     if (!m_dialogs || !m_dialogs->AskSpreadsheetFile(QStringLiteral("Кредиты.xlsx"), path)) {
         return;
     }
-    const std::vector<TSheetColumn> columns{
-        {QStringLiteral("Номер договора"), FieldKind::String}, {QStringLiteral("Дата договора"), FieldKind::DateTime},
-        {QStringLiteral("Сумма кредита"), FieldKind::Money},   {QStringLiteral("Срок, мес"), FieldKind::Integer},
-        {QStringLiteral("Ставка, %"), FieldKind::Integer},     {QStringLiteral("Число выплаты"), FieldKind::Integer},
-        {QStringLiteral("Всего к выплате"), FieldKind::Money}, {QStringLiteral("Выплачено"), FieldKind::Money},
-        {QStringLiteral("Остаток долга"), FieldKind::Money},   {QStringLiteral("Просрочек"), FieldKind::Integer},
-        {QStringLiteral("Активных просрочек"), FieldKind::Integer}};
+    const std::vector<TSheetColumn> columns{{QStringLiteral("Номер договора"), FieldKind::String},
+                                            {QStringLiteral("Дата договора"), FieldKind::DateTime},
+                                            {QStringLiteral("Сумма кредита"), FieldKind::Money},
+                                            {QStringLiteral("Срок, мес"), FieldKind::Integer},
+                                            {QStringLiteral("Ставка, %"), FieldKind::Integer},
+                                            {QStringLiteral("Число выплаты"), FieldKind::Integer},
+                                            {QStringLiteral("Всего к выплате"), FieldKind::Money},
+                                            {QStringLiteral("Выплачено"), FieldKind::Money},
+                                            {QStringLiteral("Остаток долга"), FieldKind::Money},
+                                            {QStringLiteral("Просрочек"), FieldKind::Integer},
+                                            {QStringLiteral("Активных просрочек"), FieldKind::Integer}};
     std::vector<std::vector<TFieldValue>> rows;
     for (const auto &c : m_credits) {
-        rows.push_back({TFieldValue(c->ContractNumber), date(c->ContractDate), money(c->CreditSize), number(c->CreditPeriod),
-                        number(c->YearPercent), number(c->PaymentDay), money(c->FullMustBePaymentSum), money(c->PaymentsSum),
-                        money(c->GetRemainingDebt()), number(c->DelayCount), number(c->ActiveDelayCount)});
+        rows.push_back({TFieldValue(c->ContractNumber), date(c->ContractDate), money(c->CreditSize),
+                        number(c->CreditPeriod), number(c->YearPercent), number(c->PaymentDay),
+                        money(c->FullMustBePaymentSum), money(c->PaymentsSum), money(c->GetRemainingDebt()),
+                        number(c->DelayCount), number(c->ActiveDelayCount)});
     }
     TExportService::ExportRows(columns, rows, path, QStringLiteral("Кредиты"));
     m_dialogs->ShowStatus(QStringLiteral("Список кредитов сохранён в %1").arg(path));
@@ -70,18 +76,22 @@ void TSystemController::SaveScheduleForSpreadsheet(const TCredit &credit, const 
     if (!m_dialogs || !m_dialogs->AskSpreadsheetFile(suggested, path)) {
         return;
     }
-    const std::vector<TSheetColumn> columns{
-        {QStringLiteral("Дата платежа"), FieldKind::DateTime}, {QStringLiteral("Аннуитет"), FieldKind::Money},
-        {QStringLiteral("Гашение"), FieldKind::Money},         {QStringLiteral("Проценты"), FieldKind::Money},
-        {QStringLiteral("Остаток"), FieldKind::Money},         {QStringLiteral("Контрольная сумма"), FieldKind::Money},
-        {QStringLiteral("Была просрочка"), FieldKind::Boolean}, {QStringLiteral("Активная просрочка"), FieldKind::Boolean}};
+    const std::vector<TSheetColumn> columns{{QStringLiteral("Дата платежа"), FieldKind::DateTime},
+                                            {QStringLiteral("Аннуитет"), FieldKind::Money},
+                                            {QStringLiteral("Гашение"), FieldKind::Money},
+                                            {QStringLiteral("Проценты"), FieldKind::Money},
+                                            {QStringLiteral("Остаток"), FieldKind::Money},
+                                            {QStringLiteral("Контрольная сумма"), FieldKind::Money},
+                                            {QStringLiteral("Была просрочка"), FieldKind::Boolean},
+                                            {QStringLiteral("Активная просрочка"), FieldKind::Boolean}};
     std::vector<std::vector<TFieldValue>> rows;
     for (const auto &r : schedule) {
         if (r->Deleted) {
             continue;
         }
-        rows.push_back({date(r->PaymentDate), money(r->Annua), money(r->PayingOff), money(r->CreditPercents), money(r->Balance),
-                        money(r->MustBePaymentSum), TFieldValue(r->WasDelay), TFieldValue(r->ActiveDelay)});
+        rows.push_back({date(r->PaymentDate), money(r->Annua), money(r->PayingOff), money(r->CreditPercents),
+                        money(r->Balance), money(r->MustBePaymentSum), TFieldValue(r->WasDelay),
+                        TFieldValue(r->ActiveDelay)});
     }
     TExportService::ExportRows(columns, rows, path, QStringLiteral("График платежей"));
 }
@@ -99,7 +109,8 @@ void TSystemController::ExportOfficeTable(const QString &table)
 {
     TOperationGuard busy(*this);
     QString path;
-    if (!m_dialogs || !m_dialogs->AskSpreadsheetFile(TExportService::TableTitle(table) + QStringLiteral(".xlsx"), path)) {
+    if (!m_dialogs
+        || !m_dialogs->AskSpreadsheetFile(TExportService::TableTitle(table) + QStringLiteral(".xlsx"), path)) {
         return;
     }
     qint64 rows = 0;
@@ -123,8 +134,14 @@ void TSystemController::ImportDebtorsAndCredits()
     struct TImport : IImportInterface {
         TDataAccessFacade &facade;
         explicit TImport(TDataAccessFacade &f) : facade(f) {}
-        TImportPlan CheckImportFile(const QString &path) override { return TImportService(facade).CheckFile(path, Clock::Now()); }
-        TImportResult ImportRows(TImportPlan &plan) override { return TImportService(facade).Import(plan, Clock::Now()); }
+        TImportPlan CheckImportFile(const QString &path) override
+        {
+            return TImportService(facade).CheckFile(path, Clock::Now());
+        }
+        TImportResult ImportRows(TImportPlan &plan) override
+        {
+            return TImportService(facade).Import(plan, Clock::Now());
+        }
     } import(m_facade);
     m_dialogs->ExecuteImport(&import);
     ReopenDebtors();
@@ -149,8 +166,9 @@ void TSystemController::SaveReportTable(const TReportData &data)
             rows.push_back({TFieldValue(line.left(eq)), TFieldValue(line.mid(eq + 1).trimmed())});
         }
     }
-    TExportService::ExportRows({{QStringLiteral("Показатель"), FieldKind::String}, {QStringLiteral("Значение"), FieldKind::String}},
-                               rows, path, data.Name);
+    TExportService::ExportRows(
+        {{QStringLiteral("Показатель"), FieldKind::String}, {QStringLiteral("Значение"), FieldKind::String}}, rows,
+        path, data.Name);
 }
 
 } // namespace quorvan

@@ -3,11 +3,11 @@
 
 #include "ImportService.h"
 
+#include "CreditInput.h"
 #include "DataAccessFacade.h"
 #include "DebtorSearchQueries.h"
 #include "Exceptions.h"
 #include "IndexingService.h"
-#include "CreditInput.h"
 #include "NameFilter.h"
 #include "ScheduleArithmetic.h"
 #include "SheetReader.h"
@@ -23,17 +23,34 @@ namespace quorvan {
 namespace {
 
 enum Column {
-    Surname, Name, Patronymic, Series, Number, IssuedBy, City, Street, Building, Flat, Phone,
-    Contract, ContractDate, Amount, Term, Rate, Day, Repaid, ColumnCount
+    Surname,
+    Name,
+    Patronymic,
+    Series,
+    Number,
+    IssuedBy,
+    City,
+    Street,
+    Building,
+    Flat,
+    Phone,
+    Contract,
+    ContractDate,
+    Amount,
+    Term,
+    Rate,
+    Day,
+    Repaid,
+    ColumnCount
 };
 
-const char *const Titles[ColumnCount] = {"Фамилия", "Имя", "Отчество", "Серия паспорта", "Номер паспорта", "Кем выдан",
-                                         "Город", "Улица", "Дом", "Квартира", "Телефон", "Номер договора",
-                                         "Дата договора", "Сумма", "Срок, мес", "Ставка, %", "Число выплаты",
-                                         "Уже выплачено"};
+const char *const Titles[ColumnCount] = {
+    "Фамилия",       "Имя",   "Отчество",  "Серия паспорта", "Номер паспорта", "Кем выдан",
+    "Город",         "Улица", "Дом",       "Квартира",       "Телефон",        "Номер договора",
+    "Дата договора", "Сумма", "Срок, мес", "Ставка, %",      "Число выплаты",  "Уже выплачено"};
 // The longest text each box of the editors takes.
-const int MaxLength[ColumnCount] = {50, 50, 50, 10, 10, 150, 100, 100, 10, 10, 50, TCreditInput::MaxContractNumberLength,
-                                    10, 30, 10, 10, 10, 30};
+const int MaxLength[ColumnCount] = {
+    50, 50, 50, 10, 10, 150, 100, 100, 10, 10, 50, TCreditInput::MaxContractNumberLength, 10, 30, 10, 10, 10, 30};
 const Column Required[] = {Surname, Name, Patronymic, Series, Number, Contract, ContractDate, Amount, Term, Rate, Day};
 constexpr int MaxYearPercent = 999; // what the credit editor's three-digit box holds
 
@@ -151,7 +168,9 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
     }
 
     QSet<QString> storedContracts;
-    TDebtorSearchQueries(m_facade.Connection).ReadContracts([&](int, const QString &number) { storedContracts.insert(contractKey(number)); });
+    TDebtorSearchQueries(m_facade.Connection).ReadContracts([&](int, const QString &number) {
+        storedContracts.insert(contractKey(number));
+    });
     QHash<QString, int> contractLines;
     QHash<QString, std::pair<int, QString>> passportLines; // passport → line and full name
     const QDate todayDate = DateTimeToDate(today);
@@ -215,7 +234,9 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
         credit.CreditSize = amount.value_or(Currency());
         const std::optional<int> term = wholeNumber(v[Term]);
         if (!v[Term].isEmpty() && (!term || *term < 1 || *term > TCreditInput::MaxCreditPeriod)) {
-            refuse(QStringLiteral("неверный срок «%1» (от 1 до %2 месяцев)").arg(v[Term]).arg(TCreditInput::MaxCreditPeriod));
+            refuse(QStringLiteral("неверный срок «%1» (от 1 до %2 месяцев)")
+                       .arg(v[Term])
+                       .arg(TCreditInput::MaxCreditPeriod));
         }
         credit.CreditPeriod = term.value_or(0);
         const std::optional<int> rate = wholeNumber(v[Rate]);
@@ -251,8 +272,9 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
             BuildSchedule(&schedule, &credit, credit.ContractDate);
             credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
             if (row.Repaid > credit.FullMustBePaymentSum) {
-                refuse(QStringLiteral("уже выплачено больше, чем всего причитается по кредиту (%1)")
-                           .arg(credit.FullMustBePaymentSum.toDisplayString(QLocale(QLocale::Russian, QLocale::Russia))));
+                refuse(
+                    QStringLiteral("уже выплачено больше, чем всего причитается по кредиту (%1)")
+                        .arg(credit.FullMustBePaymentSum.toDisplayString(QLocale(QLocale::Russian, QLocale::Russia))));
             }
         }
         // The contract number: not stored yet, not earlier in the file.
@@ -261,7 +283,9 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
             if (storedContracts.contains(contract)) {
                 refuse(QStringLiteral("номер договора «%1» уже занят").arg(v[Contract]));
             } else if (contractLines.contains(contract)) {
-                refuse(QStringLiteral("номер договора «%1» уже есть в строке %2 файла").arg(v[Contract]).arg(contractLines.value(contract)));
+                refuse(QStringLiteral("номер договора «%1» уже есть в строке %2 файла")
+                           .arg(v[Contract])
+                           .arg(contractLines.value(contract)));
             }
         }
         // One row per borrower: a second row of the same passport is a doubled line, or two people
@@ -271,7 +295,9 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
         if (!passport.isEmpty() && passportLines.contains(passport)) {
             const auto &[line, name] = passportLines.value(passport);
             refuse(name == fullName ? QStringLiteral("этот должник уже есть в строке %1 файла").arg(line)
-                                    : QStringLiteral("паспорт %1 %2 уже указан в строке %3 у другого человека").arg(v[Series], v[Number]).arg(line));
+                                    : QStringLiteral("паспорт %1 %2 уже указан в строке %3 у другого человека")
+                                          .arg(v[Series], v[Number])
+                                          .arg(line));
         }
         // A number or a passport met once stays taken for the rows below, whatever became of its
         // row: the file says one thing once, and a second run finds the same rows refused.

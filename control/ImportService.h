@@ -16,7 +16,7 @@ struct TImportRow {
     int Line = 0; // the row's number in the file, the title row being 1
     TDebtor Debtor;
     TCredit Credit;
-    Currency Repaid;      // "Уже выплачено"
+    Currency Repaid;         // "Уже выплачено"
     int ExistingDebtor = -1; // the same borrower already stored: the credit is added to them
     QString Problem;
 };

@@ -32,8 +32,8 @@ Currency TPaymentService::RemainingIfRecalculated(const TCredit &credit, const T
     return MonthBalance(credit, row, Currency()) + principalAfter;
 }
 
-TPaymentPreview TPaymentService::Preview(const TCredit &credit, const TPaymentScheduleItem &row, Currency principalAfter,
-                                         Currency p)
+TPaymentPreview TPaymentService::Preview(const TCredit &credit, const TPaymentScheduleItem &row,
+                                         Currency principalAfter, Currency p)
 {
     TPaymentPreview preview;
     const Currency balance = MonthBalance(credit, row, p);
@@ -325,9 +325,9 @@ void TPaymentService::CheckReversible(int paymentId, TStoredPayment *stored)
         const QList<int> ids = m_facade.ScheduleIDsOfCredit(found.CreditID);
         const QSet<int> now(ids.begin(), ids.end());
         const int newest = *std::max_element(record.AddedRowIDs.begin(), record.AddedRowIDs.end());
-        const bool changed = std::any_of(record.AddedRowIDs.begin(), record.AddedRowIDs.end(),
-                                         [&](int id) { return !now.contains(id); })
-                             || std::any_of(ids.begin(), ids.end(), [&](int id) { return id > newest; });
+        const bool changed =
+            std::any_of(record.AddedRowIDs.begin(), record.AddedRowIDs.end(), [&](int id) { return !now.contains(id); })
+            || std::any_of(ids.begin(), ids.end(), [&](int id) { return id > newest; });
         if (changed) {
             throw Exception(QStringLiteral("После платежа %1 график выплат менялся (отсрочка): отменить платёж нельзя.")
                                 .arg(paymentId));

@@ -107,7 +107,6 @@ public:
     // the re-plan and the storing. Ahead money needs a decision; without one it is refused.
     TPaymentHistoryItem Pay(int creditId, Currency amount, TAheadDecision decision);
 
-
     // Undoes a mistaken payment: only a credit's latest payment, and only with a reason. A payment
     // that re-planned the schedule puts the rows back exactly as they were; the reversal is kept in
     // the journal. The caller re-indexes delays afterwards.

@@ -65,15 +65,16 @@ TPortfolioAtRisk TPortfolioService::Compute(TDateTime day, bool onlyInArrears)
     TPortfolioAtRisk result;
     result.Day = DateOf(day);
     result.Rows = TPortfolioQueries(m_facade.Connection).PrepareActiveCredits(result.Day);
-    result.Rows->AddDerivedColumn(QStringLiteral("Bucket"), FieldKind::Integer, [](const TDataSet::Rows &rows, const TDataSet &set) {
-        const int days = set.FieldIndex(QStringLiteral("DaysOverdue"));
-        std::vector<TFieldValue> out;
-        out.reserve(rows.size());
-        for (const auto &row : rows) {
-            out.emplace_back(static_cast<qint64>(BucketOf(row[days].AsInt())));
-        }
-        return out;
-    });
+    result.Rows->AddDerivedColumn(QStringLiteral("Bucket"), FieldKind::Integer,
+                                  [](const TDataSet::Rows &rows, const TDataSet &set) {
+                                      const int days = set.FieldIndex(QStringLiteral("DaysOverdue"));
+                                      std::vector<TFieldValue> out;
+                                      out.reserve(rows.size());
+                                      for (const auto &row : rows) {
+                                          out.emplace_back(static_cast<qint64>(BucketOf(row[days].AsInt())));
+                                      }
+                                      return out;
+                                  });
     result.Rows->AddDerivedColumn(QStringLiteral("BucketCaption"), FieldKind::String,
                                   [](const TDataSet::Rows &rows, const TDataSet &set) {
                                       const int bucket = set.FieldIndex(QStringLiteral("Bucket"));
@@ -94,7 +95,8 @@ TPortfolioAtRisk TPortfolioService::Compute(TDateTime day, bool onlyInArrears)
                                           std::vector<TFieldValue> out;
                                           out.reserve(rows.size());
                                           for (const auto &row : rows) {
-                                              out.emplace_back(Currency::fromRaw(row[column].AsCurrency().roundedKopecks() * 100));
+                                              out.emplace_back(
+                                                  Currency::fromRaw(row[column].AsCurrency().roundedKopecks() * 100));
                                           }
                                           return out;
                                       });
@@ -115,14 +117,18 @@ TPortfolioAtRisk TPortfolioService::Compute(TDateTime day, bool onlyInArrears)
     }
     Currency behind[TPortfolioAtRisk::BucketCount]; // principal of the buckets from this one on
     for (int b = TPortfolioAtRisk::BucketCount - 1; b >= 0; --b) {
-        behind[b] = result.Buckets[static_cast<size_t>(b)].Principal + (b + 1 < TPortfolioAtRisk::BucketCount ? behind[b + 1] : Currency());
-        result.Buckets[static_cast<size_t>(b)].Share = percentOf(result.Buckets[static_cast<size_t>(b)].Principal, result.Principal);
+        behind[b] = result.Buckets[static_cast<size_t>(b)].Principal
+                    + (b + 1 < TPortfolioAtRisk::BucketCount ? behind[b + 1] : Currency());
+        result.Buckets[static_cast<size_t>(b)].Share =
+            percentOf(result.Buckets[static_cast<size_t>(b)].Principal, result.Principal);
     }
     result.Par1 = percentOf(behind[1], result.Principal);
     result.Par30 = percentOf(behind[2], result.Principal);
     result.Par90 = percentOf(behind[4], result.Principal);
     if (onlyInArrears) {
-        rows.SetRowFilter([bucketColumn](const std::vector<TFieldValue> &row) { return row[static_cast<size_t>(bucketColumn)].AsInt() > 0; });
+        rows.SetRowFilter([bucketColumn](const std::vector<TFieldValue> &row) {
+            return row[static_cast<size_t>(bucketColumn)].AsInt() > 0;
+        });
     }
     return result;
 }
@@ -148,16 +154,18 @@ TReportData TPortfolioService::Report(TDateTime day, const QString &companyName)
             b.Overdue += rows.Value(i, overdue).AsCurrency();
             total += rows.Value(i, principal).AsCurrency();
         }
-        rows.SetRowFilter([bucket](const std::vector<TFieldValue> &row) { return row[static_cast<size_t>(bucket)].AsInt() > 0; });
+        rows.SetRowFilter(
+            [bucket](const std::vector<TFieldValue> &row) { return row[static_cast<size_t>(bucket)].AsInt() > 0; });
     }
-    QStringList variables{variable(QStringLiteral("CompanyName"), companyName),
-                          variable(QStringLiteral("ReportDate"), report::TDisplayFormat::parse(QStringLiteral("date"))
-                                                                       .format(report::TValue::dateTime(DateTimeToQDateTime(par.Day)))),
-                          variable(QStringLiteral("TotalCount"), QString::number(par.Credits)),
-                          variable(QStringLiteral("TotalPrincipal"), report::TDisplayFormat::groupedMoney(total.raw())),
-                          variable(QStringLiteral("Par1Text"), ParText(1, par.Par1)),
-                          variable(QStringLiteral("Par30Text"), ParText(30, par.Par30)),
-                          variable(QStringLiteral("Par90Text"), ParText(90, par.Par90))};
+    QStringList variables{
+        variable(QStringLiteral("CompanyName"), companyName),
+        variable(QStringLiteral("ReportDate"), report::TDisplayFormat::parse(QStringLiteral("date"))
+                                                   .format(report::TValue::dateTime(DateTimeToQDateTime(par.Day)))),
+        variable(QStringLiteral("TotalCount"), QString::number(par.Credits)),
+        variable(QStringLiteral("TotalPrincipal"), report::TDisplayFormat::groupedMoney(total.raw())),
+        variable(QStringLiteral("Par1Text"), ParText(1, par.Par1)),
+        variable(QStringLiteral("Par30Text"), ParText(30, par.Par30)),
+        variable(QStringLiteral("Par90Text"), ParText(90, par.Par90))};
     Currency largest;
     for (const TAgeingBucket &b : printed) {
         largest = std::max(largest, b.Principal);
@@ -166,10 +174,12 @@ TReportData TPortfolioService::Report(TDateTime day, const QString &companyName)
         const TAgeingBucket &b = printed[static_cast<size_t>(i)];
         const QString prefix = QStringLiteral("Bucket%1").arg(i);
         // The bar's height against the largest bucket, read by the chart with a point as separator.
-        const double bar = largest.raw() > 0 ? static_cast<double>(b.Principal.raw()) / static_cast<double>(largest.raw()) : 0.0;
+        const double bar =
+            largest.raw() > 0 ? static_cast<double>(b.Principal.raw()) / static_cast<double>(largest.raw()) : 0.0;
         variables << variable(prefix + QStringLiteral("Caption"), BucketCaption(i))
                   << variable(prefix + QStringLiteral("Count"), QString::number(b.Credits))
-                  << variable(prefix + QStringLiteral("Principal"), report::TDisplayFormat::groupedMoney(b.Principal.raw()))
+                  << variable(prefix + QStringLiteral("Principal"),
+                              report::TDisplayFormat::groupedMoney(b.Principal.raw()))
                   << variable(prefix + QStringLiteral("Overdue"), report::TDisplayFormat::groupedMoney(b.Overdue.raw()))
                   << variable(prefix + QStringLiteral("Share"), PercentText(b.Share))
                   << variable(prefix + QStringLiteral("Bar"), QString::number(bar, 'f', 4));

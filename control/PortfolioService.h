@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Currency.h"
 #include "DataSet.h"
 #include "DateTime.h"
-#include "Currency.h"
 #include "ReportService.h"
 
 #include <QString>

@@ -131,8 +131,8 @@ std::unique_ptr<report::TReport> TReportManager::PrepareReport(const QString &na
         }
         result->prepare();
     } catch (const report::EReportError &e) {
-        throw EReportManagerException(QStringLiteral("Отчёт %1 не удалось построить: %2")
-                                          .arg(QDir::toNativeSeparators(path), e.message()));
+        throw EReportManagerException(
+            QStringLiteral("Отчёт %1 не удалось построить: %2").arg(QDir::toNativeSeparators(path), e.message()));
     }
     // Everything is on the prepared pages now: nothing may reach back into the borrowed data.
     result->setDataSource(nullptr);
@@ -191,7 +191,8 @@ void TReportManager::BalanceColumnsUnderTotals(const report::TReportTemplate &tp
         const QString function = total.text(QStringLiteral("function"));
         const QString reset = total.text(QStringLiteral("reset"));
         const QString band = total.text(QStringLiteral("band"));
-        if ((!function.isEmpty() && function != QLatin1String("sum")) || (!reset.isEmpty() && reset != QLatin1String("report"))
+        if ((!function.isEmpty() && function != QLatin1String("sum"))
+            || (!reset.isEmpty() && reset != QLatin1String("report"))
             || (!band.isEmpty() && !masterBands.contains(band))) {
             continue;
         }

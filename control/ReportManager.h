@@ -42,7 +42,8 @@ public:
     // this call only. Throws EReportNotFoundException when the file is missing and
     // EReportManagerException (naming the file and the reason) when it cannot be loaded or laid out;
     // in both cases nothing has been drawn.
-    std::unique_ptr<report::TReport> PrepareReport(const QString &name, TDataSet *dataSet, const QStringList *variables);
+    std::unique_ptr<report::TReport> PrepareReport(const QString &name, TDataSet *dataSet,
+                                                   const QStringList *variables);
 
     // The value callback given to the engine: fields and variables in the order PreferVariables says.
     bool GetReportValue(const QString &name, report::TValue &value) const;

@@ -8,7 +8,6 @@
 #include "ReportManager.h"
 #include "TReport.h"
 
-
 #include <QFileInfo>
 
 namespace quorvan {
@@ -46,7 +45,8 @@ void RunReport(const QString &databaseFile, const TReportRequest &request, TRepo
     }
     const QString needs = ReportNeeds(request.Name);
     if ((needs == QLatin1String("--date") && !request.Date) || (needs == QLatin1String("--month") && !request.Month)
-        || (needs == QLatin1String("--debtor") && !request.Debtor) || (needs == QLatin1String("--credit") && !request.Credit)
+        || (needs == QLatin1String("--debtor") && !request.Debtor)
+        || (needs == QLatin1String("--credit") && !request.Credit)
         || (needs == QLatin1String("--payment") && !request.Payment)) {
         throw Exception(QStringLiteral("Для отчёта %1 нужен параметр %2.").arg(request.Name, needs));
     }
@@ -61,7 +61,8 @@ void RunReport(const QString &databaseFile, const TReportRequest &request, TRepo
     try {
         data = service.Build(request);
     } catch (const EReportRefused &e) {
-        throw Exception(e.Caption + QLatin1Char('\n') + QString(e.message()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        throw Exception(e.Caption + QLatin1Char('\n')
+                        + QString(e.message()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
     const TDateTime now = request.Now ? QDateTimeToDateTime(*request.Now) : Clock::Now();
     try {

@@ -79,7 +79,8 @@ TReportData statement(TReportService &service, const QString &name, const TRepor
         throw Exception(QStringLiteral("Должник %1 не найден.").arg(debtorId));
     }
     if (several) {
-        throw Exception(QStringLiteral("У должника несколько непогашенных кредитов: укажите нужный параметром --credit."));
+        throw Exception(
+            QStringLiteral("У должника несколько непогашенных кредитов: укажите нужный параметром --credit."));
     }
     TReportService::AddStatementContract(*data, chosen >= 0 ? *credits.GetItem(chosen) : TCredit());
     return std::move(*data);
@@ -182,7 +183,8 @@ TReportData TReportService::Build(const TReportRequest &request)
     }
     const QString needs = QString::fromLatin1(entry->needs);
     if ((needs == QLatin1String("--date") && !request.Date) || (needs == QLatin1String("--month") && !request.Month)
-        || (needs == QLatin1String("--debtor") && !request.Debtor) || (needs == QLatin1String("--credit") && !request.Credit)
+        || (needs == QLatin1String("--debtor") && !request.Debtor)
+        || (needs == QLatin1String("--credit") && !request.Credit)
         || (needs == QLatin1String("--payment") && !request.Payment)) {
         throw Exception(QStringLiteral("Для отчёта %1 нужен параметр %2.").arg(request.Name, needs));
     }
@@ -330,11 +332,12 @@ int TReportService::StatementCredit(int debtorId, int preferredCreditId, TCredit
 void TReportService::AddStatementContract(TReportData &statement, const TCredit &credit)
 {
     const bool named = credit.GetID() != -1;
-    statement.Variables << variable(QStringLiteral("ContractNumber"), named && !credit.ContractNumber.trimmed().isEmpty()
-                                                                          ? credit.ContractNumber
-                                                                          : QStringLiteral("__________"))
-                        << variable(QStringLiteral("ContractDate"), named ? longDate(credit.ContractDate)
-                                                                          : QStringLiteral("«____» ______________ 20___ г."));
+    statement.Variables << variable(QStringLiteral("ContractNumber"),
+                                    named && !credit.ContractNumber.trimmed().isEmpty() ? credit.ContractNumber
+                                                                                        : QStringLiteral("__________"))
+                        << variable(QStringLiteral("ContractDate"),
+                                    named ? longDate(credit.ContractDate)
+                                          : QStringLiteral("«____» ______________ 20___ г."));
 }
 
 TReportData TReportService::CreditSchedule(int creditId)
@@ -366,8 +369,8 @@ TReportData TReportService::PaymentOrder(int paymentId)
         throw Exception(QStringLiteral("Платёж %1 не найден.").arg(paymentId));
     }
     // The receipt states the cash taken: the scheduled part and any part paid ahead together.
-    QStringList variables{
-        variable(QStringLiteral("PaymentInWords"), AmountInWords(row->FieldByName(QStringLiteral("Total")).AsCurrency()))};
+    QStringList variables{variable(QStringLiteral("PaymentInWords"),
+                                   AmountInWords(row->FieldByName(QStringLiteral("Total")).AsCurrency()))};
     // "Принято от" whom: the payer in the genitive.
     const QString payer = QStringLiteral("%1 %2 %3")
                               .arg(row->FieldByName(QStringLiteral("Surname")).AsString(),
@@ -378,7 +381,8 @@ TReportData TReportService::PaymentOrder(int paymentId)
     return owning(QStringLiteral("PaymentReport"), std::move(row), variables);
 }
 
-std::unique_ptr<report::TReport> TReportService::Prepare(TReportManager &reports, const TReportData &data, TDateTime now)
+std::unique_ptr<report::TReport> TReportService::Prepare(TReportManager &reports, const TReportData &data,
+                                                         TDateTime now)
 {
     struct TPreferenceScope {
         TReportManager &manager;

@@ -130,8 +130,8 @@ void TSystemController::BuildStatementReport(const QString &name, int index)
     // The statement is about one contract: its number and date are written into it.
     TCreditsList credits;
     bool several = false;
-    int chosen = service.StatementCredit(debtorId, m_credits.IndexIsValid(index) ? m_credits.GetItem(index)->GetID() : -1,
-                                         &credits, &several);
+    int chosen = service.StatementCredit(
+        debtorId, m_credits.IndexIsValid(index) ? m_credits.GetItem(index)->GetID() : -1, &credits, &several);
     if (several) {
         TDebtor debtor;
         chosen = -1;

@@ -13,7 +13,8 @@ public:
     QString Told;
 
     bool ExecuteDebtorEditor(TDebtor *, TDebtorEditorMode) override { return false; }
-    bool ExecuteCreditEditor(TDebtor *, TCredit *, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *) override
+    bool ExecuteCreditEditor(TDebtor *, TCredit *, ICreditReportInterface *, TCreditEditorMode,
+                             TPaymentSchedule *) override
     {
         return false;
     }
@@ -27,10 +28,7 @@ public:
     {
         return 0;
     }
-    int ExecuteAheadDecision(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) override
-    {
-        return 0;
-    }
+    int ExecuteAheadDecision(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) override { return 0; }
     bool ExecuteCreditSelect(TCreditsList *, TDebtor *, int, int &) override { return false; }
     void ExecutePaymentsHistory(TDebtor *, TCredit *, IPaymentHistoryReportInterface *, TDataSet *,
                                 IPaymentReversalInterface *, TDataSet *) override

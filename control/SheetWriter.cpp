@@ -110,7 +110,9 @@ private:
         }
         for (size_t c = 0; c < m_columns.size(); ++c) {
             const TSheetColumn &column = m_columns[c];
-            const double width = column.Kind == FieldKind::String ? 20 : column.Kind == FieldKind::DateTime ? (column.WithTime ? 16 : 11) : 14;
+            const double width = column.Kind == FieldKind::String     ? 20
+                                 : column.Kind == FieldKind::DateTime ? (column.WithTime ? 16 : 11)
+                                                                      : 14;
             worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
             worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(c), column.Title.toUtf8().constData(), m_title);
         }
@@ -130,7 +132,8 @@ private:
         case FieldKind::DateTime: {
             // The program's dates count days from 30 December 1899, as Excel's do.
             const TDateTime d = v.AsDateTime();
-            worksheet_write_number(m_sheet, m_row, c, column.WithTime ? d : DateOf(d), column.WithTime ? m_dateTime : m_date);
+            worksheet_write_number(m_sheet, m_row, c, column.WithTime ? d : DateOf(d),
+                                   column.WithTime ? m_dateTime : m_date);
             return;
         }
         case FieldKind::Integer:
@@ -199,7 +202,8 @@ public:
     {
         flush();
         if (!m_file.commit()) {
-            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2.").arg(m_file.fileName(), m_file.errorString()));
+            throw Exception(
+                QStringLiteral("Не удалось записать файл «%1»: %2.").arg(m_file.fileName(), m_file.errorString()));
         }
     }
 
@@ -224,7 +228,8 @@ private:
     void flush()
     {
         if (m_file.write(m_buffer) != m_buffer.size()) {
-            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2.").arg(m_file.fileName(), m_file.errorString()));
+            throw Exception(
+                QStringLiteral("Не удалось записать файл «%1»: %2.").arg(m_file.fileName(), m_file.errorString()));
         }
         m_buffer.clear();
     }
@@ -245,7 +250,10 @@ QString CsvCellText(const TFieldValue &value, const TSheetColumn &column)
     case FieldKind::Money: {
         const qint64 kopecks = value.AsCurrency().roundedKopecks();
         const qint64 whole = (kopecks < 0 ? -kopecks : kopecks);
-        return QStringLiteral("%1%2,%3").arg(kopecks < 0 ? QStringLiteral("-") : QString()).arg(whole / 100).arg(whole % 100, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1%2,%3")
+            .arg(kopecks < 0 ? QStringLiteral("-") : QString())
+            .arg(whole / 100)
+            .arg(whole % 100, 2, 10, QLatin1Char('0'));
     }
     case FieldKind::DateTime: {
         const QDateTime moment = DateTimeToQDateTime(value.AsDateTime());

@@ -1,12 +1,12 @@
 #include "SystemController.h"
 
 #include "BackupService.h"
+#include "DataAccessFacade.h"
 #include "DebtorService.h"
 #include "IndexingService.h"
 #include "NameFilter.h"
-#include "Win1251.h"
-#include "DataAccessFacade.h"
 #include "StorageErrors.h"
+#include "Win1251.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -329,10 +329,10 @@ void TSystemController::MakeDailyBackupIfDue()
         if (!m_dialogs) {
             return;
         }
-        m_dialogs->ShowStatus(outcome.Failure.isEmpty()
-                                  ? QStringLiteral("Ежедневная резервная копия создана: %1")
-                                        .arg(QDir::toNativeSeparators(outcome.Path))
-                                  : QStringLiteral("Резервная копия не создана: %1").arg(outcome.Failure));
+        m_dialogs->ShowStatus(
+            outcome.Failure.isEmpty()
+                ? QStringLiteral("Ежедневная резервная копия создана: %1").arg(QDir::toNativeSeparators(outcome.Path))
+                : QStringLiteral("Резервная копия не создана: %1").arg(outcome.Failure));
     });
 }
 
@@ -347,10 +347,9 @@ void TSystemController::MakeBackup()
     }
     QString path;
     if (m_dialogs) {
-        m_dialogs->RunWithProgress(QStringLiteral("Создание резервной копии"),
-                                   [&](const std::function<bool(qint64, qint64)> &progress) {
-                                       path = backups.MakeBackup(folder, progress);
-                                   });
+        m_dialogs->RunWithProgress(
+            QStringLiteral("Создание резервной копии"),
+            [&](const std::function<bool(qint64, qint64)> &progress) { path = backups.MakeBackup(folder, progress); });
         m_dialogs->ShowDone(QStringLiteral("Резервная копия создана:\r\n%1").arg(QDir::toNativeSeparators(path)),
                             QStringLiteral("Резервная копия"));
     } else {
@@ -398,9 +397,9 @@ void TSystemController::RestoreFromBackup()
         std::rethrow_exception(failure);
     }
     m_dialogs->ShowDone(QStringLiteral("База данных восстановлена из резервной копии.\r\nПрежнее состояние "
-                                         "сохранено в копии %1")
-                              .arg(QDir::toNativeSeparators(kept)),
-                          QStringLiteral("Восстановление"));
+                                       "сохранено в копии %1")
+                            .arg(QDir::toNativeSeparators(kept)),
+                        QStringLiteral("Восстановление"));
 }
 
 void TSystemController::delayTimerTick()

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "BackupService.h"
+#include "DataSet.h"
 #include "Game.h"
 #include "IDataBaseSwitcher.h"
 #include "ReportService.h"
 #include "ViewInterfaces.h"
-#include "DataSet.h"
 
 #include <QObject>
-#include <QStringList>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>

@@ -134,9 +134,9 @@ public:
     // when it is stored) and asks the visitor about ahead money. principalAfter: what a re-plan
     // from the row would start from (TPaymentService::PrincipalAfter). Returns the person's ahead
     // decision (adKeepAdvance when nothing ran ahead), 0 when cancelled.
-    virtual int ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
-                                   Currency principalAfter, TPaymentHistoryItem *payment,
-                                   TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) = 0;
+    virtual int ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, Currency principalAfter,
+                                   TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
+                                   IAheadVisitor *aheadVisitor) = 0;
     // The ahead decision over the credit's stored schedule. Returns the decision, 0 when cancelled.
     virtual int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
                                      TPaymentSchedule *schedule) = 0;
@@ -158,7 +158,8 @@ public:
     virtual bool SelectMonth(int &month, int &year) = 0;
     virtual void ShowReport(report::TReport &preparedReport, const QString &name) = 0;
     // The preview with a way to save the report's data for a spreadsheet.
-    virtual void ShowReportWithTable(report::TReport &preparedReport, const QString &name, const std::function<void()> &saveTable)
+    virtual void ShowReportWithTable(report::TReport &preparedReport, const QString &name,
+                                     const std::function<void()> &saveTable)
     {
         (void)saveTable;
         ShowReport(preparedReport, name);
@@ -176,7 +177,8 @@ public:
     virtual void ExecuteImport(IImportInterface *import) { (void)import; }
     // Long work with a progress bar: work is given what to call with the rows done and all rows,
     // which returns false once the person has pressed Cancel.
-    virtual void RunWithProgress(const QString &text, const std::function<void(const std::function<bool(qint64, qint64)> &)> &work)
+    virtual void RunWithProgress(const QString &text,
+                                 const std::function<void(const std::function<bool(qint64, qint64)> &)> &work)
     {
         (void)text;
         work([](qint64, qint64) { return true; });
@@ -211,7 +213,6 @@ class IControllerDialogs : public INoticeDialogs,
                            public IDebtorDialogs,
                            public IPaymentDialogs,
                            public IReportDialogs,
-                           public IBackupDialogs {
-};
+                           public IBackupDialogs {};
 
 } // namespace quorvan

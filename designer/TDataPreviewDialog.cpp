@@ -60,8 +60,9 @@ TDataPreviewDialog::TDataPreviewDialog(QWidget *parent) : QDialog(parent)
     browse->setText(QStringLiteral("..."));
     browse->setAccessibleName(QStringLiteral("Выбрать файл базы данных"));
     connect(browse, &QToolButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("База данных Кворвана"), DatabaseEdit->text(),
-                                                            QStringLiteral("Базы данных (*.s3db *.qdb *.db);;Все файлы (*)"));
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, QStringLiteral("База данных Кворвана"), DatabaseEdit->text(),
+                                         QStringLiteral("Базы данных (*.s3db *.qdb *.db);;Все файлы (*)"));
         if (!chosen.isEmpty()) {
             DatabaseEdit->setText(chosen);
         }

@@ -10,7 +10,7 @@ class QWidget;
 namespace report {
 class TReport;
 class TReportTemplate;
-}
+} // namespace report
 
 namespace formvane {
 

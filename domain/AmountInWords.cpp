@@ -4,13 +4,13 @@ namespace quorvan {
 
 namespace {
 
-const char *const kHundreds[10] = {"", "сто ", "двести ", "триста ", "четыреста ",
+const char *const kHundreds[10] = {"",         "сто ",      "двести ",  "триста ",    "четыреста ",
                                    "пятьсот ", "шестьсот ", "семьсот ", "восемьсот ", "девятьсот "};
-const char *const kTens[10] = {"", "десять ", "двадцать ", "тридцать ", "сорок ",
+const char *const kTens[10] = {"",           "десять ",     "двадцать ",  "тридцать ",    "сорок ",
                                "пятьдесят ", "шестьдесят ", "семьдесят ", "восемьдесят ", "девяносто "};
-const char *const kUnitsMasculine[10] = {"", "один ", "два ", "три ", "четыре ",
+const char *const kUnitsMasculine[10] = {"",      "один ",  "два ",  "три ",    "четыре ",
                                          "пять ", "шесть ", "семь ", "восемь ", "девять "};
-const char *const kUnitsFeminine[10] = {"", "одна ", "две ", "три ", "четыре ",
+const char *const kUnitsFeminine[10] = {"",      "одна ",  "две ",  "три ",    "четыре ",
                                         "пять ", "шесть ", "семь ", "восемь ", "девять "};
 const char *const kTeenStems[10] = {"", "один", "две", "три", "четыр", "пят", "шест", "сем", "восем", "девят"};
 
@@ -18,8 +18,8 @@ struct Order {
     Gender gender;
     const char *word;
 };
-const Order kOrders[6] = {{Gender::Masculine, ""},        {Gender::Feminine, "тысяч"},
-                          {Gender::Masculine, "миллион"}, {Gender::Masculine, "миллиард"},
+const Order kOrders[6] = {{Gender::Masculine, ""},         {Gender::Feminine, "тысяч"},
+                          {Gender::Masculine, "миллион"},  {Gender::Masculine, "миллиард"},
                           {Gender::Masculine, "триллион"}, {Gender::Masculine, "квадраллион"}};
 
 // Endings by deciding digit 0, 1, 2, 3, 4 and 5–9 (index 5).
@@ -121,7 +121,7 @@ QString AmountInWords(Currency amount)
         result.chop(1);
     }
     result += u(" рубл") + u(kRubleEndings[column(DecidingDigit(rubles))]) + QLatin1Char(' ') + kop + u(" копе")
-        + u(kKopeckEndings[column(DecidingDigit(kop))]);
+              + u(kKopeckEndings[column(DecidingDigit(kop))]);
     if (!result.isEmpty()) {
         result[0] = result.at(0).toUpper();
     }

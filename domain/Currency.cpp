@@ -190,8 +190,8 @@ std::optional<Currency> Currency::parse(const QString &input, const QLocale &loc
     const QString group = locale.groupSeparator();
     for (QChar ch : input) {
         // Blanks of every kind and the group separator only make numbers readable.
-        if (ch.isSpace() || ch == QChar(0x00A0) || ch == QChar(0x202F) || (group.size() == 1 && ch == group.at(0)
-                                                                           && group != locale.decimalPoint())) {
+        if (ch.isSpace() || ch == QChar(0x00A0) || ch == QChar(0x202F)
+            || (group.size() == 1 && ch == group.at(0) && group != locale.decimalPoint())) {
             continue;
         }
         text.append(ch);

@@ -17,7 +17,12 @@ public:
     static const Currency Kopeck;
 
     constexpr Currency() = default;
-    static constexpr Currency fromRaw(std::int64_t raw) { Currency c; c.m_raw = raw; return c; }
+    static constexpr Currency fromRaw(std::int64_t raw)
+    {
+        Currency c;
+        c.m_raw = raw;
+        return c;
+    }
     static constexpr Currency fromRubles(std::int64_t rubles) { return fromRaw(rubles * Scale); }
     // Rounds a computed amount in rubles half to even to the raw unit.
     static Currency fromDouble(long double rubles);
@@ -57,8 +62,16 @@ public:
     constexpr Currency operator-() const { return fromRaw(-m_raw); }
     constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
     constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
-    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency &operator+=(Currency o)
+    {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Currency &operator-=(Currency o)
+    {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     constexpr bool operator==(Currency o) const { return m_raw == o.m_raw; }
     constexpr bool operator!=(Currency o) const { return m_raw != o.m_raw; }
     constexpr bool operator<(Currency o) const { return m_raw < o.m_raw; }

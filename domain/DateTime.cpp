@@ -9,7 +9,7 @@ namespace quorvan {
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
-}
+} // namespace
 
 std::optional<QDateTime> Clock::s_fixed;
 

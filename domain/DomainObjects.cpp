@@ -45,8 +45,7 @@ void TPaymentScheduleItem::Assign(const TPaymentScheduleItem *source)
     MustBePaymentSum = source->MustBePaymentSum;
 }
 
-template <typename T>
-T *TOwningList<T>::GetItem(int index) const
+template <typename T> T *TOwningList<T>::GetItem(int index) const
 {
     if (!IndexIsValid(index)) {
         throw Exception(QStringLiteral("Индекс списка вне границ (%1).").arg(index));
@@ -54,8 +53,7 @@ T *TOwningList<T>::GetItem(int index) const
     return m_items[static_cast<size_t>(index)].get();
 }
 
-template <typename T>
-void TOwningList<T>::Delete(int index)
+template <typename T> void TOwningList<T>::Delete(int index)
 {
     if (!IndexIsValid(index)) {
         throw Exception(QStringLiteral("Индекс списка вне границ (%1).").arg(index));

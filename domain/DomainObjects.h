@@ -127,8 +127,7 @@ public:
 };
 
 // A list that owns its items: removing, clearing or destroying it frees them.
-template <typename T>
-class TOwningList {
+template <typename T> class TOwningList {
 public:
     TOwningList() = default;
     TOwningList(const TOwningList &) = delete;
@@ -163,7 +162,6 @@ public:
     Currency GetAnnuaSum() const;
 };
 
-class TCreditsList : public TOwningList<TCredit> {
-};
+class TCreditsList : public TOwningList<TCredit> {};
 
 } // namespace quorvan

@@ -13,9 +13,10 @@ namespace quorvan {
 // type carries that format on every compiler: each operation rounds once, as the hardware does.
 class TExtended {
 public:
-    using Backend = boost::multiprecision::number<
-        boost::multiprecision::cpp_bin_float<64, boost::multiprecision::digit_base_2, void, std::int16_t, -16382, 16383>,
-        boost::multiprecision::et_off>;
+    using Backend =
+        boost::multiprecision::number<boost::multiprecision::cpp_bin_float<64, boost::multiprecision::digit_base_2,
+                                                                           void, std::int16_t, -16382, 16383>,
+                                      boost::multiprecision::et_off>;
 
     TExtended() = default;
     // Every value of these types is held exactly.

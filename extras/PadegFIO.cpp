@@ -67,7 +67,8 @@ QString messageForCode(int code)
 QString PadegFIO::defaultLibraryName()
 {
     if (QCoreApplication::instance()) {
-        const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kLibraryFile));
+        const QString besideProgram =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kLibraryFile));
         if (QFileInfo::exists(besideProgram))
             return besideProgram;
     }
@@ -90,7 +91,8 @@ QFunctionPointer PadegFIO::bind(const char *exportName)
         throw EAbort();
     const QFunctionPointer function = m_library.resolve(exportName);
     if (!function)
-        throw Exception(QStringLiteral("Функция '%1' в библиотеке PADEG.DLL не найдена").arg(QLatin1String(exportName)));
+        throw Exception(
+            QStringLiteral("Функция '%1' в библиотеке PADEG.DLL не найдена").arg(QLatin1String(exportName)));
     return function;
 }
 

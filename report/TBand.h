@@ -9,7 +9,18 @@ namespace report {
 // A horizontal strip of a page with its objects; what it prints and how often depends on its type.
 class TBand {
 public:
-    enum class Type { ReportTitle, PageHeader, DataHeader, GroupHeader, MasterData, GroupFooter, DataFooter, Summary, PageFooter, Child };
+    enum class Type {
+        ReportTitle,
+        PageHeader,
+        DataHeader,
+        GroupHeader,
+        MasterData,
+        GroupFooter,
+        DataFooter,
+        Summary,
+        PageFooter,
+        Child
+    };
 
     TBand() : m_item(TReportItem::Kind::Band) {}
     explicit TBand(Type type, double heightMm = 10.0);

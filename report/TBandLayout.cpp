@@ -14,7 +14,10 @@ namespace {
 
 constexpr double Eps = 0.001; // mm: well below anything a printer can show
 
-QColor colorOf(const QString &s) { return s.isEmpty() ? QColor() : QColor(s); }
+QColor colorOf(const QString &s)
+{
+    return s.isEmpty() ? QColor() : QColor(s);
+}
 
 // Reads an image lying next to the template. Returns why it was refused, or an empty text (the
 // image then stays null when there is no such file or it is not a picture).
@@ -28,7 +31,8 @@ QString readImage(const QString &folder, const QString &file, QImage &image)
         return QStringLiteral("Рисунок «%1» — ссылка на файл вне папки шаблона, он не загружен.").arg(file);
     // A named pipe would block the reader until someone writes into it.
     if (!info.isFile())
-        return QStringLiteral("Рисунок «%1» — не обычный файл (папка, канал или устройство), он не загружен.").arg(file);
+        return QStringLiteral("Рисунок «%1» — не обычный файл (папка, канал или устройство), он не загружен.")
+            .arg(file);
     QImageReader reader(info.filePath());
     const QSize size = reader.size();
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
@@ -120,8 +124,7 @@ QList<TBandLayout::Segment> TBandLayout::parseText(const QString &s)
     return out;
 }
 
-TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, const QString &folder)
-    : m_band(&band)
+TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, const QString &folder) : m_band(&band)
 {
     const TReportItem &b = band.item();
     m_height = b.real(QStringLiteral("height"));
@@ -163,9 +166,10 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
             if (plainName && !folder.isEmpty())
                 refused = readImage(folder, file, o.image);
             else if (!file.isEmpty() && !plainName)
-                refused = QStringLiteral("Рисунок «%1» указан путём вне папки шаблона, он не загружен. Положите рисунок "
-                                         "рядом с шаблоном и укажите только имя файла.")
-                              .arg(file);
+                refused =
+                    QStringLiteral("Рисунок «%1» указан путём вне папки шаблона, он не загружен. Положите рисунок "
+                                   "рядом с шаблоном и укажите только имя файла.")
+                        .arg(file);
             if (!refused.isEmpty())
                 out.warnings.append(refused);
             else if (o.image.isNull() && !file.isEmpty())
@@ -181,8 +185,9 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
         } else {
             bool substituted = false;
             const QString family = item.text(QStringLiteral("font"));
-            o.qfont = TTextMeasurer::makeFont(family, item.real(QStringLiteral("size")), item.flag(QStringLiteral("bold")),
-                                              item.flag(QStringLiteral("italic")), item.flag(QStringLiteral("underline")), &substituted);
+            o.qfont = TTextMeasurer::makeFont(family, item.real(QStringLiteral("size")),
+                                              item.flag(QStringLiteral("bold")), item.flag(QStringLiteral("italic")),
+                                              item.flag(QStringLiteral("underline")), &substituted);
             if (substituted) {
                 const QString w = QStringLiteral("Шрифт «%1» не установлен, используется «%2».")
                                       .arg(family, QString::fromLatin1(TTextMeasurer::FallbackFamily));
@@ -220,8 +225,9 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
         m_objects.push_back(o);
     }
     // Growth is pushed downwards, so objects are handled from the top.
-    std::stable_sort(m_objects.begin(), m_objects.end(),
-                     [](const Object &a, const Object &b) { return std::min(a.y, a.y + a.h) < std::min(b.y, b.y + b.h); });
+    std::stable_sort(m_objects.begin(), m_objects.end(), [](const Object &a, const Object &b) {
+        return std::min(a.y, a.y + a.h) < std::min(b.y, b.y + b.h);
+    });
 }
 
 QStringList TBandLayout::fieldSources() const
@@ -251,7 +257,8 @@ void TBandLayout::layoutText(const Object &o, IFieldEvaluator &fields, Placed &p
         text += fields.evaluate(s.text, v) ? o.format.format(v, o.hideZeros, o.nullText) : unresolvedMarker(s.text);
     }
     const double innerW = o.w - 2 * o.padding;
-    p.lines = text.isEmpty() ? QList<TTextMeasurer::Line>() : TTextMeasurer::breakLines(o.qfont, text, innerW, o.indent, o.wrap);
+    p.lines = text.isEmpty() ? QList<TTextMeasurer::Line>()
+                             : TTextMeasurer::breakLines(o.qfont, text, innerW, o.indent, o.wrap);
     const double needed = p.lines.size() * o.lineSpacing + 2 * o.padding;
     p.height = o.h;
     if (o.canGrow && needed > p.height)
@@ -320,7 +327,7 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
             setLine(it, QLineF(o.x, o.y + p.shift, o.x + o.w, o.y + o.h + p.shift));
             it.color = o.color;
             it.penWidth = static_cast<float>(o.lineWidth);
-            it.penStyle = o.lineStyle == QLatin1String("dash") ? Qt::DashLine
+            it.penStyle = o.lineStyle == QLatin1String("dash")  ? Qt::DashLine
                           : o.lineStyle == QLatin1String("dot") ? Qt::DotLine
                                                                 : Qt::SolidLine;
             r.items.push_back(it);
@@ -334,7 +341,8 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
                 // A bar of a chart: the box is the scale, the value (0 to 1) the part of it drawn,
                 // from the bottom up or from the left; a value nobody can give draws nothing.
                 TValue v;
-                const double share = fields.evaluate(o.barValue, v) && !v.isNull() ? std::clamp(v.asDouble(), 0.0, 1.0) : 0.0;
+                const double share =
+                    fields.evaluate(o.barValue, v) && !v.isNull() ? std::clamp(v.asDouble(), 0.0, 1.0) : 0.0;
                 if (share <= 0)
                     break;
                 if (o.barRight)
@@ -354,8 +362,8 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
             QRectF target(o.x, p.top, o.w, p.height);
             if (o.keepAspect) {
                 const QSizeF s = QSizeF(o.image.size()).scaled(target.size(), Qt::KeepAspectRatio);
-                target = QRectF(target.x() + (target.width() - s.width()) / 2, target.y() + (target.height() - s.height()) / 2,
-                                s.width(), s.height());
+                target = QRectF(target.x() + (target.width() - s.width()) / 2,
+                                target.y() + (target.height() - s.height()) / 2, s.width(), s.height());
             }
             TDrawItem it;
             it.type = TDrawItem::Type::Image;
@@ -435,7 +443,8 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
             } else if (o.frameSides && o.frameWidth > 0) {
                 const QRectF box(o.x, p.top, o.w, p.height);
                 const QLineF sides[] = {QLineF(box.topLeft(), box.bottomLeft()), QLineF(box.topLeft(), box.topRight()),
-                                        QLineF(box.topRight(), box.bottomRight()), QLineF(box.bottomLeft(), box.bottomRight())};
+                                        QLineF(box.topRight(), box.bottomRight()),
+                                        QLineF(box.bottomLeft(), box.bottomRight())};
                 for (unsigned s = 0; s < 4; ++s) {
                     if (!(o.frameSides & (1u << s)))
                         continue;
@@ -449,7 +458,8 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return r;

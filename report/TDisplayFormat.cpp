@@ -94,7 +94,8 @@ QString TDisplayFormat::format(const TValue &value, bool hideZeros, const QStrin
     if (hideZeros && value.isNumeric() && value.asDouble() == 0.0)
         return QString();
     switch (m_kind) {
-    case Kind::General: return value.kind() == TValue::Kind::Money ? groupedMoney(value.asMoneyRaw()) : value.toText();
+    case Kind::General:
+        return value.kind() == TValue::Kind::Money ? groupedMoney(value.asMoneyRaw()) : value.toText();
     case Kind::Number:
     case Kind::Money:
         if (!value.isNumeric() && value.kind() != TValue::Kind::Text)
@@ -102,7 +103,8 @@ QString TDisplayFormat::format(const TValue &value, bool hideZeros, const QStrin
         if (value.kind() == TValue::Kind::Money)
             return groupedMoney(value.asMoneyRaw(), m_decimals);
         return groupedNumber(value.asDouble(), m_decimals);
-    case Kind::Percent: return groupedNumber(value.asDouble(), m_decimals) + QStringLiteral(" %");
+    case Kind::Percent:
+        return groupedNumber(value.asDouble(), m_decimals) + QStringLiteral(" %");
     case Kind::Date: {
         const QDateTime d = value.asDateTime();
         return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : value.toText();

@@ -28,7 +28,10 @@ struct Unresolved {
     QString name;
 };
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('#'); }
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('#');
+}
 
 class Parser {
 public:
@@ -219,7 +222,10 @@ private:
     int m_depth = 0;
 };
 
-bool isMoneyish(const TValue &v) { return v.kind() == TValue::Kind::Money || v.kind() == TValue::Kind::Integer || v.isNull(); }
+bool isMoneyish(const TValue &v)
+{
+    return v.kind() == TValue::Kind::Money || v.kind() == TValue::Kind::Integer || v.isNull();
+}
 
 TValue arith(Op op, const TValue &a, const TValue &b)
 {
@@ -227,7 +233,8 @@ TValue arith(Op op, const TValue &a, const TValue &b)
     if (op == Op::Add && (a.kind() == K::Text || b.kind() == K::Text))
         return TValue::text(a.toText() + b.toText());
     if ((op == Op::Add || op == Op::Sub) && a.kind() == K::DateTime && (b.kind() == K::Integer || b.kind() == K::Real))
-        return TValue::dateTime(a.asDateTime().addSecs(static_cast<qint64>(std::llround(b.asDouble() * 86400.0 * (op == Op::Sub ? -1 : 1)))));
+        return TValue::dateTime(a.asDateTime().addSecs(
+            static_cast<qint64>(std::llround(b.asDouble() * 86400.0 * (op == Op::Sub ? -1 : 1)))));
     const bool ints = (a.kind() == K::Integer || a.isNull()) && (b.kind() == K::Integer || b.isNull());
     const bool money = (a.kind() == K::Money || b.kind() == K::Money) && isMoneyish(a) && isMoneyish(b);
     switch (op) {
@@ -247,13 +254,15 @@ TValue arith(Op op, const TValue &a, const TValue &b)
         if (ints)
             return TValue::integer(a.asInteger() * b.asInteger());
         if (money && (a.kind() != K::Money || b.kind() != K::Money))
-            return TValue::money(a.kind() == K::Money ? a.asMoneyRaw() * b.asInteger() : b.asMoneyRaw() * a.asInteger());
+            return TValue::money(a.kind() == K::Money ? a.asMoneyRaw() * b.asInteger()
+                                                      : b.asMoneyRaw() * a.asInteger());
         return TValue::real(a.asDouble() * b.asDouble());
     case Op::Div:
         if (b.asDouble() == 0.0)
             return TValue(); // a blank is more useful on paper than an infinity
         return TValue::real(a.asDouble() / b.asDouble());
-    default: return TValue();
+    default:
+        return TValue();
     }
 }
 
@@ -273,7 +282,8 @@ int compare(const TValue &a, const TValue &b)
 TValue eval(const Node &n, const TExpression::Resolver &resolve)
 {
     switch (n.op) {
-    case Op::Literal: return n.literal;
+    case Op::Literal:
+        return n.literal;
     case Op::Name: {
         TValue v;
         if (!resolve(n.name, v))
@@ -296,14 +306,22 @@ TValue eval(const Node &n, const TExpression::Resolver &resolve)
     case Op::Sub:
     case Op::Mul:
     case Op::Div:
-    case Op::Concat: return TValue(); // only ever steps of a chain
-    case Op::Eq: return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) == 0);
-    case Op::Ne: return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) != 0);
-    case Op::Lt: return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) < 0);
-    case Op::Gt: return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) > 0);
-    case Op::Le: return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) <= 0);
-    case Op::Ge: return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) >= 0);
-    case Op::IIf: return eval(*n.args[eval(*n.args[0], resolve).asBool() ? 1 : 2], resolve);
+    case Op::Concat:
+        return TValue(); // only ever steps of a chain
+    case Op::Eq:
+        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) == 0);
+    case Op::Ne:
+        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) != 0);
+    case Op::Lt:
+        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) < 0);
+    case Op::Gt:
+        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) > 0);
+    case Op::Le:
+        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) <= 0);
+    case Op::Ge:
+        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) >= 0);
+    case Op::IIf:
+        return eval(*n.args[eval(*n.args[0], resolve).asBool() ? 1 : 2], resolve);
     case Op::Format: {
         const TValue v = eval(*n.args[0], resolve);
         const QString formatText = eval(*n.args[1], resolve).toText();
@@ -313,7 +331,8 @@ TValue eval(const Node &n, const TExpression::Resolver &resolve)
     }
     case Op::Round: {
         const TValue v = eval(*n.args[0], resolve);
-        const int digits = static_cast<int>(std::max<qint64>(0, std::min<qint64>(10, eval(*n.args[1], resolve).asInteger())));
+        const int digits =
+            static_cast<int>(std::max<qint64>(0, std::min<qint64>(10, eval(*n.args[1], resolve).asInteger())));
         if (v.kind() == TValue::Kind::Money && digits <= 4) {
             qint64 step = 1;
             for (int i = digits; i < 4; ++i)

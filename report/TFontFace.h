@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QFont>
+#include <QHash>
 #include <QRawFont>
 #include <QString>
 #include <vector>
@@ -39,9 +39,9 @@ private:
     QRawFont m_raw;
     int m_unitsPerEm = 1000;
     std::vector<quint16> m_advances; // per glyph, from hmtx
-    std::vector<qint32> m_bmpGlyphs;  // per BMP code point, -1 until looked up
-    QFont m_kerningFont;              // one font unit per pixel
-    QHash<quint64, int> m_kerning;    // per pair of characters met so far
+    std::vector<qint32> m_bmpGlyphs; // per BMP code point, -1 until looked up
+    QFont m_kerningFont;             // one font unit per pixel
+    QHash<quint64, int> m_kerning;   // per pair of characters met so far
     // Most recent pairs by a hash of the pair: a page of text asks for the same few hundred pairs
     // tens of thousands of times.
     struct TRecentPair {

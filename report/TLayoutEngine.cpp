@@ -7,10 +7,10 @@
 #include "TTotalAccumulator.h"
 
 #include <QHash>
-#include <unordered_map>
 #include <QSet>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace report {
 
@@ -45,10 +45,10 @@ namespace {
 
 class TLayoutEngine::Run : public IFieldEvaluator {
 public:
-    Run(const TReportTemplate &tpl, IDataSource *data, const ValueCallback &callback, const QDateTime &now, TPreparedReport &out,
-        int knownTotalPages, const Finals *finals, Reuse *reuse)
-        : m_tpl(tpl), m_data(data), m_callback(callback), m_now(now), m_out(out), m_knownTotal(knownTotalPages), m_finalsIn(finals),
-          m_reuse(reuse)
+    Run(const TReportTemplate &tpl, IDataSource *data, const ValueCallback &callback, const QDateTime &now,
+        TPreparedReport &out, int knownTotalPages, const Finals *finals, Reuse *reuse)
+        : m_tpl(tpl), m_data(data), m_callback(callback), m_now(now), m_out(out), m_knownTotal(knownTotalPages),
+          m_finalsIn(finals), m_reuse(reuse)
     {
         m_pageSize = tpl.pageSize();
         const TReportItem &page = tpl.page();
@@ -63,18 +63,33 @@ public:
             if (!bands.at(i).name().isEmpty())
                 byName.insert(bands.at(i).name(), i);
             switch (bands.at(i).type()) {
-            case TBand::Type::ReportTitle: setOnce(m_title, i); break;
-            case TBand::Type::PageHeader: setOnce(m_pageHeader, i); break;
-            case TBand::Type::PageFooter: setOnce(m_pageFooter, i); break;
-            case TBand::Type::DataHeader: setOnce(m_dataHeader, i); break;
-            case TBand::Type::MasterData: setOnce(m_master, i); break;
-            case TBand::Type::DataFooter: setOnce(m_dataFooter, i); break;
-            case TBand::Type::Summary: setOnce(m_summary, i); break;
+            case TBand::Type::ReportTitle:
+                setOnce(m_title, i);
+                break;
+            case TBand::Type::PageHeader:
+                setOnce(m_pageHeader, i);
+                break;
+            case TBand::Type::PageFooter:
+                setOnce(m_pageFooter, i);
+                break;
+            case TBand::Type::DataHeader:
+                setOnce(m_dataHeader, i);
+                break;
+            case TBand::Type::MasterData:
+                setOnce(m_master, i);
+                break;
+            case TBand::Type::DataFooter:
+                setOnce(m_dataFooter, i);
+                break;
+            case TBand::Type::Summary:
+                setOnce(m_summary, i);
+                break;
             case TBand::Type::GroupHeader:
                 m_groupHeaders.push_back(i);
                 m_groupFooters.push_back(-1);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         for (int i = 0; i < bands.size(); ++i) {
@@ -98,7 +113,9 @@ public:
             const QString band = t.text(QStringLiteral("band"));
             d.band = band.isEmpty() ? m_master : byName.value(band, -1);
             const QString reset = t.text(QStringLiteral("reset"));
-            d.reset = reset == QLatin1String("page") ? Reset::Page : reset == QLatin1String("group") ? Reset::Group : Reset::Report;
+            d.reset = reset == QLatin1String("page")    ? Reset::Page
+                      : reset == QLatin1String("group") ? Reset::Group
+                                                        : Reset::Report;
             const int header = byName.value(t.text(QStringLiteral("group")), -1);
             for (size_t g = 0; g < m_groupHeaders.size(); ++g)
                 if (m_groupHeaders[g] == header)
@@ -237,7 +254,8 @@ private:
             return true;
         }
         if (l == QLatin1String("pagenofm")) {
-            v = TValue::text(QStringLiteral("Страница %1 из %2").arg(m_pageNo).arg(m_knownTotal > 0 ? m_knownTotal : m_pageNo));
+            v = TValue::text(
+                QStringLiteral("Страница %1 из %2").arg(m_pageNo).arg(m_knownTotal > 0 ? m_knownTotal : m_pageNo));
             return true;
         }
         if (l == QLatin1String("date")) {
@@ -278,16 +296,19 @@ private:
     int instanceOf(const TotalDef &d) const
     {
         switch (d.reset) {
-        case Reset::Page: return m_pageNo;
-        case Reset::Group: return d.group >= 0 ? m_groupInstance[d.group] : 0;
-        default: return 0;
+        case Reset::Page:
+            return m_pageNo;
+        case Reset::Group:
+            return d.group >= 0 ? m_groupInstance[d.group] : 0;
+        default:
+            return 0;
         }
     }
 
     void decideSecondPass()
     {
-        static const QSet<TBand::Type> closing = {TBand::Type::PageFooter, TBand::Type::GroupFooter, TBand::Type::DataFooter,
-                                                  TBand::Type::Summary};
+        static const QSet<TBand::Type> closing = {TBand::Type::PageFooter, TBand::Type::GroupFooter,
+                                                  TBand::Type::DataFooter, TBand::Type::Summary};
         for (size_t i = 0; i < m_bands.size(); ++i) {
             const TBandLayout &b = *m_bands[i];
             if (b.type() == TBand::Type::PageHeader && !b.band().item().flag(QStringLiteral("onLastPage")))
@@ -377,7 +398,8 @@ private:
             page().items.reserve(m_out.pages.at(m_pageIdx - 1).items.size() + 64);
         ++m_pageNo;
         m_cursor = m_marginTop;
-        m_bottom = m_pageSize.height() - m_marginBottom - (m_pageFooter >= 0 ? m_bands[m_pageFooter]->nominalHeight() : 0);
+        m_bottom =
+            m_pageSize.height() - m_marginBottom - (m_pageFooter >= 0 ? m_bands[m_pageFooter]->nominalHeight() : 0);
         if (m_pageNo == 1 && m_title >= 0)
             placeFixed(m_title);
         const bool lastKnown = m_knownTotal > 0 && m_pageNo == m_knownTotal;
@@ -531,7 +553,8 @@ private:
             const double chunkEnd = offset + (m_bottom - m_cursor);
             double cut = chunkEnd;
             for (const TDrawItem &it : pending)
-                if (it.type == TDrawItem::Type::Text && it.bounds.top() < chunkEnd - Eps && it.bounds.bottom() > chunkEnd + Eps)
+                if (it.type == TDrawItem::Type::Text && it.bounds.top() < chunkEnd - Eps
+                    && it.bounds.bottom() > chunkEnd + Eps)
                     cut = std::min(cut, it.bounds.top());
             const bool forced = cut <= offset + Eps; // one line taller than a page: let it overflow
             if (forced)
@@ -570,7 +593,8 @@ private:
 
     void openGroup(size_t g)
     {
-        const double need = m_bands[m_groupHeaders[g]]->nominalHeight() + (m_master >= 0 ? m_bands[m_master]->nominalHeight() : 0);
+        const double need =
+            m_bands[m_groupHeaders[g]]->nominalHeight() + (m_master >= 0 ? m_bands[m_master]->nominalHeight() : 0);
         if (m_cursor + need > m_bottom + Eps && m_cursor > m_contentTop + Eps)
             newPage(); // a group header never ends a page alone
         ++m_groupInstance[g];
@@ -607,7 +631,8 @@ private:
     double m_marginTop = 0, m_marginBottom = 0;
     std::vector<std::unique_ptr<TBandLayout>> m_bands;
     std::vector<std::vector<int>> m_children;
-    int m_title = -1, m_pageHeader = -1, m_pageFooter = -1, m_dataHeader = -1, m_master = -1, m_dataFooter = -1, m_summary = -1;
+    int m_title = -1, m_pageHeader = -1, m_pageFooter = -1, m_dataHeader = -1, m_master = -1, m_dataFooter = -1,
+        m_summary = -1;
     std::vector<int> m_groupHeaders, m_groupFooters, m_groupInstance;
 
     std::vector<TotalDef> m_totals;

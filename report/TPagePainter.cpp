@@ -20,7 +20,8 @@ QPageLayout layoutFor(const TPreparedPage &page)
     const QSizeF size = page.size;
     const bool landscape = size.width() > size.height();
     const QPageSize ps(landscape ? size.transposed() : size, QPageSize::Millimeter);
-    return QPageLayout(ps, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(ps, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
 }
 
 } // namespace

@@ -96,9 +96,15 @@ quint16 be16(const QByteArray &d, qsizetype at)
     return static_cast<quint16>((static_cast<uchar>(d[at]) << 8) | static_cast<uchar>(d[at + 1]));
 }
 
-qint16 sbe16(const QByteArray &d, qsizetype at) { return static_cast<qint16>(be16(d, at)); }
+qint16 sbe16(const QByteArray &d, qsizetype at)
+{
+    return static_cast<qint16>(be16(d, at));
+}
 
-quint32 be32(const QByteArray &d, qsizetype at) { return (quint32(be16(d, at)) << 16) | be16(d, at + 2); }
+quint32 be32(const QByteArray &d, qsizetype at)
+{
+    return (quint32(be16(d, at)) << 16) | be16(d, at + 2);
+}
 
 void put16(QByteArray &d, qsizetype at, quint16 v)
 {
@@ -271,9 +277,9 @@ public:
             writeStream(stream, QByteArray(), contents[size_t(i)], false, true);
             const int pageObj = reserve();
             begin(pageObj);
-            m_out += "<< /Type /Page /Parent " + ref(pagesRoot) + " /MediaBox [0 0 " + number(page.size.width() * PointsPerMm) + ' '
-                     + number(page.size.height() * PointsPerMm) + "] /Resources " + ref(resources) + " /Contents " + ref(stream)
-                     + " >>\n";
+            m_out += "<< /Type /Page /Parent " + ref(pagesRoot) + " /MediaBox [0 0 "
+                     + number(page.size.width() * PointsPerMm) + ' ' + number(page.size.height() * PointsPerMm)
+                     + "] /Resources " + ref(resources) + " /Contents " + ref(stream) + " >>\n";
             end();
             pageObjects.push_back(pageObj);
         }
@@ -311,8 +317,8 @@ public:
         m_out += "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size()) + 1) + "\n0000000000 65535 f \n";
         for (qsizetype off : m_offsets)
             m_out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-        m_out += "trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size()) + 1) + " /Root " + ref(catalog) + " /Info "
-                 + ref(info) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        m_out += "trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size()) + 1) + " /Root " + ref(catalog)
+                 + " /Info " + ref(info) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         return m_out;
     }
 
@@ -333,8 +339,8 @@ private:
     {
         const QByteArray body = compress ? deflate(data) : data;
         begin(obj);
-        m_out += "<< /Length " + QByteArray::number(body.size()) + (compress || compressed ? " /Filter /FlateDecode" : "") + dict
-                 + " >>\nstream\n";
+        m_out += "<< /Length " + QByteArray::number(body.size())
+                 + (compress || compressed ? " /Filter /FlateDecode" : "") + dict + " >>\nstream\n";
         m_out += body;
         m_out += "\nendstream\n";
         end();
@@ -373,7 +379,8 @@ private:
         QByteArray c;
         c.reserve(qsizetype(page.items.size()) * 48);
         // Millimetres with y going down, as the prepared page is measured.
-        c += number(PointsPerMm) + " 0 0 " + number(-PointsPerMm) + " 0 " + number(page.size.height() * PointsPerMm) + " cm 0 J 0 j\n";
+        c += number(PointsPerMm) + " 0 0 " + number(-PointsPerMm) + " 0 " + number(page.size.height() * PointsPerMm)
+             + " cm 0 J 0 j\n";
         int font = -1;
         bool underline = false;
         const QRgb black = qRgb(0, 0, 0);
@@ -462,8 +469,8 @@ private:
                     const QFontMetricsF fm(m_report.fonts.value(it.font), TTextMeasurer::referenceDevice());
                     const double k = TTextMeasurer::PixelsPerMm;
                     const double thickness = std::max(fm.lineWidth() / k, 0.05);
-                    c += number(it.baseline.x()) + ' ' + number(it.baseline.y() + fm.underlinePos() / k - thickness / 2) + ' '
-                         + number(it.bounds.width()) + ' ' + number(thickness) + " re f\n";
+                    c += number(it.baseline.x()) + ' ' + number(it.baseline.y() + fm.underlinePos() / k - thickness / 2)
+                         + ' ' + number(it.bounds.width()) + ' ' + number(thickness) + " re f\n";
                 }
                 break;
             }
@@ -508,8 +515,9 @@ private:
                     break;
                 if (!m_imageObjects.count(it.image))
                     m_imageObjects[it.image] = reserve();
-                c += "q " + number(it.bounds.width()) + " 0 0 " + number(-it.bounds.height()) + ' ' + number(it.bounds.x()) + ' '
-                     + number(it.bounds.bottom()) + " cm /Im" + QByteArray::number(it.image) + " Do Q\n";
+                c += "q " + number(it.bounds.width()) + " 0 0 " + number(-it.bounds.height()) + ' '
+                     + number(it.bounds.x()) + ' ' + number(it.bounds.bottom()) + " cm /Im"
+                     + QByteArray::number(it.image) + " Do Q\n";
                 break;
             }
             }
@@ -529,7 +537,8 @@ private:
                 return false;
             const TFontFace &face = *use.face;
             const double unit = 1000.0 / face.unitsPerEm();
-            const QByteArray head = face.table("head"), hhea = face.table("hhea"), post = face.table("post"), os2 = face.table("OS/2");
+            const QByteArray head = face.table("head"), hhea = face.table("hhea"), post = face.table("post"),
+                             os2 = face.table("OS/2");
             // Subset fonts carry a six-letter tag of their own before the name.
             QByteArray prefix(6, 'A');
             for (int i = 5, t = tag++; i >= 0; --i, t /= 26)
@@ -543,12 +552,13 @@ private:
             writeStream(file, " /Length1 " + QByteArray::number(program.size()), program, true);
             const int descriptor = reserve();
             begin(descriptor);
-            m_out += "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + QByteArray(italic != 0 ? "68" : "4") + " /FontBBox ["
-                     + QByteArray::number(qRound(sbe16(head, 36) * unit)) + ' ' + QByteArray::number(qRound(sbe16(head, 38) * unit)) + ' '
-                     + QByteArray::number(qRound(sbe16(head, 40) * unit)) + ' ' + QByteArray::number(qRound(sbe16(head, 42) * unit))
-                     + "] /ItalicAngle " + number(italic) + " /Ascent " + QByteArray::number(ascent) + " /Descent "
-                     + QByteArray::number(descent) + " /CapHeight " + QByteArray::number(capHeight) + " /StemV 80 /FontFile2 " + ref(file)
-                     + " >>\n";
+            m_out += "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + QByteArray(italic != 0 ? "68" : "4")
+                     + " /FontBBox [" + QByteArray::number(qRound(sbe16(head, 36) * unit)) + ' '
+                     + QByteArray::number(qRound(sbe16(head, 38) * unit)) + ' '
+                     + QByteArray::number(qRound(sbe16(head, 40) * unit)) + ' '
+                     + QByteArray::number(qRound(sbe16(head, 42) * unit)) + "] /ItalicAngle " + number(italic)
+                     + " /Ascent " + QByteArray::number(ascent) + " /Descent " + QByteArray::number(descent)
+                     + " /CapHeight " + QByteArray::number(capHeight) + " /StemV 80 /FontFile2 " + ref(file) + " >>\n";
             end();
 
             QByteArray widths = "[";
@@ -569,8 +579,9 @@ private:
             const int cid = reserve();
             begin(cid);
             m_out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
-                     + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " + ref(descriptor)
-                     + " /CIDToGIDMap /Identity /DW " + QByteArray::number(qRound(face.advance(0) * unit)) + " /W " + widths + " >>\n";
+                     + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+                     + ref(descriptor) + " /CIDToGIDMap /Identity /DW "
+                     + QByteArray::number(qRound(face.advance(0) * unit)) + " /W " + widths + " >>\n";
             end();
 
             QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -596,8 +607,8 @@ private:
             writeStream(toUnicode, QByteArray(), cmap, true);
 
             begin(use.type0);
-            m_out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" + ref(cid)
-                     + "] /ToUnicode " + ref(toUnicode) + " >>\n";
+            m_out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts ["
+                     + ref(cid) + "] /ToUnicode " + ref(toUnicode) + " >>\n";
             end();
         }
         return true;

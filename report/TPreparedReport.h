@@ -23,14 +23,14 @@ struct TDrawItem {
     Type type = Type::Text;
     bool rising = false; // line: from the box's bottom-left to its top-right, else top-left to bottom-right
     Qt::PenStyle penStyle = Qt::SolidLine;
-    int font = -1;       // text: index into TPreparedReport::fonts
-    int image = -1;      // image: index into TPreparedReport::images
-    float penWidth = 0;  // millimetres; 0 for no outline
-    QRectF bounds;       // extent on the page; for text the line box, for a line its bounding box
-    QPointF baseline;    // text: start of the baseline
+    int font = -1;      // text: index into TPreparedReport::fonts
+    int image = -1;     // image: index into TPreparedReport::images
+    float penWidth = 0; // millimetres; 0 for no outline
+    QRectF bounds;      // extent on the page; for text the line box, for a line its bounding box
+    QPointF baseline;   // text: start of the baseline
     QString text;
-    QColor color;        // text colour or pen colour
-    QColor fill;         // rect: fill, invalid for none
+    QColor color; // text colour or pen colour
+    QColor fill;  // rect: fill, invalid for none
 };
 
 // A line item's end points, and setting them (bounds and direction).

@@ -108,8 +108,8 @@ void TPreviewDialog::showEvent(QShowEvent *event)
 {
     // Every command of the tool bar stays in sight, "Закрыть" too: its width is known once the
     // window's style and font apply.
-    const int needed = m_toolbar->sizeHint().width() + layout()->contentsMargins().left()
-                       + layout()->contentsMargins().right();
+    const int needed =
+        m_toolbar->sizeHint().width() + layout()->contentsMargins().left() + layout()->contentsMargins().right();
     setMinimumWidth(needed);
     if (width() < needed)
         resize(needed, height());
@@ -135,7 +135,10 @@ void TPreviewDialog::setCurrentPage(int page)
 void TPreviewDialog::setZoom(Zoom zoom)
 {
     m_zoom = zoom;
-    (zoom == Zoom::FitWidth ? FitWidthAction : zoom == Zoom::FitPage ? FitPageAction : ActualSizeAction)->setChecked(true);
+    (zoom == Zoom::FitWidth  ? FitWidthAction
+     : zoom == Zoom::FitPage ? FitPageAction
+                             : ActualSizeAction)
+        ->setChecked(true);
     applyZoom();
 }
 
@@ -162,8 +165,9 @@ void TPreviewDialog::applyZoom()
     double ppm = actual;
     if (m_zoom == Zoom::FitWidth)
         // Leave room for the vertical scroll bar the fitted page will need, unless it is there already.
-        ppm = (area.width() - (m_scroll->verticalScrollBar()->isVisible() ? 0 : m_scroll->verticalScrollBar()->sizeHint().width()))
-            / mm.width();
+        ppm = (area.width()
+               - (m_scroll->verticalScrollBar()->isVisible() ? 0 : m_scroll->verticalScrollBar()->sizeHint().width()))
+              / mm.width();
     else if (m_zoom == Zoom::FitPage)
         ppm = std::min(area.width() / mm.width(), area.height() / mm.height());
     m_view->setPixelsPerMm(std::max(0.5, ppm));
@@ -173,7 +177,8 @@ void TPreviewDialog::updateActions()
 {
     const int count = m_report.pageCount();
     const int page = currentPage();
-    m_pageLabel->setText(count == 0 ? QStringLiteral("Нет страниц") : QStringLiteral("Страница %1 из %2").arg(page + 1).arg(count));
+    m_pageLabel->setText(count == 0 ? QStringLiteral("Нет страниц")
+                                    : QStringLiteral("Страница %1 из %2").arg(page + 1).arg(count));
     FirstPageAction->setEnabled(page > 0);
     PriorPageAction->setEnabled(page > 0);
     NextPageAction->setEnabled(page + 1 < count);
@@ -220,9 +225,10 @@ QAction *TPreviewDialog::addSaveAction(const QString &text, const std::function<
 
 void TPreviewDialog::SavePdfActionExecute()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
-                                                m_title.isEmpty() ? QStringLiteral("Отчёт.pdf") : m_title + QStringLiteral(".pdf"),
-                                                QStringLiteral("Документы PDF (*.pdf)"));
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
+                                     m_title.isEmpty() ? QStringLiteral("Отчёт.pdf") : m_title + QStringLiteral(".pdf"),
+                                     QStringLiteral("Документы PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

@@ -10,21 +10,21 @@ namespace report {
 // and the designer's property panel, so a property exists in exactly one place.
 struct TPropertyInfo {
     enum class Type {
-        Real,     // millimetres or points, a decimal number with a point
+        Real, // millimetres or points, a decimal number with a point
         Integer,
-        Bool,     // "true" or "false"
+        Bool, // "true" or "false"
         Text,
-        Enum,     // one of choices
-        Color,    // "#rrggbb", empty for none where allowed
-        Sides,    // frame sides: "none", "all" or any of "left top right bottom"
-        Format,   // display format, see TDisplayFormat
+        Enum,   // one of choices
+        Color,  // "#rrggbb", empty for none where allowed
+        Sides,  // frame sides: "none", "all" or any of "left top right bottom"
+        Format, // display format, see TDisplayFormat
     };
 
     QString name;
     Type type = Type::Text;
     QVariant defaultValue;
-    QStringList choices;   // for Enum
-    QString caption;       // Russian caption for the designer
+    QStringList choices;    // for Enum
+    QString caption;        // Russian caption for the designer
     bool isContent = false; // written as the element's text instead of an attribute
 };
 

@@ -23,12 +23,16 @@ TPropertyInfo prop(const char *name, T type, const QVariant &def, const char *ca
     return p;
 }
 
-QStringList words(const char *list) { return QString::fromLatin1(list).split(QLatin1Char(' ')); }
+QStringList words(const char *list)
+{
+    return QString::fromLatin1(list).split(QLatin1Char(' '));
+}
 
 QList<TPropertyInfo> geometry()
 {
-    return {prop("name", T::Text, QString(), "Имя"), prop("x", T::Real, 0.0, "Слева, мм"), prop("y", T::Real, 0.0, "Сверху, мм"),
-            prop("width", T::Real, 20.0, "Ширина, мм"), prop("height", T::Real, 5.0, "Высота, мм")};
+    return {prop("name", T::Text, QString(), "Имя"), prop("x", T::Real, 0.0, "Слева, мм"),
+            prop("y", T::Real, 0.0, "Сверху, мм"), prop("width", T::Real, 20.0, "Ширина, мм"),
+            prop("height", T::Real, 5.0, "Высота, мм")};
 }
 
 QList<TPropertyInfo> makeText()
@@ -36,17 +40,20 @@ QList<TPropertyInfo> makeText()
     QList<TPropertyInfo> l = geometry();
     l << prop("font", T::Text, QStringLiteral("Liberation Sans"), "Шрифт") << prop("size", T::Real, 10.0, "Размер, пт")
       << prop("bold", T::Bool, false, "Жирный") << prop("italic", T::Bool, false, "Курсив")
-      << prop("underline", T::Bool, false, "Подчёркнутый") << prop("color", T::Color, QStringLiteral("#000000"), "Цвет текста")
+      << prop("underline", T::Bool, false, "Подчёркнутый")
+      << prop("color", T::Color, QStringLiteral("#000000"), "Цвет текста")
       << prop("fill", T::Color, QString(), "Заливка")
       << prop("align", T::Enum, QStringLiteral("left"), "Выравнивание", words("left center right justify"))
       << prop("valign", T::Enum, QStringLiteral("top"), "Вертикально", words("top center bottom"))
       << prop("wrap", T::Bool, true, "Перенос слов") << prop("indent", T::Real, 0.0, "Отступ первой строки, мм")
       << prop("padding", T::Real, 0.5, "Поля, мм") << prop("frame", T::Sides, QStringLiteral("none"), "Рамка")
-      << prop("frameWidth", T::Real, 0.2, "Толщина рамки, мм") << prop("frameColor", T::Color, QStringLiteral("#000000"), "Цвет рамки")
+      << prop("frameWidth", T::Real, 0.2, "Толщина рамки, мм")
+      << prop("frameColor", T::Color, QStringLiteral("#000000"), "Цвет рамки")
       << prop("canGrow", T::Bool, false, "Растягивается") << prop("canShrink", T::Bool, false, "Сжимается")
-      << prop("stretch", T::Bool, false, "До низа полосы")
-      << prop("format", T::Format, QString(), "Формат") << prop("hideZeros", T::Bool, false, "Скрывать нули")
-      << prop("nullText", T::Text, QString(), "Текст пустого значения") << prop("visible", T::Text, QString(), "Условие видимости");
+      << prop("stretch", T::Bool, false, "До низа полосы") << prop("format", T::Format, QString(), "Формат")
+      << prop("hideZeros", T::Bool, false, "Скрывать нули")
+      << prop("nullText", T::Text, QString(), "Текст пустого значения")
+      << prop("visible", T::Text, QString(), "Условие видимости");
     TPropertyInfo content = prop("text", T::Text, QString(), "Текст");
     content.isContent = true;
     l << content;
@@ -55,11 +62,15 @@ QList<TPropertyInfo> makeText()
 
 QList<TPropertyInfo> makeLine()
 {
-    return {prop("name", T::Text, QString(), "Имя"),          prop("x1", T::Real, 0.0, "X1, мм"),
-            prop("y1", T::Real, 0.0, "Y1, мм"),               prop("x2", T::Real, 0.0, "X2, мм"),
-            prop("y2", T::Real, 0.0, "Y2, мм"),               prop("lineWidth", T::Real, 0.2, "Толщина, мм"),
+    return {prop("name", T::Text, QString(), "Имя"),
+            prop("x1", T::Real, 0.0, "X1, мм"),
+            prop("y1", T::Real, 0.0, "Y1, мм"),
+            prop("x2", T::Real, 0.0, "X2, мм"),
+            prop("y2", T::Real, 0.0, "Y2, мм"),
+            prop("lineWidth", T::Real, 0.2, "Толщина, мм"),
             prop("style", T::Enum, QStringLiteral("solid"), "Стиль", words("solid dash dot")),
-            prop("color", T::Color, QStringLiteral("#000000"), "Цвет"), prop("visible", T::Text, QString(), "Условие видимости")};
+            prop("color", T::Color, QStringLiteral("#000000"), "Цвет"),
+            prop("visible", T::Text, QString(), "Условие видимости")};
 }
 
 QList<TPropertyInfo> makeRect()
@@ -76,7 +87,8 @@ QList<TPropertyInfo> makeRect()
 QList<TPropertyInfo> makeImage()
 {
     QList<TPropertyInfo> l = geometry();
-    l << prop("file", T::Text, QString(), "Файл рядом с шаблоном") << prop("keepAspect", T::Bool, true, "Сохранять пропорции")
+    l << prop("file", T::Text, QString(), "Файл рядом с шаблоном")
+      << prop("keepAspect", T::Bool, true, "Сохранять пропорции")
       << prop("visible", T::Text, QString(), "Условие видимости");
     return l;
 }
@@ -84,7 +96,8 @@ QList<TPropertyInfo> makeImage()
 QList<TPropertyInfo> makeBand()
 {
     return {prop("type", T::Enum, QStringLiteral("masterData"), "Тип",
-                 words("reportTitle pageHeader dataHeader groupHeader masterData groupFooter dataFooter summary pageFooter child")),
+                 words("reportTitle pageHeader dataHeader groupHeader masterData groupFooter dataFooter summary "
+                       "pageFooter child")),
             prop("name", T::Text, QString(), "Имя"),
             prop("height", T::Real, 10.0, "Высота, мм"),
             prop("canGrow", T::Bool, false, "Растягивается"),
@@ -154,13 +167,20 @@ const QRegularExpression &colorPattern()
 QString TReportItem::elementName(Kind kind)
 {
     switch (kind) {
-    case Kind::Page: return QStringLiteral("page");
-    case Kind::Band: return QStringLiteral("band");
-    case Kind::Text: return QStringLiteral("text");
-    case Kind::Line: return QStringLiteral("line");
-    case Kind::Rect: return QStringLiteral("rect");
-    case Kind::Image: return QStringLiteral("image");
-    case Kind::Total: return QStringLiteral("total");
+    case Kind::Page:
+        return QStringLiteral("page");
+    case Kind::Band:
+        return QStringLiteral("band");
+    case Kind::Text:
+        return QStringLiteral("text");
+    case Kind::Line:
+        return QStringLiteral("line");
+    case Kind::Rect:
+        return QStringLiteral("rect");
+    case Kind::Image:
+        return QStringLiteral("image");
+    case Kind::Total:
+        return QStringLiteral("total");
     }
     return QString();
 }
@@ -181,13 +201,20 @@ const QList<TPropertyInfo> &TReportItem::properties(Kind kind)
     static const QList<TPropertyInfo> page = makePage(), band = makeBand(), text = makeText(), line = makeLine(),
                                       rect = makeRect(), image = makeImage(), total = makeTotal();
     switch (kind) {
-    case Kind::Page: return page;
-    case Kind::Band: return band;
-    case Kind::Text: return text;
-    case Kind::Line: return line;
-    case Kind::Rect: return rect;
-    case Kind::Image: return image;
-    case Kind::Total: return total;
+    case Kind::Page:
+        return page;
+    case Kind::Band:
+        return band;
+    case Kind::Text:
+        return text;
+    case Kind::Line:
+        return line;
+    case Kind::Rect:
+        return rect;
+    case Kind::Image:
+        return image;
+    case Kind::Total:
+        return total;
     }
     return text;
 }
@@ -231,7 +258,9 @@ void TReportItem::setProperty(const QString &name, const QVariant &value)
             return;
         }
         break;
-    default: setPropertyText(name, value.toString()); return;
+    default:
+        setPropertyText(name, value.toString());
+        return;
     }
     if (p->type == T::Bool) {
         m_values.insert(name, value.toBool());
@@ -254,10 +283,14 @@ QString TReportItem::propertyText(const QString &name) const
         return QString();
     const QVariant v = property(name);
     switch (p->type) {
-    case T::Real: return QString::number(v.toDouble(), 'g', 12);
-    case T::Integer: return QString::number(v.toInt());
-    case T::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default: return v.toString();
+    case T::Real:
+        return QString::number(v.toDouble(), 'g', 12);
+    case T::Integer:
+        return QString::number(v.toInt());
+    case T::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return v.toString();
     }
 }
 
@@ -316,7 +349,9 @@ void TReportItem::setPropertyText(const QString &name, const QString &text)
         TDisplayFormat::parse(text); // throws the format's own message
         m_values.insert(name, text.trimmed());
         return;
-    case T::Text: m_values.insert(name, text); return;
+    case T::Text:
+        m_values.insert(name, text);
+        return;
     }
 }
 

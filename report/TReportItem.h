@@ -23,7 +23,10 @@ public:
     QString elementName() const { return elementName(m_kind); }
     static QString elementName(Kind kind);
     static bool kindFromElement(const QString &element, Kind &kind);
-    static bool isObjectKind(Kind kind) { return kind == Kind::Text || kind == Kind::Line || kind == Kind::Rect || kind == Kind::Image; }
+    static bool isObjectKind(Kind kind)
+    {
+        return kind == Kind::Text || kind == Kind::Line || kind == Kind::Rect || kind == Kind::Image;
+    }
 
     static const QList<TPropertyInfo> &properties(Kind kind);
     const QList<TPropertyInfo> &properties() const { return properties(m_kind); }

@@ -58,8 +58,10 @@ TReportItem *TReportTemplate::findObject(const QString &name)
 void TReportTemplate::validate() const
 {
     const QSizeF size = pageSize();
-    const double usableW = size.width() - m_page.real(QStringLiteral("marginLeft")) - m_page.real(QStringLiteral("marginRight"));
-    const double usableH = size.height() - m_page.real(QStringLiteral("marginTop")) - m_page.real(QStringLiteral("marginBottom"));
+    const double usableW =
+        size.width() - m_page.real(QStringLiteral("marginLeft")) - m_page.real(QStringLiteral("marginRight"));
+    const double usableH =
+        size.height() - m_page.real(QStringLiteral("marginTop")) - m_page.real(QStringLiteral("marginBottom"));
     if (size.width() <= 0 || size.height() <= 0 || usableW <= 0 || usableH <= 0)
         throw EReportError(QStringLiteral("Поля страницы не оставляют места для печати."));
 
@@ -83,10 +85,15 @@ void TReportTemplate::validate() const
                 throw EReportError(QStringLiteral("У группы «%1» не задано условие.").arg(b.name()));
             groups.insert(b.name());
             break;
-        case TBand::Type::MasterData: ++dataBands; break;
+        case TBand::Type::MasterData:
+            ++dataBands;
+            break;
         case TBand::Type::PageHeader:
-        case TBand::Type::PageFooter: fixedHeight += b.height(); break;
-        default: break;
+        case TBand::Type::PageFooter:
+            fixedHeight += b.height();
+            break;
+        default:
+            break;
         }
     }
     if (dataBands > 1)
@@ -111,13 +118,15 @@ void TReportTemplate::validate() const
         if (totals.contains(name))
             throw EReportError(QStringLiteral("Имя итога «%1» повторяется.").arg(name));
         totals.insert(name);
-        if (t.text(QStringLiteral("reset")) == QLatin1String("group") && !groups.contains(t.text(QStringLiteral("group"))))
+        if (t.text(QStringLiteral("reset")) == QLatin1String("group")
+            && !groups.contains(t.text(QStringLiteral("group"))))
             throw EReportError(QStringLiteral("Итог «%1» сбрасывается по неизвестной группе «%2».")
                                    .arg(name, t.text(QStringLiteral("group"))));
         const QString band = t.text(QStringLiteral("band"));
         if (!band.isEmpty() && !names.contains(band))
             throw EReportError(QStringLiteral("Итог «%1» ссылается на неизвестную полосу «%2».").arg(name, band));
-        if (t.text(QStringLiteral("function")) != QLatin1String("count") && t.text(QStringLiteral("value")).trimmed().isEmpty())
+        if (t.text(QStringLiteral("function")) != QLatin1String("count")
+            && t.text(QStringLiteral("value")).trimmed().isEmpty())
             throw EReportError(QStringLiteral("У итога «%1» не задано выражение.").arg(name));
     }
 }

@@ -47,7 +47,8 @@ public:
 
     bool operator==(const TReportTemplate &other) const
     {
-        return m_title == other.m_title && m_page == other.m_page && m_bands == other.m_bands && m_totals == other.m_totals;
+        return m_title == other.m_title && m_page == other.m_page && m_bands == other.m_bands
+               && m_totals == other.m_totals;
     }
 
 private:

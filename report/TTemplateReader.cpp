@@ -16,7 +16,8 @@ public:
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw EReportError(QStringLiteral("Шаблон отчёта «%1», строка %2: %3").arg(m_name, QString::number(m_xml.lineNumber()), what));
+        throw EReportError(
+            QStringLiteral("Шаблон отчёта «%1», строка %2: %3").arg(m_name, QString::number(m_xml.lineNumber()), what));
     }
 
     // Next start or end element, refusing everything a template has no use for.
@@ -37,13 +38,17 @@ public:
                 if (++m_depth > TTemplateReader::MaxDepth)
                     fail(QStringLiteral("слишком глубокая вложенность элементов."));
                 return t;
-            case QXmlStreamReader::EndElement: --m_depth; return t;
-            case QXmlStreamReader::EndDocument: return t;
+            case QXmlStreamReader::EndElement:
+                --m_depth;
+                return t;
+            case QXmlStreamReader::EndDocument:
+                return t;
             case QXmlStreamReader::Characters:
                 if (!m_xml.isWhitespace())
                     fail(QStringLiteral("текст «%1» вне объекта.").arg(m_xml.text().toString().trimmed().left(40)));
                 break;
-            default: break; // comments, the XML declaration, processing instructions: ignored
+            default:
+                break; // comments, the XML declaration, processing instructions: ignored
             }
         }
     }
@@ -73,7 +78,8 @@ public:
                          .arg(name, item.elementName(), item.propertyText(name)));
         }
         if (item.kind() == TReportItem::Kind::Text && item.real(QStringLiteral("size")) <= 0)
-            fail(QStringLiteral("размер шрифта должен быть больше нуля (%1).").arg(item.propertyText(QStringLiteral("size"))));
+            fail(QStringLiteral("размер шрифта должен быть больше нуля (%1).")
+                     .arg(item.propertyText(QStringLiteral("size"))));
     }
 
     TReportItem readObject(TReportItem::Kind kind)
@@ -129,7 +135,8 @@ public:
         if (next() != QXmlStreamReader::StartElement)
             fail(QStringLiteral("в файле нет ни одного элемента."));
         if (m_xml.name() != QLatin1String("report"))
-            fail(QStringLiteral("это не шаблон отчёта: корневой элемент «%1» вместо «report».").arg(m_xml.name().toString()));
+            fail(QStringLiteral("это не шаблон отчёта: корневой элемент «%1» вместо «report».")
+                     .arg(m_xml.name().toString()));
         const auto attrs = m_xml.attributes();
         bool versionSeen = false;
         for (const QXmlStreamAttribute &a : attrs) {
@@ -219,8 +226,8 @@ TReportTemplate TTemplateReader::load(const QString &path)
         throw EReportError(QStringLiteral("Файл шаблона отчёта «%1» не найден.").arg(path));
     // Opening a named pipe waits for a writer that never comes; a folder or a device is no template.
     if (!QFileInfo(path).isFile())
-        throw EReportError(QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), это не шаблон отчёта.")
-                               .arg(path));
+        throw EReportError(
+            QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), это не шаблон отчёта.").arg(path));
     if (!file.open(QIODevice::ReadOnly))
         throw EReportError(QStringLiteral("Не удалось открыть файл шаблона отчёта «%1».").arg(path));
     if (file.size() > MaxFileSize)

@@ -22,7 +22,10 @@ QImage &device()
     return image;
 }
 
-QFontMetricsF metrics(const QFont &font) { return QFontMetricsF(font, &device()); }
+QFontMetricsF metrics(const QFont &font)
+{
+    return QFontMetricsF(font, &device());
+}
 
 // Pixels of the reference device per font unit of the face.
 double unitScale(const QFont &font, const TFontFace &face)
@@ -65,9 +68,8 @@ QString TTextMeasurer::metricTwin(const QString &family)
 {
     // Each pair has the same advance widths glyph for glyph, so a template written with one lays out
     // line for line the same with the other: Windows offices have the first, Linux ones the second.
-    static const char *const twins[][2] = {{"Arial", "Liberation Sans"},
-                                           {"Times New Roman", "Liberation Serif"},
-                                           {"Courier New", "Liberation Mono"}};
+    static const char *const twins[][2] = {
+        {"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
     for (const auto &pair : twins) {
         if (family.compare(QLatin1String(pair[0]), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(pair[1]);
@@ -77,7 +79,8 @@ QString TTextMeasurer::metricTwin(const QString &family)
     return QString();
 }
 
-QFont TTextMeasurer::makeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline, bool *substituted)
+QFont TTextMeasurer::makeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline,
+                              bool *substituted)
 {
     QString actual = family;
     if (!isFontAvailable(actual)) {
@@ -114,7 +117,8 @@ double TTextMeasurer::ascent(const QFont &font)
     return metrics(font).ascent() / PixelsPerMm;
 }
 
-QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QString &text, double width, double indent, bool wrap)
+QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QString &text, double width,
+                                                     double indent, bool wrap)
 {
     QList<Line> lines;
     TFontFace &face = TFontFace::of(font);

@@ -57,11 +57,16 @@ void TTotalAccumulator::add(const TValue &value)
 TValue TTotalAccumulator::value() const
 {
     switch (m_function) {
-    case Function::Sum: return m_sum.isNull() ? TValue::integer(0) : m_sum;
-    case Function::Count: return TValue::integer(m_count);
-    case Function::Average: return m_count ? TValue::real(m_sum.asDouble() / static_cast<double>(m_count)) : TValue();
-    case Function::Min: return m_min;
-    case Function::Max: return m_max;
+    case Function::Sum:
+        return m_sum.isNull() ? TValue::integer(0) : m_sum;
+    case Function::Count:
+        return TValue::integer(m_count);
+    case Function::Average:
+        return m_count ? TValue::real(m_sum.asDouble() / static_cast<double>(m_count)) : TValue();
+    case Function::Min:
+        return m_min;
+    case Function::Max:
+        return m_max;
     }
     return TValue();
 }

@@ -64,11 +64,16 @@ qint64 TValue::asInteger() const
 {
     switch (m_kind) {
     case Kind::Integer:
-    case Kind::Flag: return m_int;
-    case Kind::Money: return m_int / 10000;
-    case Kind::Real: return static_cast<qint64>(m_real);
-    case Kind::Text: return m_text.trimmed().toLongLong();
-    default: return 0;
+    case Kind::Flag:
+        return m_int;
+    case Kind::Money:
+        return m_int / 10000;
+    case Kind::Real:
+        return static_cast<qint64>(m_real);
+    case Kind::Text:
+        return m_text.trimmed().toLongLong();
+    default:
+        return 0;
     }
 }
 
@@ -85,25 +90,33 @@ double TValue::asDouble() const
 {
     switch (m_kind) {
     case Kind::Integer:
-    case Kind::Flag: return static_cast<double>(m_int);
-    case Kind::Money: return static_cast<double>(m_int) / 10000.0;
-    case Kind::Real: return m_real;
+    case Kind::Flag:
+        return static_cast<double>(m_int);
+    case Kind::Money:
+        return static_cast<double>(m_int) / 10000.0;
+    case Kind::Real:
+        return m_real;
     case Kind::Text: {
         QString t = m_text.trimmed();
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         return t.toDouble();
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 bool TValue::asBool() const
 {
     switch (m_kind) {
-    case Kind::Text: return !m_text.isEmpty();
-    case Kind::DateTime: return true;
-    case Kind::Null: return false;
-    default: return asDouble() != 0.0;
+    case Kind::Text:
+        return !m_text.isEmpty();
+    case Kind::DateTime:
+        return true;
+    case Kind::Null:
+        return false;
+    default:
+        return asDouble() != 0.0;
     }
 }
 
@@ -127,10 +140,13 @@ double TValue::roundedMoney(qint64 raw, int decimals)
 QString TValue::toText() const
 {
     switch (m_kind) {
-    case Kind::Null: return QString();
-    case Kind::Integer: return QString::number(m_int);
+    case Kind::Null:
+        return QString();
+    case Kind::Integer:
+        return QString::number(m_int);
     // Money prints the same wherever it goes, joined into a text included.
-    case Kind::Money: return TDisplayFormat::groupedMoney(m_int, 2);
+    case Kind::Money:
+        return TDisplayFormat::groupedMoney(m_int, 2);
     case Kind::Real: {
         const QLocale locale = TDisplayFormat::printLocale();
         QString s = locale.toString(m_real, 'g', 15);
@@ -138,9 +154,11 @@ QString TValue::toText() const
     }
     case Kind::DateTime:
         return m_date.time() == QTime(0, 0) ? m_date.toString(QStringLiteral("dd.MM.yyyy"))
-                                           : m_date.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
-    case Kind::Flag: return m_int ? QStringLiteral("Да") : QStringLiteral("Нет");
-    case Kind::Text: return m_text;
+                                            : m_date.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    case Kind::Flag:
+        return m_int ? QStringLiteral("Да") : QStringLiteral("Нет");
+    case Kind::Text:
+        return m_text;
     }
     return QString();
 }

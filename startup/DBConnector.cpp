@@ -1,9 +1,9 @@
 #include "DBConnector.h"
 #include "ConnectionTarget.h"
 
+#include "Connection.h"
 #include "HistoryManager.h"
 #include "IStartUpUserInterface.h"
-#include "Connection.h"
 #include "PostgresDialect.h"
 #include "StorageErrors.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <exception>
 #include <QString>
+#include <exception>
 
 namespace quorvan {
 

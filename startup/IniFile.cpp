@@ -83,8 +83,8 @@ bool TIniFile::parseKey(const QByteArray &bytes, QString &key, QString &value)
     key = Win1251::decode(trimmed.left(eq)).trimmed();
     value = Win1251::decode(trimmed.mid(eq + 1)).trimmed();
     // The profile functions drop one pair of enclosing quotes.
-    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"'))
-                              || (value.startsWith(u'\'') && value.endsWith(u'\'')))) {
+    if (value.size() >= 2
+        && ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\'')))) {
         value = value.mid(1, value.size() - 2);
     }
     return !key.isEmpty();

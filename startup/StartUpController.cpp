@@ -1,14 +1,12 @@
 #include "StartUpController.h"
 
-
+#include "DataAccessFacade.h"
 #include "ExceptionClassName.h"
 #include "HistoryManager.h"
-#include "SettingsManager.h"
 #include "IStartUpUserInterface.h"
-#include "DataAccessFacade.h"
+#include "SettingsManager.h"
 
 #include <QFileInfo>
-
 
 namespace quorvan {
 

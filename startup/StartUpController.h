@@ -7,9 +7,9 @@
 // (the settings file name comes from this controller's composer).
 
 #include "DBConnector.h"
+#include "DBVersion.h"
 #include "FileNameComposer.h"
 #include "IDataBaseSwitcher.h"
-#include "DBVersion.h"
 
 #include <QStringList>
 #include <memory>

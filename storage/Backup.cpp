@@ -17,8 +17,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
-#include <sqlite3.h>
 #include <filesystem>
+#include <sqlite3.h>
 #include <system_error>
 
 namespace quorvan {
@@ -42,10 +42,10 @@ QString suffixOf(const QString &databaseFile)
 // Only names this program gives are copies; anything else in the folder is left alone.
 QList<TCopyName> copiesIn(const QString &folder, const QString &databaseFile)
 {
-    const QRegularExpression pattern(
-        QLatin1Char('^') + QRegularExpression::escape(QFileInfo(databaseFile).completeBaseName())
-        + QStringLiteral("_(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)(?:_(\\d+))?")
-        + QRegularExpression::escape(suffixOf(databaseFile)) + QLatin1Char('$'));
+    const QRegularExpression pattern(QLatin1Char('^')
+                                     + QRegularExpression::escape(QFileInfo(databaseFile).completeBaseName())
+                                     + QStringLiteral("_(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)(?:_(\\d+))?")
+                                     + QRegularExpression::escape(suffixOf(databaseFile)) + QLatin1Char('$'));
     QList<TCopyName> found;
     const QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::Files)) {
@@ -221,8 +221,8 @@ QString TBackupManager::MakeBackup(SQLite::Database &source, const QString &data
     }
     if (!QFile::rename(part, path)) {
         QFile::remove(part);
-        throw EDatabaseError(QStringLiteral("Не удалось сохранить резервную копию \"%1\". Проверьте права на папку.")
-                                 .arg(path));
+        throw EDatabaseError(
+            QStringLiteral("Не удалось сохранить резервную копию \"%1\". Проверьте права на папку.").arg(path));
     }
     return path;
 }
@@ -401,8 +401,8 @@ QString TBackupManager::MakeCopy(const QString &databaseFile, const QString &fol
     }
     if (!QFile::rename(part, path)) {
         removePart();
-        throw EDatabaseError(QStringLiteral("Не удалось сохранить резервную копию \"%1\". Проверьте права на папку.")
-                                 .arg(path));
+        throw EDatabaseError(
+            QStringLiteral("Не удалось сохранить резервную копию \"%1\". Проверьте права на папку.").arg(path));
     }
     return path;
 }
@@ -474,9 +474,10 @@ QString keepHeldCopy(SQLite::Database &held, const QString &databaseFile, const 
         }
     } catch (const SQLite::Exception &) {
         QFile::remove(part);
-        throw EDatabaseError(QStringLiteral("Не удалось сохранить копию заменяемой базы данных \"%1\" в папку \"%2\". %3 "
-                                            "Освободите место или проверьте права на папку. База данных не изменена.")
-                                 .arg(databaseFile, folder, spaceText(folder, QFileInfo(databaseFile).size())));
+        throw EDatabaseError(
+            QStringLiteral("Не удалось сохранить копию заменяемой базы данных \"%1\" в папку \"%2\". %3 "
+                           "Освободите место или проверьте права на папку. База данных не изменена.")
+                .arg(databaseFile, folder, spaceText(folder, QFileInfo(databaseFile).size())));
     }
     // Not judged like a backup: whatever the file held, even another program's tables, is kept.
     if (!QFile::rename(part, path)) {
@@ -508,9 +509,10 @@ QString keepRawCopy(const QString &databaseFile, const QString &folder)
         for (const char *companion : kCompanions) {
             QFile::remove(kept + QLatin1String(companion));
         }
-        throw EDatabaseError(QStringLiteral("Не удалось сохранить копию заменяемой базы данных \"%1\" в папку \"%2\". %3 "
-                                            "Освободите место или проверьте права на папку. База данных не изменена.")
-                                 .arg(databaseFile, folder, spaceText(folder, needed)));
+        throw EDatabaseError(
+            QStringLiteral("Не удалось сохранить копию заменяемой базы данных \"%1\" в папку \"%2\". %3 "
+                           "Освободите место или проверьте права на папку. База данных не изменена.")
+                .arg(databaseFile, folder, spaceText(folder, needed)));
     }
     return kept;
 }

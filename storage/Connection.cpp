@@ -7,12 +7,12 @@
 #include "SQLiteDialect.h"
 #include "StorageErrors.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
-#include <QFile>
-#include <QFileInfo>
 
 namespace quorvan {
 

@@ -14,7 +14,7 @@ bool isServerText(const QString &text)
 {
     const QString t = text.trimmed();
     return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
-        || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+           || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
 // The parts of a "postgresql://[user[:password]@][host][:port][/database][?key=value&…]" text.

@@ -15,7 +15,7 @@ qint64 GetVersionNumber(const IDBVersionPtr &version)
         return -1;
     }
     const QString text = QString::number(version->GetMajorVersion()) + QString::number(version->GetMinorVersion())
-        + QString::number(version->GetReleaseVersion()) + QString::number(version->GetBuildVersion());
+                         + QString::number(version->GetReleaseVersion()) + QString::number(version->GetBuildVersion());
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     return ok ? number : -1;
@@ -50,8 +50,7 @@ QString DateToSQLText(bool dateOnly, TDateTime date)
     return TSQLiteDialect::DateText(dateOnly, date);
 }
 
-QString JoinFieldNames(const QStringList &names, const QString &prefix, const QString &separator,
-                       const QString &suffix)
+QString JoinFieldNames(const QStringList &names, const QString &prefix, const QString &separator, const QString &suffix)
 {
     QStringList items;
     items.reserve(names.size());
@@ -63,8 +62,8 @@ QString JoinFieldNames(const QStringList &names, const QString &prefix, const QS
 
 QString BuildSelectSQL(const QString &tableName, const QStringList &fields)
 {
-    return QStringLiteral("SELECT %1 FROM %2").arg(JoinFieldNames(fields, QString(), QStringLiteral(", "), QString()),
-                                                  tableName);
+    return QStringLiteral("SELECT %1 FROM %2")
+        .arg(JoinFieldNames(fields, QString(), QStringLiteral(", "), QString()), tableName);
 }
 
 QString BuildInsertSQL(const QString &tableName, const QStringList &fields)
@@ -107,17 +106,15 @@ bool TCustomSQLiteDataAccessFacade::ReadDBVersion(const TCustomDBVersionFieldNam
         return false;
     }
     auto read = [this, &names](const QStringList &fields, bool withType) -> IDBVersionPtr {
-        TQuery query(Connection, {QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                                  + names.TableName});
+        TQuery query(Connection, {QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))
+                                  + QStringLiteral(" FROM ") + names.TableName});
         if (!query.Next()) {
             return nullptr;
         }
-        auto part = [&query](const QString &name) {
-            return query.Value(name.toLatin1().constData()).AsInt();
-        };
-        return std::make_shared<TDBVersionObject>(withType ? part(names.DBTypeField) : -1, part(names.MajorVersionField),
-                                                  part(names.MinorVersionField), part(names.ReleaseVersionField),
-                                                  part(names.BuildVersionField));
+        auto part = [&query](const QString &name) { return query.Value(name.toLatin1().constData()).AsInt(); };
+        return std::make_shared<TDBVersionObject>(withType ? part(names.DBTypeField) : -1,
+                                                  part(names.MajorVersionField), part(names.MinorVersionField),
+                                                  part(names.ReleaseVersionField), part(names.BuildVersionField));
     };
     const QStringList versionFields{names.MajorVersionField, names.MinorVersionField, names.ReleaseVersionField,
                                     names.BuildVersionField};

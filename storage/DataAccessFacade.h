@@ -2,11 +2,11 @@
 
 #include "Connection.h"
 #include "DBVersion.h"
-#include "SQLiteDialect.h"
 #include "DataSet.h"
-#include "PaymentJournal.h"
-#include "StorageErrors.h"
 #include "DomainObjects.h"
+#include "PaymentJournal.h"
+#include "SQLiteDialect.h"
+#include "StorageErrors.h"
 
 #include <QStringList>
 #include <functional>

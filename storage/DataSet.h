@@ -16,8 +16,8 @@ struct TDataSetColumn {
     QString Name;
     FieldKind Kind = FieldKind::String;
     bool Visible = true;
-    QString Caption;      // empty: the column name is shown
-    int DisplayWidth = 0; // in characters; 0: decided by the view
+    QString Caption;       // empty: the column name is shown
+    int DisplayWidth = 0;  // in characters; 0: decided by the view
     bool Currency = false; // money formatting in reports
 };
 

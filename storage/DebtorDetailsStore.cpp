@@ -12,20 +12,23 @@ void TDebtorDetailsStore::EnsureTable()
     {
         TQuery q(m_connection,
                  {m_connection.IsServer()
-                      ? QStringLiteral("SELECT count(*) AS n FROM information_schema.tables WHERE table_name = 'debtordetails' "
-                                       "AND table_schema = current_schema()")
-                      : QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name = 'DebtorDetails'")});
+                      ? QStringLiteral(
+                          "SELECT count(*) AS n FROM information_schema.tables WHERE table_name = 'debtordetails' "
+                          "AND table_schema = current_schema()")
+                      : QStringLiteral(
+                          "SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name = 'DebtorDetails'")});
         if (q.Next() && q.Value("n").AsInt() == 1) {
             return;
         }
     }
     RunRetrying(m_connection, [this] {
         TTransaction transaction(m_connection);
-        TQuery(m_connection, {m_connection.IsServer()
-                                  ? QStringLiteral("CREATE TABLE IF NOT EXISTS DebtorDetails (DebtorID integer PRIMARY KEY, "
-                                                   "BirthDate timestamp(3), INN text)")
-                                  : QStringLiteral("CREATE TABLE IF NOT EXISTS DebtorDetails (DebtorID INTEGER PRIMARY KEY, "
-                                                   "BirthDate DATETIME, INN TEXT)")})
+        TQuery(m_connection,
+               {m_connection.IsServer()
+                    ? QStringLiteral("CREATE TABLE IF NOT EXISTS DebtorDetails (DebtorID integer PRIMARY KEY, "
+                                     "BirthDate timestamp(3), INN text)")
+                    : QStringLiteral("CREATE TABLE IF NOT EXISTS DebtorDetails (DebtorID INTEGER PRIMARY KEY, "
+                                     "BirthDate DATETIME, INN TEXT)")})
             .Exec();
         transaction.commit();
     });
@@ -53,7 +56,9 @@ void TDebtorDetailsStore::Save(const TDebtor &debtor)
     TTransaction transaction(m_connection);
     Delete(debtor.GetID());
     if (debtor.BirthDate != 0 || !debtor.INN.isEmpty()) {
-        TQuery q(m_connection, {QStringLiteral("INSERT INTO DebtorDetails (DebtorID, BirthDate, INN) VALUES (:DebtorID, :BirthDate, :INN)")});
+        TQuery q(m_connection,
+                 {QStringLiteral(
+                     "INSERT INTO DebtorDetails (DebtorID, BirthDate, INN) VALUES (:DebtorID, :BirthDate, :INN)")});
         q.BindInteger("DebtorID", debtor.GetID());
         if (debtor.BirthDate != 0) {
             q.BindDateTime("BirthDate", debtor.BirthDate);

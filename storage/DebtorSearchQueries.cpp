@@ -6,8 +6,9 @@ namespace quorvan {
 
 void TDebtorSearchQueries::ReadDebtors(const std::function<void(const DebtorRow &)> &row)
 {
-    TQuery q(m_connection, {QStringLiteral("SELECT DebtorID, PassportSeries, PassportNumber, Telephone, Region, District, City, "
-                                           "Street, Building, Flat FROM Debtors")});
+    TQuery q(m_connection,
+             {QStringLiteral("SELECT DebtorID, PassportSeries, PassportNumber, Telephone, Region, District, City, "
+                             "Street, Building, Flat FROM Debtors")});
     DebtorRow r;
     while (q.Next()) {
         r.DebtorID = q.Value(0).AsInt();

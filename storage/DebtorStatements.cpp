@@ -1,7 +1,7 @@
 #include "DataAccessFacade.h"
 #include "FieldTable.h"
-#include "SQLiteDialect.h"
 #include "Query.h"
+#include "SQLiteDialect.h"
 
 namespace quorvan {
 

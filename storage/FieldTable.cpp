@@ -34,7 +34,9 @@ const TTableFields<TDebtor> &DebtorFields()
 {
     using F = TField<TDebtor>;
     static const TTableFields<TDebtor> table{
-        "Debtors", "DebtorID", nullptr,
+        "Debtors",
+        "DebtorID",
+        nullptr,
         {F::Text("Name", &TDebtor::Name), F::Text("Surname", &TDebtor::Surname),
          F::Text("PatronymicName", &TDebtor::PatronymicName), F::Text("Telephone", &TDebtor::Telephone),
          F::Text("PostCode", &TDebtor::PostCode), F::Text("Region", &TDebtor::Region),
@@ -50,7 +52,9 @@ const TTableFields<TCredit> &CreditFields()
 {
     using F = TField<TCredit>;
     static const TTableFields<TCredit> table{
-        "Credits", "CreditID", "DebtorID",
+        "Credits",
+        "CreditID",
+        "DebtorID",
         {F::Integer("PaymentDay", &TCredit::PaymentDay), F::Money("CreditSize", &TCredit::CreditSize),
          F::Money("FullMustBePaymentSum", &TCredit::FullMustBePaymentSum),
          F::Integer("CreditPeriod", &TCredit::CreditPeriod), F::Integer("YearPercent", &TCredit::YearPercent),
@@ -64,13 +68,15 @@ const TTableFields<TPaymentScheduleItem> &ScheduleFields()
 {
     using F = TField<TPaymentScheduleItem>;
     using R = TPaymentScheduleItem;
-    static const TTableFields<R> table{
-        "PaymentSchedule", "ScheduleID", "CreditID",
-        {F::Date("PaymentDate", &R::PaymentDate), F::Money("Balance", &R::Balance),
-         F::Money("MustBePaymentSum", &R::MustBePaymentSum), F::Money("PayingOff", &R::PayingOff),
-         F::Money("CreditPercents", &R::CreditPercents), F::Money("Annua", &R::Annua)},
-        // Delay indexing keeps the flags.
-        {F::Flag("WasDelay", &R::WasDelay), F::Flag("ActiveDelay", &R::ActiveDelay)}};
+    static const TTableFields<R> table{"PaymentSchedule",
+                                       "ScheduleID",
+                                       "CreditID",
+                                       {F::Date("PaymentDate", &R::PaymentDate), F::Money("Balance", &R::Balance),
+                                        F::Money("MustBePaymentSum", &R::MustBePaymentSum),
+                                        F::Money("PayingOff", &R::PayingOff),
+                                        F::Money("CreditPercents", &R::CreditPercents), F::Money("Annua", &R::Annua)},
+                                       // Delay indexing keeps the flags.
+                                       {F::Flag("WasDelay", &R::WasDelay), F::Flag("ActiveDelay", &R::ActiveDelay)}};
     return table;
 }
 
@@ -78,11 +84,13 @@ const TTableFields<TPaymentHistoryItem> &PaymentFields()
 {
     using F = TField<TPaymentHistoryItem>;
     using R = TPaymentHistoryItem;
-    static const TTableFields<R> table{
-        "PaymentHistory", "PaymentID", "CreditID",
-        {F::Date("PaymentDate", &R::PaymentDate), F::Money("PaymentSum", &R::PaymentSum), F::Money("AheadSum", &R::AheadSum)},
-        // OrderNumber is kept by the database and read by the receipt report only.
-        {}};
+    static const TTableFields<R> table{"PaymentHistory",
+                                       "PaymentID",
+                                       "CreditID",
+                                       {F::Date("PaymentDate", &R::PaymentDate), F::Money("PaymentSum", &R::PaymentSum),
+                                        F::Money("AheadSum", &R::AheadSum)},
+                                       // OrderNumber is kept by the database and read by the receipt report only.
+                                       {}};
     return table;
 }
 
@@ -90,7 +98,9 @@ const TTableFields<TCompany> &CompanyFields()
 {
     using F = TField<TCompany>;
     static const TTableFields<TCompany> table{
-        "CompanyInfo", nullptr, nullptr,
+        "CompanyInfo",
+        nullptr,
+        nullptr,
         {F::Text("CompanyName", &TCompany::CompanyName), F::Text("BossName", &TCompany::BossName)},
         {}};
     return table;

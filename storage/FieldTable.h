@@ -14,8 +14,7 @@ namespace quorvan {
 // One stored column, the member of the domain object that holds it and the kind of value the
 // column stores. Binding and reading follow the member's type; a date is the one double member
 // (in memory a day count, in the file a text), and only the Date factory makes one.
-template <typename Row>
-struct TField {
+template <typename Row> struct TField {
     using Member = std::variant<int Row::*, Currency Row::*, TDateTime Row::*, bool Row::*, QString Row::*>;
 
     const char *Column;
@@ -58,8 +57,7 @@ QStringList InsertLines(const char *table, const QStringList &columns, const QSt
 QStringList UpdateLines(const char *table, const QStringList &columns, const char *key);
 
 // A database table as the program writes and reads it: which columns hold which members.
-template <typename Row>
-struct TTableFields {
+template <typename Row> struct TTableFields {
     const char *Table;
     // The primary key, which is the object's ID; nullptr for a table of one row.
     const char *Key;
@@ -111,8 +109,7 @@ struct TTableFields {
 };
 
 // Every row the query returns, read into a new object appended to the list.
-template <typename Row, typename List>
-void ReadRows(TQuery &q, const TTableFields<Row> &table, List &list)
+template <typename Row, typename List> void ReadRows(TQuery &q, const TTableFields<Row> &table, List &list)
 {
     while (q.Next()) {
         auto row = std::make_unique<Row>();

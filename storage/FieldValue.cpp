@@ -131,9 +131,7 @@ int WriteStoredDateTime(TDateTime value, char (&out)[kStoredDateTimeCapacity])
 TDateTime StoredTextToDateTime(const QString &text)
 {
     // Fixed positions: year 1–4, month 6–7, day 9–10, hour 12–13, minute 15–16, second 18–19, ms 21–23.
-    auto number = [&text](int from, int count, bool *ok) {
-        return text.mid(from, count).toInt(ok);
-    };
+    auto number = [&text](int from, int count, bool *ok) { return text.mid(from, count).toInt(ok); };
     if (text.size() <= 9) {
         return 0;
     }

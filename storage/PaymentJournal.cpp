@@ -87,12 +87,14 @@ void TDataAccessFacade::EnsurePaymentJournal()
                                            "CreditID INTEGER, FullMustBePaymentSum CURRENCY, RemovedRows TEXT, "
                                            "AddedRows TEXT)")})
             .Exec();
-        TQuery(Connection, {QStringLiteral("CREATE TABLE IF NOT EXISTS PaymentReversals (ReversalID INTEGER PRIMARY KEY, "
-                                           "PaymentID INTEGER, CreditID INTEGER, PaymentDate DATETIME, "
-                                           "PaymentSum CURRENCY, AheadSum CURRENCY, OrderNumber INTEGER, Reason TEXT, "
-                                           "ReversedAt DATETIME)")})
+        TQuery(Connection,
+               {QStringLiteral("CREATE TABLE IF NOT EXISTS PaymentReversals (ReversalID INTEGER PRIMARY KEY, "
+                               "PaymentID INTEGER, CreditID INTEGER, PaymentDate DATETIME, "
+                               "PaymentSum CURRENCY, AheadSum CURRENCY, OrderNumber INTEGER, Reason TEXT, "
+                               "ReversedAt DATETIME)")})
             .Exec();
-        TQuery(Connection, {QStringLiteral("CREATE INDEX IF NOT EXISTS ReversalsByCredit ON PaymentReversals (CreditID)")})
+        TQuery(Connection,
+               {QStringLiteral("CREATE INDEX IF NOT EXISTS ReversalsByCredit ON PaymentReversals (CreditID)")})
             .Exec();
     });
 }
@@ -116,7 +118,8 @@ bool TDataAccessFacade::LoadStoredPayment(int paymentId, TStoredPayment *stored)
     if (!stored) {
         return false;
     }
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentHistory"), QStringLiteral("WHERE PaymentID = :PaymentID")});
+    TQuery q(Connection,
+             {QStringLiteral("SELECT * FROM PaymentHistory"), QStringLiteral("WHERE PaymentID = :PaymentID")});
     q.BindInteger("PaymentID", paymentId);
     if (!q.Next()) {
         return false;
@@ -154,7 +157,8 @@ void TDataAccessFacade::RecordReplan(const TReplanRecord &record)
     for (int id : record.AddedRowIDs) {
         added << QString::number(id);
     }
-    write({QStringLiteral("INSERT INTO PaymentReplans (PaymentID, CreditID, FullMustBePaymentSum, RemovedRows, AddedRows)"),
+    write({QStringLiteral(
+               "INSERT INTO PaymentReplans (PaymentID, CreditID, FullMustBePaymentSum, RemovedRows, AddedRows)"),
            QStringLiteral("VALUES (:PaymentID, :CreditID, :FullMustBePaymentSum, :RemovedRows, :AddedRows)")},
           [&](TQuery &q) {
               q.BindInteger("PaymentID", record.PaymentID);
@@ -232,8 +236,9 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentReversals(int creditId
 {
     EnsurePaymentJournal();
     auto ds = std::make_unique<TDataSet>(
-        Connection, QStringList{QStringLiteral("SELECT PaymentID, PaymentDate, PaymentSum, AheadSum, Reason, ReversedAt"),
-                                QStringLiteral("FROM PaymentReversals WHERE CreditID = :CreditID ORDER BY ReversalID")});
+        Connection,
+        QStringList{QStringLiteral("SELECT PaymentID, PaymentDate, PaymentSum, AheadSum, Reason, ReversedAt"),
+                    QStringLiteral("FROM PaymentReversals WHERE CreditID = :CreditID ORDER BY ReversalID")});
     ds->BindInteger("CreditID", creditId);
     auto result = open({}, std::move(ds));
     result->SetColumnDisplay(QStringLiteral("PaymentID"), true, QStringLiteral("Код платежа"));

@@ -155,7 +155,8 @@ TPgResult TPgConnection::ExecPrepared(const std::string &name, const std::vector
         throw EPgFailure({"08003", "no connection to the server", true});
     }
     const auto values = pointers(params);
-    return check(PQexecPrepared(m_conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+    return check(
+        PQexecPrepared(m_conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
 }
 
 long long TPgConnection::CopyIn(const std::string &copySql, const std::string &rows)

@@ -20,30 +20,37 @@ std::unique_ptr<TDataSet> TPortfolioQueries::PrepareActiveCredits(TDateTime day)
     bool laterPayments = true;
     {
         TQuery latest(m_connection, {QStringLiteral("SELECT Max(PaymentDate) AS Latest FROM PaymentHistory")});
-        laterPayments = latest.Next() && !latest.Value("Latest").IsNull() && StoredTextToDateTime(latest.RawText("Latest")) > dayEndValue;
+        laterPayments = latest.Next() && !latest.Value("Latest").IsNull()
+                        && StoredTextToDateTime(latest.RawText("Latest")) > dayEndValue;
     }
-    const QString paid = laterPayments ? QStringLiteral("    IfNull(c.PaymentsSum, 0) - IfNull((SELECT Sum(h.PaymentSum) FROM PaymentHistory h "
-                                                        "WHERE (h.CreditID = c.CreditID) AND (h.PaymentDate > :DayEnd)), 0) AS Paid")
+    const QString paid = laterPayments ? QStringLiteral(
+                             "    IfNull(c.PaymentsSum, 0) - IfNull((SELECT Sum(h.PaymentSum) FROM PaymentHistory h "
+                             "WHERE (h.CreditID = c.CreditID) AND (h.PaymentDate > :DayEnd)), 0) AS Paid")
                                        : QStringLiteral("    IfNull(c.PaymentsSum, 0) AS Paid");
     auto ds = std::make_unique<TDataSet>(
         m_connection,
         QStringList{
             QStringLiteral("WITH Active AS MATERIALIZED ("),
-            QStringLiteral("  SELECT c.CreditID AS CreditID, c.DebtorID AS DebtorID, c.ContractNumber AS ContractNumber, "
-                           "c.ContractDate AS ContractDate, c.CreditSize AS CreditSize, c.FullMustBePaymentSum AS FullMustBePaymentSum,"),
-            paid,
-            QStringLiteral("  FROM Credits c WHERE c.ContractDate <= :DayEnd)"),
-            QStringLiteral("SELECT a.CreditID AS CreditID, a.DebtorID AS DebtorID, d.Surname AS Surname, d.Name AS Name, "
-                           "d.PatronymicName AS PatronymicName, d.Telephone AS Telephone,"),
-            QStringLiteral("a.ContractNumber AS ContractNumber, a.ContractDate AS ContractDate, a.CreditSize AS CreditSize, "
-                           "CAST(a.Paid AS CURRENCY) AS Paid,"),
-            QStringLiteral("(SELECT Sum(s.PayingOff) FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) AND NOT ") + unpaid
-                + QStringLiteral(") AS PaidPrincipal,"),
+            QStringLiteral(
+                "  SELECT c.CreditID AS CreditID, c.DebtorID AS DebtorID, c.ContractNumber AS ContractNumber, "
+                "c.ContractDate AS ContractDate, c.CreditSize AS CreditSize, c.FullMustBePaymentSum AS "
+                "FullMustBePaymentSum,"),
+            paid, QStringLiteral("  FROM Credits c WHERE c.ContractDate <= :DayEnd)"),
+            QStringLiteral(
+                "SELECT a.CreditID AS CreditID, a.DebtorID AS DebtorID, d.Surname AS Surname, d.Name AS Name, "
+                "d.PatronymicName AS PatronymicName, d.Telephone AS Telephone,"),
+            QStringLiteral(
+                "a.ContractNumber AS ContractNumber, a.ContractDate AS ContractDate, a.CreditSize AS CreditSize, "
+                "CAST(a.Paid AS CURRENCY) AS Paid,"),
+            QStringLiteral("(SELECT Sum(s.PayingOff) FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) AND NOT ")
+                + unpaid + QStringLiteral(") AS PaidPrincipal,"),
             QStringLiteral("(SELECT Sum(h.AheadSum) FROM PaymentHistory h WHERE (h.CreditID = a.CreditID) "
                            "AND (h.PaymentDate <= :DayEnd)) AS AheadPaid,"),
             QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) "
-                           "AND (s.PaymentDate < :Day) AND ") + unpaid + QStringLiteral(") AS OverdueSince,"),
-            QStringLiteral("(SELECT s.MustBePaymentSum FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) AND (s.PaymentDate < :Day) "
+                           "AND (s.PaymentDate < :Day) AND ")
+                + unpaid + QStringLiteral(") AS OverdueSince,"),
+            QStringLiteral("(SELECT s.MustBePaymentSum FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) AND "
+                           "(s.PaymentDate < :Day) "
                            "ORDER BY s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) AS MustBePaidToDate"),
             QStringLiteral("FROM Active a CROSS JOIN Debtors d"),
             QStringLiteral("WHERE (d.DebtorID = a.DebtorID) AND (a.FullMustBePaymentSum - a.Paid >= 0.01)"),
@@ -55,42 +62,43 @@ std::unique_ptr<TDataSet> TPortfolioQueries::PrepareActiveCredits(TDateTime day)
         ds->SetFieldKind(QString::fromLatin1(money), FieldKind::Money);
     }
     ds->SetFieldKind(QStringLiteral("OverdueSince"), FieldKind::DateTime);
-    ds->AddDerivedColumn(QStringLiteral("Principal"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
-        const int size = set.FieldIndex(QStringLiteral("CreditSize"));
-        const int paid = set.FieldIndex(QStringLiteral("PaidPrincipal"));
-        const int ahead = set.FieldIndex(QStringLiteral("AheadPaid"));
-        std::vector<TFieldValue> out;
-        out.reserve(rows.size());
-        for (const auto &row : rows) {
-            out.emplace_back(row[size].AsCurrency() - row[paid].AsCurrency() - row[ahead].AsCurrency());
-        }
-        return out;
-    });
-    ds->AddDerivedColumn(QStringLiteral("Overdue"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
-        const int since = set.FieldIndex(QStringLiteral("OverdueSince"));
-        const int due = set.FieldIndex(QStringLiteral("MustBePaidToDate"));
-        const int paid = set.FieldIndex(QStringLiteral("Paid"));
-        std::vector<TFieldValue> out;
-        out.reserve(rows.size());
-        for (const auto &row : rows) {
-            out.emplace_back(row[since].IsNull() ? Currency() : row[due].AsCurrency() - row[paid].AsCurrency());
-        }
-        return out;
-    });
+    ds->AddDerivedColumn(
+        QStringLiteral("Principal"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
+            const int size = set.FieldIndex(QStringLiteral("CreditSize"));
+            const int paid = set.FieldIndex(QStringLiteral("PaidPrincipal"));
+            const int ahead = set.FieldIndex(QStringLiteral("AheadPaid"));
+            std::vector<TFieldValue> out;
+            out.reserve(rows.size());
+            for (const auto &row : rows) {
+                out.emplace_back(row[size].AsCurrency() - row[paid].AsCurrency() - row[ahead].AsCurrency());
+            }
+            return out;
+        });
+    ds->AddDerivedColumn(
+        QStringLiteral("Overdue"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
+            const int since = set.FieldIndex(QStringLiteral("OverdueSince"));
+            const int due = set.FieldIndex(QStringLiteral("MustBePaidToDate"));
+            const int paid = set.FieldIndex(QStringLiteral("Paid"));
+            std::vector<TFieldValue> out;
+            out.reserve(rows.size());
+            for (const auto &row : rows) {
+                out.emplace_back(row[since].IsNull() ? Currency() : row[due].AsCurrency() - row[paid].AsCurrency());
+            }
+            return out;
+        });
     const TDateTime dayStart = std::floor(day);
-    ds->AddDerivedColumn(QStringLiteral("DaysOverdue"), FieldKind::Integer,
-                         [dayStart](const TDataSet::Rows &rows, const TDataSet &set) {
-                             const int since = set.FieldIndex(QStringLiteral("OverdueSince"));
-                             std::vector<TFieldValue> out;
-                             out.reserve(rows.size());
-                             for (const auto &row : rows) {
-                                 const qint64 days = row[since].IsNull()
-                                                         ? 0
-                                                         : static_cast<qint64>(dayStart - std::floor(row[since].AsDateTime()));
-                                 out.emplace_back(days);
-                             }
-                             return out;
-                         });
+    ds->AddDerivedColumn(
+        QStringLiteral("DaysOverdue"), FieldKind::Integer, [dayStart](const TDataSet::Rows &rows, const TDataSet &set) {
+            const int since = set.FieldIndex(QStringLiteral("OverdueSince"));
+            std::vector<TFieldValue> out;
+            out.reserve(rows.size());
+            for (const auto &row : rows) {
+                const qint64 days =
+                    row[since].IsNull() ? 0 : static_cast<qint64>(dayStart - std::floor(row[since].AsDateTime()));
+                out.emplace_back(days);
+            }
+            return out;
+        });
     return ds;
 }
 

@@ -9,8 +9,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QTime>
 #include <QStringList>
+#include <QTime>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -122,7 +122,7 @@ const char *TPostgresDialect::SessionSetup()
 const char *TPostgresDialect::KeyColumn(const std::string &table)
 {
     static const std::unordered_map<std::string, const char *> keys{
-        {"debtors", "DebtorID"},         {"credits", "CreditID"},          {"paymentschedule", "ScheduleID"},
+        {"debtors", "DebtorID"},         {"credits", "CreditID"},         {"paymentschedule", "ScheduleID"},
         {"paymenthistory", "PaymentID"}, {"paymentreplans", "PaymentID"}, {"paymentreversals", "ReversalID"}};
     const auto found = keys.find(lower(table));
     return found == keys.end() ? nullptr : found->second;

@@ -103,9 +103,9 @@ QString TPostgresDialect::DescribeConnectFailure(const QString &libpqText, const
     } else if (t.contains(QLatin1String("SSL"), Qt::CaseInsensitive)) {
         what = QStringLiteral("Не удалось установить защищённое (SSL) соединение с сервером базы данных. Проверьте "
                               "настройку SSL.");
-    } else if (t.contains(QLatin1String("could not translate host name")) || t.contains(QLatin1String("timeout expired"))
-               || t.contains(QLatin1String("No route to host")) || t.contains(QLatin1String("unreachable"))
-               || t.contains(QLatin1String("No such file or directory"))) {
+    } else if (t.contains(QLatin1String("could not translate host name"))
+               || t.contains(QLatin1String("timeout expired")) || t.contains(QLatin1String("No route to host"))
+               || t.contains(QLatin1String("unreachable")) || t.contains(QLatin1String("No such file or directory"))) {
         what = QStringLiteral("Сервер базы данных недоступен. Проверьте его адрес, сеть и запущен ли сервер.");
     } else if (t.contains(QLatin1String("the database system is"))) {
         what = QStringLiteral("Сервер базы данных запускается или останавливается. Повторите подключение немного "
@@ -119,8 +119,8 @@ QString TPostgresDialect::DescribeConnectFailure(const QString &libpqText, const
 bool TPostgresDialect::IsPasswordRefusal(const QString &libpqText)
 {
     return libpqText.contains(QLatin1String("password authentication failed"))
-        || libpqText.contains(QLatin1String("no password supplied"))
-        || libpqText.contains(QLatin1String("password is required"));
+           || libpqText.contains(QLatin1String("no password supplied"))
+           || libpqText.contains(QLatin1String("password is required"));
 }
 
 void TPostgresDialect::RememberPassword(const QString &target, const QString &password)
@@ -135,9 +135,9 @@ void TPostgresDialect::RememberPassword(const QString &target, const QString &pa
     };
     QString secret = password;
     secret.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(':'), QStringLiteral("\\:"));
-    const QString line = QStringList{field("host", "localhost"), field("port", "5432"), field("dbname", "*"),
-                                     field("user", "*"), secret}
-                             .join(QLatin1Char(':'));
+    const QString line =
+        QStringList{field("host", "localhost"), field("port", "5432"), field("dbname", "*"), field("user", "*"), secret}
+            .join(QLatin1Char(':'));
     QString path = QString::fromLocal8Bit(qgetenv("PGPASSFILE"));
     if (path.isEmpty()) {
         path = QDir::homePath() + QStringLiteral("/.pgpass");

@@ -1,10 +1,10 @@
 #include "Query.h"
 
 #include "Connection.h"
+#include "ExtendedReal.h"
 #include "PgClient.h"
 #include "PostgresDialect.h"
 #include "SQLiteDialect.h"
-#include "ExtendedReal.h"
 #include "StorageErrors.h"
 #include "Win1251.h"
 
@@ -123,8 +123,8 @@ void TQuery::BindString(const char *name, const QString &value)
     }
     const int bad = Win1251::firstUnencodable(value);
     if (bad >= 0) {
-        const QString ch = value.at(bad).isHighSurrogate() && bad + 1 < value.size() ? value.mid(bad, 2)
-                                                                                      : value.mid(bad, 1);
+        const QString ch =
+            value.at(bad).isHighSurrogate() && bad + 1 < value.size() ? value.mid(bad, 2) : value.mid(bad, 1);
         throw EDataAccessFacadeException(
             QStringLiteral("Поле \"%1\" содержит символ \"%2\", который нельзя сохранить в базе данных. "
                            "Замените его и повторите.")
@@ -348,7 +348,8 @@ int TQuery::ColumnIndex(const char *name) const
                 return static_cast<int>(i);
             }
         }
-        throw EDatabaseError(TPostgresDialect::DescribeError("42703", QStringLiteral("column not found: %1").arg(wanted)));
+        throw EDatabaseError(
+            TPostgresDialect::DescribeError("42703", QStringLiteral("column not found: %1").arg(wanted)));
     }
     try {
         return stmt().getColumnIndex(name);
@@ -384,7 +385,7 @@ TFieldValue TQuery::Value(int index) const
         }
         const unsigned type = r.ColumnType(index);
         TFieldValue v = TPostgresDialect::ReadValue(TPostgresDialect::KindOfType(type), type, r.Text(m_row, index),
-                                                   r.Length(m_row, index));
+                                                    r.Length(m_row, index));
         if (const auto *text = std::get_if<QString>(&v.value()); text && text->size() > kMaxTextLength) {
             return TFieldValue(text->left(kMaxTextLength));
         }
@@ -425,7 +426,8 @@ TFieldValue TQuery::Value(int index) const
     }
     // Decoded straight from the engine's buffer, which stays valid until the next step.
     const char *text = static_cast<const char *>(column.getBlob());
-    return TFieldValue(Win1251::decode(QByteArray::fromRawData(text ? text : "", column.getBytes())).left(kMaxTextLength));
+    return TFieldValue(
+        Win1251::decode(QByteArray::fromRawData(text ? text : "", column.getBytes())).left(kMaxTextLength));
 }
 
 } // namespace quorvan

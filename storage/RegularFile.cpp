@@ -41,8 +41,9 @@ QString PathTooLongProblem(const QString &path)
         const int partLength = static_cast<int>(QFile::encodeName(part).size());
 #endif
         if (partLength > maxName) {
-            return QStringLiteral("Имя папки или файла в пути слишком длинное (%1 символов; система допускает не больше "
-                                  "%2): «%3…». Укажите файл с более коротким путём.")
+            return QStringLiteral(
+                       "Имя папки или файла в пути слишком длинное (%1 символов; система допускает не больше "
+                       "%2): «%3…». Укажите файл с более коротким путём.")
                 .arg(QString::number(part.size()), QString::number(maxName), part.left(40));
         }
     }

@@ -36,8 +36,8 @@ void bindMonth(TQuery &q, int month, int year, bool wholeLastDay)
 
 std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorWithCompany(int debtorId)
 {
-    auto ds = std::make_unique<TDataSet>(
-        Connection, QStringList{QStringLiteral("SELECT * FROM Debtors, CompanyInfo"), QStringLiteral("WHERE DebtorID = :DebtorID")});
+    auto ds = std::make_unique<TDataSet>(Connection, QStringList{QStringLiteral("SELECT * FROM Debtors, CompanyInfo"),
+                                                                 QStringLiteral("WHERE DebtorID = :DebtorID")});
     ds->BindInteger("DebtorID", debtorId);
     return open({}, std::move(ds));
 }
@@ -45,13 +45,14 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorWithCompany(int debtorI
 std::unique_ptr<TDataSet> TDataAccessFacade::SelectStatistics()
 {
     auto ds = std::make_unique<TDataSet>(
-        Connection, QStringList{QStringLiteral("SELECT "), QStringLiteral("(SELECT Count(*) FROM Credits) AS CreditsCount,"),
-                                QStringLiteral("CAST((SELECT Sum(CreditSize) FROM Credits) AS CURRENCY) AS CreditsSumm,"),
-                                QStringLiteral("CAST((SELECT Sum(PaymentsSum) FROM Credits)  AS CURRENCY) AS PaymentsSumm,"),
-                                QStringLiteral("(SELECT Min(ContractDate) FROM Credits) AS MinContractDate,"),
-                                QStringLiteral("(SELECT Max(ContractDate) FROM Credits) AS MaxContractDate,"),
-                                QStringLiteral("(SELECT Max(PaymentDate) FROM PaymentSchedule) AS MinPaymentDate,"),
-                                QStringLiteral("(SELECT Count(*) FROM Debtors) AS DebtorsCount")});
+        Connection,
+        QStringList{QStringLiteral("SELECT "), QStringLiteral("(SELECT Count(*) FROM Credits) AS CreditsCount,"),
+                    QStringLiteral("CAST((SELECT Sum(CreditSize) FROM Credits) AS CURRENCY) AS CreditsSumm,"),
+                    QStringLiteral("CAST((SELECT Sum(PaymentsSum) FROM Credits)  AS CURRENCY) AS PaymentsSumm,"),
+                    QStringLiteral("(SELECT Min(ContractDate) FROM Credits) AS MinContractDate,"),
+                    QStringLiteral("(SELECT Max(ContractDate) FROM Credits) AS MaxContractDate,"),
+                    QStringLiteral("(SELECT Max(PaymentDate) FROM PaymentSchedule) AS MinPaymentDate,"),
+                    QStringLiteral("(SELECT Count(*) FROM Debtors) AS DebtorsCount")});
     // The engine reports no declared type for expressions; the cast names say what they hold.
     ds->SetFieldKind(QStringLiteral("CreditsSumm"), FieldKind::Money);
     ds->SetFieldKind(QStringLiteral("PaymentsSumm"), FieldKind::Money);
@@ -66,12 +67,16 @@ void TDataAccessFacade::AppendScheduleRowsSelect(QStringList *lines)
     if (!lines) {
         return;
     }
-    *lines << QStringLiteral("SELECT Debtors.DebtorID AS DebtorID, Credits.CreditID AS CreditID, Credits.PaymentsSum AS PaymentsSum, ")
-           << QStringLiteral("Debtors.Name AS Name, Debtors.Surname AS Surname, Debtors.PatronymicName AS PatronymicName,")
+    *lines << QStringLiteral(
+        "SELECT Debtors.DebtorID AS DebtorID, Credits.CreditID AS CreditID, Credits.PaymentsSum AS PaymentsSum, ")
+           << QStringLiteral(
+                  "Debtors.Name AS Name, Debtors.Surname AS Surname, Debtors.PatronymicName AS PatronymicName,")
            << QStringLiteral("Debtors.Telephone AS Telephone,")
-           << QStringLiteral("Debtors.Region AS Region, Debtors.District AS District, Debtors.City AS City, Debtors.Street "
-                             "AS Street, Debtors.Building AS Building, Debtors.Flat AS Flat,")
-           << QStringLiteral("PaymentSchedule.MustBePaymentSum AS MustBePaymentSum, PaymentSchedule.PayingOff AS PayingOff,")
+           << QStringLiteral(
+                  "Debtors.Region AS Region, Debtors.District AS District, Debtors.City AS City, Debtors.Street "
+                  "AS Street, Debtors.Building AS Building, Debtors.Flat AS Flat,")
+           << QStringLiteral(
+                  "PaymentSchedule.MustBePaymentSum AS MustBePaymentSum, PaymentSchedule.PayingOff AS PayingOff,")
            << QStringLiteral("PaymentSchedule.CreditPercents AS CreditPercents, PaymentSchedule.Annua, "
                              "PaymentSchedule.PaymentDate AS PaymentDate")
            << QStringLiteral("FROM Debtors, Credits, PaymentSchedule") << QStringLiteral("    WHERE (1=1)")
@@ -84,9 +89,10 @@ void TDataAccessFacade::AppendPaymentRowsSelect(QStringList *lines)
     if (!lines) {
         return;
     }
-    *lines << QStringLiteral("SELECT PaymentHistory.PaymentID, PaymentHistory.CreditID, PaymentHistory.PaymentDate, "
-                             "PaymentHistory.PaymentSum, PaymentHistory.AheadSum, IfNull(PaymentHistory.PaymentSum, 0) + "
-                             "IfNull(PaymentHistory.AheadSum, 0) as Total,")
+    *lines << QStringLiteral(
+        "SELECT PaymentHistory.PaymentID, PaymentHistory.CreditID, PaymentHistory.PaymentDate, "
+        "PaymentHistory.PaymentSum, PaymentHistory.AheadSum, IfNull(PaymentHistory.PaymentSum, 0) + "
+        "IfNull(PaymentHistory.AheadSum, 0) as Total,")
            << QStringLiteral("Debtors.DebtorID, Debtors.Name, Debtors.Surname, Debtors.PatronymicName,")
            << QStringLiteral("Credits.CreditID AS CreditID, Credits.ContractNumber, Credits.ContractDate, "
                              "Credits.CreditSize, Credits.FullMustBePaymentSum")
@@ -100,51 +106,54 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditStatement(int creditId)
     requireCredit(creditId);
     auto ds = std::make_unique<TDataSet>(
         Connection,
-        QStringList{QStringLiteral("SELECT  Debtors.DebtorID, Debtors.Name, Debtors.Surname, Debtors.PatronymicName,"),
-                    QStringLiteral("Credits.CreditID AS CreditID, Credits.ContractNumber, Credits.ContractDate, "
-                                   "Credits.CreditSize, Credits.FullMustBePaymentSum AS FullMustBePaymentSum, "
-                                   "Credits.PaymentsSum AS PaymentsSum, Credits.CreditPeriod, Credits.YearPercent, "
-                                   "Credits.PaymentDay,"),
-                    QStringLiteral("PaymentSchedule.PaymentDate, PaymentSchedule.Balance, PaymentSchedule.MustBePaymentSum, "
-                                   "PaymentSchedule.PayingOff, PaymentSchedule.CreditPercents, PaymentSchedule.Annua, "
-                                   "PaymentSchedule.WasDelay"),
-                    QStringLiteral("FROM Credits, Debtors, PaymentSchedule "), QStringLiteral("WHERE"),
-                    QStringLiteral("     (Credits.CreditID = :CreditID)"),
-                    QStringLiteral(" AND (Debtors.DebtorID = Credits.DebtorID)"),
-                    QStringLiteral(" AND (PaymentSchedule.CreditID = Credits.CreditID)"),
-                    QStringLiteral("ORDER BY PaymentSchedule.PaymentDate, PaymentSchedule.ScheduleID")});
+        QStringList{
+            QStringLiteral("SELECT  Debtors.DebtorID, Debtors.Name, Debtors.Surname, Debtors.PatronymicName,"),
+            QStringLiteral("Credits.CreditID AS CreditID, Credits.ContractNumber, Credits.ContractDate, "
+                           "Credits.CreditSize, Credits.FullMustBePaymentSum AS FullMustBePaymentSum, "
+                           "Credits.PaymentsSum AS PaymentsSum, Credits.CreditPeriod, Credits.YearPercent, "
+                           "Credits.PaymentDay,"),
+            QStringLiteral("PaymentSchedule.PaymentDate, PaymentSchedule.Balance, PaymentSchedule.MustBePaymentSum, "
+                           "PaymentSchedule.PayingOff, PaymentSchedule.CreditPercents, PaymentSchedule.Annua, "
+                           "PaymentSchedule.WasDelay"),
+            QStringLiteral("FROM Credits, Debtors, PaymentSchedule "), QStringLiteral("WHERE"),
+            QStringLiteral("     (Credits.CreditID = :CreditID)"),
+            QStringLiteral(" AND (Debtors.DebtorID = Credits.DebtorID)"),
+            QStringLiteral(" AND (PaymentSchedule.CreditID = Credits.CreditID)"),
+            QStringLiteral("ORDER BY PaymentSchedule.PaymentDate, PaymentSchedule.ScheduleID")});
     ds->BindInteger("CreditID", creditId);
     // Money paid ahead shows where it lowered the principal: a row's balance minus the opening
     // balance of the next row (its balance plus its principal). On a row nothing was paid ahead
     // after this is zero; at the row a re-plan started from it is the sum taken off the
     // principal; for the last row it is what the last balance leaves. The principal column and
     // this one together make the credit's size, on any file, whichever build re-planned it.
-    ds->AddDerivedColumn(QStringLiteral("AheadPayingOff"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
-        const int balance = set.FieldIndex(QStringLiteral("Balance"));
-        const int payingOff = set.FieldIndex(QStringLiteral("PayingOff"));
-        std::vector<TFieldValue> ahead;
-        ahead.reserve(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            Currency nextOpening;
-            if (i + 1 < rows.size()) {
-                nextOpening = rows[i + 1][balance].AsCurrency() + rows[i + 1][payingOff].AsCurrency();
+    ds->AddDerivedColumn(
+        QStringLiteral("AheadPayingOff"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
+            const int balance = set.FieldIndex(QStringLiteral("Balance"));
+            const int payingOff = set.FieldIndex(QStringLiteral("PayingOff"));
+            std::vector<TFieldValue> ahead;
+            ahead.reserve(rows.size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                Currency nextOpening;
+                if (i + 1 < rows.size()) {
+                    nextOpening = rows[i + 1][balance].AsCurrency() + rows[i + 1][payingOff].AsCurrency();
+                }
+                ahead.emplace_back(rows[i][balance].AsCurrency() - nextOpening);
             }
-            ahead.emplace_back(rows[i][balance].AsCurrency() - nextOpening);
-        }
-        return ahead;
-    });
+            return ahead;
+        });
     // What the borrower still owes after the row, the money paid ahead there taken off: each
     // printed row then reads as the previous remainder less its principal and its ahead sum.
-    ds->AddDerivedColumn(QStringLiteral("BalanceAfterAhead"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
-        const int balance = set.FieldIndex(QStringLiteral("Balance"));
-        const int ahead = set.FieldIndex(QStringLiteral("AheadPayingOff"));
-        std::vector<TFieldValue> after;
-        after.reserve(rows.size());
-        for (const auto &row : rows) {
-            after.emplace_back(row[balance].AsCurrency() - row[ahead].AsCurrency());
-        }
-        return after;
-    });
+    ds->AddDerivedColumn(QStringLiteral("BalanceAfterAhead"), FieldKind::Money,
+                         [](const TDataSet::Rows &rows, const TDataSet &set) {
+                             const int balance = set.FieldIndex(QStringLiteral("Balance"));
+                             const int ahead = set.FieldIndex(QStringLiteral("AheadPayingOff"));
+                             std::vector<TFieldValue> after;
+                             after.reserve(rows.size());
+                             for (const auto &row : rows) {
+                                 after.emplace_back(row[balance].AsCurrency() - row[ahead].AsCurrency());
+                             }
+                             return after;
+                         });
     auto result = open({}, std::move(ds));
     for (const char *name : {"CreditSize", "FullMustBePaymentSum", "Balance", "PayingOff", "CreditPercents", "Annua",
                              "MustBePaymentSum", "AheadPayingOff", "BalanceAfterAhead"}) {
@@ -158,7 +167,8 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorsList()
     // The filter's WHERE goes between the select and the ordering, so filtered rows keep the order.
     auto ds = std::make_unique<TDataSet>(
         Connection,
-        QStringList{QStringLiteral("SELECT DebtorID, Surname, Name, PatronymicName, DelayCount, ActiveDelayCount  FROM Debtors"),
+        QStringList{QStringLiteral(
+                        "SELECT DebtorID, Surname, Name, PatronymicName, DelayCount, ActiveDelayCount  FROM Debtors"),
                     QStringLiteral("ORDER BY Surname, Name, PatronymicName ")},
         1);
     return open({}, std::move(ds));
@@ -184,10 +194,12 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectActiveDelayRowsForMonth(TDate
     // gave: by the list's columns, each borrower's credits, each credit's rows by due date.
     lines.replace(lines.indexOf(QStringLiteral("FROM Debtors, Credits, PaymentSchedule")),
                   QStringLiteral("FROM PaymentSchedule CROSS JOIN Credits CROSS JOIN Debtors"));
-    lines << QStringLiteral("AND (PaymentSchedule.PaymentDate > :APrevDate AND PaymentSchedule.PaymentDate <= :ACurrDate)")
+    lines << QStringLiteral(
+        "AND (PaymentSchedule.PaymentDate > :APrevDate AND PaymentSchedule.PaymentDate <= :ACurrDate)")
           << QStringLiteral("AND IfNull(Debtors.ActiveDelayCount, 0) > 0")
-          << QStringLiteral("ORDER BY Debtors.Surname, Debtors.Name, Debtors.PatronymicName, Debtors.DelayCount, "
-                            "Debtors.ActiveDelayCount, Debtors.DebtorID, Credits.CreditID, PaymentSchedule.PaymentDate");
+          << QStringLiteral(
+                 "ORDER BY Debtors.Surname, Debtors.Name, Debtors.PatronymicName, Debtors.DelayCount, "
+                 "Debtors.ActiveDelayCount, Debtors.DebtorID, Credits.CreditID, PaymentSchedule.PaymentDate");
     auto ds = std::make_unique<TDataSet>(Connection, lines);
     ds->BindRawText("APrevDate", DateToSQLText(true, IncMonth(date, -1)));
     ds->BindRawText("ACurrDate", DateToSQLText(true, date));
@@ -199,40 +211,46 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date
     // Only credits delay indexing marked are looked at (the marks are few, the rows many); their
     // rows due before the date are then read through the credit's due-date index. The unpaid test
     // is the one delay indexing applies: less than a kopeck left counts as paid.
-    const QString unpaid = QStringLiteral("(s.PaymentDate < :Today) AND (s.MustBePaymentSum - IfNull(Credits.PaymentsSum, 0) >= 0.01)");
+    const QString unpaid =
+        QStringLiteral("(s.PaymentDate < :Today) AND (s.MustBePaymentSum - IfNull(Credits.PaymentsSum, 0) >= 0.01)");
     auto ds = std::make_unique<TDataSet>(
         Connection,
-        QStringList{QStringLiteral("SELECT Debtors.DebtorID AS DebtorID, Credits.CreditID AS CreditID, Debtors.Surname AS Surname, "
-                                   "Debtors.Name AS Name, Debtors.PatronymicName AS PatronymicName, Debtors.Telephone AS Telephone,"),
-                    QStringLiteral("Debtors.Region AS Region, Debtors.District AS District, Debtors.City AS City, "
-                                   "Debtors.Street AS Street, Debtors.Building AS Building, Debtors.Flat AS Flat,"),
-                    QStringLiteral("Credits.ContractNumber AS ContractNumber, Credits.ContractDate AS ContractDate, "
-                                   "Credits.PaymentsSum AS PaymentsSum,"),
-                    QStringLiteral("(SELECT s.MustBePaymentSum FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) "
-                                   "AND (s.PaymentDate < :Today) ORDER BY s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) AS MustBePaidToDate,"),
-                    QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) AND ") + unpaid
-                        + QStringLiteral(") AS OverdueSince"),
-                    QStringLiteral("FROM Credits CROSS JOIN Debtors"),
-                    QStringLiteral("WHERE (Debtors.DebtorID = Credits.DebtorID) AND (IfNull(Credits.ActiveDelayCount, 0) > 0)"),
-                    QStringLiteral("AND EXISTS (SELECT 1 FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) AND ") + unpaid
-                        + QStringLiteral(")"),
-                    QStringLiteral("ORDER BY Debtors.Surname, Debtors.Name, Debtors.PatronymicName, Debtors.DebtorID, "
-                                   "Credits.ContractDate, Credits.CreditID")});
+        QStringList{
+            QStringLiteral(
+                "SELECT Debtors.DebtorID AS DebtorID, Credits.CreditID AS CreditID, Debtors.Surname AS Surname, "
+                "Debtors.Name AS Name, Debtors.PatronymicName AS PatronymicName, Debtors.Telephone AS Telephone,"),
+            QStringLiteral("Debtors.Region AS Region, Debtors.District AS District, Debtors.City AS City, "
+                           "Debtors.Street AS Street, Debtors.Building AS Building, Debtors.Flat AS Flat,"),
+            QStringLiteral("Credits.ContractNumber AS ContractNumber, Credits.ContractDate AS ContractDate, "
+                           "Credits.PaymentsSum AS PaymentsSum,"),
+            QStringLiteral("(SELECT s.MustBePaymentSum FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) "
+                           "AND (s.PaymentDate < :Today) ORDER BY s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) AS "
+                           "MustBePaidToDate,"),
+            QStringLiteral(
+                "(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) AND ")
+                + unpaid + QStringLiteral(") AS OverdueSince"),
+            QStringLiteral("FROM Credits CROSS JOIN Debtors"),
+            QStringLiteral("WHERE (Debtors.DebtorID = Credits.DebtorID) AND (IfNull(Credits.ActiveDelayCount, 0) > 0)"),
+            QStringLiteral("AND EXISTS (SELECT 1 FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) AND ")
+                + unpaid + QStringLiteral(")"),
+            QStringLiteral("ORDER BY Debtors.Surname, Debtors.Name, Debtors.PatronymicName, Debtors.DebtorID, "
+                           "Credits.ContractDate, Credits.CreditID")});
     ds->BindRawText("Today", DateToSQLText(true, date));
     // The engine gives subqueries no declared type.
     ds->SetFieldKind(QStringLiteral("MustBePaidToDate"), FieldKind::Money);
     ds->SetFieldKind(QStringLiteral("OverdueSince"), FieldKind::DateTime);
     // In exact money, the same on a file and on a server.
-    ds->AddDerivedColumn(QStringLiteral("Overdue"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
-        const int due = set.FieldIndex(QStringLiteral("MustBePaidToDate"));
-        const int paid = set.FieldIndex(QStringLiteral("PaymentsSum"));
-        std::vector<TFieldValue> overdue;
-        overdue.reserve(rows.size());
-        for (const auto &row : rows) {
-            overdue.emplace_back(row[due].AsCurrency() - row[paid].AsCurrency());
-        }
-        return overdue;
-    });
+    ds->AddDerivedColumn(QStringLiteral("Overdue"), FieldKind::Money,
+                         [](const TDataSet::Rows &rows, const TDataSet &set) {
+                             const int due = set.FieldIndex(QStringLiteral("MustBePaidToDate"));
+                             const int paid = set.FieldIndex(QStringLiteral("PaymentsSum"));
+                             std::vector<TFieldValue> overdue;
+                             overdue.reserve(rows.size());
+                             for (const auto &row : rows) {
+                                 overdue.emplace_back(row[due].AsCurrency() - row[paid].AsCurrency());
+                             }
+                             return overdue;
+                         });
     auto result = open({}, std::move(ds));
     for (const char *name : {"PaymentsSum", "MustBePaidToDate", "Overdue"}) {
         result->SetCurrencyDisplay(QString::fromLatin1(name), true);
@@ -242,16 +260,18 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date
 
 Currency TDataAccessFacade::GetMonthPaymentForecast(int month, int year)
 {
-    TQuery q(Connection, {QStringLiteral("SELECT Sum(Annua) AS MonthPaymentForecast, Count(*) AS MonthCount FROM PaymentSchedule"),
-                          QStringLiteral("WHERE (PaymentDate >= :StartDate) AND (PaymentDate <= :EndDate)")});
+    TQuery q(Connection,
+             {QStringLiteral("SELECT Sum(Annua) AS MonthPaymentForecast, Count(*) AS MonthCount FROM PaymentSchedule"),
+              QStringLiteral("WHERE (PaymentDate >= :StartDate) AND (PaymentDate <= :EndDate)")});
     bindMonth(q, month, year, false);
     return q.Next() ? sumText(q, "MonthPaymentForecast") : Currency();
 }
 
 Currency TDataAccessFacade::GetMonthPaymentReality(int month, int year)
 {
-    TQuery q(Connection, {QStringLiteral("SELECT Sum(PaymentSum) AS PaymentSum, SUM(AheadSum) AS AheadSum FROM PaymentHistory"),
-                          QStringLiteral("WHERE (PaymentDate >= :StartDate) AND (PaymentDate <= :EndDate)")});
+    TQuery q(Connection,
+             {QStringLiteral("SELECT Sum(PaymentSum) AS PaymentSum, SUM(AheadSum) AS AheadSum FROM PaymentHistory"),
+              QStringLiteral("WHERE (PaymentDate >= :StartDate) AND (PaymentDate <= :EndDate)")});
     bindMonth(q, month, year, true);
     if (!q.Next()) {
         return Currency();
@@ -263,15 +283,17 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentOrderData(int paymentI
 {
     auto ds = std::make_unique<TDataSet>(
         Connection,
-        QStringList{QStringLiteral("SELECT PaymentHistory.PaymentID, PaymentHistory.CreditID, PaymentHistory.PaymentDate, "
-                                   "PaymentHistory.PaymentSum, PaymentHistory.OrderNumber, IfNull(PaymentHistory.PaymentSum, "
-                                   "0) + IfNull(PaymentHistory.AheadSum, 0) as Total, IfNull(PaymentHistory.AheadSum, 0) AS AheadSum,"),
-                    QStringLiteral("Debtors.Surname, Debtors.Name, Debtors.PatronymicName, CompanyInfo.CompanyName,"),
-                    QStringLiteral("Credits.ContractNumber, Credits.ContractDate"),
-                    QStringLiteral("FROM PaymentHistory, Credits, Debtors, CompanyInfo"), QStringLiteral("WHERE"),
-                    QStringLiteral("(PaymentHistory.CreditID = Credits.CreditID)"),
-                    QStringLiteral(" AND (Debtors.DebtorID = Credits.DebtorID)"),
-                    QStringLiteral(" AND (PaymentHistory.PaymentID = :PaymentID)")});
+        QStringList{
+            QStringLiteral(
+                "SELECT PaymentHistory.PaymentID, PaymentHistory.CreditID, PaymentHistory.PaymentDate, "
+                "PaymentHistory.PaymentSum, PaymentHistory.OrderNumber, IfNull(PaymentHistory.PaymentSum, "
+                "0) + IfNull(PaymentHistory.AheadSum, 0) as Total, IfNull(PaymentHistory.AheadSum, 0) AS AheadSum,"),
+            QStringLiteral("Debtors.Surname, Debtors.Name, Debtors.PatronymicName, CompanyInfo.CompanyName,"),
+            QStringLiteral("Credits.ContractNumber, Credits.ContractDate"),
+            QStringLiteral("FROM PaymentHistory, Credits, Debtors, CompanyInfo"), QStringLiteral("WHERE"),
+            QStringLiteral("(PaymentHistory.CreditID = Credits.CreditID)"),
+            QStringLiteral(" AND (Debtors.DebtorID = Credits.DebtorID)"),
+            QStringLiteral(" AND (PaymentHistory.PaymentID = :PaymentID)")});
     ds->BindInteger("PaymentID", paymentId);
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);
     ds->SetFieldKind(QStringLiteral("AheadSum"), FieldKind::Money);

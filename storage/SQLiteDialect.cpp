@@ -130,7 +130,8 @@ QString TSQLiteDialect::DescribeError(int errorCode, const QString &engineText)
         what = QStringLiteral("База данных отклонила изменение: оно нарушило бы её правила целостности.");
         break;
     default:
-        if (engineText.startsWith(QLatin1String("no such table")) || engineText.startsWith(QLatin1String("no such column"))
+        if (engineText.startsWith(QLatin1String("no such table"))
+            || engineText.startsWith(QLatin1String("no such column"))
             || engineText.contains(QLatin1String("has no column"))) {
             what = QStringLiteral("В базе данных нет нужной таблицы или поля: вероятно, это база данных другой "
                                   "программы или другой версии. Выберите базу данных программы.");

@@ -11,24 +11,28 @@ namespace {
 QStringList statementOf(const QString &table)
 {
     if (table == QLatin1String("debtors")) {
-        return {QStringLiteral("SELECT DebtorID, Surname, Name, PatronymicName, Telephone, PostCode, Region, District, City, "
-                               "Street, Building, Flat, PassportSeries, PassportNumber, PassportInfo, DelayCount, "
-                               "ActiveDelayCount FROM Debtors ORDER BY DebtorID")};
+        return {QStringLiteral(
+            "SELECT DebtorID, Surname, Name, PatronymicName, Telephone, PostCode, Region, District, City, "
+            "Street, Building, Flat, PassportSeries, PassportNumber, PassportInfo, DelayCount, "
+            "ActiveDelayCount FROM Debtors ORDER BY DebtorID")};
     }
     if (table == QLatin1String("credits")) {
-        return {QStringLiteral("SELECT Credits.CreditID, Credits.DebtorID, Debtors.Surname, Debtors.Name, Debtors.PatronymicName, "
-                               "Credits.ContractNumber, Credits.ContractDate, Credits.CreditSize, Credits.CreditPeriod, "
-                               "Credits.YearPercent, Credits.PaymentDay, Credits.FullMustBePaymentSum, Credits.PaymentsSum, "
-                               "Credits.DelayCount, Credits.ActiveDelayCount"),
-                QStringLiteral("FROM Credits LEFT JOIN Debtors ON Debtors.DebtorID = Credits.DebtorID ORDER BY Credits.CreditID")};
+        return {QStringLiteral(
+                    "SELECT Credits.CreditID, Credits.DebtorID, Debtors.Surname, Debtors.Name, Debtors.PatronymicName, "
+                    "Credits.ContractNumber, Credits.ContractDate, Credits.CreditSize, Credits.CreditPeriod, "
+                    "Credits.YearPercent, Credits.PaymentDay, Credits.FullMustBePaymentSum, Credits.PaymentsSum, "
+                    "Credits.DelayCount, Credits.ActiveDelayCount"),
+                QStringLiteral(
+                    "FROM Credits LEFT JOIN Debtors ON Debtors.DebtorID = Credits.DebtorID ORDER BY Credits.CreditID")};
     }
     if (table == QLatin1String("schedule")) {
-        return {QStringLiteral("SELECT PaymentSchedule.ScheduleID, PaymentSchedule.CreditID, Credits.ContractNumber, "
-                               "PaymentSchedule.PaymentDate, PaymentSchedule.Balance, PaymentSchedule.MustBePaymentSum, "
-                               "PaymentSchedule.PayingOff, PaymentSchedule.CreditPercents, PaymentSchedule.Annua, "
-                               "PaymentSchedule.WasDelay, PaymentSchedule.ActiveDelay"),
-                QStringLiteral("FROM PaymentSchedule LEFT JOIN Credits ON Credits.CreditID = PaymentSchedule.CreditID "
-                               "ORDER BY PaymentSchedule.ScheduleID")};
+        return {
+            QStringLiteral("SELECT PaymentSchedule.ScheduleID, PaymentSchedule.CreditID, Credits.ContractNumber, "
+                           "PaymentSchedule.PaymentDate, PaymentSchedule.Balance, PaymentSchedule.MustBePaymentSum, "
+                           "PaymentSchedule.PayingOff, PaymentSchedule.CreditPercents, PaymentSchedule.Annua, "
+                           "PaymentSchedule.WasDelay, PaymentSchedule.ActiveDelay"),
+            QStringLiteral("FROM PaymentSchedule LEFT JOIN Credits ON Credits.CreditID = PaymentSchedule.CreditID "
+                           "ORDER BY PaymentSchedule.ScheduleID")};
     }
     if (table == QLatin1String("payments")) {
         return {QStringLiteral("SELECT PaymentHistory.PaymentID, PaymentHistory.OrderNumber, PaymentHistory.CreditID, "
@@ -37,22 +41,24 @@ QStringList statementOf(const QString &table)
                 QStringLiteral("FROM PaymentHistory LEFT JOIN Credits ON Credits.CreditID = PaymentHistory.CreditID "
                                "ORDER BY PaymentHistory.PaymentID")};
     }
-    throw Exception(QStringLiteral("Неизвестная таблица %1. Известны: %2.").arg(table, TTableExportQueries::Tables().join(QStringLiteral(", "))));
+    throw Exception(QStringLiteral("Неизвестная таблица %1. Известны: %2.")
+                        .arg(table, TTableExportQueries::Tables().join(QStringLiteral(", "))));
 }
 
 const char *tableName(const QString &table)
 {
-    return table == QLatin1String("debtors")   ? "Debtors"
-           : table == QLatin1String("credits") ? "Credits"
+    return table == QLatin1String("debtors")    ? "Debtors"
+           : table == QLatin1String("credits")  ? "Credits"
            : table == QLatin1String("schedule") ? "PaymentSchedule"
-                                                 : "PaymentHistory";
+                                                : "PaymentHistory";
 }
 
 } // namespace
 
 QStringList TTableExportQueries::Tables()
 {
-    return {QStringLiteral("debtors"), QStringLiteral("credits"), QStringLiteral("schedule"), QStringLiteral("payments")};
+    return {QStringLiteral("debtors"), QStringLiteral("credits"), QStringLiteral("schedule"),
+            QStringLiteral("payments")};
 }
 
 qint64 TTableExportQueries::Count(const QString &table)

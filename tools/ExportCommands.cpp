@@ -23,9 +23,11 @@ QString targetProblem(const QString &database, const QString &output)
         for (const char *companion : {"", "-wal", "-shm", "-journal"}) {
             const QString taken = base + QLatin1String(companion);
             if (target == taken
-                || (QFileInfo::exists(target) && QFileInfo(target).canonicalFilePath() == QFileInfo(taken).canonicalFilePath())) {
-                return QStringLiteral("Файл результата «%1» — это файл базы данных; таблица поверх него не записывается. "
-                                      "Укажите другое имя файла.")
+                || (QFileInfo::exists(target)
+                    && QFileInfo(target).canonicalFilePath() == QFileInfo(taken).canonicalFilePath())) {
+                return QStringLiteral(
+                           "Файл результата «%1» — это файл базы данных; таблица поверх него не записывается. "
+                           "Укажите другое имя файла.")
                     .arg(output);
             }
         }
@@ -47,7 +49,8 @@ int RunExportCommand(const QStringList &args, QString &out, QString &err)
     const QString option = args.at(3);
     const QString output = args.at(4);
     if (!TTableExportQueries::Tables().contains(table)) {
-        err = QStringLiteral("Неизвестная таблица %1. Известны: %2.").arg(table, TTableExportQueries::Tables().join(QStringLiteral(", ")));
+        err = QStringLiteral("Неизвестная таблица %1. Известны: %2.")
+                  .arg(table, TTableExportQueries::Tables().join(QStringLiteral(", ")));
         return 2;
     }
     const QString suffix = QFileInfo(output).suffix().toLower();
@@ -68,7 +71,8 @@ int RunExportCommand(const QStringList &args, QString &out, QString &err)
     facade.Connection.Open(file);
     IDBVersionPtr found;
     if (!facade.VerifyDBVersion(RequiredDBVersion(), found)) {
-        err = QStringLiteral("%1 не является базой данных Кворвана нужной версии.").arg(TConnectionTarget::Parse(file).Text());
+        err = QStringLiteral("%1 не является базой данных Кворвана нужной версии.")
+                  .arg(TConnectionTarget::Parse(file).Text());
         return 1;
     }
     const qint64 rows = TExportService(facade).ExportTable(table, output);

@@ -30,7 +30,8 @@ int RunImportCommand(const QStringList &args)
     facade.Connection.Open(file);
     IDBVersionPtr found;
     if (!facade.VerifyDBVersion(RequiredDBVersion(), found)) {
-        print(stderr, QStringLiteral("%1 не является базой данных Кворвана нужной версии.").arg(TConnectionTarget::Parse(file).Text()));
+        print(stderr, QStringLiteral("%1 не является базой данных Кворвана нужной версии.")
+                          .arg(TConnectionTarget::Parse(file).Text()));
         return 1;
     }
     TImportService service(facade);
@@ -47,7 +48,8 @@ int RunImportCommand(const QStringList &args)
     }
     const int skipped = static_cast<int>(plan.Rows.size()) - plan.ValidCount();
     if (dryRun) {
-        print(stdout, QStringLiteral("imported %1, skipped %2 (dry run, nothing written)").arg(plan.ValidCount()).arg(skipped));
+        print(stdout,
+              QStringLiteral("imported %1, skipped %2 (dry run, nothing written)").arg(plan.ValidCount()).arg(skipped));
         return 0;
     }
     const TImportResult result = service.Import(plan, now);

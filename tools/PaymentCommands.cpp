@@ -140,8 +140,9 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
         try {
             TIndexingService(facade).Run();
         } catch (const Exception &e) {
-            err = stored + QStringLiteral(". Не удалась только индексация просрочек после него: проиндексируйте их "
-                                          "позже (quorvan-db index).\r\nПричина: ")
+            err = stored
+                  + QStringLiteral(". Не удалась только индексация просрочек после него: проиндексируйте их "
+                                   "позже (quorvan-db index).\r\nПричина: ")
                   + e.message();
             return PaymentStoredIndexingFailed;
         }

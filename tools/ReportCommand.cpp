@@ -101,7 +101,8 @@ int RunReportCommand(const QStringList &args)
         }
     }
     if (!ReportNames().contains(name)) {
-        complain(QStringLiteral("Неизвестный отчёт %1. Известны: %2.").arg(name, ReportNames().join(QStringLiteral(", "))));
+        complain(
+            QStringLiteral("Неизвестный отчёт %1. Известны: %2.").arg(name, ReportNames().join(QStringLiteral(", "))));
         return 2;
     }
     if (options.pdf.isEmpty()) {
@@ -117,7 +118,8 @@ int RunReportCommand(const QStringList &args)
     request.Month = options.month;
     const QString needs = ReportNeeds(name);
     if ((needs == QLatin1String("--date") && !request.Date) || (needs == QLatin1String("--month") && !request.Month)
-        || (needs == QLatin1String("--debtor") && !request.Debtor) || (needs == QLatin1String("--credit") && !request.Credit)
+        || (needs == QLatin1String("--debtor") && !request.Debtor)
+        || (needs == QLatin1String("--credit") && !request.Credit)
         || (needs == QLatin1String("--payment") && !request.Payment)) {
         complain(QStringLiteral("Для отчёта %1 нужен параметр %2.").arg(name, needs));
         return 2;
@@ -130,7 +132,8 @@ int RunReportCommand(const QStringList &args)
         for (const char *companion : {"", "-wal", "-shm", "-journal"}) {
             const QString taken = database + QLatin1String(companion);
             if (output == taken
-                || (QFileInfo::exists(output) && QFileInfo(output).canonicalFilePath() == QFileInfo(taken).canonicalFilePath())) {
+                || (QFileInfo::exists(output)
+                    && QFileInfo(output).canonicalFilePath() == QFileInfo(taken).canonicalFilePath())) {
                 complain(QStringLiteral("Файл результата «%1» — это файл базы данных %2; отчёт поверх него не "
                                         "записывается. Укажите другое имя файла.")
                              .arg(options.pdf, file));

@@ -3,16 +3,16 @@
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "Exceptions.h"
 #include "ExportCommands.h"
 #include "ImportCommands.h"
-#include "Exceptions.h"
 #include "IndexingService.h"
 #include "PaymentCommands.h"
-#include "ReportCommand.h"
 #include "RegularFile.h"
-#include "StorageErrors.h"
+#include "ReportCommand.h"
 #include "SchemaScript.h"
 #include "ServerCommands.h"
+#include "StorageErrors.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -253,12 +253,10 @@ struct TCommand {
 };
 
 const TCommand Commands[] = {
-    {"create", 1, 1, false, runCreate},     {"demo", 1, -1, false, runDemo},
-    {"check", 1, 1, false, runCheck},       {"index", 1, 1, false, runIndex},
-    {"backup", 1, 2, false, runBackup},     {"restore", 2, 2, false, runRestore},
-    {"pay", 1, -1, false, runPayment},      {"reverse", 1, -1, false, runPayment},
-    {"respite", 1, -1, false, runPayment},  {"report", 1, -1, true, runReport},
-    {"migrate", 2, 2, false, runMigrate},   {"export", 1, -1, false, runExport},
+    {"create", 1, 1, false, runCreate},  {"demo", 1, -1, false, runDemo},       {"check", 1, 1, false, runCheck},
+    {"index", 1, 1, false, runIndex},    {"backup", 1, 2, false, runBackup},    {"restore", 2, 2, false, runRestore},
+    {"pay", 1, -1, false, runPayment},   {"reverse", 1, -1, false, runPayment}, {"respite", 1, -1, false, runPayment},
+    {"report", 1, -1, true, runReport},  {"migrate", 2, 2, false, runMigrate},  {"export", 1, -1, false, runExport},
     {"import", 1, -1, false, runImport},
 };
 
@@ -280,8 +278,8 @@ int run(const TCommand &command, const TArgs &args)
     }
     // The system says "no such file" of a path it cannot take; the user is told why instead.
     for (const QString &path : args.mid(1, 2)) {
-        const QString tooLong = quorvan::TConnectionTarget::Parse(path).IsServer() ? QString()
-                                                                                 : quorvan::PathTooLongProblem(path);
+        const QString tooLong =
+            quorvan::TConnectionTarget::Parse(path).IsServer() ? QString() : quorvan::PathTooLongProblem(path);
         if (!tooLong.isEmpty()) {
             complain(tooLong);
             return 1;

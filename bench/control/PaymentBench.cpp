@@ -2,8 +2,8 @@
 // split, the re-plan and the one transaction that stores it all (the payment service's Pay).
 //   control_bench [--debtors N] [--db FILE]   (the office of BenchOffice.h, shared with storage_bench)
 
-#include "DataAccessFacade.h"
 #include "BenchOffice.h"
+#include "DataAccessFacade.h"
 #include "PaymentService.h"
 
 #include <QCoreApplication>

@@ -8,10 +8,10 @@
 #include "DataAccessFacade.h"
 #include "ExportService.h"
 #include "ImportService.h"
-#include "SchemaScript.h"
 #include "PortfolioService.h"
 #include "ReportManager.h"
 #include "ReportService.h"
+#include "SchemaScript.h"
 #include "TReport.h"
 
 #include <QFile>
@@ -66,7 +66,8 @@ void BM_ExportSchedule(benchmark::State &state)
     TDataAccessFacade facade;
     facade.Connection.Open(g_file);
     QTemporaryDir dir;
-    const QString out = dir.filePath(state.range(0) == 0 ? QStringLiteral("schedule.xlsx") : QStringLiteral("schedule.csv"));
+    const QString out =
+        dir.filePath(state.range(0) == 0 ? QStringLiteral("schedule.xlsx") : QStringLiteral("schedule.csv"));
     qint64 rows = 0;
     for (auto _ : state) {
         rows = TExportService(facade).ExportTable(QStringLiteral("schedule"), out);
@@ -86,17 +87,19 @@ void BM_Import10000Rows(benchmark::State &state)
         f.open(QIODevice::WriteOnly);
         QStringList lines{TImportService::ColumnTitles().join(u';')};
         for (int i = 1; i <= 10000; ++i) {
-            lines << QStringLiteral("Петров%1;Иван;Сергеевич;45 %2;%3;ОВД;Тула;Ленина;%4;;8 900 %3;ИМ-%1;15.%5.2024;%6;%7;%8;%9;%10")
-                         .arg(i)
-                         .arg(10 + i % 90)
-                         .arg(100000 + i)
-                         .arg(1 + i % 120)
-                         .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                         .arg(10000 + (i % 50) * 1000)
-                         .arg(6 + i % 30)
-                         .arg(12 + i % 20)
-                         .arg(1 + i % 28)
-                         .arg(i % 3 == 0 ? QStringLiteral("2000") : QString());
+            lines
+                << QStringLiteral(
+                       "Петров%1;Иван;Сергеевич;45 %2;%3;ОВД;Тула;Ленина;%4;;8 900 %3;ИМ-%1;15.%5.2024;%6;%7;%8;%9;%10")
+                       .arg(i)
+                       .arg(10 + i % 90)
+                       .arg(100000 + i)
+                       .arg(1 + i % 120)
+                       .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                       .arg(10000 + (i % 50) * 1000)
+                       .arg(6 + i % 30)
+                       .arg(12 + i % 20)
+                       .arg(1 + i % 28)
+                       .arg(i % 3 == 0 ? QStringLiteral("2000") : QString());
         }
         f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     }

@@ -2,12 +2,12 @@
 // an office of about 20 000 debtors: the list of all debtors in delay, and the schedule of a
 // 30-year credit (360 rows). Run by hand: build/bin/report_workflows_bench [--debtors N] [--db FILE]
 
-#include "DataAccessFacade.h"
-#include "ScreenlessDialogs.h"
 #include "BenchOffice.h"
+#include "DataAccessFacade.h"
 #include "PadegFIO.h"
 #include "ReportManager.h"
 #include "ScheduleArithmetic.h"
+#include "ScreenlessDialogs.h"
 #include "SystemController.h"
 #include "TReport.h"
 
@@ -82,7 +82,8 @@ void BM_AllDebtorsInDelayToPdf(benchmark::State &state)
         office->controller->BuildAllInsolventReport();
     }
     state.counters["pages"] = office->dialogs.pages;
-    state.SetLabel(std::string(office->dialogs.writePdf ? "query to PDF" : "query and layout only") + (warm ? ", warm" : ", fresh connection"));
+    state.SetLabel(std::string(office->dialogs.writePdf ? "query to PDF" : "query and layout only")
+                   + (warm ? ", warm" : ", fresh connection"));
 }
 
 void BM_Schedule360RowsToPdf(benchmark::State &state)
@@ -109,7 +110,12 @@ void BM_Schedule360RowsToPdf(benchmark::State &state)
     state.counters["pages"] = office.dialogs.pages;
 }
 
-BENCHMARK(BM_AllDebtorsInDelayToPdf)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllDebtorsInDelayToPdf)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Schedule360RowsToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

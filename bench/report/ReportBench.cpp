@@ -77,8 +77,8 @@ void BM_ScheduleToPdf(benchmark::State &state)
         pages = report.prepared().pageCount();
     }
     state.counters["pages"] = pages;
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
-                                                            benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] = benchmark::Counter(
+        static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScheduleToPdf)->Arg(1000)->Unit(benchmark::kMillisecond);
 

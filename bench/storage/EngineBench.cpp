@@ -11,9 +11,9 @@
 #include "StorageErrors.h"
 
 #include <QCoreApplication>
-#include <benchmark/benchmark.h>
 #include <algorithm>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -190,7 +190,8 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_DebtorsList" + suffix).c_str(), BM_DebtorsList, engine)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_Payment" + suffix).c_str(), BM_Payment, engine)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Payment" + suffix).c_str(), BM_Payment, engine)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_ReportQueries" + suffix).c_str(), BM_ReportQueries, engine)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_WritersWithIndexing" + suffix).c_str(), BM_WritersWithIndexing, engine)

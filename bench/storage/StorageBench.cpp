@@ -7,9 +7,9 @@
 //   file of the same size by "quorvan-db migrate")
 
 #include "Backup.h"
+#include "BenchOffice.h"
 #include "DataAccessFacade.h"
 #include "Query.h"
-#include "BenchOffice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,8 +42,7 @@ double plainScan()
     return bench::PlainScanOnce(facade().Connection);
 }
 
-template <typename F>
-void timed(benchmark::State &state, F work)
+template <typename F> void timed(benchmark::State &state, F work)
 {
     double total = 0;
     for (auto _ : state) {
@@ -57,7 +56,8 @@ void timed(benchmark::State &state, F work)
 // A debtor in the middle of the list who has credits.
 int someDebtor()
 {
-    TQuery q(facade().Connection, {QStringLiteral("SELECT DebtorID FROM Credits WHERE CreditID = (SELECT Max(CreditID) / 2 FROM Credits)")});
+    TQuery q(facade().Connection,
+             {QStringLiteral("SELECT DebtorID FROM Credits WHERE CreditID = (SELECT Max(CreditID) / 2 FROM Credits)")});
     q.Next();
     return q.Value(0).AsInt();
 }

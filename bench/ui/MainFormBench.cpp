@@ -5,13 +5,13 @@
 //
 //   mainform_bench [--debtors N] [--db FILE]   (see BenchOffice.h)
 
-#include "HistoryManager.h"
-#include "SettingsManager.h"
-#include "QuorvanApplication.h"
 #include "BenchOffice.h"
 #include "ConstraintedEdit.h"
 #include "DebtorsTableModel.h"
+#include "HistoryManager.h"
 #include "MainForm.h"
+#include "QuorvanApplication.h"
+#include "SettingsManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -96,8 +96,8 @@ std::u32string applyEnding(std::u32string_view word, const Ending &ending)
     std::u32string result(word.substr(0, word.size() - ending.drop));
     for (char32_t ch : ending.append) {
         const std::size_t pos = result.size();
-        const bool upper = pos < word.size() && Letters::isLetter(word[pos]) ? Letters::isUpper(word[pos])
-                                                                             : lastIsUpper;
+        const bool upper =
+            pos < word.size() && Letters::isLetter(word[pos]) ? Letters::isUpper(word[pos]) : lastIsUpper;
         result.push_back(upper ? Letters::toUpper(ch) : Letters::toLower(ch));
     }
     return result;
@@ -114,10 +114,10 @@ std::u32string declineWord(std::u32string_view word, NamePart part, Gender gende
         if (i > 0)
             result.push_back(U'-');
         const std::u32string_view piece = parts[i];
-        const Rule *rule = piece.empty() ? nullptr
-                                         : RuleBook::instance().find(part, lowered(piece), gender,
-                                                                     RuleBook::Filter::Declension,
-                                                                     i == 0 && parts.size() > 1);
+        const Rule *rule = piece.empty()
+                               ? nullptr
+                               : RuleBook::instance().find(part, lowered(piece), gender, RuleBook::Filter::Declension,
+                                                           i == 0 && parts.size() > 1);
         if (rule)
             result += applyEnding(piece, rule->endings[static_cast<std::size_t>(grammaticalCase - 2)]);
         else

@@ -8,11 +8,11 @@
 #if defined(_WIN32)
 // On Windows the module-definition file padeg.def names the exports, which also keeps them free of
 // the decoration __stdcall would add on 32-bit builds.
-#  define PADEG_CALL __stdcall
-#  define PADEG_EXPORT
+#define PADEG_CALL __stdcall
+#define PADEG_EXPORT
 #else
-#  define PADEG_CALL
-#  define PADEG_EXPORT __attribute__((visibility("default")))
+#define PADEG_CALL
+#define PADEG_EXPORT __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -41,7 +41,7 @@ PADEG_EXPORT int32_t PADEG_CALL GetSex(const char *name);
 // otherwise PADEG_BUFFER_TOO_SMALL is returned, nothing is written and *length is set to the
 // capacity needed. An empty name gives PADEG_OK and an empty result.
 PADEG_EXPORT int32_t PADEG_CALL GetFIOPadegFSAS(const char *fullName, int32_t grammaticalCase, char *buffer,
-                                                 int32_t *length);
+                                                int32_t *length);
 
 #ifdef __cplusplus
 }

@@ -39,8 +39,7 @@ public:
 
     // The rule for a lower-case word: a whole-word exception first, otherwise the suffix rule
     // with the longest matching ending (the earlier rule of the data on a tie); null when none fits.
-    const Rule *find(NamePart part, std::u32string_view word, Gender gender, Filter filter,
-                     bool firstOfCompound) const;
+    const Rule *find(NamePart part, std::u32string_view word, Gender gender, Filter filter, bool firstOfCompound) const;
 
 private:
     RuleBook();

@@ -97,8 +97,8 @@ void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
         {"OrderNumbers.LastNumber",
          "SELECT 1, LastNumber, (SELECT Max(OrderNumber) FROM PaymentHistory) FROM OrderNumbers "
          "WHERE LastNumber < (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)"},
-        {"ServerSchema.Revision",
-         "SELECT 1, Revision, " QUORVAN_SERVER_REVISION " FROM ServerSchema WHERE Revision <> " QUORVAN_SERVER_REVISION},
+        {"ServerSchema.Revision", "SELECT 1, Revision, " QUORVAN_SERVER_REVISION
+                                  " FROM ServerSchema WHERE Revision <> " QUORVAN_SERVER_REVISION},
     };
     auto run = [&](const Rule &rule) {
         const char *what = rule.what;
@@ -186,7 +186,8 @@ QStringList CheckDatabase(const QString &fileName)
                 }
             }
             if (total > shown) {
-                problems << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(rule.what)).arg(total - shown);
+                problems
+                    << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(rule.what)).arg(total - shown);
             }
         }
     } catch (const SQLite::Exception &e) {

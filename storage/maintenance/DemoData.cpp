@@ -17,47 +17,64 @@ namespace quorvan {
 
 namespace {
 
-const char *const kMaleSurnames[] = {"Иванов", "Смирнов", "Кузнецов", "Попов", "Васильев", "Петров", "Соколов",
-                                     "Михайлов", "Новиков", "Фёдоров", "Морозов", "Волков", "Алексеев", "Лебедев",
-                                     "Семёнов", "Егоров", "Павлов", "Козлов", "Степанов", "Николаев", "Орлов",
-                                     "Андреев", "Макаров", "Никитин", "Захаров", "Зайцев", "Соловьёв", "Борисов",
-                                     "Яковлев", "Григорьев", "Романов", "Воробьёв", "Сергеев", "Фролов", "Александров",
-                                     "Дмитриев", "Королёв", "Гусев", "Киселёв", "Ильин", "Максимов", "Поляков",
-                                     "Сорокин", "Виноградов", "Ковалёв", "Белов", "Медведев", "Антонов", "Тарасов",
-                                     "Жуков", "Баранов", "Филиппов", "Комаров", "Давыдов", "Беляев", "Герасимов",
-                                     "Богданов", "Осипов", "Сидоров", "Матвеев", "Титов", "Марков", "Миронов",
-                                     "Крылов", "Куликов", "Карпов", "Власов", "Мельников", "Денисов", "Гаврилов"};
-const char *const kNeutralSurnames[] = {"Шевченко", "Бондаренко", "Коваленко", "Ткачук", "Мельничук", "Дурново",
-                                        "Черных", "Седых", "Белых", "Кравец"};
-const char *const kMaleNames[] = {"Александр", "Алексей", "Андрей", "Антон", "Борис", "Вадим", "Валерий", "Василий",
-                                  "Виктор", "Владимир", "Геннадий", "Георгий", "Григорий", "Дмитрий", "Евгений",
-                                  "Игорь", "Илья", "Кирилл", "Константин", "Леонид", "Максим", "Михаил", "Николай",
-                                  "Олег", "Павел", "Пётр", "Роман", "Сергей", "Степан", "Юрий"};
-const char *const kFemaleNames[] = {"Анна", "Валентина", "Вера", "Галина", "Дарья", "Екатерина", "Елена", "Ирина",
-                                    "Ксения", "Лариса", "Любовь", "Людмила", "Марина", "Мария", "Наталья", "Нина",
-                                    "Ольга", "Светлана", "Софья", "Татьяна", "Юлия", "Надежда", "Алла", "Зоя"};
+const char *const kMaleSurnames[] = {
+    "Иванов",   "Смирнов",   "Кузнецов",  "Попов",    "Васильев",  "Петров",  "Соколов",  "Михайлов",    "Новиков",
+    "Фёдоров",  "Морозов",   "Волков",    "Алексеев", "Лебедев",   "Семёнов", "Егоров",   "Павлов",      "Козлов",
+    "Степанов", "Николаев",  "Орлов",     "Андреев",  "Макаров",   "Никитин", "Захаров",  "Зайцев",      "Соловьёв",
+    "Борисов",  "Яковлев",   "Григорьев", "Романов",  "Воробьёв",  "Сергеев", "Фролов",   "Александров", "Дмитриев",
+    "Королёв",  "Гусев",     "Киселёв",   "Ильин",    "Максимов",  "Поляков", "Сорокин",  "Виноградов",  "Ковалёв",
+    "Белов",    "Медведев",  "Антонов",   "Тарасов",  "Жуков",     "Баранов", "Филиппов", "Комаров",     "Давыдов",
+    "Беляев",   "Герасимов", "Богданов",  "Осипов",   "Сидоров",   "Матвеев", "Титов",    "Марков",      "Миронов",
+    "Крылов",   "Куликов",   "Карпов",    "Власов",   "Мельников", "Денисов", "Гаврилов"};
+const char *const kNeutralSurnames[] = {"Шевченко", "Бондаренко", "Коваленко", "Ткачук", "Мельничук",
+                                        "Дурново",  "Черных",     "Седых",     "Белых",  "Кравец"};
+const char *const kMaleNames[] = {
+    "Александр", "Алексей", "Андрей",   "Антон",   "Борис",   "Вадим", "Валерий", "Василий", "Виктор",     "Владимир",
+    "Геннадий",  "Георгий", "Григорий", "Дмитрий", "Евгений", "Игорь", "Илья",    "Кирилл",  "Константин", "Леонид",
+    "Максим",    "Михаил",  "Николай",  "Олег",    "Павел",   "Пётр",  "Роман",   "Сергей",  "Степан",     "Юрий"};
+const char *const kFemaleNames[] = {"Анна",   "Валентина", "Вера",    "Галина",  "Дарья",  "Екатерина",
+                                    "Елена",  "Ирина",     "Ксения",  "Лариса",  "Любовь", "Людмила",
+                                    "Марина", "Мария",     "Наталья", "Нина",    "Ольга",  "Светлана",
+                                    "Софья",  "Татьяна",   "Юлия",    "Надежда", "Алла",   "Зоя"};
 // Fathers' names in both forms.
-const char *const kPatronymics[][2] = {
-    {"Александрович", "Александровна"}, {"Алексеевич", "Алексеевна"},   {"Андреевич", "Андреевна"},
-    {"Борисович", "Борисовна"},         {"Васильевич", "Васильевна"},   {"Викторович", "Викторовна"},
-    {"Владимирович", "Владимировна"},   {"Геннадьевич", "Геннадьевна"}, {"Дмитриевич", "Дмитриевна"},
-    {"Евгеньевич", "Евгеньевна"},       {"Иванович", "Ивановна"},       {"Игоревич", "Игоревна"},
-    {"Михайлович", "Михайловна"},       {"Николаевич", "Николаевна"},   {"Олегович", "Олеговна"},
-    {"Павлович", "Павловна"},           {"Петрович", "Петровна"},       {"Сергеевич", "Сергеевна"},
-    {"Юрьевич", "Юрьевна"},             {"Ильич", "Ильинична"},         {"Кузьмич", "Кузьминична"}};
+const char *const kPatronymics[][2] = {{"Александрович", "Александровна"},
+                                       {"Алексеевич", "Алексеевна"},
+                                       {"Андреевич", "Андреевна"},
+                                       {"Борисович", "Борисовна"},
+                                       {"Васильевич", "Васильевна"},
+                                       {"Викторович", "Викторовна"},
+                                       {"Владимирович", "Владимировна"},
+                                       {"Геннадьевич", "Геннадьевна"},
+                                       {"Дмитриевич", "Дмитриевна"},
+                                       {"Евгеньевич", "Евгеньевна"},
+                                       {"Иванович", "Ивановна"},
+                                       {"Игоревич", "Игоревна"},
+                                       {"Михайлович", "Михайловна"},
+                                       {"Николаевич", "Николаевна"},
+                                       {"Олегович", "Олеговна"},
+                                       {"Павлович", "Павловна"},
+                                       {"Петрович", "Петровна"},
+                                       {"Сергеевич", "Сергеевна"},
+                                       {"Юрьевич", "Юрьевна"},
+                                       {"Ильич", "Ильинична"},
+                                       {"Кузьмич", "Кузьминична"}};
 const char *const kPlaces[][3] = {
     // region, district, city
-    {"Тульская обл.", "Ленинский р-н", "Тула"},       {"Тульская обл.", "Щёкинский р-н", "Щёкино"},
-    {"Калужская обл.", "", "Калуга"},                 {"Калужская обл.", "Малоярославецкий р-н", "Малоярославец"},
-    {"Рязанская обл.", "", "Рязань"},                 {"Орловская обл.", "Мценский р-н", "Мценск"},
-    {"Московская обл.", "Серпуховский р-н", "Серпухов"}, {"Владимирская обл.", "Суздальский р-н", "Суздаль"},
-    {"Ярославская обл.", "", "Ярославль"},            {"Тверская обл.", "Торжокский р-н", "Торжок"}};
-const char *const kStreets[] = {"ул. Ленина", "ул. Советская", "ул. Мира", "ул. Садовая", "ул. Гагарина",
-                                "пр-т Ленина", "ул. Пушкина", "ул. Молодёжная", "ул. Школьная", "ул. Лесная",
-                                "ул. Новая", "ул. Набережная", "пер. Почтовый", "ул. Заречная", "ул. Полевая"};
+    {"Тульская обл.", "Ленинский р-н", "Тула"},
+    {"Тульская обл.", "Щёкинский р-н", "Щёкино"},
+    {"Калужская обл.", "", "Калуга"},
+    {"Калужская обл.", "Малоярославецкий р-н", "Малоярославец"},
+    {"Рязанская обл.", "", "Рязань"},
+    {"Орловская обл.", "Мценский р-н", "Мценск"},
+    {"Московская обл.", "Серпуховский р-н", "Серпухов"},
+    {"Владимирская обл.", "Суздальский р-н", "Суздаль"},
+    {"Ярославская обл.", "", "Ярославль"},
+    {"Тверская обл.", "Торжокский р-н", "Торжок"}};
+const char *const kStreets[] = {"ул. Ленина",  "ул. Советская",  "ул. Мира",       "ул. Садовая",  "ул. Гагарина",
+                                "пр-т Ленина", "ул. Пушкина",    "ул. Молодёжная", "ул. Школьная", "ул. Лесная",
+                                "ул. Новая",   "ул. Набережная", "пер. Почтовый",  "ул. Заречная", "ул. Полевая"};
 
-template <typename T, size_t N>
-constexpr size_t countOf(const T (&)[N])
+template <typename T, size_t N> constexpr size_t countOf(const T (&)[N])
 {
     return N;
 }
@@ -69,8 +86,7 @@ public:
     int below(int n) { return static_cast<int>(m_engine() % static_cast<quint32>(n)); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     bool chance(int percent) { return below(100) < percent; }
-    template <typename T, size_t N>
-    const T &pick(const T (&items)[N]) { return items[below(static_cast<int>(N))]; }
+    template <typename T, size_t N> const T &pick(const T (&items)[N]) { return items[below(static_cast<int>(N))]; }
 
 private:
     std::mt19937 m_engine;
@@ -97,8 +113,7 @@ struct BulkRows {
           payment(connection, PaymentFields().Insert())
     {
     }
-    template <typename Row>
-    static QStringList keyed(const TTableFields<Row> &table)
+    template <typename Row> static QStringList keyed(const TTableFields<Row> &table)
     {
         QStringList columns = table.WrittenColumns(true);
         columns.prepend(QString::fromLatin1(table.Key));
@@ -246,8 +261,11 @@ void makeDebtor(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, const QD
     debtor.Name = name;
     debtor.Surname = surname;
     debtor.PatronymicName = patronymic;
-    debtor.Telephone = u("8 (%1) %2-%3-%4").arg(rnd.between(900, 999)).arg(rnd.between(100, 999))
-                           .arg(rnd.between(10, 99)).arg(rnd.between(10, 99));
+    debtor.Telephone = u("8 (%1) %2-%3-%4")
+                           .arg(rnd.between(900, 999))
+                           .arg(rnd.between(100, 999))
+                           .arg(rnd.between(10, 99))
+                           .arg(rnd.between(10, 99));
     debtor.PostCode = QString::number(rnd.between(300000, 399999));
     debtor.Region = u(place[0]);
     debtor.District = u(place[1]);
@@ -257,8 +275,8 @@ void makeDebtor(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, const QD
     debtor.Flat = rnd.chance(25) ? QString() : QString::number(rnd.between(1, 240));
     debtor.PassportSeries = u("%1 %2").arg(rnd.between(10, 99)).arg(rnd.between(0, 99), 2, 10, QLatin1Char('0'));
     debtor.PassportNumber = QStringLiteral("%1").arg(rnd.between(0, 999999), 6, 10, QLatin1Char('0'));
-    debtor.PassportInfo = u("Отделом УФМС России по %1 в г. %2, %3").arg(u(place[0]), u(place[2]),
-                                                                      issued.toString(QStringLiteral("dd.MM.yyyy")));
+    debtor.PassportInfo = u("Отделом УФМС России по %1 в г. %2, %3")
+                              .arg(u(place[0]), u(place[2]), issued.toString(QStringLiteral("dd.MM.yyyy")));
     facade.InsertDebtor(&debtor);
     const int credits = rnd.chance(10) ? 0 : rnd.between(1, 4);
     for (int i = 1; i <= credits; ++i) {
@@ -327,15 +345,17 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
                 // What the payment trigger would have made: the sum of each credit's payments, and
                 // receipt numbers in the order the payments were written (the keys of a new file have
                 // no gaps).
-                facade.Connection.Exec("UPDATE Credits SET PaymentsSum = p.Total FROM (SELECT CreditID, "
-                                       "round(Sum(IfNull(PaymentSum, 0)), 4) AS Total FROM PaymentHistory GROUP BY CreditID) p "
-                                       "WHERE p.CreditID = Credits.CreditID");
+                facade.Connection.Exec(
+                    "UPDATE Credits SET PaymentsSum = p.Total FROM (SELECT CreditID, "
+                    "round(Sum(IfNull(PaymentSum, 0)), 4) AS Total FROM PaymentHistory GROUP BY CreditID) p "
+                    "WHERE p.CreditID = Credits.CreditID");
                 facade.Connection.Exec("UPDATE PaymentHistory SET OrderNumber = PaymentID");
             }
             if (onFile) {
                 AddMissingSchemaObjects(facade.Connection.db());
             } else {
-                facade.Connection.Exec("UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
+                facade.Connection.Exec(
+                    "UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
                 // The schedule rows came with their keys: the engine's own count goes on above them.
                 facade.Connection.Exec("SELECT setval(pg_get_serial_sequence('PaymentSchedule', 'scheduleid'), "
                                        "IfNull(Max(ScheduleID), 0) + 1, false) FROM PaymentSchedule");

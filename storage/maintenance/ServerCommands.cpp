@@ -85,7 +85,8 @@ QString pgTool(const char *name)
         return found;
     }
     QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    std::sort(versions.begin(), versions.end(),
+              [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
     for (const QString &v : versions) {
         const QString path = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, QString::fromLatin1(name));
         if (QFileInfo(path).isExecutable()) {
@@ -154,8 +155,9 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
     // which the next run fills.
     const bool made = CreateBareServerDatabase(target);
 
-    const QString context = made ? QStringLiteral("Перенос в базу данных %1 не удался; она удалена.").arg(shown)
-                                 : QStringLiteral("Перенос в базу данных %1 не удался; она осталась пустой.").arg(shown);
+    const QString context = made
+                                ? QStringLiteral("Перенос в базу данных %1 не удался; она удалена.").arg(shown)
+                                : QStringLiteral("Перенос в базу данных %1 не удался; она осталась пустой.").arg(shown);
     const auto dropMade = [&] {
         if (!made) {
             return;
@@ -185,9 +187,9 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
             }
             std::set<std::string> serverColumns;
             {
-                const TPgResult columns = server.Exec(
-                    "SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND table_name = $1",
-                    {QString::fromLatin1(table).toLower().toStdString()});
+                const TPgResult columns = server.Exec("SELECT column_name FROM information_schema.columns WHERE "
+                                                      "table_schema = 'public' AND table_name = $1",
+                                                      {QString::fromLatin1(table).toLower().toStdString()});
                 for (int i = 0; i < columns.Rows(); ++i) {
                     serverColumns.insert(columns.Text(i, 0));
                 }
@@ -243,7 +245,8 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
             server.Exec(std::string("ALTER TABLE ") + table + " DISABLE TRIGGER USER");
             server.CopyIn(std::string("COPY ") + table + " (" + list + ") FROM STDIN", rows);
             server.Exec(std::string("ALTER TABLE ") + table + " ENABLE TRIGGER USER");
-            progress(QStringLiteral("%1: %2 строк (%3 с)").arg(QString::fromLatin1(table)).arg(count).arg(seconds(step)));
+            progress(
+                QStringLiteral("%1: %2 строк (%3 с)").arg(QString::fromLatin1(table)).arg(count).arg(seconds(step)));
         }
         step.restart();
         for (const char *table : kTables) {
@@ -253,8 +256,8 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
             }
             // The column argument is taken literally, so in the folded spelling.
             server.Exec(std::string("SELECT setval(pg_get_serial_sequence('") + table + "', '"
-                        + QString::fromLatin1(key).toLower().toStdString() + "'), IfNull(Max(" + key + "), 0) + 1, false) FROM "
-                        + table);
+                        + QString::fromLatin1(key).toLower().toStdString() + "'), IfNull(Max(" + key
+                        + "), 0) + 1, false) FROM " + table);
         }
         server.Exec("UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
         server.Exec("COMMIT");
@@ -266,7 +269,8 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
             analysed += (analysed.empty() ? "ANALYZE " : ", ") + std::string(table);
         }
         server.Exec(analysed + ", OrderNumbers");
-        progress(QStringLiteral("Счётчики ключей и номеров ордеров установлены, статистика собрана (%1 с)").arg(seconds(step)));
+        progress(QStringLiteral("Счётчики ключей и номеров ордеров установлены, статистика собрана (%1 с)")
+                     .arg(seconds(step)));
     } catch (const EPgFailure &e) {
         dropMade();
         raise(e, context);
@@ -277,8 +281,9 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
     step.restart();
     const QStringList found = CheckDatabase(target);
     if (!found.isEmpty()) {
-        throw Exception(QStringLiteral("База данных %1 на сервере не прошла проверку после переноса (%2):\r\n  %3")
-                            .arg(shown, QString::number(found.size()), found.mid(0, 10).join(QStringLiteral("\r\n  "))));
+        throw Exception(
+            QStringLiteral("База данных %1 на сервере не прошла проверку после переноса (%2):\r\n  %3")
+                .arg(shown, QString::number(found.size()), found.mid(0, 10).join(QStringLiteral("\r\n  "))));
     }
     progress(QStringLiteral("База данных %1 проверена на сервере: ошибок не найдено (%2 с)").arg(shown, seconds(step)));
     progress(QStringLiteral("Перенос занял %1 с").arg(seconds(total)));
@@ -296,12 +301,14 @@ QString BackupServerDatabase(const QString &target, const QString &folder)
         path = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".dump");
     }
     const QString part = path + QStringLiteral(".part");
-    const QString what = QStringLiteral("Не удалось создать копию базы данных %1").arg(TConnectionTarget::Parse(target).Text());
+    const QString what =
+        QStringLiteral("Не удалось создать копию базы данных %1").arg(TConnectionTarget::Parse(target).Text());
     QString password;
     const QString dumped = toolTarget(target, &password);
     try {
-        runTool(pgTool("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), part, QStringLiteral("--dbname=") + dumped},
-                what, password);
+        runTool(pgTool("pg_dump"),
+                {QStringLiteral("-Fc"), QStringLiteral("-f"), part, QStringLiteral("--dbname=") + dumped}, what,
+                password);
         runTool(pgTool("pg_restore"), {QStringLiteral("--list"), part}, what);
     } catch (...) {
         QFile::remove(part);
@@ -333,8 +340,8 @@ void RestoreServerDatabase(const QString &dump, const QString &target)
     const QString restored = toolTarget(target, &password);
     try {
         runTool(pgTool("pg_restore"),
-                {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
-                 QStringLiteral("--dbname=") + restored, dump},
+                {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"),
+                 QStringLiteral("--single-transaction"), QStringLiteral("--dbname=") + restored, dump},
                 what, password);
     } catch (...) {
         try {

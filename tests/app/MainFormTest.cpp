@@ -3,14 +3,14 @@
 
 #include "MainForm.h"
 
-#include "QuorvanApplication.h"
-#include "Query.h"
-#include "SchemaScript.h"
 #include "ConstraintedEdit.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
 #include "MessageBox.h"
 #include "NoHScrollTreeView.h"
+#include "Query.h"
+#include "QuorvanApplication.h"
+#include "SchemaScript.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,13 +20,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
-#include <QSet>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -114,8 +114,8 @@ protected:
     }
 
     // A credit with one schedule row per flag pair; the database derives the delay counts.
-    int addCredit(int debtorId, const std::vector<std::pair<int, int>> &flags, Currency full = Currency::fromRubles(1000),
-                  Currency paid = Currency())
+    int addCredit(int debtorId, const std::vector<std::pair<int, int>> &flags,
+                  Currency full = Currency::fromRubles(1000), Currency paid = Currency())
     {
         TCredit c;
         c.CreditSize = c.FullMustBePaymentSum = full;
@@ -197,7 +197,8 @@ protected:
         QStandardItemModel *model = form->DebtorsTreeModel;
         for (int r = 0; r < model->rowCount(); ++r) {
             const QModelIndex root = model->index(r, 0);
-            lines << root.data().toString() + (form->DebtorsTreeView->isExpanded(root) ? QString() : QStringLiteral(" [-]"));
+            lines << root.data().toString()
+                         + (form->DebtorsTreeView->isExpanded(root) ? QString() : QStringLiteral(" [-]"));
             for (int c = 0; c < model->rowCount(root); ++c) {
                 lines << QStringLiteral("  ") + model->index(c, 0, root).data().toString();
             }
@@ -281,7 +282,9 @@ TEST_F(MainFormTest, KindAndNameFiltersReplaceEachOther)
     const QStringList everyone{QStringLiteral("Иванов"), QStringLiteral("Ивлев"), QStringLiteral("Ильин"),
                                QStringLiteral("Петров"), QStringLiteral("Сидоров")};
     ASSERT_EQ(surnames(), everyone);
-    ASSERT_EQ(gridColumn(QStringLiteral("Активных просрочек")), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0")}));
+    ASSERT_EQ(gridColumn(QStringLiteral("Активных просрочек")),
+              (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+                           QStringLiteral("0")}));
 
     // The combo box: arrow keys choose an item as a user would.
     form->FilterComboBox->setFocus();
@@ -338,7 +341,7 @@ TEST_F(MainFormTest, KeyboardReachesEveryCommandAndTabLeavesTheGrid)
     addDebtor(QStringLiteral("Иванов"));
     // One underlined letter per caption, none twice on one menu level; the recent files keep theirs.
     std::function<void(const QList<QAction *> &, const QString &)> check = [&](const QList<QAction *> &actions,
-                                                                             const QString &where) {
+                                                                               const QString &where) {
         QSet<QChar> seen;
         for (const QAction *a : actions) {
             if (a->isSeparator() || a->text().isEmpty()) {
@@ -512,10 +515,11 @@ TEST_F(MainFormTest, DetailsTreeForFullAndEmptyDebtors)
           QStringLiteral("Телефоны [-]")}},
         {1,
          {QStringLiteral("ФИО"), QStringLiteral("  Иванов Иван Иванович"), QStringLiteral("Паспорт"),
-          QStringLiteral("  Серия: 4501"), QStringLiteral("  Номер: 123456"), QStringLiteral("  Выдан: ОВД Тверского р-на"),
-          QStringLiteral("Адресс"), QStringLiteral("  Идекс: 300000"), QStringLiteral("  Область/край: Тульская"),
-          QStringLiteral("  Район: Ленинский"), QStringLiteral("  Город: Тула"), QStringLiteral("  Улица: Советская"),
-          QStringLiteral("  Дом: 5"), QStringLiteral("  Квартира: 12"), QStringLiteral("Телефоны"),
+          QStringLiteral("  Серия: 4501"), QStringLiteral("  Номер: 123456"),
+          QStringLiteral("  Выдан: ОВД Тверского р-на"), QStringLiteral("Адресс"), QStringLiteral("  Идекс: 300000"),
+          QStringLiteral("  Область/край: Тульская"), QStringLiteral("  Район: Ленинский"),
+          QStringLiteral("  Город: Тула"), QStringLiteral("  Улица: Советская"), QStringLiteral("  Дом: 5"),
+          QStringLiteral("  Квартира: 12"), QStringLiteral("Телефоны"),
           QStringLiteral("  +7 4872 11-22-33, 8 910 000-00-00")}},
         {2,
          {QStringLiteral("ФИО"), QStringLiteral("  Яшин  "), QStringLiteral("Паспорт [-]"), QStringLiteral("Адресс"),
@@ -612,8 +616,8 @@ TEST_F(MainFormTest, CreditsListColoursAndCreditActions)
     }
 
     // Commands whose workflows are not in the program yet stay off whatever is selected.
-    QAction *creditActions[] = {form->ShowCreditAction, form->ShowCreditPaymentsHistoryAction,
-                                form->DeleteCreditAction, form->MakeCreditPaymentAction};
+    QAction *creditActions[] = {form->ShowCreditAction, form->ShowCreditPaymentsHistoryAction, form->DeleteCreditAction,
+                                form->MakeCreditPaymentAction};
     list->setCurrentItem(list->topLevelItem(0));
     for (QAction *a : creditActions) {
         if (a->property("pending").toBool()) {

@@ -2,8 +2,8 @@
 
 #include "Backup.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <condition_variable>
 #include <mutex>

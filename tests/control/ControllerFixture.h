@@ -4,21 +4,20 @@
 
 // The controller without windows: a recording window and scripted dialogs over a temporary office.
 
-#include "SystemController.h"
-#include "PaymentService.h"
 #include "DataAccessFacade.h"
+#include "PaymentService.h"
 #include "Query.h"
 #include "SchemaScript.h"
+#include "SystemController.h"
 #include "TReport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace quorvan::test {
-
 
 // Records what the controller pushes to the window.
 struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialogs {
@@ -60,13 +59,17 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
     // The dialogs as a test plays them: each answer is a function of what the dialog is given;
     // without one the dialog is cancelled.
     std::function<bool(TDebtor *, TDebtorEditorMode)> debtorEditor;
-    std::function<bool(TDebtor *, TCredit *, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *)> creditEditor;
+    std::function<bool(TDebtor *, TCredit *, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *)>
+        creditEditor;
     std::function<bool(const QString &)> deletion;
     std::function<bool(TCompany *)> companySettings;
     QStringList questions;
     bool questionAnswer = false;
 
-    bool ExecuteDebtorEditor(TDebtor *debtor, TDebtorEditorMode mode) override { return debtorEditor && debtorEditor(debtor, mode); }
+    bool ExecuteDebtorEditor(TDebtor *debtor, TDebtorEditorMode mode) override
+    {
+        return debtorEditor && debtorEditor(debtor, mode);
+    }
     bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, TCreditEditorMode mode,
                              TPaymentSchedule *schedule) override
     {
@@ -83,7 +86,8 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
     QStringList notices;
     void ShowNotice(const QString &text, const QString &) override { notices << text; }
 
-    std::function<bool(TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *, TPaymentHistoryItem *, IAheadVisitor *)>
+    std::function<bool(TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *, TPaymentHistoryItem *,
+                       IAheadVisitor *)>
         paymentForm;
     std::function<int(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *)> aheadDecision;
     // The answer the ahead question last got during the payment dialog; the dialog returns it.
@@ -160,7 +164,8 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
     // Progress runs keep the last (done, total) reported.
     int progressRuns = 0;
     std::pair<qint64, qint64> lastProgress{-1, -1};
-    void RunWithProgress(const QString &, const std::function<void(const std::function<bool(qint64, qint64)> &)> &work) override
+    void RunWithProgress(const QString &,
+                         const std::function<void(const std::function<bool(qint64, qint64)> &)> &work) override
     {
         ++progressRuns;
         work([this](qint64 done, qint64 total) {
@@ -201,7 +206,10 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
         year = chosenMonth->second;
         return true;
     }
-    void ShowWarning(const QString &text, const QString &caption) override { warnings << caption + QLatin1Char('|') + text; }
+    void ShowWarning(const QString &text, const QString &caption) override
+    {
+        warnings << caption + QLatin1Char('|') + text;
+    }
     void ShowReport(report::TReport &prepared, const QString &name) override
     {
         ShownReport shown;
@@ -265,9 +273,9 @@ protected:
     // Makes the engine refuse every row of a table at a moment ("BEFORE DELETE"), until stopped.
     void refuse(const char *when, const char *table)
     {
-        const QString sql = onServer()
-            ? QStringLiteral("CREATE TRIGGER Refuse %1 ON %2 FOR EACH ROW EXECUTE FUNCTION Refused()")
-            : QStringLiteral("CREATE TRIGGER Refuse %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const QString sql =
+            onServer() ? QStringLiteral("CREATE TRIGGER Refuse %1 ON %2 FOR EACH ROW EXECUTE FUNCTION Refused()")
+                       : QStringLiteral("CREATE TRIGGER Refuse %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
         if (onServer()) {
             TQuery(facade.Connection, {QStringLiteral("CREATE OR REPLACE FUNCTION Refused() RETURNS trigger LANGUAGE "
                                                       "plpgsql AS 'BEGIN RAISE EXCEPTION ''refused''; END'")})
@@ -321,9 +329,9 @@ protected:
     bool onServer() const override { return GetParam(); }
 };
 
-#define QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(Suite)                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(false, true),                                       \
-                             [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Server" : "File"; })
-
+#define QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(Suite)                                                                       \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        Engines, Suite, ::testing::Values(false, true),                                                                \
+        [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Server" : "File"; })
 
 } // namespace quorvan::test

@@ -46,21 +46,21 @@ TEST_P(DebtorSearchTest, EveryKeyFindsItsBorrowerAndNoOneElse)
         const char *typed;
         std::set<int> found;
     };
-    for (const Case &c : std::initializer_list<Case>{
-             {"8 (963) 922-83-22", {orlov}},      // 8 and +7 meet: the last ten digits
-             {"9639228322", {orlov}},
-             {"+7 (916) 000 11 22", {sokolova}},  // the second number in the box
-             {"8 (963) 922-83-23", {}},
-             {"4507 123456", {orlov}},            // series and number, with or without blanks
-             {"4507123456", {orlov}},
-             {"654321", {sokolova}},              // the number alone
-             {"25-158/2", {orlov}},               // a contract, whole or a part, any case
-             {"зк-77", {sokolova}},
-             {"ленина", {orlov}},                 // a part of the address
-             {"Тула, Садовая 5", {sokolova}},
-             {"ленина 5", {orlov}},
-             {"Пушкина", {}},
-             {"   ", {}}}) {
+    for (const Case &c :
+         std::initializer_list<Case>{{"8 (963) 922-83-22", {orlov}}, // 8 and +7 meet: the last ten digits
+                                     {"9639228322", {orlov}},
+                                     {"+7 (916) 000 11 22", {sokolova}}, // the second number in the box
+                                     {"8 (963) 922-83-23", {}},
+                                     {"4507 123456", {orlov}}, // series and number, with or without blanks
+                                     {"4507123456", {orlov}},
+                                     {"654321", {sokolova}}, // the number alone
+                                     {"25-158/2", {orlov}},  // a contract, whole or a part, any case
+                                     {"зк-77", {sokolova}},
+                                     {"ленина", {orlov}}, // a part of the address
+                                     {"Тула, Садовая 5", {sokolova}},
+                                     {"ленина 5", {orlov}},
+                                     {"Пушкина", {}},
+                                     {"   ", {}}}) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(TDebtorSearch(facade.Connection).Find(QString::fromUtf8(c.typed)), c.found);
     }
@@ -114,10 +114,16 @@ TEST(TaxNumber, TwelveDigitsWithBothCheckDigitsRight)
         const char *inn;
         bool ok;
     };
-    for (const Case &c : {Case{"500100732259", true}, {"", true}, {"500100732258", false}, {"500100732249", false},
-                          {"50010073225", false}, {"5001007322590", false}, {"50010073225O", false}}) {
+    for (const Case &c : {Case{"500100732259", true},
+                          {"", true},
+                          {"500100732258", false},
+                          {"500100732249", false},
+                          {"50010073225", false},
+                          {"5001007322590", false},
+                          {"50010073225O", false}}) {
         SCOPED_TRACE(c.inn);
-        EXPECT_EQ(PersonalInnProblem(QString::fromLatin1(c.inn)).isEmpty(), c.ok) << PersonalInnProblem(QString::fromLatin1(c.inn)).toStdString();
+        EXPECT_EQ(PersonalInnProblem(QString::fromLatin1(c.inn)).isEmpty(), c.ok)
+            << PersonalInnProblem(QString::fromLatin1(c.inn)).toStdString();
     }
     EXPECT_FALSE(BirthDateProblem(QDate(2030, 1, 1), QDate(2026, 12, 16)).isEmpty());
     EXPECT_FALSE(BirthDateProblem(QDate(1899, 12, 31), QDate(2026, 12, 16)).isEmpty());

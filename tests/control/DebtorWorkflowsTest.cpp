@@ -3,8 +3,8 @@
 
 #include "ControllerFixture.h"
 
-#include "Query.h"
 #include "DatabaseCheck.h"
+#include "Query.h"
 #include "ScheduleArithmetic.h"
 
 using namespace quorvan;
@@ -35,9 +35,8 @@ protected:
     int debtorWithPaidCredit(TSystemController &controller)
     {
         controller.LocateDebtor(views.dataSet, 1);
-        views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *s) {
-            return typeCredit(c, s);
-        };
+        views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode,
+                                TPaymentSchedule *s) { return typeCredit(c, s); };
         controller.AddCredit();
         TPaymentHistoryItem payment;
         payment.PaymentDate = DateToDateTime(QDate(2009, 3, 9));
@@ -58,7 +57,8 @@ TEST_P(DebtorWorkflowsTest, AddedDebtorBecomesCurrentAndGetsTheCreditOfferedAfte
     };
     views.questionAnswer = true;
     int creditEditorDebtor = 0;
-    views.creditEditor = [&](TDebtor *d, TCredit *c, ICreditReportInterface *reports, TCreditEditorMode mode, TPaymentSchedule *s) {
+    views.creditEditor = [&](TDebtor *d, TCredit *c, ICreditReportInterface *reports, TCreditEditorMode mode,
+                             TPaymentSchedule *s) {
         creditEditorDebtor = d->GetID();
         EXPECT_EQ(reports, nullptr);
         EXPECT_EQ(mode, TCreditEditorMode::Add);
@@ -178,7 +178,8 @@ TEST_P(DebtorWorkflowsTest, RespiteMadeInTheViewerIsStoredAndIndexed)
 {
     auto controller = make();
     debtorWithPaidCredit(*controller);
-    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode mode, TPaymentSchedule *s) {
+    views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode mode,
+                            TPaymentSchedule *s) {
         EXPECT_EQ(mode, TCreditEditorMode::View);
         EXPECT_EQ(s->Count(), 12);
         TPaymentSchedule respite;
@@ -226,7 +227,8 @@ TEST_P(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
         d->Surname = QStringLiteral("Новиков");
         return true;
     };
-    const auto editor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode mode, TPaymentSchedule *s) {
+    const auto editor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode mode,
+                           TPaymentSchedule *s) {
         if (mode == TCreditEditorMode::Add) {
             return typeCredit(c, s);
         }

@@ -36,16 +36,18 @@ protected:
 TEST_F(ExportServiceTest, AnXlsxReadBackHoldsTheGridsValuesWithTheirTypes)
 {
     // The payments history grid: keys, moments with their time, money.
-    TQuery busiest(facade.Connection, {QStringLiteral("SELECT CreditID, count(*) AS N FROM PaymentHistory GROUP BY CreditID "
-                                                      "ORDER BY N DESC LIMIT 1")});
+    TQuery busiest(facade.Connection,
+                   {QStringLiteral("SELECT CreditID, count(*) AS N FROM PaymentHistory GROUP BY CreditID "
+                                   "ORDER BY N DESC LIMIT 1")});
     ASSERT_TRUE(busiest.Next());
     std::unique_ptr<TDataSet> grid = facade.SelectCreditPayments(busiest.Value("CreditID").AsInt());
     ASSERT_GT(grid->RecordCount(), 3);
     TExportService::ExportDataSet(*grid, out("history.xlsx"), QStringLiteral("История платежей"));
     const auto sheet = XlsxFile(out("history.xlsx")).sheet(1);
     ASSERT_EQ(static_cast<int>(sheet.size()), grid->RecordCount() + 1);
-    const QStringList titles{QStringLiteral("Код платежа"), QStringLiteral("Дата платежа"), QStringLiteral("Платёж, руб"),
-                             QStringLiteral("Опережение, руб"), QStringLiteral("Итого, руб")};
+    const QStringList titles{QStringLiteral("Код платежа"), QStringLiteral("Дата платежа"),
+                             QStringLiteral("Платёж, руб"), QStringLiteral("Опережение, руб"),
+                             QStringLiteral("Итого, руб")};
     ASSERT_EQ(sheet[0].size(), static_cast<size_t>(titles.size()));
     for (int c = 0; c < titles.size(); ++c) {
         EXPECT_EQ(sheet[0][static_cast<size_t>(c)].text, titles[c]);
@@ -53,7 +55,9 @@ TEST_F(ExportServiceTest, AnXlsxReadBackHoldsTheGridsValuesWithTheirTypes)
     for (int r = 0; r < grid->RecordCount(); ++r) {
         SCOPED_TRACE(r);
         const auto &row = sheet[static_cast<size_t>(r) + 1];
-        const auto value = [&](const char *name) { return grid->Value(r, grid->FieldIndex(QString::fromLatin1(name))); };
+        const auto value = [&](const char *name) {
+            return grid->Value(r, grid->FieldIndex(QString::fromLatin1(name)));
+        };
         EXPECT_EQ(row[0].type, XlsxCell::Type::Number);
         EXPECT_EQ(row[0].number, value("PaymentID").AsInteger());
         EXPECT_EQ(row[0].format, QString());
@@ -109,8 +113,10 @@ TEST_F(ExportServiceTest, ACsvIsWhatRussianExcelOpens)
                                       {QStringLiteral("Срок"), FieldKind::Integer}};
     std::vector<std::vector<TFieldValue>> rows{
         {TFieldValue(QStringLiteral("Иванов; Пётр \"младший\"")), TFieldValue(Currency::fromRaw(12345675)),
-         TFieldValue(DateToDateTime(QDate(2009, 5, 20))), TFieldValue(DateToDateTime(QDate(2009, 5, 20)) + 0.5), TFieldValue(qint64(12))},
-        {TFieldValue(QStringLiteral("=HYPERLINK(\"x\")")), TFieldValue(Currency::fromRaw(-50)), TFieldValue(), TFieldValue(), TFieldValue()}};
+         TFieldValue(DateToDateTime(QDate(2009, 5, 20))), TFieldValue(DateToDateTime(QDate(2009, 5, 20)) + 0.5),
+         TFieldValue(qint64(12))},
+        {TFieldValue(QStringLiteral("=HYPERLINK(\"x\")")), TFieldValue(Currency::fromRaw(-50)), TFieldValue(),
+         TFieldValue(), TFieldValue()}};
     TExportService::ExportRows(columns, rows, out("list.csv"), QStringLiteral("Список"));
     QFile f(out("list.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -15,13 +15,15 @@ using namespace quorvan::test;
 
 namespace {
 
-const QString Titles = QStringLiteral("Фамилия;Имя;Отчество;Серия паспорта;Номер паспорта;Кем выдан;Город;Улица;Дом;Квартира;"
-                                      "Телефон;Номер договора;Дата договора;Сумма;Срок, мес;Ставка, %;Число выплаты;Уже выплачено");
+const QString Titles =
+    QStringLiteral("Фамилия;Имя;Отчество;Серия паспорта;Номер паспорта;Кем выдан;Город;Улица;Дом;Квартира;"
+                   "Телефон;Номер договора;Дата договора;Сумма;Срок, мес;Ставка, %;Число выплаты;Уже выплачено");
 
 QString good(int i)
 {
-    return QStringLiteral("Петров%1;Иван;Сергеевич;45 0%2;10000%1;ОВД;Тула;Ленина;%1;;8 900 000 00 0%2;ИМ-%1;15.01.2009;"
-                          "12 000,00;12;24;15;%3")
+    return QStringLiteral(
+               "Петров%1;Иван;Сергеевич;45 0%2;10000%1;ОВД;Тула;Ленина;%1;;8 900 000 00 0%2;ИМ-%1;15.01.2009;"
+               "12 000,00;12;24;15;%3")
         .arg(i)
         .arg(i % 10)
         .arg(i == 3 ? QStringLiteral("1500,50") : QString());
@@ -55,23 +57,28 @@ TEST_P(ImportServiceTest, GoodRowsGoInBadOnesAreNamedAndASecondRunBringsNothing)
     for (int i = 1; i <= 10; ++i) {
         lines << good(i);
     }
-    lines << QStringLiteral("Сидоров;;Петрович;45 11;200001;ОВД;Тула;Мира;1;;;Б-1;15.01.2009;1000;6;20;10;")    // no name
-          << QStringLiteral("Сидоров;Олег;Петрович;45 12;200002;ОВД;Тула;Мира;1;;;Б-2;31.02.2009;1000;6;20;10;") // bad date
-          << QStringLiteral("Сидоров;Олег;Петрович;45 13;200003;ОВД;Тула;Мира;1;;;Б-3;15.01.2009;1000;6;1200;10;") // rate
-          << good(4).replace(QStringLiteral("ИМ-4"), QStringLiteral("Б-4"))                                // borrower again
-          << QStringLiteral("Сидоров;Олег;Петрович;45 15;200005;ОВД;Тула;Мира;1;;;занят-1;15.01.2009;1000;6;20;10;"); // taken
+    lines << QStringLiteral("Сидоров;;Петрович;45 11;200001;ОВД;Тула;Мира;1;;;Б-1;15.01.2009;1000;6;20;10;") // no name
+          << QStringLiteral(
+                 "Сидоров;Олег;Петрович;45 12;200002;ОВД;Тула;Мира;1;;;Б-2;31.02.2009;1000;6;20;10;") // bad date
+          << QStringLiteral(
+                 "Сидоров;Олег;Петрович;45 13;200003;ОВД;Тула;Мира;1;;;Б-3;15.01.2009;1000;6;1200;10;") // rate
+          << good(4).replace(QStringLiteral("ИМ-4"), QStringLiteral("Б-4")) // borrower again
+          << QStringLiteral(
+                 "Сидоров;Олег;Петрович;45 15;200005;ОВД;Тула;Мира;1;;;занят-1;15.01.2009;1000;6;20;10;"); // taken
     TImportService service(facade);
     const TDateTime now = DateToDateTime(QDate(2009, 3, 10)) + 0.5;
     TImportPlan plan = service.CheckFile(write(lines), now);
     ASSERT_TRUE(plan.FileProblem.isEmpty()) << plan.FileProblem.toStdString();
     ASSERT_EQ(plan.Rows.size(), 15u);
-    const QStringList reasons{QStringLiteral("не заполнено поле «Имя»"), QStringLiteral("неверная дата договора «31.02.2009»"),
-                              QStringLiteral("ставка 1200 % вне допустимых пределов"), QStringLiteral("этот должник уже есть в строке 5"),
-                              QStringLiteral("номер договора «занят-1» уже занят")};
+    const QStringList reasons{
+        QStringLiteral("не заполнено поле «Имя»"), QStringLiteral("неверная дата договора «31.02.2009»"),
+        QStringLiteral("ставка 1200 % вне допустимых пределов"), QStringLiteral("этот должник уже есть в строке 5"),
+        QStringLiteral("номер договора «занят-1» уже занят")};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(plan.Rows[10 + static_cast<size_t>(i)].Line, 12 + i);
-        EXPECT_TRUE(plan.Rows[10 + static_cast<size_t>(i)].Problem.startsWith(reasons[i])) << plan.Rows[10 + static_cast<size_t>(i)].Problem.toStdString();
+        EXPECT_TRUE(plan.Rows[10 + static_cast<size_t>(i)].Problem.startsWith(reasons[i]))
+            << plan.Rows[10 + static_cast<size_t>(i)].Problem.toStdString();
     }
     const int debtorsBefore = count("Debtors");
     const TImportResult result = service.Import(plan, now);

@@ -30,7 +30,7 @@ TEST(PaymentPreviewTest, MonthStandsOwedPaidOrAheadWithinAKopeck)
     const Case cases[] = {
         {"0", TMonthStanding::Owed, "1000"},
         {"999.9899", TMonthStanding::Owed, "0.0101"},
-        {"999.99", TMonthStanding::Paid, "0"}, // a kopeck short is paid
+        {"999.99", TMonthStanding::Paid, "0"},  // a kopeck short is paid
         {"1000.01", TMonthStanding::Paid, "0"}, // a kopeck over is no advance
         {"1000.0101", TMonthStanding::Ahead, "0.0101"},
         {"1700", TMonthStanding::Ahead, "700"},

@@ -6,10 +6,10 @@
 
 #include "DatabaseCheck.h"
 
-#include <QFile>
 #include "PaymentService.h"
 #include "Query.h"
 #include "ScheduleArithmetic.h"
+#include <QFile>
 
 using namespace quorvan;
 using namespace quorvan::test;
@@ -235,7 +235,8 @@ TEST_P(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
     }
     auto journal = facade.SelectPaymentReversals(credit.GetID());
     EXPECT_EQ(journal->RecordCount(), 3);
-    EXPECT_EQ(journal->Value(0, journal->FieldIndex(QStringLiteral("Reason"))).AsString(), QStringLiteral("Ошибка кассира"));
+    EXPECT_EQ(journal->Value(0, journal->FieldIndex(QStringLiteral("Reason"))).AsString(),
+              QStringLiteral("Ошибка кассира"));
     facade.Connection.Close();
     EXPECT_EQ(CheckDatabase(path), QStringList());
 }

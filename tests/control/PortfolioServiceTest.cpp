@@ -77,7 +77,8 @@ TEST_P(PortfolioServiceTest, DaysBehindTheOldestUnpaidRowDecideTheBucketAndThePa
         int days, bucket;
     };
     // The day a row falls due it is not yet late; the buckets' ends belong to them.
-    for (const Case k : {Case{0, 0}, {1, 1}, {30, 1}, {31, 2}, {60, 2}, {61, 3}, {90, 3}, {91, 4}, {180, 4}, {181, 5}}) {
+    for (const Case k :
+         {Case{0, 0}, {1, 1}, {30, 1}, {31, 2}, {60, 2}, {61, 3}, {90, 3}, {91, 4}, {180, 4}, {181, 5}}) {
         SCOPED_TRACE(k.days);
         TPortfolioAtRisk par = TPortfolioService(facade).Compute(DateToDateTime(firstDue.addDays(k.days)), false);
         ASSERT_EQ(par.Credits, 1);
@@ -129,8 +130,7 @@ TEST_P(PortfolioServiceTest, PaidRowsAndAheadSumsUpToTheDayLowerThePrincipal)
         ASSERT_EQ(par.Rows->RecordCount(), 1); // only the credits behind are shown
         EXPECT_EQ(par.Rows->FieldByName(QStringLiteral("CreditID")).AsInt(), a.GetID());
         EXPECT_EQ(par.Rows->FieldByName(QStringLiteral("DaysOverdue")).AsInt(), 21);
-        EXPECT_EQ(par.Rows->FieldByName(QStringLiteral("Overdue")).AsCurrency(),
-                  mustBePaid(a, 2) - mustBePaid(a, 1));
+        EXPECT_EQ(par.Rows->FieldByName(QStringLiteral("Overdue")).AsCurrency(), mustBePaid(a, 2) - mustBePaid(a, 1));
         EXPECT_EQ(par.Buckets[1].Credits, 1);
     }
 }
@@ -155,7 +155,8 @@ TEST_P(PortfolioServiceTest, TheReportPrintsTheBucketsTheParAndTheCreditsBehind)
             }
         }
     }
-    EXPECT_TRUE(prepared->prepared().unresolvedNames.isEmpty()) << prepared->prepared().unresolvedNames.join(u',').toStdString();
+    EXPECT_TRUE(prepared->prepared().unresolvedNames.isEmpty())
+        << prepared->prepared().unresolvedNames.join(u',').toStdString();
     const QString all = texts.join(u'\n');
     EXPECT_TRUE(texts.contains(QStringLiteral("Портфель под риском на 25.03.2009"))) << all.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("PAR 90: 0,00 %"))) << all.toStdString();
@@ -192,24 +193,26 @@ TEST(PortfolioOnDemoOffice, BucketsAndParEqualAnIndependentCountByPlainSql)
     for (const QDate day : {QDate(2011, 6, 1), QDate(2010, 11, 15), QDate(2009, 12, 31)}) {
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
         const TPortfolioAtRisk par = TPortfolioService(facade).Compute(DateToDateTime(day));
-        TQuery q(facade.Connection,
-                 {QStringLiteral(
-                     "WITH pay AS (SELECT CreditID, Sum(PaymentSum) AS p, Sum(AheadSum) AS a FROM PaymentHistory "
-                     "  WHERE substr(PaymentDate, 1, 10) <= :Day GROUP BY CreditID),"
-                     " cr AS (SELECT Credits.CreditID AS CreditID, CreditSize, FullMustBePaymentSum, IfNull(pay.p, 0) AS p, "
-                     "  IfNull(pay.a, 0) AS a FROM Credits LEFT JOIN pay ON pay.CreditID = Credits.CreditID "
-                     "  WHERE substr(ContractDate, 1, 10) <= :Day),"
-                     " rows AS (SELECT cr.CreditID AS CreditID,"
-                     "  Sum(CASE WHEN s.MustBePaymentSum - cr.p < 0.01 THEN s.PayingOff ELSE 0 END) AS paidOff,"
-                     "  Min(CASE WHEN s.MustBePaymentSum - cr.p >= 0.01 AND substr(s.PaymentDate, 1, 10) < :Day "
-                     "      THEN substr(s.PaymentDate, 1, 10) END) AS since"
-                     "  FROM cr JOIN PaymentSchedule s ON s.CreditID = cr.CreditID GROUP BY cr.CreditID),"
-                     " x AS (SELECT cr.CreditSize - IfNull(rows.paidOff, 0) - cr.a AS principal,"
-                     "  CAST(julianday(:Day) - julianday(rows.since) AS INTEGER) AS days"
-                     "  FROM cr LEFT JOIN rows ON rows.CreditID = cr.CreditID WHERE cr.FullMustBePaymentSum - cr.p >= 0.01)"
-                     " SELECT CASE WHEN days IS NULL THEN 0 WHEN days <= 30 THEN 1 WHEN days <= 60 THEN 2 WHEN days <= 90 THEN 3"
-                     "  WHEN days <= 180 THEN 4 ELSE 5 END AS bucket, count(*) AS n, Sum(principal) AS principal"
-                     " FROM x GROUP BY bucket ORDER BY bucket")});
+        TQuery q(
+            facade.Connection,
+            {QStringLiteral(
+                "WITH pay AS (SELECT CreditID, Sum(PaymentSum) AS p, Sum(AheadSum) AS a FROM PaymentHistory "
+                "  WHERE substr(PaymentDate, 1, 10) <= :Day GROUP BY CreditID),"
+                " cr AS (SELECT Credits.CreditID AS CreditID, CreditSize, FullMustBePaymentSum, IfNull(pay.p, 0) AS p, "
+                "  IfNull(pay.a, 0) AS a FROM Credits LEFT JOIN pay ON pay.CreditID = Credits.CreditID "
+                "  WHERE substr(ContractDate, 1, 10) <= :Day),"
+                " rows AS (SELECT cr.CreditID AS CreditID,"
+                "  Sum(CASE WHEN s.MustBePaymentSum - cr.p < 0.01 THEN s.PayingOff ELSE 0 END) AS paidOff,"
+                "  Min(CASE WHEN s.MustBePaymentSum - cr.p >= 0.01 AND substr(s.PaymentDate, 1, 10) < :Day "
+                "      THEN substr(s.PaymentDate, 1, 10) END) AS since"
+                "  FROM cr JOIN PaymentSchedule s ON s.CreditID = cr.CreditID GROUP BY cr.CreditID),"
+                " x AS (SELECT cr.CreditSize - IfNull(rows.paidOff, 0) - cr.a AS principal,"
+                "  CAST(julianday(:Day) - julianday(rows.since) AS INTEGER) AS days"
+                "  FROM cr LEFT JOIN rows ON rows.CreditID = cr.CreditID WHERE cr.FullMustBePaymentSum - cr.p >= 0.01)"
+                " SELECT CASE WHEN days IS NULL THEN 0 WHEN days <= 30 THEN 1 WHEN days <= 60 THEN 2 WHEN days <= 90 "
+                "THEN 3"
+                "  WHEN days <= 180 THEN 4 ELSE 5 END AS bucket, count(*) AS n, Sum(principal) AS principal"
+                " FROM x GROUP BY bucket ORDER BY bucket")});
         q.BindRawText("Day", day.toString(Qt::ISODate));
         std::array<std::pair<int, double>, TPortfolioAtRisk::BucketCount> expected{};
         double total = 0;
@@ -226,7 +229,8 @@ TEST(PortfolioOnDemoOffice, BucketsAndParEqualAnIndependentCountByPlainSql)
         for (int b = 0; b < TPortfolioAtRisk::BucketCount; ++b) {
             SCOPED_TRACE(b);
             EXPECT_EQ(par.Buckets[static_cast<size_t>(b)].Credits, expected[static_cast<size_t>(b)].first);
-            EXPECT_NEAR(par.Buckets[static_cast<size_t>(b)].Principal.raw() / 10000.0, expected[static_cast<size_t>(b)].second, 0.01);
+            EXPECT_NEAR(par.Buckets[static_cast<size_t>(b)].Principal.raw() / 10000.0,
+                        expected[static_cast<size_t>(b)].second, 0.01);
         }
         auto share = [&](int from) {
             double sum = 0;

@@ -89,7 +89,8 @@ TEST_F(ReportServiceTest, RequestsThatCannotBeBuiltAreRefusedWithTheReason)
             service.Build(c.request);
             ADD_FAILURE() << c.label << ": built";
         } catch (const Exception &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << c.label << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message)))
+                << c.label << ": " << e.message().toStdString();
         }
     }
     noCredit.Credit = first;
@@ -130,7 +131,8 @@ TEST_F(ReportServiceTest, DatedListsHeadTheChosenDayAndTheArrearsListTakesTheReq
     r.Name = QStringLiteral("DebtorsForDateReport");
     r.Date = QDate(2009, 5, 20);
     TReportData debtors = service.Build(r);
-    EXPECT_EQ(valueOf(debtors, QStringLiteral("PaymentDate")), QLocale().toString(QDate(2009, 5, 20), QLocale::ShortFormat));
+    EXPECT_EQ(valueOf(debtors, QStringLiteral("PaymentDate")),
+              QLocale().toString(QDate(2009, 5, 20), QLocale::ShortFormat));
     EXPECT_TRUE(debtors.PreferVariables) << "the rows' own PaymentDate must not print in the heading";
 
     r.Name = QStringLiteral("AllInsolventReport");

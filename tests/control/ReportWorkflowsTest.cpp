@@ -7,9 +7,9 @@
 #include "DemoData.h"
 #include "PadegFIO.h"
 #include "Query.h"
+#include "ReportManager.h"
 #include "ScheduleArithmetic.h"
 #include "TPreparedReport.h"
-#include "ReportManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,10 +24,12 @@ QByteArray probe(const QString &summary, const QString &row = QString(), const Q
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\">\n") + totals;
     if (!row.isEmpty()) {
-        xml += QStringLiteral("<band type=\"masterData\" height=\"6\"><text width=\"180\" height=\"6\">%1</text></band>\n")
-                   .arg(row.toHtmlEscaped());
+        xml +=
+            QStringLiteral("<band type=\"masterData\" height=\"6\"><text width=\"180\" height=\"6\">%1</text></band>\n")
+                .arg(row.toHtmlEscaped());
     }
-    xml += QStringLiteral("<band type=\"summary\" height=\"30\"><text width=\"180\" height=\"30\">%1</text></band>\n</report>\n")
+    xml += QStringLiteral(
+               "<band type=\"summary\" height=\"30\"><text width=\"180\" height=\"30\">%1</text></band>\n</report>\n")
                .arg(summary.toHtmlEscaped());
     return xml.toUtf8();
 }
@@ -38,8 +40,9 @@ protected:
     {
         SystemControllerTest::SetUp();
         QDir(programDir.path()).mkdir(QStringLiteral("Reports"));
-        write(QStringLiteral("DebtorsForDateReport"), probe(QStringLiteral("<[ReportTitle][PaymentDate]|[CompanyName]>"),
-                                                            QStringLiteral("[Surname] [PaymentDate] [MustBePaymentSum]")));
+        write(QStringLiteral("DebtorsForDateReport"),
+              probe(QStringLiteral("<[ReportTitle][PaymentDate]|[CompanyName]>"),
+                    QStringLiteral("[Surname] [PaymentDate] [MustBePaymentSum]")));
         write(QStringLiteral("AllInsolventReport"),
               probe(QStringLiteral("<[ReportTitle][PaymentDate]|[CompanyName]|[OverdueTotal]>"),
                     QStringLiteral("[Surname] [ContractNumber] [OverdueSince] [Overdue]"),
@@ -50,12 +53,15 @@ protected:
         write(QStringLiteral("MonthForecastReport"),
               probe(QStringLiteral("<[CompanyName]|[MonthPaymentForecast]|[MonthPaymentReality]|[MonthName]|[Year]>")));
         for (const char *name : {"AheadStatement", "RespiteStatement"}) {
-            write(QString::fromLatin1(name), probe(QStringLiteral("<[BossNameDativ]|[DebtorNameGenetiv]|[DebtorName]|[CompanyName]|"
-                                                                  "№ [ContractNumber] от [ContractDate]>")));
+            write(QString::fromLatin1(name),
+                  probe(QStringLiteral("<[BossNameDativ]|[DebtorNameGenetiv]|[DebtorName]|[CompanyName]|"
+                                       "№ [ContractNumber] от [ContractDate]>")));
         }
-        write(QStringLiteral("CreditPaymentGraphReport"), probe(QStringLiteral("<[ContractNumber]>"), QStringLiteral("[Annua]")));
+        write(QStringLiteral("CreditPaymentGraphReport"),
+              probe(QStringLiteral("<[ContractNumber]>"), QStringLiteral("[Annua]")));
         write(QStringLiteral("PaymentHistoryReport"), probe(QStringLiteral("<end>"), QStringLiteral("[PaymentSum]")));
-        write(QStringLiteral("PaymentReport"), probe(QStringLiteral("<[OrderNumber]|[Total]|[PaymentInWords]|[DebtorNameGenetiv]>")));
+        write(QStringLiteral("PaymentReport"),
+              probe(QStringLiteral("<[OrderNumber]|[Total]|[PaymentInWords]|[DebtorNameGenetiv]>")));
         manager = std::make_unique<TReportManager>(programDir.path());
     }
 
@@ -163,9 +169,10 @@ TEST_P(ReportWorkflowsTest, WithoutTheReportsFolderEveryReportNamesTheFileItLook
         {"PaymentReport", [&] { controller->PrintPaymentOrder(payment.GetID()); }},
     };
     for (const auto &[name, run] : operations) {
-        const QString expected = QStringLiteral("Отчет %1 не найден.")
-                                     .arg(QDir::toNativeSeparators(
-                                         QDir(empty.path()).filePath(QStringLiteral("Reports/%1.frf").arg(QString::fromLatin1(name)))));
+        const QString expected =
+            QStringLiteral("Отчет %1 не найден.")
+                .arg(QDir::toNativeSeparators(
+                    QDir(empty.path()).filePath(QStringLiteral("Reports/%1.frf").arg(QString::fromLatin1(name)))));
         try {
             run();
             ADD_FAILURE() << name << ": no error";
@@ -198,7 +205,8 @@ TEST_P(ReportWorkflowsTest, DebtorsForAChosenDateShowThatDateOnEveryRow)
 
     views.chosenDate = DateToDateTime(QDate(2009, 6, 20));
     controller->BuildDebtorsForDateReport();
-    EXPECT_TRUE(views.reports[1].pages.at(0).contains(QStringLiteral("Иванов 20.06.2009"))) << "the variable, not the row";
+    EXPECT_TRUE(views.reports[1].pages.at(0).contains(QStringLiteral("Иванов 20.06.2009")))
+        << "the variable, not the row";
 }
 
 TEST_P(ReportWorkflowsTest, PaymentsOfTheChosenDayOnlyAndTheOfficeFigures)
@@ -260,7 +268,8 @@ TEST_P(ReportWorkflowsTest, AllInsolventListsEachCreditThatOwesWithTheAmountOver
     };
     // Ильин: two rows due and 300 paid owes 700 since January; his second credit is paid to
     // date, only its next row falls due within the days delay indexing marks ahead.
-    credit(2, "К-1", {{QDate(2009, 1, 11), 5000000}, {QDate(2009, 2, 11), 5000000}, {QDate(2009, 3, 11), 5000000}}, 3000000);
+    credit(2, "К-1", {{QDate(2009, 1, 11), 5000000}, {QDate(2009, 2, 11), 5000000}, {QDate(2009, 3, 11), 5000000}},
+           3000000);
     credit(2, "К-2", {{QDate(2009, 2, 11), 4000000}, {QDate(2009, 3, 12), 4000000}}, 4000000);
     // Петров and Smith owe sums with fractions of a kopeck: the printed column must still add up.
     credit(3, "К-3", {{QDate(2009, 2, 20), 2500050}, {QDate(2009, 4, 20), 2500050}}, 0);
@@ -271,11 +280,10 @@ TEST_P(ReportWorkflowsTest, AllInsolventListsEachCreditThatOwesWithTheAmountOver
     controller->BuildAllInsolventReport();
     ASSERT_EQ(views.reports.size(), 2u);
     // 100,005 + 700 + 250,005 = 1 050,01; rounded one by one they would print 1 050,02.
-    EXPECT_EQ(views.reports[1].pages.join(u'\n').toStdString(),
-              "Smith К-4 01.03.2009 100,01\n"
-              "Ильин К-1 11.01.2009 700,00\n"
-              "Петров К-3 20.02.2009 250,00\n"
-              "<Все задолжники на 10.03.2009|   |1 050,01>");
+    EXPECT_EQ(views.reports[1].pages.join(u'\n').toStdString(), "Smith К-4 01.03.2009 100,01\n"
+                                                                "Ильин К-1 11.01.2009 700,00\n"
+                                                                "Петров К-3 20.02.2009 250,00\n"
+                                                                "<Все задолжники на 10.03.2009|   |1 050,01>");
 
     // The amounts come from the rows and payments, in exact money, the same on both engines.
     std::unique_ptr<TDataSet> rows = facade.SelectOverdueCredits(DateToDateTime(QDate(2009, 3, 10)));
@@ -323,8 +331,9 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheG
     controller->BuildRespiteStatementReport(); // a record with a blank boss name
     EXPECT_TRUE(views.reports.empty()) << "no boss name: no statement";
     ASSERT_EQ(views.warnings.size(), 2);
-    EXPECT_EQ(views.warnings[0], QStringLiteral("ФИО коммерческого директора не заполнено.|Укажите ФИО коммерческого "
-                                                "директора.\r\n\r\nЭто можно сделать в меню Настройки - Сведения о фирме."));
+    EXPECT_EQ(views.warnings[0],
+              QStringLiteral("ФИО коммерческого директора не заполнено.|Укажите ФИО коммерческого "
+                             "директора.\r\n\r\nЭто можно сделать в меню Настройки - Сведения о фирме."));
     controller->BuildStatisticsReport();
     EXPECT_EQ(views.reports.size(), 1u) << "the other reports do not need the boss";
 
@@ -360,7 +369,8 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheContract)
     controller->LocateDebtor(views.dataSet, 1);
     controller->BuildAheadStatementReport();
     ASSERT_EQ(views.reports.size(), 1u);
-    EXPECT_TRUE(summaryOf(0).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г."))) << summaryOf(0).toStdString();
+    EXPECT_TRUE(summaryOf(0).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г.")))
+        << summaryOf(0).toStdString();
 
     // A second credit: the one chosen in the list, else the user picks (cancelling prints nothing).
     credit("К-8", QDate(2009, 5, 5));
@@ -370,7 +380,8 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheContract)
     const int secondIndex = controller->Credits().GetItem(0)->GetID() == first ? 1 : 0;
     controller->BuildRespiteStatementReport(secondIndex);
     ASSERT_EQ(views.reports.size(), 2u);
-    EXPECT_TRUE(summaryOf(1).endsWith(QStringLiteral("|№ К-8 от 5\u00a0мая\u00a02009\u00a0г."))) << summaryOf(1).toStdString();
+    EXPECT_TRUE(summaryOf(1).endsWith(QStringLiteral("|№ К-8 от 5\u00a0мая\u00a02009\u00a0г.")))
+        << summaryOf(1).toStdString();
     controller->BuildRespiteStatementReport();
     EXPECT_EQ(views.reports.size(), 2u) << "the choice was cancelled";
     views.creditSelect = [&](TCreditsList *credits, int, int &selected) {
@@ -379,7 +390,8 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheContract)
     };
     controller->BuildAheadStatementReport();
     ASSERT_EQ(views.reports.size(), 3u);
-    EXPECT_TRUE(summaryOf(2).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г."))) << summaryOf(2).toStdString();
+    EXPECT_TRUE(summaryOf(2).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г.")))
+        << summaryOf(2).toStdString();
 }
 
 TEST_P(ReportWorkflowsTest, ColumnsUnderATotalAddUpOnPaper)
@@ -468,8 +480,9 @@ TEST_P(ReportWorkflowsTest, ScheduleShowsTheMoneyPaidAheadWhereItLoweredThePrinc
     const QString paper = views.reports[0].pages.join(u'\n');
     const QString sentences = QString(paper).replace(u'\n', u' ');
     EXPECT_TRUE(paper.contains(QStringLiteral("\n30 831,00\n"))) << "on the row it was paid at";
-    EXPECT_TRUE(sentences.contains(QStringLiteral("Досрочно погашено основного долга 45 831,50 руб.; всего основного долга по "
-                                              "графику и досрочно 219 000,00 руб.")))
+    EXPECT_TRUE(
+        sentences.contains(QStringLiteral("Досрочно погашено основного долга 45 831,50 руб.; всего основного долга по "
+                                          "графику и досрочно 219 000,00 руб.")))
         << paper.toStdString();
 }
 
@@ -510,14 +523,16 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
     EXPECT_TRUE(views.reports[0].pages[0].contains(QStringLiteral("<К-1>")));
 
     ICreditReportInterface *fromEditor = nullptr;
-    views.creditEditor = [&](TDebtor *, TCredit *, ICreditReportInterface *reports, TCreditEditorMode, TPaymentSchedule *) {
+    views.creditEditor = [&](TDebtor *, TCredit *, ICreditReportInterface *reports, TCreditEditorMode,
+                             TPaymentSchedule *) {
         fromEditor = reports;
         return false;
     };
     controller->ShowCredit(0);
     EXPECT_EQ(fromEditor, controller.get()) << "the editor's print button reaches the controller";
 
-    views.paymentForm = [](TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *p, TPaymentHistoryItem *, IAheadVisitor *) {
+    views.paymentForm = [](TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *p, TPaymentHistoryItem *,
+                           IAheadVisitor *) {
         p->PaymentDate = Clock::Now();
         p->PaymentSum = Currency::fromRubles(400);
         return true;
@@ -569,7 +584,8 @@ TEST_P(ReportWorkflowsTest, ShippedTemplatesFindEveryNameTheyPrint)
     controller->BuildMonthForecastReport();
     controller->BuildAheadStatementReport();
     controller->BuildRespiteStatementReport();
-    TQuery q(facade.Connection, {QStringLiteral("SELECT CreditID, PaymentID FROM PaymentHistory ORDER BY AheadSum DESC LIMIT 1")});
+    TQuery q(facade.Connection,
+             {QStringLiteral("SELECT CreditID, PaymentID FROM PaymentHistory ORDER BY AheadSum DESC LIMIT 1")});
     ASSERT_TRUE(q.Next());
     const int creditId = q.Value("CreditID").AsInt();
     controller->PrintCreditSchedule(creditId);
@@ -578,9 +594,10 @@ TEST_P(ReportWorkflowsTest, ShippedTemplatesFindEveryNameTheyPrint)
     controller->PrintPaymentOrder(q.Value("PaymentID").AsInt());
     ASSERT_EQ(views.reports.size(), 10u);
     for (const auto &shown : views.reports) {
-        EXPECT_TRUE(shown.unresolved.isEmpty()) << shown.name.toStdString() << ": " << shown.unresolved.join(u',').toStdString();
-        EXPECT_TRUE(shown.layoutWarnings.isEmpty()) << shown.name.toStdString() << ": "
-                                                    << shown.layoutWarnings.join(u',').toStdString();
+        EXPECT_TRUE(shown.unresolved.isEmpty())
+            << shown.name.toStdString() << ": " << shown.unresolved.join(u',').toStdString();
+        EXPECT_TRUE(shown.layoutWarnings.isEmpty())
+            << shown.name.toStdString() << ": " << shown.layoutWarnings.join(u',').toStdString();
         ASSERT_FALSE(shown.pages.isEmpty()) << shown.name.toStdString();
         const QString last = shown.pages.last();
         EXPECT_TRUE(last.contains(QStringLiteral("Страница %1 из %1").arg(shown.pages.size())))

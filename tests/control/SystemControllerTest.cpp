@@ -9,7 +9,6 @@
 using namespace quorvan;
 using namespace quorvan::test;
 
-
 TEST_F(SystemControllerTest, CreationFillsTheWindow)
 {
     TCompany company;
@@ -51,8 +50,9 @@ TEST_F(SystemControllerTest, FiltersReplaceEachOther)
         {"smi", {QStringLiteral("Smith"), QStringLiteral("smirnov")}},
         {"я", {QStringLiteral("Яковлев")}},
         {"😀", {}},
-        {"", {QStringLiteral("Smith"), QStringLiteral("smirnov"), QStringLiteral("Иванов"), QStringLiteral("Ильин"),
-              QStringLiteral("Петров"), QStringLiteral("Яковлев")}},
+        {"",
+         {QStringLiteral("Smith"), QStringLiteral("smirnov"), QStringLiteral("Иванов"), QStringLiteral("Ильин"),
+          QStringLiteral("Петров"), QStringLiteral("Яковлев")}},
     };
     for (const auto &c : cases) {
         controller->FilterDebtorsByName(QString::fromUtf8(c.typed));
@@ -171,7 +171,8 @@ TEST_F(SystemControllerTest, AClockFarFromTheLastIndexingIsAskedAboutBeforeIndex
             continue;
         }
         ASSERT_EQ(views.questions.size(), 1);
-        EXPECT_TRUE(views.questions.first().startsWith(QString::fromUtf8(c.question))) << views.questions.first().toStdString();
+        EXPECT_TRUE(views.questions.first().startsWith(QString::fromUtf8(c.question)))
+            << views.questions.first().toStdString();
         EXPECT_EQ(views.indexingRuns, before) << "no means no indexing";
         EXPECT_EQ(facade.GetLastSchedulesDelayUpdate(), QDateTimeToDateTime(lastRun));
         // After a "no" the timer does not ask again every quarter of an hour about the same run.

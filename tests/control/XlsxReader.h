@@ -147,9 +147,17 @@ private:
                 const quint16 id = u16(x), length = u16(x + 2);
                 if (id == 1) {
                     qsizetype p = x + 4;
-                    if (e.size == 0xFFFFFFFFu) { e.size = u32(p); p += 8; }
-                    if (e.packedSize == 0xFFFFFFFFu) { e.packedSize = u32(p); p += 8; }
-                    if (e.localHeader == 0xFFFFFFFFu) { e.localHeader = u32(p); }
+                    if (e.size == 0xFFFFFFFFu) {
+                        e.size = u32(p);
+                        p += 8;
+                    }
+                    if (e.packedSize == 0xFFFFFFFFu) {
+                        e.packedSize = u32(p);
+                        p += 8;
+                    }
+                    if (e.localHeader == 0xFFFFFFFFu) {
+                        e.localHeader = u32(p);
+                    }
                 }
                 x += 4 + length;
             }

@@ -49,7 +49,8 @@ TEST(DataPreviewTest, ATemplateIsFilledFromTheDatabaseAsInTheProgram)
     // An edited copy under another file name: the preview must use it as it is in memory.
     const report::TReportTemplate tpl =
         report::TTemplateReader::load(QStringLiteral(QUORVAN_SOURCE_DIR "/Reports/PaymentReport.frf"));
-    EXPECT_EQ(TQuorvanDataPreview::ReportNameOf(QStringLiteral("/x/paymentreport.frf")), QStringLiteral("PaymentReport"));
+    EXPECT_EQ(TQuorvanDataPreview::ReportNameOf(QStringLiteral("/x/paymentreport.frf")),
+              QStringLiteral("PaymentReport"));
     EXPECT_EQ(TQuorvanDataPreview::ReportNameOf(QStringLiteral("/x/Мой шаблон.frf")), QString());
 
     quorvan::TReportRequest request;
@@ -66,8 +67,9 @@ TEST(DataPreviewTest, ATemplateIsFilledFromTheDatabaseAsInTheProgram)
     request.Payment = 99999;
     EXPECT_THROW(TQuorvanDataPreview::Build(tpl, file, request, [](report::TReport &) {}), quorvan::Exception);
     request.Payment = 1;
-    EXPECT_THROW(TQuorvanDataPreview::Build(tpl, dir.filePath(QStringLiteral("none.qdb")), request, [](report::TReport &) {}),
-                 quorvan::Exception);
+    EXPECT_THROW(
+        TQuorvanDataPreview::Build(tpl, dir.filePath(QStringLiteral("none.qdb")), request, [](report::TReport &) {}),
+        quorvan::Exception);
 }
 
 // Every shipped template, unchanged, previewed with data gives the page the program prints
@@ -101,8 +103,8 @@ TEST(DataPreviewTest, EveryShippedTemplatePreviewsAsTheProgramPrintsIt)
         request.Now = QDateTime(QDate(2009, 6, 1), QTime(10, 0));
         QStringList printed, previewed, unresolved;
         quorvan::RunReport(file, request, shipped, [&](report::TReport &prepared) { printed = texts(prepared); });
-        const report::TReportTemplate tpl = report::TTemplateReader::load(
-            QStringLiteral(QUORVAN_SOURCE_DIR "/Reports/%1.frf").arg(name));
+        const report::TReportTemplate tpl =
+            report::TTemplateReader::load(QStringLiteral(QUORVAN_SOURCE_DIR "/Reports/%1.frf").arg(name));
         TQuorvanDataPreview::Build(tpl, file, request, [&](report::TReport &prepared) {
             previewed = texts(prepared);
             unresolved = prepared.prepared().unresolvedNames;

@@ -1,7 +1,7 @@
 #include "DesignerFixtures.h"
-#include "TemplatePrinting.h"
 #include "EReportError.h"
 #include "TObjectGeometry.h"
+#include "TemplatePrinting.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "DesignerFixtures.h"
-#include "TemplatePrinting.h"
 #include "EReportError.h"
 #include "TObjectGeometry.h"
 #include "TTemplateReader.h"
+#include "TemplatePrinting.h"
 
 #include <QFile>
 #include <functional>

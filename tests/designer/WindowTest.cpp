@@ -1,5 +1,4 @@
 #include "DesignerFixtures.h"
-#include "TemplatePrinting.h"
 #include "TDesignCanvas.h"
 #include "TDesignPreview.h"
 #include "TDesignerWindow.h"
@@ -9,6 +8,7 @@
 #include "TPrompts.h"
 #include "TPropertyEditor.h"
 #include "TTemplateReader.h"
+#include "TemplatePrinting.h"
 
 #include <QAction>
 #include <QApplication>

@@ -24,8 +24,8 @@ TEST(DateTimeTest, IncMonthLowersToLastDayAndKeepsTime)
         int months;
         QDate to;
     } cases[] = {
-        {QDate(2026, 1, 31), 1, QDate(2026, 2, 28)}, {QDate(2024, 1, 31), 1, QDate(2024, 2, 29)},
-        {QDate(2026, 3, 31), 1, QDate(2026, 4, 30)}, {QDate(2026, 12, 15), 1, QDate(2027, 1, 15)},
+        {QDate(2026, 1, 31), 1, QDate(2026, 2, 28)},  {QDate(2024, 1, 31), 1, QDate(2024, 2, 29)},
+        {QDate(2026, 3, 31), 1, QDate(2026, 4, 30)},  {QDate(2026, 12, 15), 1, QDate(2027, 1, 15)},
         {QDate(2026, 3, 31), -1, QDate(2026, 2, 28)}, {QDate(2026, 5, 15), 12, QDate(2027, 5, 15)},
     };
     for (const auto &c : cases) {

@@ -1,9 +1,9 @@
 #include "ExtendedReal.h"
 #include "ScheduleArithmetic.h"
 
-#include <gtest/gtest.h>
 #include <cfloat>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <ios>
 #include <random>
 
@@ -125,11 +125,13 @@ TEST(ExtendedRealTest, PowersRatesAndAnnuitiesMatchTheLongDoubleArithmetic)
         const int percent = 1 + static_cast<int>(rnd() % 120);
         const int period = 1 + static_cast<int>(rnd() % 480);
         const std::int64_t sizeRaw = 1 + static_cast<std::int64_t>(rnd() % 100000000000ULL);
-        ASSERT_EQ(CalcAnnua(percent, period, Currency::fromRaw(sizeRaw)).raw(), referenceAnnua(percent, period, sizeRaw))
+        ASSERT_EQ(CalcAnnua(percent, period, Currency::fromRaw(sizeRaw)).raw(),
+                  referenceAnnua(percent, period, sizeRaw))
             << percent << "% " << period << " months, raw " << sizeRaw;
         const std::int64_t balanceRaw = static_cast<std::int64_t>(rnd() % 100000000000ULL);
-        ASSERT_EQ(CalcCreditPercents(percent, Currency::fromRaw(balanceRaw)).raw(),
-                  std::llrintl(static_cast<long double>(balanceRaw) * static_cast<long double>(referenceMonthRate(percent))))
+        ASSERT_EQ(
+            CalcCreditPercents(percent, Currency::fromRaw(balanceRaw)).raw(),
+            std::llrintl(static_cast<long double>(balanceRaw) * static_cast<long double>(referenceMonthRate(percent))))
             << percent << "% of raw " << balanceRaw;
     }
 }

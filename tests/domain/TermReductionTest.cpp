@@ -1,8 +1,8 @@
 // Paying ahead to shorten the credit: the payment stays, the last months fall away.
 
+#include "TermReduction.h"
 #include "Exceptions.h"
 #include "ScheduleArithmetic.h"
-#include "TermReduction.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,8 @@ TEST(TermReductionTest, ShorterScheduleKeepsThePaymentAndEndsSooner)
             EXPECT_GT(CalcAnnua(12, c.newRows - 1, principal), money("888.4879")) << "the fewest months that fit";
         }
         EXPECT_LE(std::abs(rows.back()->Balance.raw()), 10) << "the principal is repaid, but for rounding";
-        EXPECT_EQ(rows.back()->MustBePaymentSum, row->MustBePaymentSum + Currency::fromRaw(CalcAnnua(12, c.newRows, principal).raw() * c.newRows))
+        EXPECT_EQ(rows.back()->MustBePaymentSum,
+                  row->MustBePaymentSum + Currency::fromRaw(CalcAnnua(12, c.newRows, principal).raw() * c.newRows))
             << "cumulative sums continue from the current row";
         EXPECT_EQ(first->PaymentDate, DateToDateTime(DateTimeToDate(row->PaymentDate).addMonths(1)));
     }
@@ -92,7 +93,8 @@ TEST(TermReductionTest, ErrorsAsForTheAheadReplan)
 {
     Credit f;
     TPaymentSchedule target;
-    EXPECT_THROW(MakeShorterTermSchedule(&f.credit, f.schedule.GetItem(11), &f.schedule, money("1"), &target), Exception);
+    EXPECT_THROW(MakeShorterTermSchedule(&f.credit, f.schedule.GetItem(11), &f.schedule, money("1"), &target),
+                 Exception);
     TPaymentScheduleItem stranger;
     stranger.ID = 99;
     EXPECT_THROW(MakeShorterTermSchedule(&f.credit, &stranger, &f.schedule, money("1"), &target), Exception);

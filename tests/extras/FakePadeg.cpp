@@ -20,8 +20,14 @@ std::int32_t lastCapacity = -1;
 int calls = 0;
 } // namespace
 
-FAKE_EXPORT std::int32_t FakeCapacity() { return lastCapacity; }
-FAKE_EXPORT int FakeCalls() { return calls; }
+FAKE_EXPORT std::int32_t FakeCapacity()
+{
+    return lastCapacity;
+}
+FAKE_EXPORT int FakeCalls()
+{
+    return calls;
+}
 
 #if defined(FAKE_PADEG_FULL) || defined(FAKE_PADEG_ONLYSEX)
 FAKE_EXPORT std::int32_t GetSex(const char *name)
@@ -44,8 +50,8 @@ FAKE_EXPORT std::int32_t GetFIOPadegFSAS(const char *name, std::int32_t grammati
         *length = 3;
         return 0;
     }
-    const int written = std::snprintf(buffer, static_cast<std::size_t>(*length), "%s|%d", name,
-                                      static_cast<int>(grammaticalCase));
+    const int written =
+        std::snprintf(buffer, static_cast<std::size_t>(*length), "%s|%d", name, static_cast<int>(grammaticalCase));
     if (written < 0 || written >= *length)
         return -3;
     *length = written;

@@ -31,8 +31,7 @@ std::optional<int> fakeReport(const char *function)
     return value;
 }
 
-template <typename Call>
-QString messageOf(Call call)
+template <typename Call> QString messageOf(Call call)
 {
     try {
         call();

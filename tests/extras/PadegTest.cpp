@@ -25,7 +25,10 @@ std::string decline(const std::string &fullName, int grammaticalCase)
     return utf8(std::string(buffer.data(), static_cast<std::size_t>(length)));
 }
 
-int sexOf(const std::string &name) { return GetSex(cp1251(name).c_str()); }
+int sexOf(const std::string &name)
+{
+    return GetSex(cp1251(name).c_str());
+}
 
 struct Case {
     const char *nominative;
@@ -102,8 +105,7 @@ const Case kNames[] = {
      "Римскому-Корсакову Николаю Андреевичу"},
     {"Салтыков-Щедрин Михаил Евграфович", "Салтыкова-Щедрина Михаила Евграфовича",
      "Салтыкову-Щедрину Михаилу Евграфовичу"},
-    {"Бонч-Бруевич Владимир Дмитриевич", "Бонч-Бруевича Владимира Дмитриевича",
-     "Бонч-Бруевичу Владимиру Дмитриевичу"},
+    {"Бонч-Бруевич Владимир Дмитриевич", "Бонч-Бруевича Владимира Дмитриевича", "Бонч-Бруевичу Владимиру Дмитриевичу"},
     {"Тер-Петросян Левон Акопович", "Тер-Петросяна Левона Акоповича", "Тер-Петросяну Левону Акоповичу"},
     {"Римская-Корсакова Надежда Николаевна", "Римской-Корсаковой Надежды Николаевны",
      "Римской-Корсаковой Надежде Николаевне"},
@@ -131,11 +133,10 @@ TEST(PadegTest, DeclinesFullNamesIntoGenitiveAndDative)
 
 TEST(PadegTest, DeclinesIntoEveryCase)
 {
-    const char *const man[] = {"Иванов Сергей Петрович", "Иванова Сергея Петровича", "Иванову Сергею Петровичу",
-                               "Иванова Сергея Петровича", "Ивановым Сергеем Петровичем",
-                               "Иванове Сергее Петровиче"};
-    const char *const woman[] = {"Чайковская Анна Ильинична", "Чайковской Анны Ильиничны",
-                                 "Чайковской Анне Ильиничне", "Чайковскую Анну Ильиничну",
+    const char *const man[] = {"Иванов Сергей Петрович",   "Иванова Сергея Петровича",    "Иванову Сергею Петровичу",
+                               "Иванова Сергея Петровича", "Ивановым Сергеем Петровичем", "Иванове Сергее Петровиче"};
+    const char *const woman[] = {"Чайковская Анна Ильинична",   "Чайковской Анны Ильиничны",
+                                 "Чайковской Анне Ильиничне",   "Чайковскую Анну Ильиничну",
                                  "Чайковской Анной Ильиничной", "Чайковской Анне Ильиничне"};
     for (int grammaticalCase = 1; grammaticalCase <= 6; ++grammaticalCase) {
         EXPECT_EQ(decline(man[0], grammaticalCase), man[grammaticalCase - 1]);
@@ -170,8 +171,7 @@ TEST(PadegTest, RefusesACaseOutsideOneToSix)
     char buffer[64];
     for (int32_t grammaticalCase : {0, 7, -1}) {
         int32_t length = sizeof buffer;
-        EXPECT_EQ(GetFIOPadegFSAS(cp1251("Иванов").c_str(), grammaticalCase, buffer, &length), -1)
-            << grammaticalCase;
+        EXPECT_EQ(GetFIOPadegFSAS(cp1251("Иванов").c_str(), grammaticalCase, buffer, &length), -1) << grammaticalCase;
     }
 }
 
@@ -221,8 +221,8 @@ TEST(PadegTest, PassesCharactersItDoesNotDeclineThroughByteForByte)
 
 TEST(PadegTest, GetSexTellsMenFromWomen)
 {
-    for (const char *masculine : {"Иванович", "Ильич", "Кузьмич", "ПЕТРОВИЧ", "Иванов Иван Иванович", "Андрей",
-                                  "Иван", "Чайковский"})
+    for (const char *masculine :
+         {"Иванович", "Ильич", "Кузьмич", "ПЕТРОВИЧ", "Иванов Иван Иванович", "Андрей", "Иван", "Чайковский"})
         EXPECT_EQ(sexOf(masculine), 1) << masculine;
     for (const char *feminine : {"Ивановна", "Ильинична", "Петрова Анна Ильинична", "Анна", "Чайковская"})
         EXPECT_EQ(sexOf(feminine), 2) << feminine;

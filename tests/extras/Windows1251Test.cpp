@@ -51,7 +51,8 @@ TEST(Windows1251Test, RefusesCharactersOutsideTheEncoding)
     EXPECT_FALSE(padeg::Windows1251::encode(U"Ли\u4E2D", out));
     EXPECT_FALSE(padeg::Windows1251::encode(U"\u00E9", out)); // é is not in the Cyrillic code page
     EXPECT_TRUE(padeg::Windows1251::encode(U"Ёлкин №5 «А»", out));
-    EXPECT_EQ(out, "\xA8\xEB\xEA\xE8\xED \xB9" "5 \xAB\xC0\xBB");
+    EXPECT_EQ(out, "\xA8\xEB\xEA\xE8\xED \xB9"
+                   "5 \xAB\xC0\xBB");
 }
 
 } // namespace

@@ -37,7 +37,8 @@ Found only(const TPreparedReport &r, const QString &text)
 
 QString row(const char *height) // a data band with one line of text at its top
 {
-    return QStringLiteral("<band type=\"masterData\" height=\"%1\"><text width=\"60\" height=\"5\" padding=\"0\">Строка [N]</text></band>")
+    return QStringLiteral("<band type=\"masterData\" height=\"%1\"><text width=\"60\" height=\"5\" "
+                          "padding=\"0\">Строка [N]</text></band>")
         .arg(QString::fromLatin1(height));
 }
 
@@ -68,9 +69,11 @@ TEST(Layout, BandThatFitsExactlyStaysAndOneTenthOverMoves)
 TEST(Layout, PageFooterSpaceIsReservedOnEveryPage)
 {
     TListDataSource data = numbers(4);
-    const TPreparedReport r = prepare(row("20") + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
-                                                                 "<text width=\"60\" height=\"5\" padding=\"0\">Подвал [Page]</text></band>"),
-                                      &data);
+    const TPreparedReport r =
+        prepare(row("20")
+                    + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
+                                     "<text width=\"60\" height=\"5\" padding=\"0\">Подвал [Page]</text></band>"),
+                &data);
     ASSERT_EQ(r.pageCount(), 2);
     EXPECT_NEAR(only(r, QStringLiteral("Строка 3")).top, 50, Tol);
     EXPECT_EQ(only(r, QStringLiteral("Строка 4")).page, 2);
@@ -86,11 +89,11 @@ TEST(Layout, DataHeaderRepeatsOnEveryPageOnlyWhenAskedTo)
     for (bool repeat : {true, false}) {
         SCOPED_TRACE(repeat);
         TListDataSource data = numbers(6);
-        const TPreparedReport r = prepare(
-            QStringLiteral("<band type=\"dataHeader\" height=\"10\" repeat=\"%1\"><text width=\"60\" height=\"5\" padding=\"0\">Шапка</text></band>")
-                    .arg(repeat ? QStringLiteral("true") : QStringLiteral("false"))
-                + row("20"),
-            &data);
+        const TPreparedReport r = prepare(QStringLiteral("<band type=\"dataHeader\" height=\"10\" repeat=\"%1\"><text "
+                                                         "width=\"60\" height=\"5\" padding=\"0\">Шапка</text></band>")
+                                                  .arg(repeat ? QStringLiteral("true") : QStringLiteral("false"))
+                                              + row("20"),
+                                          &data);
         ASSERT_EQ(r.pageCount(), 2);
         const std::vector<Found> headers = findText(r, QStringLiteral("Шапка"));
         ASSERT_EQ(headers.size(), repeat ? 2u : 1u);
@@ -108,12 +111,14 @@ TEST(Layout, GrowingTextCrossesThePageEndAndPushesWhatIsBelow)
     for (int i = 1; i <= 40; ++i)
         lines << QStringLiteral("строка %1").arg(i);
     TListDataSource data = numbers(1);
-    const TPreparedReport r = prepare(QStringLiteral("<band type=\"masterData\" height=\"10\" canGrow=\"true\">"
-                                                     "<text width=\"60\" height=\"5\" padding=\"0\" canGrow=\"true\">%1</text>"
-                                                     "<text y=\"5\" width=\"60\" height=\"5\" padding=\"0\">Ниже</text></band>")
-                                          .arg(lines.join(QLatin1Char('\n'))),
-                                      &data);
-    const double spacing = TTextMeasurer::lineSpacing(TTextMeasurer::makeFont(QStringLiteral("Liberation Sans"), 10, false, false, false));
+    const TPreparedReport r =
+        prepare(QStringLiteral("<band type=\"masterData\" height=\"10\" canGrow=\"true\">"
+                               "<text width=\"60\" height=\"5\" padding=\"0\" canGrow=\"true\">%1</text>"
+                               "<text y=\"5\" width=\"60\" height=\"5\" padding=\"0\">Ниже</text></band>")
+                    .arg(lines.join(QLatin1Char('\n'))),
+                &data);
+    const double spacing =
+        TTextMeasurer::lineSpacing(TTextMeasurer::makeFont(QStringLiteral("Liberation Sans"), 10, false, false, false));
     ASSERT_GT(40 * spacing, 160.0); // the text needs more than two pages
     EXPECT_EQ(r.pageCount(), 3);
     Found previous{0, 0};
@@ -136,13 +141,13 @@ TEST(Layout, GroupFooterIsKeptWithItsData)
 {
     // Header 10 + seven rows of 10 fill the 80 mm area; the footer would be left alone on page 2.
     TListDataSource data = numbers(9, 7);
-    const TPreparedReport r = prepare(
-        QStringLiteral("<band type=\"groupHeader\" name=\"ByG\" condition=\"[G]\" height=\"10\">"
-                       "<text width=\"60\" height=\"5\" padding=\"0\">Группа [G]</text></band>")
-            + row("10")
-            + QStringLiteral("<band type=\"groupFooter\" group=\"ByG\" height=\"10\">"
-                             "<text width=\"60\" height=\"5\" padding=\"0\">Итог группы [G]</text></band>"),
-        &data);
+    const TPreparedReport r =
+        prepare(QStringLiteral("<band type=\"groupHeader\" name=\"ByG\" condition=\"[G]\" height=\"10\">"
+                               "<text width=\"60\" height=\"5\" padding=\"0\">Группа [G]</text></band>")
+                    + row("10")
+                    + QStringLiteral("<band type=\"groupFooter\" group=\"ByG\" height=\"10\">"
+                                     "<text width=\"60\" height=\"5\" padding=\"0\">Итог группы [G]</text></band>"),
+                &data);
     ASSERT_EQ(r.pageCount(), 2);
     EXPECT_NEAR(only(r, QStringLiteral("Строка 6")).top, 70, Tol);
     const Found seventh = only(r, QStringLiteral("Строка 7"));
@@ -158,14 +163,16 @@ TEST(Layout, GroupFooterIsKeptWithItsData)
 TEST(Layout, PageTotalsRestartWhileRunningTotalsCarryOn)
 {
     TListDataSource data = numbers(10);
-    const TPreparedReport r = prepare(
-        QStringLiteral("<total name=\"PageSum\" value=\"[N]\" reset=\"page\"/>"
-                       "<total name=\"RunSum\" value=\"[N]\"/>"
-                       "<total name=\"PageAhead\" value=\"[N]\" reset=\"page\" running=\"false\"/>"
-                       "<band type=\"pageHeader\" height=\"10\"><text width=\"60\" height=\"5\" padding=\"0\">Σ [PageAhead]</text></band>"
-                       "<band type=\"pageFooter\" height=\"10\"><text width=\"60\" height=\"5\" padding=\"0\">[PageSum]/[RunSum]</text></band>")
-            + row("10"),
-        &data);
+    const TPreparedReport r =
+        prepare(QStringLiteral("<total name=\"PageSum\" value=\"[N]\" reset=\"page\"/>"
+                               "<total name=\"RunSum\" value=\"[N]\"/>"
+                               "<total name=\"PageAhead\" value=\"[N]\" reset=\"page\" running=\"false\"/>"
+                               "<band type=\"pageHeader\" height=\"10\"><text width=\"60\" height=\"5\" "
+                               "padding=\"0\">Σ [PageAhead]</text></band>"
+                               "<band type=\"pageFooter\" height=\"10\"><text width=\"60\" height=\"5\" "
+                               "padding=\"0\">[PageSum]/[RunSum]</text></band>")
+                    + row("10"),
+                &data);
     // Six rows fit between header and footer: 1..6 and 7..10.
     ASSERT_EQ(r.pageCount(), 2);
     EXPECT_EQ(r.passes, 2); // the header shows a page's total before its rows
@@ -178,9 +185,11 @@ TEST(Layout, PageTotalsRestartWhileRunningTotalsCarryOn)
 TEST(Layout, PageNofMKnowsTheLastPage)
 {
     TListDataSource data = numbers(7);
-    const TPreparedReport r = prepare(row("20") + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
-                                                                 "<text width=\"60\" height=\"5\" padding=\"0\">[PageNofM]</text></band>"),
-                                      &data);
+    const TPreparedReport r =
+        prepare(row("20")
+                    + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
+                                     "<text width=\"60\" height=\"5\" padding=\"0\">[PageNofM]</text></band>"),
+                &data);
     ASSERT_EQ(r.pageCount(), 3);
     EXPECT_EQ(r.passes, 2);
     for (int p = 1; p <= 3; ++p)
@@ -191,18 +200,20 @@ TEST(Layout, RowsThatReadPagesOrTotalsAreDrawnAgainInTheSecondPass)
 {
     // The second pass places the first pass's rows as they were unless they show what it changes.
     TListDataSource data = numbers(7);
-    const TPreparedReport r = prepare(
-        QStringLiteral("<total name=\"Sum\" value=\"[N]\"/>"
-                       "<band type=\"masterData\" height=\"20\"><text width=\"80\" height=\"5\" padding=\"0\">"
-                       "Строка [N]: [Page] из [TotalPages], всего [Sum]</text></band>"
-                       "<band type=\"pageFooter\" height=\"10\"><text width=\"60\" height=\"5\">[PageNofM]</text></band>"),
-        &data);
+    const TPreparedReport r =
+        prepare(QStringLiteral(
+                    "<total name=\"Sum\" value=\"[N]\"/>"
+                    "<band type=\"masterData\" height=\"20\"><text width=\"80\" height=\"5\" padding=\"0\">"
+                    "Строка [N]: [Page] из [TotalPages], всего [Sum]</text></band>"
+                    "<band type=\"pageFooter\" height=\"10\"><text width=\"60\" height=\"5\">[PageNofM]</text></band>"),
+                &data);
     ASSERT_EQ(r.pageCount(), 3);
     EXPECT_EQ(only(r, QStringLiteral("Строка 1: 1 из 3, всего 1")).page, 1);
     EXPECT_EQ(only(r, QStringLiteral("Строка 7: 3 из 3, всего 28")).page, 3);
     TListDataSource plain = numbers(7);
-    const TPreparedReport q = prepare(row("20") + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
-                                                                 "<text width=\"60\" height=\"5\">[PageNofM]</text></band>"),
+    const TPreparedReport q = prepare(row("20")
+                                          + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
+                                                           "<text width=\"60\" height=\"5\">[PageNofM]</text></band>"),
                                       &plain);
     EXPECT_EQ(q.passes, 2);
     for (int n = 1; n <= 7; ++n)
@@ -213,10 +224,12 @@ TEST(Layout, EmptyDataStillPrintsHeadersFootersAndSummary)
 {
     TListDataSource data = numbers(0);
     const TPreparedReport r = prepare(
-        QStringLiteral("<total name=\"Cnt\" function=\"count\"/>"
-                       "<band type=\"dataHeader\" height=\"10\"><text width=\"60\" height=\"5\" padding=\"0\">Шапка</text></band>")
+        QStringLiteral(
+            "<total name=\"Cnt\" function=\"count\"/>"
+            "<band type=\"dataHeader\" height=\"10\"><text width=\"60\" height=\"5\" padding=\"0\">Шапка</text></band>")
             + row("10")
-            + QStringLiteral("<band type=\"summary\" height=\"10\"><text width=\"60\" height=\"5\" padding=\"0\">Всего: [Cnt]</text></band>"),
+            + QStringLiteral("<band type=\"summary\" height=\"10\"><text width=\"60\" height=\"5\" "
+                             "padding=\"0\">Всего: [Cnt]</text></band>"),
         &data);
     ASSERT_EQ(r.pageCount(), 1);
     EXPECT_EQ(textsOnPage(r, 1), (QStringList{QStringLiteral("Шапка"), QStringLiteral("Всего: 0")}));
@@ -224,9 +237,10 @@ TEST(Layout, EmptyDataStillPrintsHeadersFootersAndSummary)
 
 TEST(Layout, UnknownFontFallsBackPredictablyAndIsReported)
 {
-    const TPreparedReport r = prepare(QStringLiteral("<band type=\"summary\" height=\"10\">"
-                                                     "<text width=\"60\" height=\"5\" font=\"Нет Такого Шрифта\">текст</text></band>"),
-                                      nullptr);
+    const TPreparedReport r =
+        prepare(QStringLiteral("<band type=\"summary\" height=\"10\">"
+                               "<text width=\"60\" height=\"5\" font=\"Нет Такого Шрифта\">текст</text></band>"),
+                nullptr);
     ASSERT_EQ(r.fonts.size(), 1);
     EXPECT_EQ(r.fonts.first().family(), QStringLiteral("Liberation Sans"));
     ASSERT_EQ(r.warnings.size(), 1);
@@ -236,12 +250,12 @@ TEST(Layout, UnknownFontFallsBackPredictablyAndIsReported)
 TEST(Layout, WindowsFamiliesPrintInTheirMetricTwinsWithoutAWarning)
 {
     // A template written on a Windows workstation must lay out the same on a Linux one.
-    const TPreparedReport r = prepare(
-        QStringLiteral("<band type=\"summary\" height=\"20\">"
-                       "<text width=\"60\" height=\"5\" font=\"Arial\">один</text>"
-                       "<text y=\"5\" width=\"60\" height=\"5\" font=\"Times New Roman\">два</text>"
-                       "<text y=\"10\" width=\"60\" height=\"5\" font=\"courier new\">три</text></band>"),
-        nullptr);
+    const TPreparedReport r =
+        prepare(QStringLiteral("<band type=\"summary\" height=\"20\">"
+                               "<text width=\"60\" height=\"5\" font=\"Arial\">один</text>"
+                               "<text y=\"5\" width=\"60\" height=\"5\" font=\"Times New Roman\">два</text>"
+                               "<text y=\"10\" width=\"60\" height=\"5\" font=\"courier new\">три</text></band>"),
+                nullptr);
     QStringList families;
     for (const QFont &f : r.fonts) {
         families << f.family();
@@ -255,11 +269,12 @@ TEST(Layout, WindowsFamiliesPrintInTheirMetricTwinsWithoutAWarning)
 TEST(Layout, StretchedCellsShareTheGrownRowHeight)
 {
     TListDataSource data = numbers(1);
-    const TPreparedReport r = prepare(QStringLiteral("<band type=\"masterData\" height=\"6\" canGrow=\"true\">"
-                                                     "<text width=\"20\" height=\"6\" canGrow=\"true\" frame=\"left\">а\nб\nв\nг</text>"
-                                                     "<text x=\"20\" width=\"20\" height=\"6\" stretch=\"true\" frame=\"left\">[N]</text>"
-                                                     "<text x=\"40\" width=\"20\" height=\"6\" frame=\"left\">[N]</text></band>"),
-                                      &data);
+    const TPreparedReport r =
+        prepare(QStringLiteral("<band type=\"masterData\" height=\"6\" canGrow=\"true\">"
+                               "<text width=\"20\" height=\"6\" canGrow=\"true\" frame=\"left\">а\nб\nв\nг</text>"
+                               "<text x=\"20\" width=\"20\" height=\"6\" stretch=\"true\" frame=\"left\">[N]</text>"
+                               "<text x=\"40\" width=\"20\" height=\"6\" frame=\"left\">[N]</text></band>"),
+                &data);
     std::vector<double> frames; // heights of the left frame lines, one per cell
     for (const TDrawItem &it : r.pages.at(0).items)
         if (it.type == TDrawItem::Type::Line)
@@ -273,9 +288,10 @@ TEST(Layout, StretchedCellsShareTheGrownRowHeight)
 TEST(Layout, HeadersThatFillThePageStopTheReportWithAMessage)
 {
     TListDataSource data = numbers(3);
-    const TReportTemplate tpl = templateFrom(smallPage(
-        QStringLiteral("<band type=\"dataHeader\" height=\"79.5\" repeat=\"true\"/>"
-                       "<band type=\"masterData\" height=\"10\" canGrow=\"true\"><text width=\"60\" height=\"5\" canGrow=\"true\">а\nб\nв\nг</text></band>")));
+    const TReportTemplate tpl =
+        templateFrom(smallPage(QStringLiteral("<band type=\"dataHeader\" height=\"79.5\" repeat=\"true\"/>"
+                                              "<band type=\"masterData\" height=\"10\" canGrow=\"true\"><text "
+                                              "width=\"60\" height=\"5\" canGrow=\"true\">а\nб\nв\nг</text></band>")));
     TLayoutEngine engine(tpl, &data, nullptr, QDateTime::currentDateTime());
     try {
         engine.run();
@@ -289,10 +305,11 @@ TEST(Layout, BarRectsFillTheShareTheirValueGivesHeldToTheBox)
 {
     // Rows N = 1..4 with values N/2 - 0.5: 0, 0.5, 1 and 1.5 (held to a full box); no bar for zero.
     TListDataSource data = numbers(4);
-    const TPreparedReport r = prepare(QStringLiteral("<band type=\"masterData\" height=\"20\">"
-                                                     "<rect width=\"10\" height=\"20\" value=\"[N] / 2 - 0.5\"/>"
-                                                     "<rect x=\"20\" width=\"30\" height=\"4\" grow=\"right\" value=\"[N] / 4\"/></band>"),
-                                      &data);
+    const TPreparedReport r =
+        prepare(QStringLiteral("<band type=\"masterData\" height=\"20\">"
+                               "<rect width=\"10\" height=\"20\" value=\"[N] / 2 - 0.5\"/>"
+                               "<rect x=\"20\" width=\"30\" height=\"4\" grow=\"right\" value=\"[N] / 4\"/></band>"),
+                &data);
     std::vector<QRectF> bars;
     for (const TDrawItem &it : r.pages.at(0).items)
         if (it.type == TDrawItem::Type::Rect)

@@ -22,11 +22,12 @@ Printed printOne(const QString &content, const ValueCallback &callback = nullptr
                  const QString &attributes = QString())
 {
     QString escaped = content.toHtmlEscaped();
-    const TReportTemplate tpl = templateFrom(smallPage(
-        QStringLiteral("<total name=\"Sum\" value=\"[Qty]\"/>"
-                       "<band type=\"masterData\" height=\"5\"/>"
-                       "<band type=\"summary\" height=\"10\"><text width=\"80\" height=\"10\" padding=\"0\" wrap=\"false\" %1>%2</text></band>")
-            .arg(attributes, escaped)));
+    const TReportTemplate tpl =
+        templateFrom(smallPage(QStringLiteral("<total name=\"Sum\" value=\"[Qty]\"/>"
+                                              "<band type=\"masterData\" height=\"5\"/>"
+                                              "<band type=\"summary\" height=\"10\"><text width=\"80\" height=\"10\" "
+                                              "padding=\"0\" wrap=\"false\" %1>%2</text></band>")
+                                   .arg(attributes, escaped)));
     TLayoutEngine engine(tpl, data, callback, QDateTime(QDate(2009, 5, 20), QTime(14, 5)));
     const TPreparedReport r = engine.run();
     return {textsOnPage(r, r.pageCount()).join(QLatin1Char('|')), r.unresolvedNames};
@@ -106,9 +107,9 @@ TEST(NameResolution, HostFirstThenBuiltInsThenTotalsThenExpressions)
     const Case cases[] = {
         {"[Date]", true, "дата хоста"},
         {"[Date]", false, "20.05.2009"},
-        {"[Page] [Time]", false, "1 14:05"},  // a built-in wins over a column of the same name
+        {"[Page] [Time]", false, "1 14:05"}, // a built-in wins over a column of the same name
         {"[Sum]", true, "сумма хоста"},
-        {"[Sum]", false, "5"},                 // the total over both rows
+        {"[Sum]", false, "5"}, // the total over both rows
         {"[Qty * 10]", true, "выражение хоста"},
         {"[Sum * 10]", false, "50"},
         {"[K + Sum]", true, "100сумма хоста"}, // names inside an expression go to the host too
@@ -126,7 +127,8 @@ TEST(NameResolution, UnresolvedNamesPrintAMarkerAndAreListed)
 {
     const Printed p = printOne(QStringLiteral("[Nobody] / [Ghost + 1] / [no such thing!] / [Nobody]"));
     EXPECT_EQ(p.text, QStringLiteral("[?Nobody] / [?Ghost + 1] / [?no such thing!] / [?Nobody]"));
-    EXPECT_EQ(p.unresolved, (QStringList{QStringLiteral("Nobody"), QStringLiteral("Ghost"), QStringLiteral("no such thing!")}));
+    EXPECT_EQ(p.unresolved,
+              (QStringList{QStringLiteral("Nobody"), QStringLiteral("Ghost"), QStringLiteral("no such thing!")}));
 }
 
 TEST(NameResolution, ExpressionLanguage)
@@ -171,7 +173,8 @@ TEST(NameResolution, VeryLongFlatChainsEvaluate)
     QStringList ones;
     for (int i = 0; i < 30000; ++i)
         ones << QStringLiteral("1");
-    EXPECT_EQ(printOne(QLatin1Char('[') + ones.join(QLatin1Char('+')) + QLatin1Char(']')).text, QStringLiteral("30000"));
+    EXPECT_EQ(printOne(QLatin1Char('[') + ones.join(QLatin1Char('+')) + QLatin1Char(']')).text,
+              QStringLiteral("30000"));
 
     QStringList parts;
     for (int i = 0; i < 50000; ++i)
@@ -215,6 +218,8 @@ TEST(NameResolution, DisplayFormats)
 
 TEST(NameResolution, VisibilityConditionHidesAnObject)
 {
-    EXPECT_EQ(printOne(QStringLiteral("видно"), nullptr, nullptr, QStringLiteral("visible=\"1 &gt; 0\"")).text, QStringLiteral("видно"));
-    EXPECT_EQ(printOne(QStringLiteral("скрыто"), nullptr, nullptr, QStringLiteral("visible=\"[Page] = 2\"")).text, QString());
+    EXPECT_EQ(printOne(QStringLiteral("видно"), nullptr, nullptr, QStringLiteral("visible=\"1 &gt; 0\"")).text,
+              QStringLiteral("видно"));
+    EXPECT_EQ(printOne(QStringLiteral("скрыто"), nullptr, nullptr, QStringLiteral("visible=\"[Page] = 2\"")).text,
+              QString());
 }

@@ -6,15 +6,15 @@
 #include "TTemplateWriter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QScrollArea>
-#include <QToolBar>
-#include <QTest>
-#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -28,9 +28,10 @@ TReport threePageReport(TListDataSource &data)
     for (int n = 1; n <= 7; ++n)
         data.addRow({TValue::integer(n)});
     TReport report;
-    report.setTemplate(templateFrom(smallPage(
-        QStringLiteral("<band type=\"masterData\" height=\"25\"><text width=\"60\" height=\"8\" frame=\"all\" fill=\"#ffeeaa\">Строка [N]</text>"
-                       "<line x1=\"0\" y1=\"20\" x2=\"80\" y2=\"20\" style=\"dash\"/></band>"))));
+    report.setTemplate(templateFrom(
+        smallPage(QStringLiteral("<band type=\"masterData\" height=\"25\"><text width=\"60\" height=\"8\" "
+                                 "frame=\"all\" fill=\"#ffeeaa\">Строка [N]</text>"
+                                 "<line x1=\"0\" y1=\"20\" x2=\"80\" y2=\"20\" style=\"dash\"/></band>"))));
     report.setDataSource(&data);
     return report;
 }
@@ -145,21 +146,25 @@ TEST(Output, ImagesAreReadOnlyFromTheTemplatesFolder)
         const char *file;
         bool shown;
     };
-    for (const Case &c : {Case{"logo.png", true}, Case{"../logo.png", false}, Case{"/etc/hostname", false}, Case{"нет.png", false}}) {
+    for (const Case &c :
+         {Case{"logo.png", true}, Case{"../logo.png", false}, Case{"/etc/hostname", false}, Case{"нет.png", false}}) {
         SCOPED_TRACE(c.file);
         const bool inReports = std::string(c.file) == "../logo.png";
         const QString folder = inReports ? dir.filePath(QStringLiteral("Reports")) : dir.path();
         QFile f(folder + QStringLiteral("/t.frf"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(smallPage(QStringLiteral("<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" file=\"%1\"/></band>")
-                              .arg(QString::fromUtf8(c.file)))
-                    .toUtf8());
+        f.write(
+            smallPage(QStringLiteral(
+                          "<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" file=\"%1\"/></band>")
+                          .arg(QString::fromUtf8(c.file)))
+                .toUtf8());
         f.close();
         TReport report;
         report.load(f.fileName());
         const TPreparedReport &r = report.prepare();
         const auto &items = r.pages.at(0).items;
-        const bool hasImage = std::any_of(items.begin(), items.end(), [](const TDrawItem &i) { return i.type == TDrawItem::Type::Image; });
+        const bool hasImage = std::any_of(items.begin(), items.end(),
+                                          [](const TDrawItem &i) { return i.type == TDrawItem::Type::Image; });
         EXPECT_EQ(hasImage, c.shown);
         EXPECT_EQ(r.warnings.size(), c.shown ? 0 : 1);
     }
@@ -184,7 +189,8 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
     } refused[] = {
         {"a database", make("office.qdb", QByteArray("SQLite format 3", 16) + page), "— файл базы данных"},
         {"its write-ahead log", make("office.qdb-wal", QByteArray::fromHex("377f0682") + page), "— файл базы данных"},
-        {"its journal", make("office.qdb-journal", QByteArray::fromHex("d9d505f920a163d7") + page), "— файл базы данных"},
+        {"its journal", make("office.qdb-journal", QByteArray::fromHex("d9d505f920a163d7") + page),
+         "— файл базы данных"},
         {"its shared memory", make("office.qdb-shm", page), "— файл базы данных"},
         {"a device", QStringLiteral("/dev/full"), "— не обычный файл"},
         {"a folder", dir.path(), "— не обычный файл"},
@@ -192,7 +198,8 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
     for (const auto &c : refused) {
         SCOPED_TRACE(c.label);
         QFile f(c.path);
-        const QByteArray before = QFileInfo(c.path).isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const QByteArray before =
+            QFileInfo(c.path).isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         f.close();
         try {
             report.exportPdf(c.path);
@@ -217,7 +224,7 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
     // file under the name stays as it was.
     const QString earlier = make("earlier.pdf", QByteArray("%PDF-1.4 earlier"));
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
     small.rlim_cur = 1024;
@@ -230,7 +237,8 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Не удалось записать файл «%1»").arg(earlier))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Не удалось записать файл «%1»").arg(earlier)))
+        << message.toStdString();
     QFile f(earlier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 earlier"));

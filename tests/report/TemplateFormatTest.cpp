@@ -1,8 +1,8 @@
 #include "EReportError.h"
-#include "TemplatePrinting.h"
 #include "ReportFixtures.h"
 #include "TTemplateReader.h"
 #include "TTemplateWriter.h"
+#include "TemplatePrinting.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +64,8 @@ TEST(TemplateFormat, CanonicalFileSurvivesLoadAndSave)
     EXPECT_EQ(TTemplateWriter::toXml(tpl).toStdString(), original.toStdString());
     EXPECT_EQ(tpl.bands().size(), 7);
     EXPECT_EQ(tpl.pageSize(), QSizeF(297, 210));
-    EXPECT_EQ(tpl.bands().at(4).objects().at(0).text(QStringLiteral("text")), QStringLiteral("Строка один\nстрока два"));
+    EXPECT_EQ(tpl.bands().at(4).objects().at(0).text(QStringLiteral("text")),
+              QStringLiteral("Строка один\nстрока два"));
 }
 
 TEST(TemplateFormat, SaveLoadSaveOfAnEditedModelIsStable)
@@ -125,8 +126,9 @@ TEST(TemplateFormat, BadFilesGiveARussianErrorNamingTheFile)
     QByteArray nested = "<report version=\"1\">";
     for (int i = 0; i < 100000; ++i)
         nested += "<band>";
-    const QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE report [<!ENTITY a \"ha\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
-                              "<report version=\"1\"><band><text>&b;</text></band></report>";
+    const QByteArray laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE report [<!ENTITY a \"ha\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+        "<report version=\"1\"><band><text>&b;</text></band></report>";
     const QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE report [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                                 "<report version=\"1\"><band><text>&x;</text></band></report>";
     const Case cases[] = {
@@ -141,11 +143,14 @@ TEST(TemplateFormat, BadFilesGiveARussianErrorNamingTheFile)
         {"future version", QByteArray("<report version=\"2\"/>"), "версия формата 2 не поддерживается"},
         {"entity expansion", laughs, "DTD"},
         {"external entity", external, "DTD"},
-        {"undeclared entity", QByteArray("<report version=\"1\"><band><text>&x;</text></band></report>"), "не правильный XML"},
+        {"undeclared entity", QByteArray("<report version=\"1\"><band><text>&x;</text></band></report>"),
+         "не правильный XML"},
         {"deep nesting", nested, "строка 1"},
-        {"unknown attribute", QByteArray("<report version=\"1\"><band hieght=\"5\"/></report>"), "нет атрибута «hieght»"},
+        {"unknown attribute", QByteArray("<report version=\"1\"><band hieght=\"5\"/></report>"),
+         "нет атрибута «hieght»"},
         {"bad number", QByteArray("<report version=\"1\"><band height=\"5,5\"/></report>"), "строка 1"},
-        {"unknown object", QByteArray("<report version=\"1\"><band><chart/></band></report>"), "неизвестный объект «chart»"},
+        {"unknown object", QByteArray("<report version=\"1\"><band><chart/></band></report>"),
+         "неизвестный объект «chart»"},
         {"footer of no group", QByteArray("<report version=\"1\"><band type=\"groupFooter\" group=\"G\"/></report>"),
          "неизвестную группу «G»"},
         {"two data bands", QByteArray("<report version=\"1\"><band/><band/></report>"), "только одна полоса данных"},

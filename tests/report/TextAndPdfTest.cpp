@@ -39,8 +39,11 @@ TEST(TextMeasuring, WidthsAreWhatQtsShaperGivesKerningIncluded)
             const QFont font = TTextMeasurer::makeFont(QString::fromLatin1(family), 9, bold, false, false);
             const QFontMetricsF shaped(font, TTextMeasurer::referenceDevice());
             for (const QString &s : samples) {
-                SCOPED_TRACE((QString::fromLatin1(family) + (bold ? QStringLiteral(" bold: ") : QStringLiteral(": ")) + s).toStdString());
-                EXPECT_NEAR(TTextMeasurer::textWidth(font, s), shaped.horizontalAdvance(s) / TTextMeasurer::PixelsPerMm, 1e-3);
+                SCOPED_TRACE(
+                    (QString::fromLatin1(family) + (bold ? QStringLiteral(" bold: ") : QStringLiteral(": ")) + s)
+                        .toStdString());
+                EXPECT_NEAR(TTextMeasurer::textWidth(font, s), shaped.horizontalAdvance(s) / TTextMeasurer::PixelsPerMm,
+                            1e-3);
             }
         }
     }
@@ -60,17 +63,26 @@ TEST(TextMeasuring, LinesBreakAtSpacesAndWordHyphensAndLongWordsAnywhere)
         {"ул. Ленина", 100, 0, {"ул. Ленина"}},
         {"ул. Ленина", w + 0.01, 0, {"ул.", "Ленина"}},
         {"ул.   Ленина   ", w + 0.01, 0, {"ул.", "Ленина"}}, // spaces at a break vanish
-        {"Ростов-на-Дону", TTextMeasurer::textWidth(font, QStringLiteral("Ростов-на-")) + 0.01, 0, {"Ростов-на-", "Дону"}},
-        {"ЛенинаЛенина", w + 0.01, 0, {"Ленина", "Ленина"}},          // a word longer than the line
-        {"ул. Ленина", TTextMeasurer::textWidth(font, QStringLiteral("ул. Ленина")) + 0.01, 1, {"ул.", "Ленина"}}, // the indent
+        {"Ростов-на-Дону",
+         TTextMeasurer::textWidth(font, QStringLiteral("Ростов-на-")) + 0.01,
+         0,
+         {"Ростов-на-", "Дону"}},
+        {"ЛенинаЛенина", w + 0.01, 0, {"Ленина", "Ленина"}}, // a word longer than the line
+        {"ул. Ленина",
+         TTextMeasurer::textWidth(font, QStringLiteral("ул. Ленина")) + 0.01,
+         1,
+         {"ул.", "Ленина"}}, // the indent
         {"а\nб", 100, 0, {"а", "б"}},
         // A contract number stays whole and with its sign: the line breaks before "№".
-        {"договору № 25-60/1 от", TTextMeasurer::textWidth(font, QStringLiteral("договору № 25-")) + 0.01, 0,
+        {"договору № 25-60/1 от",
+         TTextMeasurer::textWidth(font, QStringLiteral("договору № 25-")) + 0.01,
+         0,
          {"договору", "№ 25-60/1 от"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const QList<TTextMeasurer::Line> lines = TTextMeasurer::breakLines(font, QString::fromUtf8(c.text), c.width, c.indent, true);
+        const QList<TTextMeasurer::Line> lines =
+            TTextMeasurer::breakLines(font, QString::fromUtf8(c.text), c.width, c.indent, true);
         QStringList got, want;
         for (const auto &l : lines) {
             got << l.text;
@@ -90,12 +102,14 @@ TEST(PdfFile, PopplerReadsTheTextDrawsTheBoxesAndTheImage)
     ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("logo.png"))));
     QFile f(dir.filePath(QStringLiteral("t.frf")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(smallPage(QStringLiteral(
-                          "<band type=\"masterData\" height=\"12\">"
-                          "<text width=\"60\" height=\"8\" frame=\"all\" font=\"Arial\" size=\"10\">Заёмщик [N]: AVATAR</text>"
-                          "<text x=\"62\" width=\"18\" height=\"8\" fill=\"#00ff00\" underline=\"true\">Итого</text></band>"
-                          "<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" file=\"logo.png\"/></band>"))
-                .toUtf8());
+    f.write(
+        smallPage(
+            QStringLiteral(
+                "<band type=\"masterData\" height=\"12\">"
+                "<text width=\"60\" height=\"8\" frame=\"all\" font=\"Arial\" size=\"10\">Заёмщик [N]: AVATAR</text>"
+                "<text x=\"62\" width=\"18\" height=\"8\" fill=\"#00ff00\" underline=\"true\">Итого</text></band>"
+                "<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" file=\"logo.png\"/></band>"))
+            .toUtf8());
     f.close();
     TListDataSource data({QStringLiteral("N")});
     for (int n = 1; n <= 8; ++n)
@@ -112,11 +126,13 @@ TEST(PdfFile, PopplerReadsTheTextDrawsTheBoxesAndTheImage)
         EXPECT_TRUE(text.contains(QStringLiteral("Заёмщик %1: AVATAR").arg(n))) << text.toStdString();
     const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("+LiberationSans-Regular"))) << fonts.toStdString();
-    EXPECT_TRUE(fonts.contains(QStringLiteral("CID TrueType      Identity-H       yes yes yes"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("CID TrueType      Identity-H       yes yes yes")))
+        << fonts.toStdString();
 
     // At 25.4 dpi one pixel is one millimetre of the page.
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("25.4"), QStringLiteral("-png"), pdf, prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("25.4"), QStringLiteral("-png"), pdf, prefix});
     const QImage first(prefix + QStringLiteral("-1.png")), last(prefix + QStringLiteral("-2.png"));
     ASSERT_FALSE(first.isNull());
     ASSERT_FALSE(last.isNull());

@@ -29,12 +29,15 @@ QString loadError(const QString &path)
 // A file name is shown as it is, whatever it holds: it is never read as a pattern of the message.
 TEST(UnusualTemplates, ANameWithPercentSignsIsShownAsItIs)
 {
-    const QString xml = smallPage(QStringLiteral("<band type=\"summary\" height=\"20\">\n<text size=\"0\">x</text>\n</band>"));
+    const QString xml =
+        smallPage(QStringLiteral("<band type=\"summary\" height=\"20\">\n<text size=\"0\">x</text>\n</band>"));
     try {
         TTemplateReader::parse(xml.toUtf8(), QStringLiteral("bad%2name%1.frf"));
         ADD_FAILURE() << "loaded";
     } catch (const EReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Шаблон отчёта «bad%2name%1.frf», строка 4: размер шрифта должен быть больше нуля (0)."));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Шаблон отчёта «bad%2name%1.frf», строка 4: размер шрифта должен быть больше нуля (0)."));
     }
 }
 

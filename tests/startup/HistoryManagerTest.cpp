@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quorvan::test {
 namespace {
@@ -43,12 +43,13 @@ protected:
 
 TEST_F(HistoryTest, AddingAKnownPathInAnyCaseMovesItToTheNewestPlaceWithTheNewSpelling)
 {
-    for (const QString &p : {QStringLiteral("/db/А.s3db"), QStringLiteral("/db/b.s3db"), QStringLiteral("/db/c.s3db")}) {
+    for (const QString &p :
+         {QStringLiteral("/db/А.s3db"), QStringLiteral("/db/b.s3db"), QStringLiteral("/db/c.s3db")}) {
         history.Add(p);
     }
     history.Add(QStringLiteral("/DB/а.S3DB"));
-    EXPECT_EQ(history.Items(), (QStringList{QStringLiteral("/db/b.s3db"), QStringLiteral("/db/c.s3db"),
-                                            QStringLiteral("/DB/а.S3DB")}));
+    EXPECT_EQ(history.Items(),
+              (QStringList{QStringLiteral("/db/b.s3db"), QStringLiteral("/db/c.s3db"), QStringLiteral("/DB/а.S3DB")}));
     EXPECT_EQ(seen.size(), 4) << "every Add signals the change";
     EXPECT_EQ(seen.last(), history.Items());
 }
@@ -74,8 +75,8 @@ TEST_F(HistoryTest, EveryLineEndCountsAndEmptyLinesBecomeEntries)
 {
     writeFile("a\r\n\r\nb\rc\nd");
     history.LoadFromFile(file);
-    EXPECT_EQ(history.Items(), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"),
-                                            QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_EQ(history.Items(), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"), QStringLiteral("c"),
+                                            QStringLiteral("d")}));
     writeFile("");
     history.LoadFromFile(file);
     EXPECT_EQ(history.Count(), 0);

@@ -15,17 +15,17 @@ public:
     enum Kind { Question, Error, Dialog };
     struct Step {
         Kind kind;
-        QString text;    // question or error text; unused for the dialog
+        QString text; // question or error text; unused for the dialog
         QString caption;
-        bool answer;     // Yes / OK
-        QString fileName; // chosen in the dialog
+        bool answer;                  // Yes / OK
+        QString fileName;             // chosen in the dialog
         std::function<void()> action; // runs when the step is reached (e.g. to throw)
     };
 
     void expectQuestion(const QString &text, bool yes, std::function<void()> action = {})
     {
-        steps.append({Question, text, QStringLiteral("Проблемы при подключении к базе данных."), yes, {},
-                      std::move(action)});
+        steps.append(
+            {Question, text, QStringLiteral("Проблемы при подключении к базе данных."), yes, {}, std::move(action)});
     }
     void expectError(const QString &text) { steps.append({Error, text, QStringLiteral("Ошибка"), true, {}, {}}); }
     void expectDialog(bool ok, const QString &fileName = QString(), std::function<void()> action = {})

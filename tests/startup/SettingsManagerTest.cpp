@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quorvan::test {
 namespace {
@@ -202,12 +202,13 @@ TEST_F(SettingsTest, ASettingsFileIsNeverLeftWithLessThanItHad)
         const char *name;
         std::function<void()> make;
         QString value;
-        QByteArray after;    // the file's bytes after exit
+        QByteArray after; // the file's bytes after exit
         bool reportsProblem;
         QString before = QString(); // the value read at start
     } cases[] = {
         {"first run, a path outside the code page", [] {}, outside, "<missing>", false},
-        {"other lines and an old value", [&] { writeBytes(iniPath, kept); }, outside, kept, false, QStringLiteral("old.db")},
+        {"other lines and an old value", [&] { writeBytes(iniPath, kept); }, outside, kept, false,
+         QStringLiteral("old.db")},
         {"a named pipe",
          [&] {
              QDir().mkpath(QFileInfo(iniPath).absolutePath());
@@ -222,11 +223,12 @@ TEST_F(SettingsTest, ASettingsFileIsNeverLeftWithLessThanItHad)
         manager = std::make_unique<TSimpleSettingsManager>();
         manager->SetFileNameComposer(&composer);
         EXPECT_EQ(manager->GetSetting(Section, Key, QString())->GetValue(), c.before);
-        EXPECT_EQ(manager->FileProblem(), c.reportsProblem ? problem.arg(QDir::toNativeSeparators(iniPath)) : QString());
+        EXPECT_EQ(manager->FileProblem(),
+                  c.reportsProblem ? problem.arg(QDir::toNativeSeparators(iniPath)) : QString());
         manager->SetSettingValue(Section, Key, c.value);
         exitProgram();
         const QFileInfo info(iniPath);
-        const QByteArray after = info.isDir()                        ? QByteArray("<folder>")
+        const QByteArray after = info.isDir()                      ? QByteArray("<folder>")
                                  : !info.exists() || info.isFile() ? readBytes(iniPath)
                                                                    : QByteArray("<pipe>");
         EXPECT_EQ(after, c.after);

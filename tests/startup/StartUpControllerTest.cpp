@@ -1,21 +1,21 @@
-#include "ScriptedUserInterface.h"
 #include "ConnectionTarget.h"
+#include "ScriptedUserInterface.h"
 #include "ServerDatabase.h"
 
-#include "Win1251.h"
+#include "DataAccessFacade.h"
 #include "HistoryManager.h"
+#include "SchemaScript.h"
 #include "SettingsManager.h"
 #include "StartUpController.h"
-#include "DataAccessFacade.h"
-#include "SchemaScript.h"
+#include "Win1251.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,10 +83,7 @@ protected:
         exitProgram();
         qputenv("APPDATA", savedAppData);
     }
-    void exitProgram()
-    {
-        m_parts.reset();
-    }
+    void exitProgram() { m_parts.reset(); }
 
     QString newDatabase(const QString &name)
     {
@@ -403,7 +400,10 @@ TEST_F(StartUpTest, TheReasonARefusedFileGivesIsShownBeforeTheQuestion)
     public:
         QString DatabaseFileName() const override { return m_fileName; }
         void SetDatabaseFileName(const QString &fileName) override { m_fileName = fileName; }
-        void Open() override { throw Exception(QStringLiteral("Файл базы данных «%1» доступен только для чтения.").arg(m_fileName)); }
+        void Open() override
+        {
+            throw Exception(QStringLiteral("Файл базы данных «%1» доступен только для чтения.").arg(m_fileName));
+        }
         void Close() override {}
 
     private:
@@ -520,7 +520,8 @@ TEST_F(StartUpTest, AServerDatabaseIsStoredWithoutItsPassword)
 // A stored server database that is gone: the server's reason in Russian, then the usual question.
 TEST_F(StartUpTest, AMissingServerDatabaseIsToldAndAskedAbout)
 {
-    const QString missing = TConnectionTarget::Parse(TestServerText()).WithDatabase(QStringLiteral("no_such_office")).Text();
+    const QString missing =
+        TConnectionTarget::Parse(TestServerText()).WithDatabase(QStringLiteral("no_such_office")).Text();
     QString reason;
     try {
         TConnection probe;
@@ -528,7 +529,8 @@ TEST_F(StartUpTest, AMissingServerDatabaseIsToldAndAskedAbout)
     } catch (const Exception &e) {
         reason = e.message();
     }
-    ASSERT_TRUE(reason.startsWith(QStringLiteral("На сервере нет базы данных \"no_such_office\""))) << reason.toStdString();
+    ASSERT_TRUE(reason.startsWith(QStringLiteral("На сервере нет базы данных \"no_such_office\"")))
+        << reason.toStdString();
     storeSetting(missing);
     user.expectError(reason);
     user.expectQuestion(RetryQuestion, false);

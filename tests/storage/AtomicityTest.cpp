@@ -19,8 +19,9 @@ protected:
                                        .c_str());
             return;
         }
-        raw().exec(std::string("CREATE TRIGGER InjectedFailure BEFORE INSERT ON PaymentSchedule WHEN NEW.PaymentDate = '")
-                   + annua + "' BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+        raw().exec(
+            std::string("CREATE TRIGGER InjectedFailure BEFORE INSERT ON PaymentSchedule WHEN NEW.PaymentDate = '")
+            + annua + "' BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
     }
 };
 

@@ -1,5 +1,5 @@
-#include "StorageFixture.h"
 #include "ConnectionTarget.h"
+#include "StorageFixture.h"
 
 using namespace quorvan;
 using quorvan::test::StorageTest;

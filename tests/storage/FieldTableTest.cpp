@@ -24,50 +24,60 @@ TEST(FieldTableTest, StatementsAreTheEstablishedTexts)
         QStringList expected;
         bool exact;
     } cases[] = {
-        {"insert debtor", DebtorFields().Insert(),
+        {"insert debtor",
+         DebtorFields().Insert(),
          {QStringLiteral("INSERT INTO Debtors (Name, Surname, PatronymicName, Telephone, PostCode, Region, District, "
                          "City, Street, Building, Flat, PassportSeries, PassportNumber, PassportInfo) "),
           QStringLiteral("VALUES (:Name, :Surname, :PatronymicName, :Telephone, :PostCode, :Region, :District, "
                          ":City, :Street, :Building, :Flat, :PassportSeries, :PassportNumber, :PassportInfo)")},
          true},
-        {"update debtor", DebtorFields().Update(),
+        {"update debtor",
+         DebtorFields().Update(),
          {QStringLiteral("UPDATE Debtors"),
           QStringLiteral("SET Name = :Name, Surname = :Surname, PatronymicName = :PatronymicName,"),
-          QStringLiteral("Telephone = :Telephone,"), QStringLiteral("PostCode = :PostCode, Region = :Region, District = :District, "),
+          QStringLiteral("Telephone = :Telephone,"),
+          QStringLiteral("PostCode = :PostCode, Region = :Region, District = :District, "),
           QStringLiteral("City = :City, Street = :Street, Building = :Building, Flat = :Flat, "),
-          QStringLiteral("PassportSeries = :PassportSeries, PassportNumber = :PassportNumber, PassportInfo = :PassportInfo"),
+          QStringLiteral(
+              "PassportSeries = :PassportSeries, PassportNumber = :PassportNumber, PassportInfo = :PassportInfo"),
           QStringLiteral("WHERE DebtorID = :DebtorID")},
          false},
-        {"insert credit", CreditFields().Insert(),
+        {"insert credit",
+         CreditFields().Insert(),
          {QStringLiteral("INSERT INTO Credits (DebtorID, PaymentDay, CreditSize, FullMustBePaymentSum, CreditPeriod, "
                          "YearPercent, ContractNumber, ContractDate) "),
           QStringLiteral("VALUES (:DebtorID, :PaymentDay, :CreditSize, :FullMustBePaymentSum, :CreditPeriod, "
                          ":YearPercent, :ContractNumber, :ContractDate)")},
          true},
-        {"update credit", CreditFields().Update(),
+        {"update credit",
+         CreditFields().Update(),
          {QStringLiteral("UPDATE Credits SET PaymentDay = :PaymentDay, CreditSize = :CreditSize, "
                          "FullMustBePaymentSum = :FullMustBePaymentSum, "),
           QStringLiteral("CreditPeriod = :CreditPeriod, YearPercent = :YearPercent, ContractNumber = :ContractNumber, "
                          "ContractDate = :ContractDate"),
           QStringLiteral("WHERE CreditID = :CreditID")},
          false},
-        {"insert schedule row", ScheduleFields().Insert(),
+        {"insert schedule row",
+         ScheduleFields().Insert(),
          {QStringLiteral("INSERT INTO PaymentSchedule (CreditID, PaymentDate, Balance, MustBePaymentSum, PayingOff, "
                          "CreditPercents, Annua) "),
           QStringLiteral("VALUES (:CreditID, :PaymentDate, :Balance, :MustBePaymentSum, :PayingOff, :CreditPercents, "
                          ":Annua)")},
          true},
-        {"update schedule row", ScheduleFields().Update(),
+        {"update schedule row",
+         ScheduleFields().Update(),
          {QStringLiteral("UPDATE PaymentSchedule"),
           QStringLiteral("SET PaymentDate = :PaymentDate, Balance = :Balance, MustBePaymentSum = :MustBePaymentSum, "
                          "PayingOff = :PayingOff, CreditPercents = :CreditPercents, Annua = :Annua"),
           QStringLiteral("WHERE ScheduleID = :ScheduleID")},
          true},
-        {"insert payment", PaymentFields().Insert(QStringLiteral(";")),
+        {"insert payment",
+         PaymentFields().Insert(QStringLiteral(";")),
          {QStringLiteral("INSERT INTO PaymentHistory (CreditID, PaymentDate, PaymentSum, AheadSum) "),
           QStringLiteral("VALUES (:CreditID, :PaymentDate, :PaymentSum, :AheadSum);")},
          true},
-        {"update company", CompanyFields().Update(),
+        {"update company",
+         CompanyFields().Update(),
          {QStringLiteral("UPDATE CompanyInfo"), QStringLiteral("SET CompanyName = :CompanyName,"),
           QStringLiteral("BossName = :BossName")},
          false},
@@ -91,7 +101,8 @@ TEST_P(FieldTableEngineTest, EveryMemberMakesTheRoundTrip)
     TDebtor d;
     int n = 0;
     for (const auto &f : DebtorFields().Written) {
-        d.*std::get<QString TDebtor::*>(f.Target) = QStringLiteral("%1 №%2").arg(QString::fromLatin1(f.Column)).arg(++n);
+        d.*std::get<QString TDebtor::*>(f.Target) =
+            QStringLiteral("%1 №%2").arg(QString::fromLatin1(f.Column)).arg(++n);
     }
     facade.InsertDebtor(&d);
     TDebtor loaded;
@@ -163,5 +174,6 @@ TEST_F(FieldTableStorageTest, KeptStatementsFollowTheOpenFile)
     plain.Surname = QStringLiteral("Орлов");
     facade.InsertDebtor(&plain);
     EXPECT_EQ(plain.GetID(), 3);
-    EXPECT_EQ(text("SELECT Name || '/' || Surname FROM Debtors WHERE DebtorID = 3"), std::string("/\xce\xf0\xeb\xee\xe2"));
+    EXPECT_EQ(text("SELECT Name || '/' || Surname FROM Debtors WHERE DebtorID = 3"),
+              std::string("/\xce\xf0\xeb\xee\xe2"));
 }

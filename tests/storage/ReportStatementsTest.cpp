@@ -39,11 +39,13 @@ TEST_P(ReportStatementsTest, MonthSumsAndDayWindows)
     EXPECT_EQ(day->FieldByName(QStringLiteral("PaymentSum")).AsCurrency(), Currency::fromRubles(300));
     auto lastDay = facade.SelectPaymentsForDate(DateToDateTime(QDate(2009, 3, 31)));
     ASSERT_EQ(lastDay->RecordCount(), 1);
-    EXPECT_EQ(lastDay->FieldByName(QStringLiteral("Total")).AsCurrency(), *Currency::fromStoredText(QStringLiteral("105.5")));
+    EXPECT_EQ(lastDay->FieldByName(QStringLiteral("Total")).AsCurrency(),
+              *Currency::fromStoredText(QStringLiteral("105.5")));
 
     auto due = facade.SelectScheduleRowsForDate(DateToDateTime(QDate(2009, 4, 11)));
     ASSERT_EQ(due->RecordCount(), 1);
-    EXPECT_EQ(due->FieldByName(QStringLiteral("Annua")).AsCurrency(), *Currency::fromStoredText(QStringLiteral("888.4879")));
+    EXPECT_EQ(due->FieldByName(QStringLiteral("Annua")).AsCurrency(),
+              *Currency::fromStoredText(QStringLiteral("888.4879")));
     EXPECT_EQ(due->FieldByName(QStringLiteral("Surname")).AsString(), QStringLiteral("Иванов"));
 }
 
@@ -52,9 +54,9 @@ TEST_P(ReportStatementsTest, ActiveDelayWindowIsOneMonthOpenAtItsStart)
     // Rows on the 28th and 29th of February 2012 (a leap year) and 31 March 2012.
     TDebtor late = addDebtor(QStringLiteral("Должников"));
     TDebtor fine = addDebtor(QStringLiteral("Аккуратов"));
-    auto a = addCredit(late.GetID(), "1000", 3, 28, QDate(2012, 1, 5));  // 28 Feb, 28 Mar, 28 Apr
+    auto a = addCredit(late.GetID(), "1000", 3, 28, QDate(2012, 1, 5)); // 28 Feb, 28 Mar, 28 Apr
     auto b = addCredit(fine.GetID(), "1000", 3, 28, QDate(2012, 1, 5));
-    auto c = addCredit(late.GetID(), "1000", 3, 1, QDate(2012, 2, 1));   // 1 Mar, 1 Apr, 1 May
+    auto c = addCredit(late.GetID(), "1000", 3, 1, QDate(2012, 2, 1)); // 1 Mar, 1 Apr, 1 May
     Clock::setNow(QDateTime(QDate(2012, 3, 31), QTime(8, 0)));
     pay(b->GetID(), "1000", QDateTime(QDate(2012, 2, 1), QTime(8, 0)));
     facade.UpdateSchedulesDelay();
@@ -80,8 +82,11 @@ TEST_P(ReportStatementsTest, StatementAndPaymentsCarryDisplaySettings)
         const char *name;
         const char *caption;
         int width;
-    } shown[] = {{"PaymentID", "Код платежа", 12}, {"PaymentDate", "Дата платежа", 20}, {"PaymentSum", "Платёж, руб", 15},
-                 {"AheadSum", "Опережение, руб", 15}, {"Total", "Итого, руб", 15}};
+    } shown[] = {{"PaymentID", "Код платежа", 12},
+                 {"PaymentDate", "Дата платежа", 20},
+                 {"PaymentSum", "Платёж, руб", 15},
+                 {"AheadSum", "Опережение, руб", 15},
+                 {"Total", "Итого, руб", 15}};
     int visible = 0;
     for (int i = 0; i < payments->FieldCount(); ++i) {
         visible += payments->Column(i).Visible ? 1 : 0;

@@ -11,7 +11,8 @@ protected:
     Flags flagsOf(int scheduleId)
     {
         const std::string row = std::to_string(scheduleId);
-        return {static_cast<int>(scalar(("SELECT IfNull(WasDelay,0) FROM PaymentSchedule WHERE ScheduleID = " + row).c_str())),
+        return {static_cast<int>(
+                    scalar(("SELECT IfNull(WasDelay,0) FROM PaymentSchedule WHERE ScheduleID = " + row).c_str())),
                 static_cast<int>(
                     scalar(("SELECT IfNull(ActiveDelay,0) FROM PaymentSchedule WHERE ScheduleID = " + row).c_str()))};
     }
@@ -54,7 +55,8 @@ TEST_P(ScheduleStatementsTest, RowForDateAndLastPayment)
     TDebtor d = addDebtor(QStringLiteral("Иванов"));
     auto credit = addCredit(d.GetID(), "1000", 3);
     TPaymentScheduleItem row;
-    ASSERT_TRUE(facade.LoadScheduleRowForDate(credit->GetID(), &row, QDateTimeToDateTime(QDateTime(QDate(2009, 4, 11), QTime(18, 0)))));
+    ASSERT_TRUE(facade.LoadScheduleRowForDate(credit->GetID(), &row,
+                                              QDateTimeToDateTime(QDateTime(QDate(2009, 4, 11), QTime(18, 0)))));
     EXPECT_EQ(DateTimeToDate(row.PaymentDate), QDate(2009, 4, 11));
     EXPECT_EQ(row.GetID(), 2);
 

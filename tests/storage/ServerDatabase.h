@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PgClient.h"
 #include "ConnectionTarget.h"
+#include "PgClient.h"
 #include "SchemaScript.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,8 @@ inline QString TestServerText()
 {
     const QString text = QString::fromLocal8Bit(qgetenv("QUORVAN_TEST_PG"));
     if (text.isEmpty()) {
-        throw std::runtime_error("QUORVAN_TEST_PG is not set: run the tests through ctest, which starts the test server");
+        throw std::runtime_error(
+            "QUORVAN_TEST_PG is not set: run the tests through ctest, which starts the test server");
     }
     return text;
 }

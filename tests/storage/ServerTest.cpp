@@ -1,5 +1,5 @@
-#include "StorageFixture.h"
 #include "ConnectionTarget.h"
+#include "StorageFixture.h"
 
 #include "PgClient.h"
 #include "PostgresDialect.h"
@@ -17,14 +17,26 @@ TEST(ServerDialectTest, StatementsAreTranslatedNotRewritten)
         std::vector<std::string> params;
         bool key;
     } cases[] = {
-        {"SELECT * FROM Debtors WHERE DebtorID = :DebtorID", "SELECT * FROM Debtors WHERE DebtorID = $1", {"DebtorID"}, false},
+        {"SELECT * FROM Debtors WHERE DebtorID = :DebtorID",
+         "SELECT * FROM Debtors WHERE DebtorID = $1",
+         {"DebtorID"},
+         false},
         {"WHERE (PaymentDate >= :Today) AND (PaymentDate <= :TheDate) OR x <= :TheDate",
-         "WHERE (PaymentDate >= $1) AND (PaymentDate <= $2) OR x <= $2", {"Today", "TheDate"}, false},
-        {"SELECT ':NotAParam', a::integer FROM t WHERE b = :B", "SELECT ':NotAParam', a::integer FROM t WHERE b = $1", {"B"}, false},
+         "WHERE (PaymentDate >= $1) AND (PaymentDate <= $2) OR x <= $2",
+         {"Today", "TheDate"},
+         false},
+        {"SELECT ':NotAParam', a::integer FROM t WHERE b = :B",
+         "SELECT ':NotAParam', a::integer FROM t WHERE b = $1",
+         {"B"},
+         false},
         {"INSERT INTO PaymentHistory (CreditID, PaymentSum) \r\nVALUES (:CreditID, :PaymentSum);",
-         "INSERT INTO PaymentHistory (CreditID, PaymentSum) \r\nVALUES ($1, $2) RETURNING PaymentID", {"CreditID", "PaymentSum"}, true},
-        {"INSERT INTO CompanyInfo (CompanyName) VALUES (:CompanyName)", "INSERT INTO CompanyInfo (CompanyName) VALUES ($1)",
-         {"CompanyName"}, false},
+         "INSERT INTO PaymentHistory (CreditID, PaymentSum) \r\nVALUES ($1, $2) RETURNING PaymentID",
+         {"CreditID", "PaymentSum"},
+         true},
+        {"INSERT INTO CompanyInfo (CompanyName) VALUES (:CompanyName)",
+         "INSERT INTO CompanyInfo (CompanyName) VALUES ($1)",
+         {"CompanyName"},
+         false},
     };
     for (const auto &c : cases) {
         const TPgStatementText t = TPostgresDialect::Translate(c.sql);
@@ -55,11 +67,15 @@ TEST(ServerDialectTest, ConnectionTextsNeverCarryThePassword)
     EXPECT_TRUE(TConnectionTarget::Parse(QStringLiteral("postgresql://u@h/db")).IsServer());
     EXPECT_TRUE(TConnectionTarget::Parse(QStringLiteral(" postgres://h/db")).IsServer());
     EXPECT_FALSE(TConnectionTarget::Parse(QStringLiteral("/home/office.qdb")).IsServer());
-    EXPECT_EQ(TConnectionTarget::Parse(QStringLiteral("postgresql://kassa:secret@srv:5433/office?sslmode=require&password=x")).Text(),
-              QStringLiteral("postgresql://kassa@srv:5433/office?sslmode=require"));
+    EXPECT_EQ(
+        TConnectionTarget::Parse(QStringLiteral("postgresql://kassa:secret@srv:5433/office?sslmode=require&password=x"))
+            .Text(),
+        QStringLiteral("postgresql://kassa@srv:5433/office?sslmode=require"));
     EXPECT_EQ(TConnectionTarget::Parse(QStringLiteral("postgresql://kassa@srv/office?sslmode=require")).DatabaseName(),
               QStringLiteral("office"));
-    EXPECT_EQ(TConnectionTarget::Parse(QStringLiteral("postgresql:///postgres?host=/tmp/x&port=5439")).WithDatabase(QStringLiteral("t1")).Text(),
+    EXPECT_EQ(TConnectionTarget::Parse(QStringLiteral("postgresql:///postgres?host=/tmp/x&port=5439"))
+                  .WithDatabase(QStringLiteral("t1"))
+                  .Text(),
               QStringLiteral("postgresql:///t1?host=/tmp/x&port=5439"));
     // The password travels beside the text, never in it.
     const TConnectionTarget typed = TConnectionTarget::Parse(QStringLiteral("postgresql://kassa:s%40cret@srv/office"));
@@ -71,10 +87,11 @@ TEST(ServerDialectTest, ConnectionTextsNeverCarryThePassword)
     EXPECT_EQ(file.Text(), QStringLiteral(" /home/касса/office.qdb"));
     EXPECT_TRUE(file.DatabaseName().isEmpty());
     // What the connection dialog builds reads back as the same parts.
-    const TConnectionTarget built = TConnectionTarget::Server(
-        TServerAddress{QStringLiteral("srv"), QStringLiteral("5433"), QStringLiteral("касса/1"), QStringLiteral("a@b"), true});
+    const TConnectionTarget built = TConnectionTarget::Server(TServerAddress{
+        QStringLiteral("srv"), QStringLiteral("5433"), QStringLiteral("касса/1"), QStringLiteral("a@b"), true});
     EXPECT_TRUE(built.IsServer());
-    EXPECT_EQ(built.Text(), QStringLiteral("postgresql://a%40b@srv:5433/%D0%BA%D0%B0%D1%81%D1%81%D0%B0%2F1?sslmode=require"));
+    EXPECT_EQ(built.Text(),
+              QStringLiteral("postgresql://a%40b@srv:5433/%D0%BA%D0%B0%D1%81%D1%81%D0%B0%2F1?sslmode=require"));
     EXPECT_EQ(built.DatabaseName(), QStringLiteral("касса/1"));
 }
 
@@ -185,7 +202,8 @@ TEST_F(ServerStorageTest, LockWaitsEndAsBusyAndADroppedSessionComesBack)
 
     TQuery pid(facade.Connection, {QStringLiteral("SELECT pg_backend_pid() AS Pid")});
     ASSERT_TRUE(pid.Next());
-    TQuery(other.Connection, {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.Value("Pid").AsInteger())}).Exec();
+    TQuery(other.Connection, {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.Value("Pid").AsInteger())})
+        .Exec();
     EXPECT_EQ(facade.GetMaxDebtorID(), 2);
     addDebtor(QStringLiteral("Сидоров"));
     EXPECT_EQ(scalar("SELECT Count(*) FROM Debtors"), 3);

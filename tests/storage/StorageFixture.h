@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ScheduleArithmetic.h"
 #include "DataAccessFacade.h"
 #include "Query.h"
+#include "ScheduleArithmetic.h"
 #include "SchemaScript.h"
 #include "ServerDatabase.h"
 
@@ -119,9 +119,9 @@ protected:
     Engine engine() const override { return GetParam(); }
 };
 
-#define QUORVAN_ON_BOTH_ENGINES(Suite)                                                                           \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(::quorvan::test::Engine::File,                     \
-                                                               ::quorvan::test::Engine::Server),                 \
+#define QUORVAN_ON_BOTH_ENGINES(Suite)                                                                                 \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                           \
+                             ::testing::Values(::quorvan::test::Engine::File, ::quorvan::test::Engine::Server),        \
                              ::quorvan::test::EngineName)
 
 } // namespace quorvan::test

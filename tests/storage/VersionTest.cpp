@@ -14,7 +14,8 @@ TEST_F(VersionTest, RowsAcceptedAndRefused)
         int type, major, minor, release, build;
         bool accepted;
     } cases[] = {
-        {2, 0, 0, 0, 3, true}, {2, 0, 0, 0, 2, false}, {2, 1, 0, 0, 0, true}, {3, 9, 9, 9, 9, false}, {2, 0, 0, 1, 0, true},
+        {2, 0, 0, 0, 3, true},  {2, 0, 0, 0, 2, false}, {2, 1, 0, 0, 0, true},
+        {3, 9, 9, 9, 9, false}, {2, 0, 0, 1, 0, true},
     };
     for (const auto &c : cases) {
         auto db = raw();
@@ -45,7 +46,8 @@ TEST_F(VersionTest, BrokenVersionTablesFailQuietly)
         "DELETE FROM TarnwickVersion",
         "DROP TABLE TarnwickVersion",
         "ALTER TABLE TarnwickVersion RENAME TO Old; CREATE TABLE TarnwickVersion (DBType INTEGER, "
-        "MinorVersion INTEGER, ReleaseVersion INTEGER, BuildVersion INTEGER); INSERT INTO TarnwickVersion VALUES (2,0,0,3)",
+        "MinorVersion INTEGER, ReleaseVersion INTEGER, BuildVersion INTEGER); INSERT INTO TarnwickVersion VALUES "
+        "(2,0,0,3)",
     };
     int round = 0;
     for (const char *breaker : breakers) {
@@ -98,8 +100,9 @@ TEST(VersionNumberTest, DigitsRunTogether)
 
 TEST(StatementTextTest, BuildersAndDateText)
 {
-    EXPECT_EQ(BuildInsertSQL(QStringLiteral("CompanyInfo"), {QStringLiteral("CompanyName"), QStringLiteral("BossName")}),
-              QStringLiteral("INSERT INTO CompanyInfo (CompanyName, BossName)\r\nVALUES (:CompanyName, :BossName)"));
+    EXPECT_EQ(
+        BuildInsertSQL(QStringLiteral("CompanyInfo"), {QStringLiteral("CompanyName"), QStringLiteral("BossName")}),
+        QStringLiteral("INSERT INTO CompanyInfo (CompanyName, BossName)\r\nVALUES (:CompanyName, :BossName)"));
     EXPECT_EQ(BuildSelectSQL(QStringLiteral("Debtors"), {QStringLiteral("Max(DebtorID) AS MaxID")}),
               QStringLiteral("SELECT Max(DebtorID) AS MaxID FROM Debtors"));
     const TDateTime moment = QDateTimeToDateTime(QDateTime(QDate(2009, 3, 15), QTime(14, 30)));
@@ -120,7 +123,8 @@ TEST_F(VersionTest, SchemaWritesTheRequiredVersion)
     EXPECT_EQ(VersionText(required), QStringLiteral("2.0.0.0.3"));
     EXPECT_EQ(scalar("SELECT Count(*) FROM TarnwickVersion"), 1);
     auto db = raw();
-    SQLite::Statement row(db, "SELECT DBType, MajorVersion, MinorVersion, ReleaseVersion, BuildVersion FROM TarnwickVersion");
+    SQLite::Statement row(
+        db, "SELECT DBType, MajorVersion, MinorVersion, ReleaseVersion, BuildVersion FROM TarnwickVersion");
     ASSERT_TRUE(row.executeStep());
     EXPECT_EQ(row.getColumn(0).getInt(), required->GetDBType());
     EXPECT_EQ(row.getColumn(1).getInt(), required->GetMajorVersion());

@@ -11,9 +11,9 @@
 #include <SQLiteCpp/Database.h>
 #include <atomic>
 #include <chrono>
-#include <gtest/gtest.h>
 #include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -163,7 +163,8 @@ TEST_F(BackupTest, ARestoreFromABadCopyLeavesTheDatabaseAsItWas)
 
     QString oldVersion = dir.filePath(QStringLiteral("old.qdb"));
     CreateEmptyDatabase(oldVersion);
-    SQLite::Database(oldVersion.toStdString(), SQLite::OPEN_READWRITE).exec("UPDATE TarnwickVersion SET BuildVersion = 1");
+    SQLite::Database(oldVersion.toStdString(), SQLite::OPEN_READWRITE)
+        .exec("UPDATE TarnwickVersion SET BuildVersion = 1");
 
     struct Case {
         const char *name;
@@ -267,7 +268,7 @@ TEST_F(BackupTest, ARestoreThatRunsOutOfDiskSaysHowMuchIsNeededAndChangesNothing
     const int copiesBefore = static_cast<int>(TBackupManager::ListBackups(folder, file).size());
     // A file size limit stands in for a full disk: every write past 64 KB fails.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
     small.rlim_cur = 64 * 1024;
@@ -301,7 +302,8 @@ TEST_F(BackupTest, ABackupRemovesCopiesThatKilledBackupsLeftButNotOneBeingWritte
         return path;
     };
     const QString abandoned = part("office_2026-11-01_10-00-00.qdb.part", QByteArray(70000, 'x'), twoDaysAgo);
-    const QString recent = part("office_2026-12-01_10-00-00.qdb.part", QByteArray(100, 'x'), QDateTime::currentDateTime());
+    const QString recent =
+        part("office_2026-12-01_10-00-00.qdb.part", QByteArray(100, 'x'), QDateTime::currentDateTime());
     const QString notOurs = part("notes.txt.part", QByteArray(100, 'x'), twoDaysAgo);
     // A copy another process is still writing: old, but locked by the engine writing it.
     const QString busy = QDir(folder).filePath(QStringLiteral("office_2026-11-02_10-00-00.qdb.part"));

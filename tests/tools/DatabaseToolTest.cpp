@@ -1,9 +1,9 @@
-#include "PostgresDialect.h"
-#include "ScheduleArithmetic.h"
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "PostgresDialect.h"
 #include "Query.h"
+#include "ScheduleArithmetic.h"
 #include "SchemaScript.h"
 #include "StorageFixture.h"
 
@@ -71,7 +71,8 @@ TEST(DatabaseToolTest, DemoIsRepeatableAndChecksClean)
     EXPECT_EQ(digestOfRows(a), digestOfRows(b));
     const auto bytes = [](const QString &file) {
         QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : QByteArray();
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
+                                           : QByteArray();
     };
     EXPECT_EQ(bytes(a), bytes(b)) << "the same options give the same file, byte for byte";
     EXPECT_EQ(CheckDatabase(a), QStringList());
@@ -129,7 +130,7 @@ TEST_P(DelayIndexingTest, DerivedValuesHoldAfterRandomOperations)
             }
             break;
         }
-        case 2: // an ahead payment with a re-plan, stored together
+        case 2:   // an ahead payment with a re-plan, stored together
         case 3: { // a respite
             if (row.GetID() == -1 || schedule.IndexOfID(row.GetID()) >= schedule.Count() - 1) {
                 break;
@@ -204,7 +205,8 @@ TEST_P(DelayIndexingTest, DerivedValuesHoldAfterRandomOperations)
     facade.UpdateSchedulesDelay();
     EXPECT_EQ(rowsAgainstTheRule(file), 0);
     {
-        TQuery q(facade.Connection, {QStringLiteral("SELECT count(*) AS N FROM PaymentSchedule WHERE ActiveDelay <> 0")});
+        TQuery q(facade.Connection,
+                 {QStringLiteral("SELECT count(*) AS N FROM PaymentSchedule WHERE ActiveDelay <> 0")});
         ASSERT_TRUE(q.Next());
         EXPECT_GT(q.Value(0).AsInteger(), 0);
     }
@@ -236,15 +238,18 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
                 "DROP TRIGGER RecheckPaymentsSumChanged; DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; "
                 "DROP INDEX PaymentsByDate; CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate); "
                 "DROP INDEX ScheduleByCredit; "
-                "CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBePaymentSum, WasDelay, ActiveDelay); "
+                "CREATE INDEX ScheduleByCredit ON PaymentSchedule (CreditID, PaymentDate, MustBePaymentSum, WasDelay, "
+                "ActiveDelay); "
                 "CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0; "
                 "CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0; "
                 "DROP TRIGGER CreditMoved; DROP TRIGGER CreditCountsChanged; "
                 "CREATE TRIGGER CreditCountsChanged AFTER UPDATE OF DelayCount, ActiveDelayCount, DebtorID ON Credits "
                 "BEGIN UPDATE Debtors SET DelayCount = IfNull(DelayCount, 0) - IfNull(OLD.DelayCount, 0), "
-                "ActiveDelayCount = IfNull(ActiveDelayCount, 0) - IfNull(OLD.ActiveDelayCount, 0) WHERE DebtorID = OLD.DebtorID; "
+                "ActiveDelayCount = IfNull(ActiveDelayCount, 0) - IfNull(OLD.ActiveDelayCount, 0) WHERE DebtorID = "
+                "OLD.DebtorID; "
                 "UPDATE Debtors SET DelayCount = IfNull(DelayCount, 0) + IfNull(NEW.DelayCount, 0), "
-                "ActiveDelayCount = IfNull(ActiveDelayCount, 0) + IfNull(NEW.ActiveDelayCount, 0) WHERE DebtorID = NEW.DebtorID; END");
+                "ActiveDelayCount = IfNull(ActiveDelayCount, 0) + IfNull(NEW.ActiveDelayCount, 0) WHERE DebtorID = "
+                "NEW.DebtorID; END");
         // Written unseen: payments gone, so rows due long ago are owed again.
         db.exec("DELETE FROM PaymentHistory WHERE CreditID IN (SELECT CreditID FROM Credits WHERE CreditID % 3 = 0) "
                 "AND CreditID NOT IN (SELECT CreditID FROM PaymentHistory WHERE AheadSum > 0)");
@@ -321,7 +326,8 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
     }
     EXPECT_EQ(rowsAgainstTheRule(target), 0);
     EXPECT_EQ(value("SELECT Revision FROM ServerSchema"), QString::number(TPostgresDialect::SchemaRevision));
-    EXPECT_TRUE(value("SELECT indexdef FROM pg_indexes WHERE indexname = 'paymentsbydate'").contains(QStringLiteral("INCLUDE")))
+    EXPECT_TRUE(
+        value("SELECT indexdef FROM pg_indexes WHERE indexname = 'paymentsbydate'").contains(QStringLiteral("INCLUDE")))
         << "an index whose definition changed is made again";
     EXPECT_EQ(value("SELECT count(*) FROM pg_trigger WHERE tgname = 'recheckpaymentssumchanged'"), QStringLiteral("1"));
     EXPECT_EQ(value("SELECT count(*) FROM pg_indexes WHERE indexname IN ('scheduleoverdue', 'scheduleactive') "
@@ -352,7 +358,8 @@ TEST(DatabaseToolTest, DemoLeavesTheClockAsItFoundIt)
 
     // Indexing that fails (a file without the program's tables) puts the clock back as well.
     const QString foreign = dir.filePath(QStringLiteral("foreign.qdb"));
-    SQLite::Database(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("CREATE TABLE Other (A)");
+    SQLite::Database(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+        .exec("CREATE TABLE Other (A)");
     EXPECT_THROW(MarkDelaysAsOf(foreign, options.today), Exception);
     EXPECT_EQ(Clock::fixedNow(), moment);
     Clock::setNow(std::nullopt);

@@ -100,13 +100,15 @@ TEST_P(PaymentCommandsTest, ArgumentsAndRefusals)
         EXPECT_EQ(run(c.args), c.code) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.message))) << err.toStdString();
     }
-    ASSERT_EQ(run({"pay", file, "--credit", credit, "--amount", "100.5", "--ahead", "keep", "--now", now}), 0) << err.toStdString();
+    ASSERT_EQ(run({"pay", file, "--credit", credit, "--amount", "100.5", "--ahead", "keep", "--now", now}), 0)
+        << err.toStdString();
     const QStringList printed = out.split(u' ');
     ASSERT_EQ(printed.size(), 3);
     EXPECT_EQ(Currency::fromStoredText(printed[1]).value() + Currency::fromStoredText(printed[2]).value(),
               *Currency::fromStoredText(QStringLiteral("100.5")))
         << "the two parts are the amount paid";
-    EXPECT_EQ(run({"reverse", file, "--payment", printed[0], "--reason", "проверка", "--now", now}), 0) << err.toStdString();
+    EXPECT_EQ(run({"reverse", file, "--payment", printed[0], "--reason", "проверка", "--now", now}), 0)
+        << err.toStdString();
 }
 
 TEST_P(PaymentCommandsTest, HundredsOfPaymentsAndReversalsKeepTheDatabaseSound)

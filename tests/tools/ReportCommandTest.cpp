@@ -43,22 +43,39 @@ TEST(ReportCommandTest, WritesThePdfOrSaysWhatIsWrong)
     } cases[] = {
         {"no output file", {db, QStringLiteral("Statistics")}, 2, "--pdf"},
         {"unknown report", {db, QStringLiteral("Nope"), QStringLiteral("--pdf"), pdf}, 2, "Неизвестный отчёт Nope"},
-        {"missing date", {db, QStringLiteral("DebtorsForDateReport"), QStringLiteral("--pdf"), pdf}, 2, "нужен параметр --date"},
-        {"bad month", {db, QStringLiteral("MonthForecastReport"), QStringLiteral("--month"), QStringLiteral("2009-13"),
-                       QStringLiteral("--pdf"), pdf}, 2, "Неверное значение 2009-13"},
-        {"unknown credit", {db, QStringLiteral("CreditPaymentGraphReport"), QStringLiteral("--credit"), QStringLiteral("9999"),
-                            QStringLiteral("--pdf"), pdf}, 1, "Кредит 9999 не существует."},
-        {"unknown debtor", {db, QStringLiteral("AheadStatement"), QStringLiteral("--debtor"), QStringLiteral("9999"),
-                            QStringLiteral("--pdf"), pdf}, 1, "Должник 9999 не найден."},
-        {"statement of a debtor with several credits", {db, QStringLiteral("AheadStatement"), QStringLiteral("--debtor"),
-                                                         QStringLiteral("1"), QStringLiteral("--pdf"), pdf},
-         1, "укажите нужный параметром --credit"},
-        {"statement naming another debtor's credit", {db, QStringLiteral("RespiteStatement"), QStringLiteral("--debtor"),
-                                                       QStringLiteral("2"), QStringLiteral("--credit"), QStringLiteral("1"),
-                                                       QStringLiteral("--pdf"), pdf},
-         1, "Кредит 1 не принадлежит должнику 2."},
-        {"missing database", {dir.filePath(QStringLiteral("none.qdb")), QStringLiteral("Statistics"), QStringLiteral("--pdf"), pdf},
-         1, "не найден"},
+        {"missing date",
+         {db, QStringLiteral("DebtorsForDateReport"), QStringLiteral("--pdf"), pdf},
+         2,
+         "нужен параметр --date"},
+        {"bad month",
+         {db, QStringLiteral("MonthForecastReport"), QStringLiteral("--month"), QStringLiteral("2009-13"),
+          QStringLiteral("--pdf"), pdf},
+         2,
+         "Неверное значение 2009-13"},
+        {"unknown credit",
+         {db, QStringLiteral("CreditPaymentGraphReport"), QStringLiteral("--credit"), QStringLiteral("9999"),
+          QStringLiteral("--pdf"), pdf},
+         1,
+         "Кредит 9999 не существует."},
+        {"unknown debtor",
+         {db, QStringLiteral("AheadStatement"), QStringLiteral("--debtor"), QStringLiteral("9999"),
+          QStringLiteral("--pdf"), pdf},
+         1,
+         "Должник 9999 не найден."},
+        {"statement of a debtor with several credits",
+         {db, QStringLiteral("AheadStatement"), QStringLiteral("--debtor"), QStringLiteral("1"),
+          QStringLiteral("--pdf"), pdf},
+         1,
+         "укажите нужный параметром --credit"},
+        {"statement naming another debtor's credit",
+         {db, QStringLiteral("RespiteStatement"), QStringLiteral("--debtor"), QStringLiteral("2"),
+          QStringLiteral("--credit"), QStringLiteral("1"), QStringLiteral("--pdf"), pdf},
+         1,
+         "Кредит 1 не принадлежит должнику 2."},
+        {"missing database",
+         {dir.filePath(QStringLiteral("none.qdb")), QStringLiteral("Statistics"), QStringLiteral("--pdf"), pdf},
+         1,
+         "не найден"},
     };
     for (const auto &c : cases) {
         const TToolRun run = runTool(c.args);
@@ -67,13 +84,13 @@ TEST(ReportCommandTest, WritesThePdfOrSaysWhatIsWrong)
     }
     EXPECT_FALSE(QFile::exists(pdf)) << "no failure leaves a file behind";
 
-    const TToolRun statement = runTool({db, QStringLiteral("AheadStatement"), QStringLiteral("--debtor"), QStringLiteral("1"),
-                                        QStringLiteral("--credit"), QStringLiteral("2"), QStringLiteral("--now"), now,
-                                        QStringLiteral("--pdf"), pdf});
+    const TToolRun statement = runTool({db, QStringLiteral("AheadStatement"), QStringLiteral("--debtor"),
+                                        QStringLiteral("1"), QStringLiteral("--credit"), QStringLiteral("2"),
+                                        QStringLiteral("--now"), now, QStringLiteral("--pdf"), pdf});
     EXPECT_EQ(statement.exitCode, 0) << statement.err.toStdString();
     QFile::remove(pdf);
     const TToolRun ok = runTool({db, QStringLiteral("PaymentReport"), QStringLiteral("--payment"), QStringLiteral("1"),
-                            QStringLiteral("--now"), now, QStringLiteral("--pdf"), pdf});
+                                 QStringLiteral("--now"), now, QStringLiteral("--pdf"), pdf});
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

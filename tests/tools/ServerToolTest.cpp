@@ -22,7 +22,8 @@ QStringList rowsOf(const QString &target, const char *table, const char *order)
 {
     TDataAccessFacade facade;
     facade.Connection.Open(target);
-    TQuery q(facade.Connection, {QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(table), QLatin1String(order))});
+    TQuery q(facade.Connection,
+             {QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(table), QLatin1String(order))});
     QStringList rows;
     while (q.Next()) {
         QStringList cells;
@@ -67,7 +68,7 @@ TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
 
     const struct {
         const char *table, *order;
-    } tables[] = {{"Debtors", "DebtorID"},        {"Credits", "CreditID"},   {"PaymentSchedule", "ScheduleID"},
+    } tables[] = {{"Debtors", "DebtorID"},         {"Credits", "CreditID"},        {"PaymentSchedule", "ScheduleID"},
                   {"PaymentHistory", "PaymentID"}, {"CompanyInfo", "CompanyName"}, {"DataBaseState", "1"}};
     for (const auto &t : tables) {
         const QStringList fromFile = rowsOf(file, t.table, t.order);

@@ -41,14 +41,19 @@ protected:
 
 TEST_F(SpreadsheetCommandsTest, ExportWritesTheTableOrSaysWhatIsWrong)
 {
-    const TToolRun ok = runTool({QStringLiteral("export"), db, QStringLiteral("debtors"), QStringLiteral("--csv"), path("d.csv")});
+    const TToolRun ok =
+        runTool({QStringLiteral("export"), db, QStringLiteral("debtors"), QStringLiteral("--csv"), path("d.csv")});
     EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     QFile csv(path("d.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QByteArray bytes = csv.readAll();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Код должника;Фамилия;Имя;Отчество;Телефон"));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"
+                                 "Код должника;Фамилия;Имя;Отчество;Телефон"));
     EXPECT_EQ(bytes.count("\r\n"), 13); // the title row and one row per debtor
-    EXPECT_EQ(runTool({QStringLiteral("export"), db, QStringLiteral("schedule"), QStringLiteral("--xlsx"), path("s.xlsx")}).exitCode, 0);
+    EXPECT_EQ(
+        runTool({QStringLiteral("export"), db, QStringLiteral("schedule"), QStringLiteral("--xlsx"), path("s.xlsx")})
+            .exitCode,
+        0);
     EXPECT_TRUE(QFile(path("s.xlsx")).size() > 1000);
 
     const struct {
@@ -57,11 +62,17 @@ TEST_F(SpreadsheetCommandsTest, ExportWritesTheTableOrSaysWhatIsWrong)
         int exitCode;
         const char *message;
     } cases[] = {
-        {"unknown table", {QStringLiteral("export"), db, QStringLiteral("Debtors;"), QStringLiteral("--csv"), path("x.csv")}, 2,
+        {"unknown table",
+         {QStringLiteral("export"), db, QStringLiteral("Debtors;"), QStringLiteral("--csv"), path("x.csv")},
+         2,
          "Неизвестная таблица"},
-        {"extension unlike the option", {QStringLiteral("export"), db, QStringLiteral("credits"), QStringLiteral("--xlsx"), path("x.csv")},
-         2, "должно оканчиваться на .xlsx"},
-        {"over the database", {QStringLiteral("export"), db, QStringLiteral("credits"), QStringLiteral("--csv"), db}, 2,
+        {"extension unlike the option",
+         {QStringLiteral("export"), db, QStringLiteral("credits"), QStringLiteral("--xlsx"), path("x.csv")},
+         2,
+         "должно оканчиваться на .xlsx"},
+        {"over the database",
+         {QStringLiteral("export"), db, QStringLiteral("credits"), QStringLiteral("--csv"), db},
+         2,
          "это файл базы данных"},
     };
     for (const auto &c : cases) {
@@ -77,10 +88,11 @@ TEST_F(SpreadsheetCommandsTest, ImportPrintsEverySkippedRowAndTheCounts)
 {
     QFile in(path("in.csv"));
     ASSERT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write("Фамилия;Имя;Отчество;Серия паспорта;Номер паспорта;Кем выдан;Город;Улица;Дом;Квартира;Телефон;Номер договора;"
-             "Дата договора;Сумма;Срок, мес;Ставка, %;Число выплаты\r\n"
-             "Орлов;Пётр;Ильич;45 01;123456;ОВД;Тула;Мира;1;;;НОВ-1;15.01.2011;10000;6;20;10\r\n"
-             "Орлов;Иван;Ильич;45 02;123457;ОВД;Тула;Мира;1;;;НОВ-2;15.01.2011;10000;6;20;40\r\n");
+    in.write(
+        "Фамилия;Имя;Отчество;Серия паспорта;Номер паспорта;Кем выдан;Город;Улица;Дом;Квартира;Телефон;Номер договора;"
+        "Дата договора;Сумма;Срок, мес;Ставка, %;Число выплаты\r\n"
+        "Орлов;Пётр;Ильич;45 01;123456;ОВД;Тула;Мира;1;;;НОВ-1;15.01.2011;10000;6;20;10\r\n"
+        "Орлов;Иван;Ильич;45 02;123457;ОВД;Тула;Мира;1;;;НОВ-2;15.01.2011;10000;6;20;40\r\n");
     in.close();
     const TToolRun dry = runTool({QStringLiteral("import"), db, path("in.csv"), QStringLiteral("--dry-run")});
     EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
@@ -95,8 +107,9 @@ TEST_F(SpreadsheetCommandsTest, ImportPrintsEverySkippedRowAndTheCounts)
 
 TEST_F(SpreadsheetCommandsTest, ThePortfolioReportGoesToPdfOnTheDayAsked)
 {
-    const TToolRun run = runTool({QStringLiteral("report"), db, QStringLiteral("PortfolioAtRisk"), QStringLiteral("--date"),
-                                  QStringLiteral("2011-05-01"), QStringLiteral("--pdf"), path("par.pdf")});
+    const TToolRun run =
+        runTool({QStringLiteral("report"), db, QStringLiteral("PortfolioAtRisk"), QStringLiteral("--date"),
+                 QStringLiteral("2011-05-01"), QStringLiteral("--pdf"), path("par.pdf")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     QFile pdf(path("par.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));

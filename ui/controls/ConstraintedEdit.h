@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExtLabeledEdit.h"
 #include "Exceptions.h"
+#include "ExtLabeledEdit.h"
 
 class QTimer;
 

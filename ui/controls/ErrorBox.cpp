@@ -1,7 +1,7 @@
 #include "ErrorBox.h"
 
-#include "MessageBox.h"
 #include "Exceptions.h"
+#include "MessageBox.h"
 
 #include <exception>
 

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <functional>
 
-
 namespace quorvan {
 
 // An edit that writes coloured messages to a companion label of the same window. The label is not

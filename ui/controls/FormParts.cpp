@@ -3,23 +3,23 @@
 #include "CreditInput.h"
 #include "MessageBox.h"
 
-#include <QAction>
 #include <QAbstractSpinBox>
-#include <algorithm>
+#include <QAction>
 #include <QBoxLayout>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
-#include <QDialog>
-#include <QGuiApplication>
-#include <QKeySequence>
-#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
+#include <algorithm>
 
 namespace quorvan {
 

@@ -49,10 +49,16 @@ void MessageBox::SetRussianButtonTexts(QMessageBox &box)
         QMessageBox::StandardButton button;
         const char16_t *text;
     } texts[] = {
-        {QMessageBox::Yes, u"Да"},        {QMessageBox::No, u"Нет"},          {QMessageBox::Ok, u"OK"},
-        {QMessageBox::Cancel, u"Отмена"}, {QMessageBox::Close, u"Закрыть"},   {QMessageBox::Retry, u"Повторить"},
-        {QMessageBox::Abort, u"Прервать"}, {QMessageBox::Ignore, u"Пропустить"},
-        {QMessageBox::YesToAll, u"Да для всех"}, {QMessageBox::NoToAll, u"Нет для всех"},
+        {QMessageBox::Yes, u"Да"},
+        {QMessageBox::No, u"Нет"},
+        {QMessageBox::Ok, u"OK"},
+        {QMessageBox::Cancel, u"Отмена"},
+        {QMessageBox::Close, u"Закрыть"},
+        {QMessageBox::Retry, u"Повторить"},
+        {QMessageBox::Abort, u"Прервать"},
+        {QMessageBox::Ignore, u"Пропустить"},
+        {QMessageBox::YesToAll, u"Да для всех"},
+        {QMessageBox::NoToAll, u"Нет для всех"},
     };
     for (const auto &t : texts) {
         if (QAbstractButton *button = box.button(t.button)) {

@@ -53,7 +53,8 @@ TAboutForm::TAboutForm(const QString &makerSite, const QString &developersMail, 
     layout->addLayout(version);
 
     auto *bottom = new QHBoxLayout;
-    MakerLinkLabel = new QLabel(QStringLiteral("<a style=\"color: grey\" href=\"%1\">%1</a>").arg(makerSite.toHtmlEscaped()), this);
+    MakerLinkLabel =
+        new QLabel(QStringLiteral("<a style=\"color: grey\" href=\"%1\">%1</a>").arg(makerSite.toHtmlEscaped()), this);
     MakerLinkLabel->setObjectName(QStringLiteral("MakerLinkLabel"));
     MakerLinkLabel->setAccessibleName(makerSite);
     MakerLinkLabel->setCursor(Qt::PointingHandCursor);
@@ -75,8 +76,8 @@ TAboutForm::TAboutForm(const QString &makerSite, const QString &developersMail, 
 
 QUrl TAboutForm::MailUrl(const QString &address)
 {
-    return QUrl(QStringLiteral("mailto:%1?subject=%2")
-                    .arg(address, QStringLiteral("Вопросы%20и%20предложения%20Кворван")));
+    return QUrl(
+        QStringLiteral("mailto:%1?subject=%2").arg(address, QStringLiteral("Вопросы%20и%20предложения%20Кворван")));
 }
 
 void TAboutForm::Execute()

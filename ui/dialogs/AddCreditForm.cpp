@@ -33,7 +33,8 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
     OkAction = DialogAction(this, "OkAction", QStringLiteral("Сохранить"), QKeySequence(Qt::Key_Return));
     CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
     PrintAction = DialogAction(this, "PrintAction", QStringLiteral("Распечатать"), QKeySequence());
-    MakeRespiteAction = DialogAction(this, "MakeRespiteAction", QStringLiteral("Предоставить отсрочку"), QKeySequence());
+    MakeRespiteAction =
+        DialogAction(this, "MakeRespiteAction", QStringLiteral("Предоставить отсрочку"), QKeySequence());
     connect(OkAction, &QAction::triggered, this, &TAddCreditForm::OkActionExecute);
     connect(CancelAction, &QAction::triggered, this, [this] {
         // A respite made in the viewer is as much unsaved work as a typed box.
@@ -45,7 +46,8 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
         }
     });
     connect(MakeRespiteAction, &QAction::triggered, this, &TAddCreditForm::MakeRespiteActionExecute);
-    SaveForSpreadsheetAction = DialogAction(this, "SaveForSpreadsheetAction", QStringLiteral("Сохранить в Excel..."), QKeySequence());
+    SaveForSpreadsheetAction =
+        DialogAction(this, "SaveForSpreadsheetAction", QStringLiteral("Сохранить в Excel..."), QKeySequence());
     connect(SaveForSpreadsheetAction, &QAction::triggered, this, [this] {
         if (m_reports && m_credit && m_schedule) {
             try {
@@ -71,13 +73,25 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
 
     QPushButton *print = findChild<QPushButton *>(QStringLiteral("PrintActionButton"));
     QPushButton *respite = findChild<QPushButton *>(QStringLiteral("MakeRespiteActionButton"));
-    QWidget *order[] = {ContractNumberEdit, ContractDatePicker, CreditSizeEdit, CreditPeriodEdit, YearPercentEdit,
-                        PaymentDayEdit, ScheduleListView, print, ok, cancel, DebtorCodeEdit, DebtorNameEdit, respite};
+    QWidget *order[] = {ContractNumberEdit,
+                        ContractDatePicker,
+                        CreditSizeEdit,
+                        CreditPeriodEdit,
+                        YearPercentEdit,
+                        PaymentDayEdit,
+                        ScheduleListView,
+                        print,
+                        ok,
+                        cancel,
+                        DebtorCodeEdit,
+                        DebtorNameEdit,
+                        respite};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
 
-    for (TConstraintedEdit *edit : {ContractNumberEdit, CreditSizeEdit, CreditPeriodEdit, YearPercentEdit, PaymentDayEdit}) {
+    for (TConstraintedEdit *edit :
+         {ContractNumberEdit, CreditSizeEdit, CreditPeriodEdit, YearPercentEdit, PaymentDayEdit}) {
         connect(edit, &QLineEdit::textChanged, this, &TAddCreditForm::AnyCreditEditChange);
     }
     connect(ContractDatePicker, &QDateEdit::dateChanged, this, &TAddCreditForm::AnyCreditEditChange);
@@ -361,7 +375,9 @@ void TAddCreditForm::MakeRespiteActionExecute()
     }
     const QList<QTreeWidgetItem *> selected = ScheduleListView->selectedItems();
     const TPaymentScheduleItem *item =
-        selected.isEmpty() ? nullptr : ScheduleItemOfRow(ScheduleListView, ScheduleListView->indexOfTopLevelItem(selected.first()));
+        selected.isEmpty()
+            ? nullptr
+            : ScheduleItemOfRow(ScheduleListView, ScheduleListView->indexOfTopLevelItem(selected.first()));
     if (!item) {
         return;
     }

@@ -111,19 +111,24 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     addRow(QStringLiteral("Фамилия:"), {{SurnameEdit, FiftyNote}}, true);
     addRow(QStringLiteral("Имя:"), {{NameEdit, FiftyNote}}, true);
     addRow(QStringLiteral("Отчество:"), {{PatronymicNameEdit, FiftyNote}}, true);
-    addRow(QStringLiteral("Паспорт:"), {{PassportSeriesEdit, QStringLiteral("Серия")}, {PassportNumberEdit, QStringLiteral("Номер")}},
-           true);
+    addRow(QStringLiteral("Паспорт:"),
+           {{PassportSeriesEdit, QStringLiteral("Серия")}, {PassportNumberEdit, QStringLiteral("Номер")}}, true);
     addRow(QString(), {{PassportInfoEdit, QStringLiteral("Кем и когда выдан")}}, false);
     addRow(QStringLiteral("Адрес:"), {{PostCodeEdit, QStringLiteral("Индекс")}}, false);
     addRow(QString(),
-           {{RegionEdit, QStringLiteral("Область/Край")}, {DistrictEdit, QStringLiteral("Район")}, {CityEdit, QStringLiteral("Город")}},
+           {{RegionEdit, QStringLiteral("Область/Край")},
+            {DistrictEdit, QStringLiteral("Район")},
+            {CityEdit, QStringLiteral("Город")}},
            false);
     addRow(QString(),
-           {{StreeEdit, QStringLiteral("Улица")}, {BuildingEdit, QStringLiteral("Дом")}, {FlatEdit, QStringLiteral("Квартира")}},
+           {{StreeEdit, QStringLiteral("Улица")},
+            {BuildingEdit, QStringLiteral("Дом")},
+            {FlatEdit, QStringLiteral("Квартира")}},
            false);
-    addRow(QStringLiteral("Телефон:"), {{TelephoneEdit, QStringLiteral("Можно указать несколько через запятую")}}, false);
-    addRow(QStringLiteral("Дата рождения:"), {{BirthDateEdit, QStringLiteral("ДД.ММ.ГГГГ")}, {InnEdit, QStringLiteral("ИНН, 12 цифр")}},
+    addRow(QStringLiteral("Телефон:"), {{TelephoneEdit, QStringLiteral("Можно указать несколько через запятую")}},
            false);
+    addRow(QStringLiteral("Дата рождения:"),
+           {{BirthDateEdit, QStringLiteral("ДД.ММ.ГГГГ")}, {InnEdit, QStringLiteral("ИНН, 12 цифр")}}, false);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch();
@@ -133,13 +138,29 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     QPushButton *ok = foot.Buttons[0];
     QPushButton *cancel = foot.Buttons[1];
 
-    QWidget *order[] = {SurnameEdit, NameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit,
-                        PassportInfoEdit, PostCodeEdit, RegionEdit, DistrictEdit, CityEdit, StreeEdit,
-                        BuildingEdit, FlatEdit, TelephoneEdit, BirthDateEdit, InnEdit, ok, cancel};
+    QWidget *order[] = {SurnameEdit,
+                        NameEdit,
+                        PatronymicNameEdit,
+                        PassportSeriesEdit,
+                        PassportNumberEdit,
+                        PassportInfoEdit,
+                        PostCodeEdit,
+                        RegionEdit,
+                        DistrictEdit,
+                        CityEdit,
+                        StreeEdit,
+                        BuildingEdit,
+                        FlatEdit,
+                        TelephoneEdit,
+                        BirthDateEdit,
+                        InnEdit,
+                        ok,
+                        cancel};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
-    for (TConstraintedEdit *required : {SurnameEdit, NameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit}) {
+    for (TConstraintedEdit *required :
+         {SurnameEdit, NameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit}) {
         connect(required, &QLineEdit::textChanged, this, [this] { Validate(); });
     }
     for (TConstraintedEdit *detail : {BirthDateEdit, InnEdit}) {
@@ -170,8 +191,9 @@ bool TAddDebtorForm::Execute(TDebtor *debtor, TDebtorEditorMode mode)
         for (const Field &field : m_fields) {
             field.edit->setText(debtor->*field.member);
         }
-        BirthDateEdit->setText(debtor->BirthDate != 0 ? DateTimeToDate(debtor->BirthDate).toString(QStringLiteral("dd.MM.yyyy"))
-                                                      : QString());
+        BirthDateEdit->setText(debtor->BirthDate != 0
+                                   ? DateTimeToDate(debtor->BirthDate).toString(QStringLiteral("dd.MM.yyyy"))
+                                   : QString());
         InnEdit->setText(debtor->INN);
     }
     setMode(mode);
@@ -185,7 +207,8 @@ bool TAddDebtorForm::Validate()
 {
     // Only an empty box fails: a box of blanks counts as filled.
     bool valid = true;
-    for (TConstraintedEdit *required : {NameEdit, SurnameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit}) {
+    for (TConstraintedEdit *required :
+         {NameEdit, SurnameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit}) {
         if (required->text().isEmpty()) {
             valid = false;
             break;

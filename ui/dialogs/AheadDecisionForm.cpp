@@ -68,7 +68,8 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(JustLeaveRadioButton);
     auto *recalcRow = new QHBoxLayout;
     recalcRow->addWidget(ReduceAnnuaRadioButton);
-    CreditCloseIfRecalcLabel = new QLabel(QStringLiteral("Если пересчитать график, то кредит будет сразу закрыт."), this);
+    CreditCloseIfRecalcLabel =
+        new QLabel(QStringLiteral("Если пересчитать график, то кредит будет сразу закрыт."), this);
     CreditCloseIfRecalcLabel->setObjectName(QStringLiteral("CreditCloseIfRecalcLabel"));
     CreditCloseIfRecalcLabel->setStyleSheet(QStringLiteral("color: #FF8000; font-weight: bold"));
     CreditCloseIfRecalcLabel->hide();
@@ -85,8 +86,8 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
         view->setUniformRowHeights(true);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setHeaderLabels({QStringLiteral("Дата выплаты"), QStringLiteral("Остаток"), QStringLiteral("Контр. сумма"),
-                               QStringLiteral("Аннуитет")});
+        view->setHeaderLabels({QStringLiteral("Дата выплаты"), QStringLiteral("Остаток"),
+                               QStringLiteral("Контр. сумма"), QStringLiteral("Аннуитет")});
         // Columns as wide as their captions and figures: nothing is cut, whatever the font.
         view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         view->header()->setStretchLastSection(false);

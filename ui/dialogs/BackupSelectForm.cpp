@@ -43,10 +43,11 @@ TBackupSelectForm::TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Выберите резервную копию"), this));
-    layout->addWidget(GreyNote(QStringLiteral("Перед восстановлением будет сохранена копия текущего состояния."), this));
+    layout->addWidget(
+        GreyNote(QStringLiteral("Перед восстановлением будет сохранена копия текущего состояния."), this));
     if (m_copies.isEmpty()) {
-        layout->addWidget(GreyNote(QStringLiteral("Рядом с базой данных резервных копий нет: откройте копию из файла."),
-                                   this));
+        layout->addWidget(
+            GreyNote(QStringLiteral("Рядом с базой данных резервных копий нет: откройте копию из файла."), this));
     }
     BackupListView = new QTreeWidget(this);
     BackupListView->setObjectName(QStringLiteral("BackupListView"));

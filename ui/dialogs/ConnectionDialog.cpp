@@ -8,13 +8,13 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QIntValidator>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QFileInfo>
 #include <QFrame>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
 
@@ -108,7 +108,8 @@ TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
     editPalette.setColor(QPalette::Base, QColor(255, 255, 240));
     FileNameEdit->setPalette(editPalette);
 
-    OpenFileAction = new QAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("Выбрать файл БД"), this);
+    OpenFileAction =
+        new QAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("Выбрать файл БД"), this);
     CreateDatabaseAction = new QAction(style()->standardIcon(QStyle::SP_FileIcon),
                                        QStringLiteral("Создать новую пустую базу данных"), this);
     CreateDatabaseButton = new QToolButton(this);
@@ -149,8 +150,7 @@ TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
     connect(OkAction, &QAction::triggered, this, &TConnectionDialog::OkActionExecute);
     connect(CancelAction, &QAction::triggered, this, &TConnectionDialog::CancelActionExecute);
     connect(OpenFileAction, &QAction::triggered, this, &TConnectionDialog::OpenFileActionExecute);
-    connect(CreateDatabaseAction, &QAction::triggered, this,
-            &TConnectionDialog::CreateDatabaseActionExecute);
+    connect(CreateDatabaseAction, &QAction::triggered, this, &TConnectionDialog::CreateDatabaseActionExecute);
     connect(FileNameEdit, &QLineEdit::textChanged, this, &TConnectionDialog::FileNameEditChange);
     connect(ServerRadio, &QRadioButton::toggled, this, &TConnectionDialog::setServerMode);
 }
@@ -274,9 +274,9 @@ void TConnectionDialog::OpenFileActionExecute()
 
 void TConnectionDialog::CreateDatabaseActionExecute()
 {
-    QString chosen = FileDialog::GetSaveFileName(this, QStringLiteral("Создать новую базу данных"),
-                                                 FileNameEdit->text(),
-                                                 QStringLiteral("Базы данных SQLite (*.s3db)|*.s3db"));
+    QString chosen =
+        FileDialog::GetSaveFileName(this, QStringLiteral("Создать новую базу данных"), FileNameEdit->text(),
+                                    QStringLiteral("Базы данных SQLite (*.s3db)|*.s3db"));
     if (chosen.isEmpty()) {
         return;
     }

@@ -1,22 +1,22 @@
 #include "ControllerDialogs.h"
 
 #include "AboutForm.h"
-#include "BackupSelectForm.h"
-#include "BusyForm.h"
-#include "AheadDecisionForm.h"
-#include "CreditSelectForm.h"
-#include "PaymentForm.h"
-#include "PaymentsHistoryForm.h"
-#include "ReversalReasonForm.h"
 #include "AddCreditForm.h"
 #include "AddDebtorForm.h"
+#include "AheadDecisionForm.h"
+#include "BackupSelectForm.h"
+#include "BusyForm.h"
 #include "CompanySettingsForm.h"
+#include "CreditSelectForm.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
 #include "FileDialog.h"
 #include "GameForm.h"
 #include "ImportForm.h"
 #include "MessageBox.h"
+#include "PaymentForm.h"
+#include "PaymentsHistoryForm.h"
+#include "ReversalReasonForm.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
 #include "SelectDateForm.h"
@@ -28,8 +28,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QMainWindow>
+#include <QProgressDialog>
 #include <QStatusBar>
 
 namespace quorvan {
@@ -115,9 +115,9 @@ bool TControllerDialogs::ExecuteCreditSelect(TCreditsList *credits, TDebtor *deb
     return ok;
 }
 
-void TControllerDialogs::ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
-                                                TDataSet *payments, IPaymentReversalInterface *reversal,
-                                                TDataSet *reversals)
+void TControllerDialogs::ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit,
+                                                IPaymentHistoryReportInterface *reports, TDataSet *payments,
+                                                IPaymentReversalInterface *reversal, TDataSet *reversals)
 {
     TPaymentsHistoryForm form(m_parent);
     form.Execute(debtor, credit, reports, payments, reversal, reversals);
@@ -214,13 +214,15 @@ void TControllerDialogs::RunWithProgress(const QString &text,
     });
 }
 
-void TControllerDialogs::ShowReportWithTable(report::TReport &preparedReport, const QString &name, const std::function<void()> &saveTable)
+void TControllerDialogs::ShowReportWithTable(report::TReport &preparedReport, const QString &name,
+                                             const std::function<void()> &saveTable)
 {
     using Zoom = report::TPreviewDialog::Zoom;
     report::TPreviewDialog dialog(preparedReport.prepared(), preparedReport.templ().title(), m_parent);
     dialog.setObjectName(name + QStringLiteral("Preview"));
     dialog.setAccessibleName(dialog.windowTitle());
-    ISetting *zoom = Settings ? Settings->GetSetting(PreviewSection, ZoomKey, QString::fromLatin1(ZoomNames[0])) : nullptr;
+    ISetting *zoom =
+        Settings ? Settings->GetSetting(PreviewSection, ZoomKey, QString::fromLatin1(ZoomNames[0])) : nullptr;
     if (zoom) {
         for (int i = 0; i < 3; ++i) {
             if (zoom->GetValue() == QLatin1String(ZoomNames[i])) {

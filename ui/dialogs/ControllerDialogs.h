@@ -43,9 +43,11 @@ public:
     void ShowWarning(const QString &text, const QString &caption) override;
     // The engine's preview; the zoom the user leaves it with is the zoom of the next one.
     void ShowReport(report::TReport &preparedReport, const QString &name) override;
-    void ShowReportWithTable(report::TReport &preparedReport, const QString &name, const std::function<void()> &saveTable) override;
+    void ShowReportWithTable(report::TReport &preparedReport, const QString &name,
+                             const std::function<void()> &saveTable) override;
     bool AskSpreadsheetFile(const QString &suggestedName, QString &path) override;
-    void RunWithProgress(const QString &text, const std::function<void(const std::function<bool(qint64, qint64)> &)> &work) override;
+    void RunWithProgress(const QString &text,
+                         const std::function<void(const std::function<bool(qint64, qint64)> &)> &work) override;
     void ExecuteGame(IDebtorsGameVisitor *visitor) override;
     void ExecuteImport(IImportInterface *import) override;
     void RunBusy(const QString &text, const std::function<void()> &work) override;

@@ -159,10 +159,18 @@ THelpWindow *THelpWindow::ShowSection(const QString &section, QWidget *modalDial
 QString THelpWindow::SectionFor(const QWidget *window)
 {
     static const std::pair<const char *, const char *> sections[] = {
-        {"AddDebtorForm", "debtor"},         {"AddCreditForm", "credit"},          {"PaymentForm", "payment"},
-        {"CreditSelectForm", "payment"},     {"AheadDecisionForm", "ahead"},       {"PaymentsHistoryForm", "reversal"},
-        {"ReversalReasonForm", "reversal"},  {"BackupSelectForm", "backup"},       {"SelectDateForm", "reports"},
-        {"SelectMonthForm", "reports"},      {"ScheduleDelayUpdateForm", "indexing"}, {"ConnectionDialog", "server"},
+        {"AddDebtorForm", "debtor"},
+        {"AddCreditForm", "credit"},
+        {"PaymentForm", "payment"},
+        {"CreditSelectForm", "payment"},
+        {"AheadDecisionForm", "ahead"},
+        {"PaymentsHistoryForm", "reversal"},
+        {"ReversalReasonForm", "reversal"},
+        {"BackupSelectForm", "backup"},
+        {"SelectDateForm", "reports"},
+        {"SelectMonthForm", "reports"},
+        {"ScheduleDelayUpdateForm", "indexing"},
+        {"ConnectionDialog", "server"},
     };
     const QString name = window ? window->objectName() : QString();
     for (const auto &[object, section] : sections) {

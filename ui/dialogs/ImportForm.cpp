@@ -24,8 +24,10 @@ TImportForm::TImportForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Импорт должников и кредитов"));
     setSizeGripEnabled(true);
-    ChooseFileAction = DialogAction(this, "ChooseFileAction", QStringLiteral("Выбрать файл..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    SaveTemplateAction = DialogAction(this, "SaveTemplateAction", QStringLiteral("Сохранить шаблон..."), QKeySequence());
+    ChooseFileAction =
+        DialogAction(this, "ChooseFileAction", QStringLiteral("Выбрать файл..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveTemplateAction =
+        DialogAction(this, "SaveTemplateAction", QStringLiteral("Сохранить шаблон..."), QKeySequence());
     ImportAction = DialogAction(this, "ImportAction", QStringLiteral("Импортировать"), QKeySequence());
     CloseAction = DialogAction(this, "CloseAction", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape));
     connect(CloseAction, &QAction::triggered, this, [this] { m_imported ? accept() : reject(); });
@@ -37,8 +39,9 @@ TImportForm::TImportForm(QWidget *parent) : QDialog(parent)
         }
     });
     connect(SaveTemplateAction, &QAction::triggered, this, [this] {
-        QString path = FileDialog::GetSaveFileName(this, QStringLiteral("Сохранить шаблон"), QStringLiteral("Шаблон импорта.xlsx"),
-                                                   QStringLiteral("Книга Excel|*.xlsx|Текст CSV для Excel|*.csv"));
+        QString path =
+            FileDialog::GetSaveFileName(this, QStringLiteral("Сохранить шаблон"), QStringLiteral("Шаблон импорта.xlsx"),
+                                        QStringLiteral("Книга Excel|*.xlsx|Текст CSV для Excel|*.csv"));
         if (path.isEmpty()) {
             return;
         }
@@ -54,10 +57,11 @@ TImportForm::TImportForm(QWidget *parent) : QDialog(parent)
     connect(ImportAction, &QAction::triggered, this, &TImportForm::ImportActionExecute);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(GreyNote(QStringLiteral("Одна строка файла — один кредит. Столбцы находятся по названиям в первой строке: "
-                                              "возьмите за образец шаблон. Дата договора — ДД.ММ.ГГГГ; столбец «Уже выплачено» "
-                                              "можно не заполнять."),
-                               this));
+    layout->addWidget(
+        GreyNote(QStringLiteral("Одна строка файла — один кредит. Столбцы находятся по названиям в первой строке: "
+                                "возьмите за образец шаблон. Дата договора — ДД.ММ.ГГГГ; столбец «Уже выплачено» "
+                                "можно не заполнять."),
+                 this));
     auto *fileRow = new QHBoxLayout;
     FileEdit = new QLineEdit(this);
     FileEdit->setObjectName(QStringLiteral("FileEdit"));
@@ -112,10 +116,12 @@ void TImportForm::LoadFile(const QString &path)
 
 void TImportForm::fillPreview()
 {
-    const QStringList titles{QStringLiteral("Строка"), QStringLiteral("Состояние"), QStringLiteral("Фамилия"), QStringLiteral("Имя"),
-                             QStringLiteral("Отчество"), QStringLiteral("Паспорт"), QStringLiteral("Договор"),
-                             QStringLiteral("Дата договора"), QStringLiteral("Сумма"), QStringLiteral("Срок, мес"),
-                             QStringLiteral("Ставка, %"), QStringLiteral("Число выплаты"), QStringLiteral("Уже выплачено")};
+    const QStringList titles{
+        QStringLiteral("Строка"),       QStringLiteral("Состояние"),     QStringLiteral("Фамилия"),
+        QStringLiteral("Имя"),          QStringLiteral("Отчество"),      QStringLiteral("Паспорт"),
+        QStringLiteral("Договор"),      QStringLiteral("Дата договора"), QStringLiteral("Сумма"),
+        QStringLiteral("Срок, мес"),    QStringLiteral("Ставка, %"),     QStringLiteral("Число выплаты"),
+        QStringLiteral("Уже выплачено")};
     PreviewGrid->clear();
     PreviewGrid->setColumnCount(static_cast<int>(titles.size()));
     PreviewGrid->setHorizontalHeaderLabels(titles);
@@ -124,15 +130,23 @@ void TImportForm::fillPreview()
     int r = 0;
     for (const TImportRow &row : m_plan.Rows) {
         const bool ok = row.Problem.isEmpty();
-        const QStringList cells{
-            QString::number(row.Line),
-            ok ? (row.ExistingDebtor >= 0 ? QStringLiteral("к импорту (должник уже есть в базе)") : QStringLiteral("к импорту"))
-               : row.Problem,
-            row.Debtor.Surname, row.Debtor.Name, row.Debtor.PatronymicName,
-            (row.Debtor.PassportSeries + QLatin1Char(' ') + row.Debtor.PassportNumber).trimmed(), row.Credit.ContractNumber,
-            row.Credit.ContractDate != 0 ? locale.toString(DateTimeToDate(row.Credit.ContractDate), QLocale::ShortFormat) : QString(),
-            row.Credit.CreditSize.toDisplayString(locale), QString::number(row.Credit.CreditPeriod), QString::number(row.Credit.YearPercent),
-            QString::number(row.Credit.PaymentDay), row.Repaid.raw() != 0 ? row.Repaid.toDisplayString(locale) : QString()};
+        const QStringList cells{QString::number(row.Line),
+                                ok ? (row.ExistingDebtor >= 0 ? QStringLiteral("к импорту (должник уже есть в базе)")
+                                                              : QStringLiteral("к импорту"))
+                                   : row.Problem,
+                                row.Debtor.Surname,
+                                row.Debtor.Name,
+                                row.Debtor.PatronymicName,
+                                (row.Debtor.PassportSeries + QLatin1Char(' ') + row.Debtor.PassportNumber).trimmed(),
+                                row.Credit.ContractNumber,
+                                row.Credit.ContractDate != 0
+                                    ? locale.toString(DateTimeToDate(row.Credit.ContractDate), QLocale::ShortFormat)
+                                    : QString(),
+                                row.Credit.CreditSize.toDisplayString(locale),
+                                QString::number(row.Credit.CreditPeriod),
+                                QString::number(row.Credit.YearPercent),
+                                QString::number(row.Credit.PaymentDay),
+                                row.Repaid.raw() != 0 ? row.Repaid.toDisplayString(locale) : QString()};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (c == 1) {
@@ -176,7 +190,8 @@ void TImportForm::ImportActionExecute()
             skipped << QStringLiteral("строка %1: %2").arg(row.Line).arg(row.Problem);
         }
     }
-    QString text = QStringLiteral("Импортировано кредитов: %1, пропущено строк: %2.").arg(result.Imported).arg(result.Skipped);
+    QString text =
+        QStringLiteral("Импортировано кредитов: %1, пропущено строк: %2.").arg(result.Imported).arg(result.Skipped);
     if (!skipped.isEmpty()) {
         text += QStringLiteral("\n\nПропущены:\n") + skipped.join(u'\n');
         if (result.Skipped > skipped.size()) {
@@ -185,7 +200,8 @@ void TImportForm::ImportActionExecute()
     }
     MessageBox::Information(this, QStringLiteral("Импорт"), text);
     ImportAction->setEnabled(false);
-    SummaryLabel->setText(QStringLiteral("Импортировано кредитов: %1, пропущено строк: %2.").arg(result.Imported).arg(result.Skipped));
+    SummaryLabel->setText(
+        QStringLiteral("Импортировано кредитов: %1, пропущено строк: %2.").arg(result.Imported).arg(result.Skipped));
 }
 
 } // namespace quorvan

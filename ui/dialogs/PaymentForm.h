@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Currency.h"
-#include "PaymentService.h"
 #include "HeadShakeForm.h"
+#include "PaymentService.h"
 
 #include <optional>
 

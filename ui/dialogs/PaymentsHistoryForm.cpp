@@ -27,7 +27,8 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("PaymentsHistoryForm"));
     setWindowTitle(QStringLiteral("История платежей"));
     setSizeGripEnabled(true);
-    MakeReportAction = DialogAction(this, "MakeReportAction", QStringLiteral("Распечатать всю историю"), QKeySequence());
+    MakeReportAction =
+        DialogAction(this, "MakeReportAction", QStringLiteral("Распечатать всю историю"), QKeySequence());
     PrintOrderAction = DialogAction(this, "PrintOrderAction", QStringLiteral("Распечатать ордер"), QKeySequence());
     CancelPaymentAction = DialogAction(this, "CancelPaymentAction", QStringLiteral("Отменить платёж"), QKeySequence());
     CancelPaymentAction->setToolTip(QStringLiteral("Отменить ошибочный платёж (только последний по кредиту)"));
@@ -44,7 +45,8 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
         }
     });
     connect(ClancelAction, &QAction::triggered, this, &QDialog::reject);
-    SaveForSpreadsheetAction = DialogAction(this, "SaveForSpreadsheetAction", QStringLiteral("Сохранить в Excel..."), QKeySequence());
+    SaveForSpreadsheetAction =
+        DialogAction(this, "SaveForSpreadsheetAction", QStringLiteral("Сохранить в Excel..."), QKeySequence());
     connect(SaveForSpreadsheetAction, &QAction::triggered, this, [this] {
         if (m_reports && m_payments) {
             try {

@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -42,7 +42,8 @@ TSafeDeleteForm::TSafeDeleteForm(QWidget *parent) : QDialog(parent)
     CodeEdit->setMaximumWidth(80);
     CodeLabel->setBuddy(CodeEdit);
     layout->addWidget(CodeEdit);
-    connect(CodeEdit, &QLineEdit::textChanged, this, [this](const QString &text) { OkAction->setEnabled(text == m_code); });
+    connect(CodeEdit, &QLineEdit::textChanged, this,
+            [this](const QString &text) { OkAction->setEnabled(text == m_code); });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ActionButton(OkAction, this));

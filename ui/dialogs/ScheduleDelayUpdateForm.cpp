@@ -1,7 +1,7 @@
 #include "ScheduleDelayUpdateForm.h"
 
-#include "Exceptions.h"
 #include "DataAccessFacade.h"
+#include "Exceptions.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #include "StartUpUserInterface.h"
 
-#include "MessageBox.h"
 #include "ConnectionDialog.h"
+#include "MessageBox.h"
 
 #include <QCheckBox>
 #include <QDialog>

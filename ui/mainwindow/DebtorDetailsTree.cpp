@@ -28,20 +28,21 @@ void FillDebtorDetailsTree(const TDebtor &debtor, QStandardItemModel *model, QTr
         list.removeAll(QString());
         return list;
     };
-    const QString fullName = debtor.Surname + QLatin1Char(' ') + debtor.GetName() + QLatin1Char(' ')
-        + debtor.PatronymicName;
+    const QString fullName =
+        debtor.Surname + QLatin1Char(' ') + debtor.GetName() + QLatin1Char(' ') + debtor.PatronymicName;
     addRoot(QStringLiteral("ФИО"), present({fullName.trimmed().isEmpty() ? QString() : fullName}));
     // Kept only for some borrowers: the branch is there when there is something to show.
     if (debtor.BirthDate != 0 || !debtor.INN.isEmpty()) {
         addRoot(QStringLiteral("Дата рождения и ИНН"),
                 present({debtor.BirthDate != 0
-                             ? QStringLiteral("Дата рождения: %1").arg(DateTimeToDate(debtor.BirthDate).toString(QStringLiteral("dd.MM.yyyy")))
+                             ? QStringLiteral("Дата рождения: %1")
+                                   .arg(DateTimeToDate(debtor.BirthDate).toString(QStringLiteral("dd.MM.yyyy")))
                              : QString(),
                          field("ИНН: %1", debtor.INN)}));
     }
-    addRoot(QStringLiteral("Паспорт"), present({field("Серия: %1", debtor.PassportSeries),
-                                                field("Номер: %1", debtor.PassportNumber),
-                                                field("Выдан: %1", debtor.PassportInfo)}));
+    addRoot(QStringLiteral("Паспорт"),
+            present({field("Серия: %1", debtor.PassportSeries), field("Номер: %1", debtor.PassportNumber),
+                     field("Выдан: %1", debtor.PassportInfo)}));
     addRoot(QStringLiteral("Адресс"),
             present({field("Идекс: %1", debtor.PostCode), field("Область/край: %1", debtor.Region),
                      field("Район: %1", debtor.District), field("Город: %1", debtor.City),

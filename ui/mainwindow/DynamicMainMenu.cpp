@@ -93,8 +93,7 @@ bool TDynamicMainMenu::AddItemUnder(const QString &parentCaption, QAction *item)
 
 TDynamicMenuItem *TDynamicMainMenu::AddDynamicItemEx(const QString &parentCaption, const QString &caption,
                                                      TExtDynamicItemClickEvent onClick,
-                                                     TExtDynamicItemClickEvent onExtClick, int imageIndex,
-                                                     int itemData)
+                                                     TExtDynamicItemClickEvent onExtClick, int imageIndex, int itemData)
 {
     TDynamicMenuItem *item = CreateDynamicItem();
     item->setText(caption);
@@ -112,8 +111,8 @@ TDynamicMenuItem *TDynamicMainMenu::AddDynamicItemEx(const QString &parentCaptio
     return item;
 }
 
-TDynamicMenuItem *TDynamicMainMenu::AddDynamicItem(const QString &parentCaption, const QString &caption,
-                                                   int imageIndex, int itemData)
+TDynamicMenuItem *TDynamicMainMenu::AddDynamicItem(const QString &parentCaption, const QString &caption, int imageIndex,
+                                                   int itemData)
 {
     return AddDynamicItemEx(parentCaption, caption, OnDynamicItemClick, OnExtDynamicItemClick, imageIndex, itemData);
 }

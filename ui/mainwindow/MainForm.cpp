@@ -4,17 +4,16 @@
 
 #include "ConstraintedEdit.h"
 #include "CreditListRoutines.h"
+#include "DataAccessFacade.h"
 #include "DebtorDetailsTree.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
 #include "ErrorBox.h"
 #include "FormParts.h"
 #include "NoHScrollTreeView.h"
-#include "DataAccessFacade.h"
 #include "Query.h"
 
 #include <QApplication>
-#include <functional>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,12 +26,13 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace quorvan {
 
@@ -234,7 +234,8 @@ namespace {
 // anywhere but on the legend and its link puts it away.
 class TLegendCloser : public QObject {
 public:
-    TLegendCloser(QWidget *panel, std::function<void()> close) : QObject(panel), m_panel(panel), m_close(std::move(close))
+    TLegendCloser(QWidget *panel, std::function<void()> close)
+        : QObject(panel), m_panel(panel), m_close(std::move(close))
     {
     }
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -250,8 +251,8 @@ public:
             // Judged by where the click lands: a press the legend ignores travels on to its parents.
             const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
             const auto *widget = static_cast<QWidget *>(watched);
-            const bool onLegend = m_panel->rect().contains(m_panel->mapFromGlobal(at))
-                                  || widget->objectName() == QLatin1String("Label2");
+            const bool onLegend =
+                m_panel->rect().contains(m_panel->mapFromGlobal(at)) || widget->objectName() == QLatin1String("Label2");
             if (!onLegend) {
                 m_close();
             }

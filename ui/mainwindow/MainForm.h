@@ -44,13 +44,13 @@ public:
     // IDBInfoViewInterface
     void ShowDataBaseInfo(const QString &fileName, const TCompany *company) override;
     // Actions, named as the commands they carry.
-    QAction *MakeDebtorPaymentAction, *ExitAction, *AddDebtorAction, *AddCreditAction,
-        *ShowCreditPaymentsHistoryAction, *UpdateSchedulesDelayAction, *EditDebtorAction, *ShowCreditAction,
-        *EditCompanyInfoAction, *DeleteDebtorAction, *DeleteCreditAction, *ShowAboutFormAction,
-        *ConnectToDataBaseAction, *UpdateAction, *BuildDebtorsForDateReportAction, *CopyNodeAction,
-        *BuildAheadStatementReportAction, *BuildRespiteStatementReportAction, *MakeCreditPaymentAction,
-        *BuildAllInsolventReportAction, *BuildPaymentsForDateReport, *BuildStatisticsReportAction, *OpenMapAction,
-        *PlayGameAction, *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
+    QAction *MakeDebtorPaymentAction, *ExitAction, *AddDebtorAction, *AddCreditAction, *ShowCreditPaymentsHistoryAction,
+        *UpdateSchedulesDelayAction, *EditDebtorAction, *ShowCreditAction, *EditCompanyInfoAction, *DeleteDebtorAction,
+        *DeleteCreditAction, *ShowAboutFormAction, *ConnectToDataBaseAction, *UpdateAction,
+        *BuildDebtorsForDateReportAction, *CopyNodeAction, *BuildAheadStatementReportAction,
+        *BuildRespiteStatementReportAction, *MakeCreditPaymentAction, *BuildAllInsolventReportAction,
+        *BuildPaymentsForDateReport, *BuildStatisticsReportAction, *OpenMapAction, *PlayGameAction,
+        *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
     QAction *BuildPortfolioAtRiskReportAction, *SaveDebtorsForSpreadsheetAction, *SaveCreditsForSpreadsheetAction;
     QList<QAction *> ExportTableActions;
     QAction *ImportDebtorsAndCreditsAction;

@@ -4,6 +4,7 @@
 
 #include "ConstraintedEdit.h"
 #include "CreditListRoutines.h"
+#include "DataAccessFacade.h"
 #include "DebtorDetailsTree.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
@@ -11,7 +12,6 @@
 #include "FormParts.h"
 #include "HelpWindow.h"
 #include "NoHScrollTreeView.h"
-#include "DataAccessFacade.h"
 #include "Query.h"
 
 #include <QApplication>
@@ -27,8 +27,8 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -48,8 +48,7 @@ QAction *TMainForm::action(const char *name, const QString &caption, void (TMain
     return a;
 }
 
-QAction *TMainForm::action(const char *name, const QString &caption,
-                           std::function<void(TSystemController &)> operation)
+QAction *TMainForm::action(const char *name, const QString &caption, std::function<void(TSystemController &)> operation)
 {
     auto *a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
@@ -80,23 +79,27 @@ void TMainForm::createActions()
     ExitAction->setEnabled(true);
     ExitAction->setProperty("pending", QVariant());
     connect(ExitAction, &QAction::triggered, this, &QWidget::close);
-    AddDebtorAction = action("AddDebtorAction", QStringLiteral("Добавить должника"), [](TSystemController &c) { c.AddDebtor(); });
-    AddCreditAction = action("AddCreditAction", QStringLiteral("Добавить кредит"), [](TSystemController &c) { c.AddCredit(); });
+    AddDebtorAction =
+        action("AddDebtorAction", QStringLiteral("Добавить должника"), [](TSystemController &c) { c.AddDebtor(); });
+    AddCreditAction =
+        action("AddCreditAction", QStringLiteral("Добавить кредит"), [](TSystemController &c) { c.AddCredit(); });
     ShowCreditPaymentsHistoryAction =
         action("ShowCreditPaymentsHistoryAction", QStringLiteral("История платежей"),
                [this](TSystemController &c) { c.ShowCreditPaymentsHistory(SelectedCreditIndex()); });
     UpdateSchedulesDelayAction = action("UpdateSchedulesDelayAction", QStringLiteral("Проиндексировать просрочки"),
                                         &TMainForm::UpdateSchedulesDelayActionExecute);
-    EditDebtorAction = action("EditDebtorAction", QStringLiteral("Редактировать"), [](TSystemController &c) { c.EditDebtor(); });
+    EditDebtorAction =
+        action("EditDebtorAction", QStringLiteral("Редактировать"), [](TSystemController &c) { c.EditDebtor(); });
     ShowCreditAction = action("ShowCreditAction", QStringLiteral("График выплат"),
                               [this](TSystemController &c) { c.ShowCredit(SelectedCreditIndex()); });
     EditCompanyInfoAction = action("EditCompanyInfoAction", QStringLiteral("Сведения о фирме"),
                                    [](TSystemController &c) { c.EditCompanyInfo(); });
-    DeleteDebtorAction = action("DeleteDebtorAction", QStringLiteral("Удалить"), [](TSystemController &c) { c.DeleteDebtor(); });
+    DeleteDebtorAction =
+        action("DeleteDebtorAction", QStringLiteral("Удалить"), [](TSystemController &c) { c.DeleteDebtor(); });
     DeleteCreditAction = action("DeleteCreditAction", QStringLiteral("Удалить"),
                                 [this](TSystemController &c) { c.DeleteCredit(SelectedCreditIndex()); });
-    ShowAboutFormAction = action("ShowAboutFormAction", QStringLiteral("О программе"),
-                                 [](TSystemController &c) { c.ShowAboutForm(); });
+    ShowAboutFormAction =
+        action("ShowAboutFormAction", QStringLiteral("О программе"), [](TSystemController &c) { c.ShowAboutForm(); });
     ConnectToDataBaseAction = action("ConnectToDataBaseAction", QStringLiteral("Подключиться к другой базе данных..."),
                                      &TMainForm::ConnectToDataBaseActionExecute);
     MakeBackupAction = action("MakeBackupAction", QStringLiteral("Создать резервную копию..."),
@@ -107,13 +110,16 @@ void TMainForm::createActions()
     UpdateAction->setShortcut(QKeySequence(Qt::Key_F5));
     UpdateAction->setShortcutContext(Qt::WindowShortcut);
     UpdateAction->setToolTip(QStringLiteral("Обновить список должников (F5)"));
-    BuildDebtorsForDateReportAction = action("BuildDebtorsForDateReportAction", QStringLiteral("Должники заданному числу..."),
-                                             [](TSystemController &c) { c.BuildDebtorsForDateReport(); });
+    BuildDebtorsForDateReportAction =
+        action("BuildDebtorsForDateReportAction", QStringLiteral("Должники заданному числу..."),
+               [](TSystemController &c) { c.BuildDebtorsForDateReport(); });
     CopyNodeAction = action("CopyNodeAction", QStringLiteral("Копировать"), &TMainForm::CopyNodeActionExecute);
-    BuildAheadStatementReportAction = action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"),
-                                             [this](TSystemController &c) { c.BuildAheadStatementReport(SelectedCreditIndex()); });
-    BuildRespiteStatementReportAction = action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"),
-                                               [this](TSystemController &c) { c.BuildRespiteStatementReport(SelectedCreditIndex()); });
+    BuildAheadStatementReportAction =
+        action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"),
+               [this](TSystemController &c) { c.BuildAheadStatementReport(SelectedCreditIndex()); });
+    BuildRespiteStatementReportAction =
+        action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"),
+               [this](TSystemController &c) { c.BuildRespiteStatementReport(SelectedCreditIndex()); });
     MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"),
                                      [this](TSystemController &c) { c.MakeCreditPayment(SelectedCreditIndex()); });
     BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"),
@@ -122,23 +128,27 @@ void TMainForm::createActions()
                                         [](TSystemController &c) { c.BuildPaymentsForDateReport(); });
     BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"),
                                          [](TSystemController &c) { c.BuildStatisticsReport(); });
-    OpenMapAction = action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"), [](TSystemController &c) { c.OpenMap(); });
+    OpenMapAction =
+        action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"), [](TSystemController &c) { c.OpenMap(); });
     PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.PlayGame(); });
     BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
                                             [](TSystemController &c) { c.BuildMonthForecastReport(); });
-    BuildPortfolioAtRiskReportAction = action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
-                                              [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
-    ImportDebtorsAndCreditsAction = action("ImportDebtorsAndCreditsAction", QStringLiteral("Импорт должников и кредитов..."),
-                                           [](TSystemController &c) { c.ImportDebtorsAndCredits(); });
+    BuildPortfolioAtRiskReportAction =
+        action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
+               [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
+    ImportDebtorsAndCreditsAction =
+        action("ImportDebtorsAndCreditsAction", QStringLiteral("Импорт должников и кредитов..."),
+               [](TSystemController &c) { c.ImportDebtorsAndCredits(); });
     SaveDebtorsForSpreadsheetAction = action("SaveDebtorsForSpreadsheetAction", QStringLiteral("Список должников..."),
                                              [](TSystemController &c) { c.SaveDebtorsForSpreadsheet(); });
     SaveCreditsForSpreadsheetAction = action("SaveCreditsForSpreadsheetAction", QStringLiteral("Кредиты должника..."),
                                              [](TSystemController &c) { c.SaveCreditsForSpreadsheet(); });
-    for (const auto &[table, caption] : {std::pair{"debtors", "Таблица должников..."}, std::pair{"credits", "Таблица кредитов..."},
-                                         std::pair{"schedule", "Графики платежей всех кредитов..."},
-                                         std::pair{"payments", "Таблица платежей..."}}) {
+    for (const auto &[table, caption] :
+         {std::pair{"debtors", "Таблица должников..."}, std::pair{"credits", "Таблица кредитов..."},
+          std::pair{"schedule", "Графики платежей всех кредитов..."}, std::pair{"payments", "Таблица платежей..."}}) {
         const QString name = QString::fromLatin1(table);
-        ExportTableActions << action(QStringLiteral("Export%1TableAction").arg(name).toLatin1().constData(), QString::fromUtf8(caption),
+        ExportTableActions << action(QStringLiteral("Export%1TableAction").arg(name).toLatin1().constData(),
+                                     QString::fromUtf8(caption),
                                      [name](TSystemController &c) { c.ExportOfficeTable(name); });
     }
     // The clerk's frequent commands have keys of their own, shown in the menus and tips.

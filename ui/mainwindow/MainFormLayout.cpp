@@ -4,13 +4,13 @@
 
 #include "ConstraintedEdit.h"
 #include "CreditListRoutines.h"
+#include "DataAccessFacade.h"
 #include "DebtorDetailsTree.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
 #include "ErrorBox.h"
 #include "FormParts.h"
 #include "NoHScrollTreeView.h"
-#include "DataAccessFacade.h"
 #include "Query.h"
 
 #include <QAction>
@@ -28,8 +28,8 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -119,7 +119,8 @@ QHBoxLayout *TMainForm::createSearchRow(QWidget *box)
     SearchEdit->setMaxLength(TQuery::MaxTextLength);
     SearchEdit->setClearButtonEnabled(true);
     SearchEdit->setPlaceholderText(QStringLiteral("паспорт, телефон, договор, адрес"));
-    SearchEdit->setToolTip(QStringLiteral("Поиск должника по паспорту, телефону, номеру договора или части адреса (Ctrl+F); Enter — искать"));
+    SearchEdit->setToolTip(QStringLiteral(
+        "Поиск должника по паспорту, телефону, номеру договора или части адреса (Ctrl+F); Enter — искать"));
     connect(SearchEdit, &QLineEdit::returnPressed, this, [this] {
         const QString text = SearchEdit->text();
         guarded([this, text] {
@@ -171,7 +172,8 @@ void TMainForm::createDebtorsGrid(QWidget *box)
     connect(DebtorsModel, &TDebtorsTableModel::CurrentRowChanged, this, [this](int row) {
         const QModelIndex index = DebtorsModel->index(row, 0);
         if (DBGrid1->currentIndex().row() != row) {
-            DBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            DBGrid1->selectionModel()->setCurrentIndex(index,
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
     });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -25,9 +25,14 @@ void SetUpCreditsListView(QTreeWidget *view)
         const char *caption;
         int width;
         bool right;
-    } columns[] = {{"Код", 60, false},           {"№ договора", 80, true},      {"Дата договора", 100, true},
-                   {"Сумма", 100, true},          {"Всего платежей", 100, true}, {"Просрочек всего", 100, true},
-                   {"Акт. просрочек", 100, true}, {"Состояние", 100, true}};
+    } columns[] = {{"Код", 60, false},
+                   {"№ договора", 80, true},
+                   {"Дата договора", 100, true},
+                   {"Сумма", 100, true},
+                   {"Всего платежей", 100, true},
+                   {"Просрочек всего", 100, true},
+                   {"Акт. просрочек", 100, true},
+                   {"Состояние", 100, true}};
     QStringList captions;
     for (const auto &c : columns) {
         captions << QString::fromUtf8(c.caption);

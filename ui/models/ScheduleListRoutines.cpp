@@ -4,9 +4,9 @@
 
 #include <QHeaderView>
 
-#include <algorithm>
 #include <QLocale>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace quorvan {
 
@@ -46,7 +46,8 @@ void SetUpScheduleListView(QTreeWidget *view)
     for (int i = 0; i < 7; ++i) {
         const int wanted = i >= 1 && i <= 5 ? std::min(widths[i], moneyWidth) : widths[i];
         // A caption wider than its column would be cut: the column grows to hold it.
-        const int captionWidth = metrics.horizontalAdvance(view->headerItem()->text(i)) + 2 * metrics.averageCharWidth() + 8;
+        const int captionWidth =
+            metrics.horizontalAdvance(view->headerItem()->text(i)) + 2 * metrics.averageCharWidth() + 8;
         view->setColumnWidth(i, std::max(wanted, captionWidth));
         if (i > 0) {
             view->headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);

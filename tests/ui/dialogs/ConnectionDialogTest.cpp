@@ -1,14 +1,14 @@
+#include "ConnectionDialog.h"
 #include "ConstraintedEdit.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
-#include "ConnectionDialog.h"
 #include "StartUpUserInterface.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>

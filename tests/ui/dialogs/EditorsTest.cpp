@@ -8,11 +8,11 @@
 #include "ScheduleListRoutines.h"
 #include "ViewInterfaces.h"
 
+#include "KeyTyping.h"
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
-#include "KeyTyping.h"
 
 #include <QTest>
 #include <QTimer>
@@ -32,8 +32,7 @@ using namespace quorvan;
 namespace {
 
 // Runs `play` on the dialog once its modal loop has started; the dialog's Execute returns after.
-template <class Form>
-void whenShown(Form *form, std::function<void(Form &)> play)
+template <class Form> void whenShown(Form *form, std::function<void(Form &)> play)
 {
     QTimer::singleShot(0, form, [form, play] {
         QApplication::setActiveWindow(form);
@@ -205,7 +204,8 @@ TEST_F(EditorsTest, CreditEditorKeyFilters)
     TAddCreditForm form;
     quorvan::test::TypeText(form.CreditSizeEdit, QStringLiteral("12.5"));
     EXPECT_EQ(form.CreditSizeEdit->text(), QStringLiteral("12,5")) << "the locale's separator";
-    for (TConstraintedEdit *edit : {form.CreditPeriodEdit, form.YearPercentEdit, form.PaymentDayEdit, form.CreditSizeEdit}) {
+    for (TConstraintedEdit *edit :
+         {form.CreditPeriodEdit, form.YearPercentEdit, form.PaymentDayEdit, form.CreditSizeEdit}) {
         edit->clear();
         quorvan::test::TypeText(edit, QStringLiteral("1a-2 б"));
         EXPECT_EQ(edit->text(), QStringLiteral("12")) << edit->objectName().toStdString();

@@ -1,5 +1,5 @@
-#include "AddCreditForm.h"
 #include "HelpWindow.h"
+#include "AddCreditForm.h"
 #include "PaymentForm.h"
 
 #include <QApplication>
@@ -47,7 +47,8 @@ TEST(HelpWindowTest, EverySectionAWindowLeadsToIsInTheGuide)
     for (const char *section : {"start", "debtor", "credit", "payment", "ahead", "respite", "reversal", "reports",
                                 "indexing", "backup", "server", "keys"}) {
         EXPECT_TRUE(guide.contains(QStringLiteral("<a name=\"%1\">").arg(QLatin1String(section)))) << section;
-        EXPECT_TRUE(section == std::string("start") || guide.contains(QStringLiteral("href=\"#%1\"").arg(QLatin1String(section))))
+        EXPECT_TRUE(section == std::string("start")
+                    || guide.contains(QStringLiteral("href=\"#%1\"").arg(QLatin1String(section))))
             << section << " is missing from the contents";
     }
     QWidget payment;

@@ -184,7 +184,8 @@ TEST_F(PaymentDialogsTest, AheadDialogShowsBothSchedulesAndTheClosingNote)
         EXPECT_EQ(form.NewListView->topLevelItemCount(), 12);
         EXPECT_EQ(form.OldListView->topLevelItem(5)->foreground(0).color(), QColor(0x80, 0x80, 0)) << "old is higher";
         EXPECT_EQ(form.NewListView->topLevelItem(5)->foreground(0).color(), QColor(0, 0x80, 0)) << "new is lower";
-        EXPECT_EQ(form.NewListView->topLevelItem(1)->foreground(0).color(), QColor(Qt::black)) << "up to the current row";
+        EXPECT_EQ(form.NewListView->topLevelItem(1)->foreground(0).color(), QColor(Qt::black))
+            << "up to the current row";
         form.ShortenTermRadioButton->click();
         EXPECT_EQ(form.NewListView->topLevelItemCount(), 3) << "after the current row only a closing row of nothing";
         EXPECT_EQ(form.OldListView->topLevelItem(5)->foreground(0).color(), QColor(0xFF, 0, 0)) << "no row to compare";

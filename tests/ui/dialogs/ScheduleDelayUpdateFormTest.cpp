@@ -1,6 +1,6 @@
-#include "ErrorBox.h"
 #include "ScheduleDelayUpdateForm.h"
 #include "DataAccessFacade.h"
+#include "ErrorBox.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

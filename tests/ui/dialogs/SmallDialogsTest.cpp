@@ -1,19 +1,20 @@
 // The choosers, the typed-code confirmation and the company dialog through their own controls.
 
-#include "FormParts.h"
 #include "AboutForm.h"
 #include "BackupSelectForm.h"
-#include "FileDialog.h"
 #include "BusyForm.h"
 #include "CompanySettingsForm.h"
 #include "ConstraintedEdit.h"
 #include "DateTime.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
+#include "FileDialog.h"
+#include "FormParts.h"
 #include "SafeDeleteForm.h"
 #include "SelectDateForm.h"
 #include "SelectMonthForm.h"
 
+#include "KeyTyping.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTreeWidget>
-#include "KeyTyping.h"
 
 #include <QTest>
 #include <QTimer>
@@ -51,8 +51,10 @@ protected:
 TEST_F(SmallDialogsTest, BackupChooserListsTheCopiesAndReturnsThePickedOne)
 {
     const QList<TBackupInfo> copies{
-        {QStringLiteral("/b/office_2026-12-02_18-00-00.qdb"), QDateTime(QDate(2026, 12, 2), QTime(18, 0)), 2048, 40, 77, 512},
-        {QStringLiteral("/b/office_2026-12-01_18-00-00.qdb"), QDateTime(QDate(2026, 12, 1), QTime(18, 0)), 1024, 39, 75, 500},
+        {QStringLiteral("/b/office_2026-12-02_18-00-00.qdb"), QDateTime(QDate(2026, 12, 2), QTime(18, 0)), 2048, 40, 77,
+         512},
+        {QStringLiteral("/b/office_2026-12-01_18-00-00.qdb"), QDateTime(QDate(2026, 12, 1), QTime(18, 0)), 1024, 39, 75,
+         500},
     };
     TBackupSelectForm form(copies);
     EXPECT_EQ(form.BackupListView->accessibleName(), QStringLiteral("Резервные копии"));
@@ -191,8 +193,11 @@ TEST(DataSizeTextTest, RussianUnitsWithOneDecimal)
     const struct {
         qint64 bytes;
         const char *text;
-    } cases[] = {{0, "0 байт"}, {1023, "1023 байт"}, {1024, "1,0\u00A0КБ"},
-                 {3984588, "3,8\u00A0МБ"}, {qint64(5) * 1024 * 1024 * 1024, "5,0\u00A0ГБ"}};
+    } cases[] = {{0, "0 байт"},
+                 {1023, "1023 байт"},
+                 {1024, "1,0\u00A0КБ"},
+                 {3984588, "3,8\u00A0МБ"},
+                 {qint64(5) * 1024 * 1024 * 1024, "5,0\u00A0ГБ"}};
     for (const auto &c : cases) {
         EXPECT_EQ(DataSizeText(c.bytes, russian), QString::fromUtf8(c.text)) << c.bytes;
     }

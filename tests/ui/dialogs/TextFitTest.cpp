@@ -3,18 +3,18 @@
 
 #include "AboutForm.h"
 #include "AddCreditForm.h"
-#include "BackupSelectForm.h"
-#include "BusyForm.h"
 #include "AddDebtorForm.h"
 #include "AheadDecisionForm.h"
+#include "BackupSelectForm.h"
+#include "BusyForm.h"
 #include "CompanySettingsForm.h"
+#include "ConnectionDialog.h"
 #include "CreditSelectForm.h"
 #include "GameForm.h"
 #include "MainForm.h"
 #include "PaymentForm.h"
 #include "PaymentsHistoryForm.h"
 #include "ReversalReasonForm.h"
-#include "ConnectionDialog.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
 #include "SelectDateForm.h"
@@ -23,11 +23,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QRadioButton>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -79,8 +79,7 @@ QStringList cutTexts(QWidget *window)
 
 using Factory = std::function<std::unique_ptr<QWidget>()>;
 
-template <class Form>
-Factory make()
+template <class Form> Factory make()
 {
     return [] { return std::unique_ptr<QWidget>(new Form); };
 }
@@ -88,7 +87,8 @@ Factory make()
 void checkEveryWindow(const char *fontName)
 {
     const std::pair<const char *, Factory> windows[] = {
-        {"main window", [] {
+        {"main window",
+         [] {
              auto form = std::make_unique<TMainForm>();
              form->LegendPanel->show();
              return std::unique_ptr<QWidget>(form.release());
@@ -105,23 +105,27 @@ void checkEveryWindow(const char *fontName)
         {"month chooser", make<TSelectMonthForm>()},
         {"typed code", make<TSafeDeleteForm>()},
         {"company", make<TCompanySettingsForm>()},
-        {"about", [] { return std::unique_ptr<QWidget>(new TAboutForm(QStringLiteral("https://tarnwick.ru"),
-                                                                      QStringLiteral("quorvan@tarnwick.ru"))); }},
+        {"about",
+         [] {
+             return std::unique_ptr<QWidget>(
+                 new TAboutForm(QStringLiteral("https://tarnwick.ru"), QStringLiteral("quorvan@tarnwick.ru")));
+         }},
         {"busy window", make<TScheduleDelayUpdateForm>()},
         {"connection", make<TConnectionDialog>()},
-        {"connection to a server", [] {
+        {"connection to a server",
+         [] {
              auto dialog = std::make_unique<TConnectionDialog>();
              dialog->ServerRadio->setChecked(true);
              return std::unique_ptr<QWidget>(dialog.release());
          }},
-        {"backup chooser", [] {
+        {"backup chooser",
+         [] {
              return std::unique_ptr<QWidget>(new TBackupSelectForm(
                  {{QStringLiteral("office_2026-12-01_18-00-00.qdb"), QDateTime(QDate(2026, 12, 1), QTime(18, 0)),
                    123456789, 20000, 45000, 750000}}));
          }},
-        {"backup busy window", [] {
-             return std::unique_ptr<QWidget>(new TBusyForm(QStringLiteral("Восстановление из резервной копии")));
-         }},
+        {"backup busy window",
+         [] { return std::unique_ptr<QWidget>(new TBusyForm(QStringLiteral("Восстановление из резервной копии"))); }},
     };
     for (const auto &[name, factory] : windows) {
         std::unique_ptr<QWidget> window = factory();

@@ -58,8 +58,8 @@ TEST_F(DynamicMenuTest, CaptionsAreFoundWithoutHotkeyMarksAndLetterCase)
 TEST_F(DynamicMenuTest, AnUnknownParentBecomesANewTopLevelItem)
 {
     int extClicks = 0;
-    TDynamicMenuItem *item = menu.AddDynamicItemEx(QStringLiteral("Сервис"), QStringLiteral("Игра"), nullptr,
-                                                   [&](TDynamicMenuItem *) { ++extClicks; }, -1, 0);
+    TDynamicMenuItem *item = menu.AddDynamicItemEx(
+        QStringLiteral("Сервис"), QStringLiteral("Игра"), nullptr, [&](TDynamicMenuItem *) { ++extClicks; }, -1, 0);
     const QList<QAction *> top = menu.actions();
     ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top.last()->text(), QStringLiteral("Сервис"));
