@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "StorageErrors.h"
 
+#include <QFileInfo>
 #include <exception>
 
 namespace quorvan {
@@ -20,19 +21,32 @@ QString TBackupService::BackedUpFile() const
     return file;
 }
 
-QString TBackupService::MakeDailyBackupIfDue(const QDateTime &now)
+QString TBackupService::DailyBackupFolderIfDue(const QDateTime &now) const
 {
     const QString file = m_connection.FileName();
     if (file.isEmpty() || m_connection.IsServer()) {
         return QString();
     }
+    const QString folder = TBackupManager::DefaultFolder(file);
+    return TBackupManager::IsDailyBackupDue(folder, file, now) ? folder : QString();
+}
+
+QString TBackupService::MakeCopy(const QString &file, const QString &folder, int keep,
+                                 const TBackupManager::TCopyProgress &progress)
+{
+    const QString path = TBackupManager::MakeCopy(file, folder, progress);
+    TBackupManager::PruneBackups(folder, file, keep);
+    return path;
+}
+
+QString TBackupService::MakeDailyBackupIfDue(const QDateTime &now)
+{
     try {
-        const QString folder = TBackupManager::DefaultFolder(file);
-        if (!TBackupManager::IsDailyBackupDue(folder, file, now)) {
+        const QString folder = DailyBackupFolderIfDue(now);
+        if (folder.isEmpty()) {
             return QString();
         }
-        TBackupManager::MakeBackup(m_connection.db(), file, folder);
-        TBackupManager::PruneBackups(folder, file, m_keep);
+        MakeCopy(m_connection.FileName(), folder, m_keep);
     } catch (const Exception &e) {
         return e.message().section(QStringLiteral("\r\n"), 0, 0);
     } catch (const std::exception &e) {
@@ -41,13 +55,14 @@ QString TBackupService::MakeDailyBackupIfDue(const QDateTime &now)
     return QString();
 }
 
-QString TBackupService::MakeBackup()
+QString TBackupService::MakeBackup(const QString &folder, const TBackupManager::TCopyProgress &progress)
 {
     const QString file = BackedUpFile();
-    const QString folder = TBackupManager::DefaultFolder(file);
-    const QString path = TBackupManager::MakeBackup(m_connection.db(), file, folder);
-    TBackupManager::PruneBackups(folder, file, m_keep);
-    return path;
+    const QString defaultFolder = TBackupManager::DefaultFolder(file);
+    if (folder.isEmpty() || QFileInfo(folder).absoluteFilePath() == QFileInfo(defaultFolder).absoluteFilePath()) {
+        return MakeCopy(file, defaultFolder, m_keep, progress);
+    }
+    return TBackupManager::MakeCopy(file, folder, progress);
 }
 
 QList<TBackupInfo> TBackupService::ListBackups() const
@@ -59,6 +74,78 @@ QList<TBackupInfo> TBackupService::ListBackups() const
 QString TBackupService::Restore(const QString &chosen, const QString &file)
 {
     return TBackupManager::RestoreBackup(chosen, file);
+}
+
+TBackgroundBackup::~TBackgroundBackup()
+{
+    m_stop = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+bool TBackgroundBackup::Start(const QString &file, const QString &folder, int keep, TDone done)
+{
+    if (IsRunning()) {
+        return false;
+    }
+    m_stop = false;
+    m_done = std::move(done);
+    m_outcome = TOutcome();
+    const int run = ++m_run;
+    m_thread = std::thread([this, file, folder, keep, run] {
+        TOutcome outcome;
+        try {
+            outcome.Path = TBackupService::MakeCopy(file, folder, keep, [this](qint64 done, qint64 total) {
+                if (Observer) {
+                    Observer(done, total);
+                }
+                return !m_stop.load();
+            });
+        } catch (const EAbort &) {
+            outcome.Failure = QStringLiteral("создание копии остановлено.");
+        } catch (const Exception &e) {
+            outcome.Failure = e.message().section(QStringLiteral("\r\n"), 0, 0);
+        } catch (const std::exception &e) {
+            outcome.Failure = QString::fromUtf8(e.what());
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_outcome = outcome;
+        }
+        // A run already waited for (and perhaps followed by another) is not finished twice.
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                if (run == m_run) {
+                    finish();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void TBackgroundBackup::Wait()
+{
+    finish();
+}
+
+void TBackgroundBackup::finish()
+{
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    TDone done = std::move(m_done);
+    m_done = nullptr;
+    if (done) {
+        TOutcome outcome;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            outcome = m_outcome;
+        }
+        done(outcome);
+    }
 }
 
 } // namespace quorvan

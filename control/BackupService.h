@@ -4,7 +4,12 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace quorvan {
 
@@ -22,8 +27,16 @@ public:
     // The daily copy when one is due, with old copies pruned. Never stops work: the reason a copy
     // was not made comes back as one line (empty when made or not due).
     QString MakeDailyBackupIfDue(const QDateTime &now);
-    // A copy now, old copies pruned; the copy's path.
-    QString MakeBackup();
+    // Where the daily copy goes when one is due at now; empty when none is due or the database
+    // is on a server or not open.
+    QString DailyBackupFolderIfDue(const QDateTime &now) const;
+    // A copy of file into folder through a connection of its own (any thread may run it), old
+    // copies in that folder pruned to keep; the copy's path.
+    static QString MakeCopy(const QString &file, const QString &folder, int keep,
+                            const TBackupManager::TCopyProgress &progress = {});
+    // A copy now, in folder when one is given (the copies the program keeps there by hand are
+    // not pruned), else in the default folder with old copies pruned; the copy's path.
+    QString MakeBackup(const QString &folder = QString(), const TBackupManager::TCopyProgress &progress = {});
     QList<TBackupInfo> ListBackups() const;
     // Puts the chosen copy in place of the file; the connection must be closed meanwhile. The
     // state it replaced is kept as a copy too, whose path comes back.
@@ -32,6 +45,40 @@ public:
 private:
     TConnection &m_connection;
     int m_keep;
+};
+
+// One copy at a time made on a thread of its own, so the window stays usable meanwhile; its
+// outcome comes back on the thread that started it. Destroyed while copying (the program
+// closing), it stops the copy and waits for it: the unfinished copy is removed and the next
+// start makes the day's copy again.
+class TBackgroundBackup : public QObject {
+public:
+    struct TOutcome {
+        QString Path;    // the copy made
+        QString Failure; // one line; empty when made
+    };
+    using TDone = std::function<void(const TOutcome &)>;
+
+    ~TBackgroundBackup() override;
+    // False when a copy is already being made.
+    bool Start(const QString &file, const QString &folder, int keep, TDone done);
+    bool IsRunning() const { return m_thread.joinable(); }
+    // Blocks until the copy is done and hands its outcome over now, not later from the event loop.
+    void Wait();
+    // The copy stops at its next step; Wait for it.
+    void RequestStop() { m_stop = true; }
+    // Told the copy's progress on the copying thread.
+    std::function<void(qint64 done, qint64 total)> Observer;
+
+private:
+    void finish();
+
+    std::thread m_thread;
+    int m_run = 0;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    TOutcome m_outcome;
+    TDone m_done;
 };
 
 } // namespace quorvan

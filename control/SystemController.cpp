@@ -314,25 +314,46 @@ void TSystemController::UpdateSchedulesDelayIfStale()
 
 void TSystemController::MakeDailyBackupIfDue()
 {
-    const QString failure = TBackupService(m_facade.Connection, m_backupKeep).MakeDailyBackupIfDue(Clock::now());
-    if (!failure.isEmpty() && m_dialogs) {
-        m_dialogs->ShowStatus(QStringLiteral("Резервная копия не создана: %1").arg(failure));
+    if (m_dailyBackup.IsRunning()) {
+        return;
     }
+    const QString file = m_facade.Connection.FileName();
+    const QString folder = TBackupService(m_facade.Connection, m_backupKeep).DailyBackupFolderIfDue(Clock::now());
+    if (folder.isEmpty()) {
+        return;
+    }
+    if (m_dialogs) {
+        m_dialogs->ShowStatus(QStringLiteral("Создаётся ежедневная резервная копия…"));
+    }
+    m_dailyBackup.Start(file, folder, m_backupKeep, [this](const TBackgroundBackup::TOutcome &outcome) {
+        if (!m_dialogs) {
+            return;
+        }
+        m_dialogs->ShowStatus(
+            outcome.Failure.isEmpty()
+                ? QStringLiteral("Ежедневная резервная копия создана: %1").arg(QDir::toNativeSeparators(outcome.Path))
+                : QStringLiteral("Резервная копия не создана: %1").arg(outcome.Failure));
+    });
 }
 
 void TSystemController::MakeBackup()
 {
     TOperationGuard busy(*this);
     TBackupService backups(m_facade.Connection, m_backupKeep);
-    backups.BackedUpFile(); // refused before any window opens
+    const QString file = backups.BackedUpFile(); // refused before any window opens
+    QString folder = TBackupManager::DefaultFolder(file);
+    if (m_dialogs && !m_dialogs->AskBackupFolder(folder)) {
+        return;
+    }
     QString path;
-    const auto work = [&] { path = backups.MakeBackup(); };
     if (m_dialogs) {
-        m_dialogs->RunBusy(QStringLiteral("Создание резервной копии"), work);
+        m_dialogs->RunWithProgress(
+            QStringLiteral("Создание резервной копии"),
+            [&](const std::function<bool(qint64, qint64)> &progress) { path = backups.MakeBackup(folder, progress); });
         m_dialogs->ShowDone(QStringLiteral("Резервная копия создана:\r\n%1").arg(QDir::toNativeSeparators(path)),
                             QStringLiteral("Резервная копия"));
     } else {
-        work();
+        path = backups.MakeBackup(folder);
     }
 }
 
@@ -344,12 +365,9 @@ void TSystemController::RestoreFromBackup()
     TOperationGuard busy(*this);
     TBackupService backups(m_facade.Connection, m_backupKeep);
     const QString file = backups.BackedUpFile();
+    // The daily copy reads the file this replaces.
+    m_dailyBackup.Wait();
     const QList<TBackupInfo> copies = backups.ListBackups();
-    if (copies.isEmpty()) {
-        m_dialogs->ShowNotice(QStringLiteral("Резервных копий этой базы данных нет."),
-                              QStringLiteral("Восстановление"));
-        return;
-    }
     QString chosen;
     if (!m_dialogs->SelectBackup(copies, chosen)) {
         return;

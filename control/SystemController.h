@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupService.h"
 #include "DataSet.h"
 #include "Game.h"
 #include "IDataBaseSwitcher.h"
@@ -62,8 +63,13 @@ public:
     // Backups of the open file in the "Backups" folder beside it. The daily copy follows the
     // daily delay indexing; it never stops work, a failure is told in the status bar.
     void SetBackupKeep(int keep) { m_backupKeep = keep; }
+    // The daily copy is made in the background through a connection of its own, told in the
+    // status bar when it starts and when it is done; the window stays usable meanwhile.
     void MakeDailyBackupIfDue();
+    TBackgroundBackup &DailyBackup() { return m_dailyBackup; }
+    // A copy now, into the folder the user picks, with a progress bar.
     void MakeBackup();
+    // From the copies beside the database or a copy file opened from any folder.
     void RestoreFromBackup();
 
     // Debtor, credit and company workflows; "index" is a position in Credits().
@@ -209,6 +215,7 @@ private:
     std::optional<TDateTime> m_clockRefusedAfter;
     bool m_inReopen = false;
     int m_backupKeep = TBackupManager::DefaultKeep;
+    TBackgroundBackup m_dailyBackup;
 };
 
 } // namespace quorvan

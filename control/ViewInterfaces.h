@@ -220,12 +220,18 @@ public:
 };
 
 // Backups: work run behind a modal busy window showing text, and the copy to restore from, chosen
-// from the checked copies listed (false when cancelled).
+// from the checked copies listed or opened from any folder (false when cancelled).
 class IBackupDialogs {
 public:
     virtual ~IBackupDialogs() = default;
     virtual void RunBusy(const QString &text, const std::function<void()> &work) = 0;
     virtual bool SelectBackup(const QList<TBackupInfo> &copies, QString &chosen) = 0;
+    // Where a copy made on request goes, starting from the default folder; false when cancelled.
+    virtual bool AskBackupFolder(QString &folder)
+    {
+        (void)folder;
+        return true;
+    }
 };
 
 // All of the controller's windows, as the user-interface layer supplies them in one object.

@@ -2,6 +2,7 @@
 
 #include "DBVersion.h"
 #include "DateTime.h"
+#include "Exceptions.h"
 #include "RegularFile.h"
 #include "SQLiteDialect.h"
 #include "StorageErrors.h"
@@ -243,7 +244,37 @@ QString TBackupManager::MakeBackup(const QString &databaseFile, const QString &f
     }
 }
 
+namespace {
+
+// The check of a copy being made can be stopped: its progress is asked between the engine's steps.
+struct TCheckStop {
+    const TBackupManager::TCopyProgress *Progress = nullptr;
+    qint64 Pages = 0;
+};
+
+QStringList checkedProblems(const QString &backupFile, bool quick, const TCheckStop &stop = {});
+
+int stopWhenAsked(void *stop)
+{
+    const auto *asked = static_cast<const TCheckStop *>(stop);
+    return (*asked->Progress)(asked->Pages, asked->Pages) ? 0 : 1;
+}
+
+} // namespace
+
 QStringList TBackupManager::BackupProblems(const QString &backupFile)
+{
+    return checkedProblems(backupFile, false);
+}
+
+QStringList TBackupManager::CopyProblems(const QString &backupFile)
+{
+    return checkedProblems(backupFile, true);
+}
+
+namespace {
+
+QStringList checkedProblems(const QString &backupFile, bool quick, const TCheckStop &stop)
 {
     const QString notRegular = NotRegularFileProblem(backupFile);
     if (!notRegular.isEmpty()) {
@@ -254,8 +285,12 @@ QStringList TBackupManager::BackupProblems(const QString &backupFile)
     }
     try {
         SQLite::Database db = openReadOnly(backupFile);
+        if (stop.Progress && *stop.Progress) {
+            sqlite3_progress_handler(db.getHandle(), 100000, &stopWhenAsked, const_cast<TCheckStop *>(&stop));
+        }
         QStringList problems;
-        for (const QString &line : TSQLiteDialect::IntegrityProblems(db)) {
+        for (const QString &line :
+             quick ? TSQLiteDialect::QuickCheckProblems(db) : TSQLiteDialect::IntegrityProblems(db)) {
             problems << QStringLiteral("Целостность: %1").arg(line);
         }
         if (!problems.isEmpty()) {
@@ -277,6 +312,99 @@ QStringList TBackupManager::BackupProblems(const QString &backupFile)
     } catch (const SQLite::Exception &e) {
         return {TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what()))};
     }
+}
+
+// Pages one step copies under the file's read lock (4 MB at the usual page size).
+constexpr int kStepPages = 1024;
+// A write between two steps starts the copy over; after this many restarts the rest goes in one
+// step, so a busy office still gets its copy.
+constexpr int kRestartsBeforeOneStep = 3;
+
+// Returns the pages copied.
+qint64 copyInSteps(SQLite::Database &source, const QString &part, const TBackupManager::TCopyProgress &progress)
+{
+    SQLite::Database copy(part.toUtf8().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SQLite::Backup backup(copy, source);
+    // Read before the call: the statement holds the file's read lock for as long as it lives.
+    const qint64 pages = source.execAndGet("PRAGMA page_count").getInt64();
+    if (progress && !progress(0, pages)) {
+        throw EAbort();
+    }
+    int restarts = 0;
+    int lastRemaining = -1;
+    for (;;) {
+        const int result = backup.executeStep(restarts >= kRestartsBeforeOneStep ? -1 : kStepPages);
+        const int total = backup.getTotalPageCount();
+        const int remaining = backup.getRemainingPageCount();
+        if (result == SQLITE_DONE) {
+            if (progress) {
+                progress(total, total);
+            }
+            return total;
+        }
+        if (lastRemaining >= 0 && remaining > lastRemaining) {
+            ++restarts;
+        }
+        lastRemaining = remaining;
+        if (progress && !progress(total - remaining, total)) {
+            throw EAbort();
+        }
+        if (result == SQLITE_BUSY || result == SQLITE_LOCKED) {
+            sqlite3_sleep(50);
+        }
+    }
+}
+
+} // namespace
+
+QString TBackupManager::MakeCopy(const QString &databaseFile, const QString &folder, const TCopyProgress &progress)
+{
+    const QString notRegular = NotRegularFileProblem(databaseFile);
+    if (!notRegular.isEmpty()) {
+        throw EDatabaseError(notRegular);
+    }
+    if (!QFileInfo::exists(databaseFile)) {
+        throw EDatabaseError(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(databaseFile));
+    }
+    makeFolder(folder);
+    removeAbandonedParts(folder, databaseFile);
+    const QString path = freshCopyName(folder, databaseFile, Clock::now());
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    const auto removePart = [&part] {
+        QFile::remove(part);
+        for (const char *companion : kCompanions) {
+            QFile::remove(part + QLatin1String(companion));
+        }
+    };
+    qint64 pages = 0;
+    try {
+        SQLite::Database source = openReadOnly(databaseFile);
+        pages = copyInSteps(source, part, progress);
+    } catch (const EAbort &) {
+        removePart();
+        throw;
+    } catch (const SQLite::Exception &e) {
+        removePart();
+        TSQLiteDialect::Raise(e, QStringLiteral("Не удалось создать резервную копию \"%1\".").arg(path));
+    }
+    const QStringList problems = checkedProblems(part, true, TCheckStop{&progress, pages});
+    // Asked to stop during the check: stopped all the same, the copy is not kept half-trusted.
+    if (progress && !progress(pages, pages)) {
+        removePart();
+        throw EAbort();
+    }
+    if (!problems.isEmpty()) {
+        removePart();
+        throw EDatabaseError(QStringLiteral("Резервная копия \"%1\" не прошла проверку и удалена.\r\n%2")
+                                 .arg(path, failedCheckText(problems)));
+    }
+    if (!QFile::rename(part, path)) {
+        removePart();
+        throw EDatabaseError(
+            QStringLiteral("Не удалось сохранить резервную копию \"%1\". Проверьте права на папку.").arg(path));
+    }
+    return path;
 }
 
 QList<TBackupInfo> TBackupManager::ListBackups(const QString &folder, const QString &databaseFile)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace SQLite {
@@ -41,6 +42,21 @@ public:
     static QString MakeBackup(SQLite::Database &source, const QString &databaseFile, const QString &folder);
     // The same for a file no connection of ours has open.
     static QString MakeBackup(const QString &databaseFile, const QString &folder);
+
+    // Told the pages copied and all the pages as a copy goes; false stops the copy.
+    using TCopyProgress = std::function<bool(qint64 done, qint64 total)>;
+    // A copy of databaseFile through a connection of its own, safe to run off the window's thread
+    // while the program goes on writing: the pages go over in short steps, each holding the file's
+    // read lock only briefly, so a clerk saving a payment meanwhile waits at most one step. The
+    // copy then gets the engine's quick check (see CopyProblems). Stopped by progress, the
+    // unfinished copy is removed and EAbort raised; nothing with the copy's real name is left.
+    static QString MakeCopy(const QString &databaseFile, const QString &folder, const TCopyProgress &progress);
+    // What is wrong with a copy just written: the engine's quick check (every page of every table
+    // and index read and its structure checked) and the version row. The full check, which also
+    // compares each index with its table, is left to restoring: pages copied one to one from a
+    // sound file cannot disagree with each other unless the source already did, and a short or
+    // damaged write, the copy's own risk, shows in the quick check at a tenth of the cost.
+    static QStringList CopyProblems(const QString &backupFile);
 
     // What is wrong with a copy: the engine's integrity check and the version row. Empty: sound.
     static QStringList BackupProblems(const QString &backupFile);

@@ -61,6 +61,19 @@ QStringList TSQLiteDialect::IntegrityProblems(SQLite::Database &db)
     return problems;
 }
 
+QStringList TSQLiteDialect::QuickCheckProblems(SQLite::Database &db)
+{
+    QStringList problems;
+    SQLite::Statement check(db, "PRAGMA quick_check");
+    while (check.executeStep()) {
+        const std::string line = check.getColumn(0).getString();
+        if (line != "ok") {
+            problems << QString::fromStdString(line);
+        }
+    }
+    return problems;
+}
+
 void TSQLiteDialect::WriteConsistentCopy(SQLite::Database &db, const QString &targetFile)
 {
     SQLite::Statement copy(db, "VACUUM INTO ?");

@@ -44,6 +44,8 @@ public:
     static void RefreshStatistics(SQLite::Database &db);
     // What the engine's own consistency check finds wrong with the file; empty when it is sound.
     static QStringList IntegrityProblems(SQLite::Database &db);
+    // The same by the engine's quick check: page structure only, indexes not compared with tables.
+    static QStringList QuickCheckProblems(SQLite::Database &db);
     // Writes a whole, consistent copy of the open file into a new file: the copy is read in one
     // read transaction, so another workstation's writes land either wholly in it or not at all.
     // The target path is bound, never spliced into the statement.

@@ -190,6 +190,32 @@ void BM_Backup(benchmark::State &state)
     state.counters["x_copy"] = backupSeconds / copySeconds;
 }
 
+// The copy the daily backup makes in the background (its own connection, pages copied in steps,
+// the engine's quick check), as a multiple of a plain copy of the file's bytes ("x_copy").
+void BM_BackgroundCopy(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    if (facade().Connection.IsServer()) {
+        state.SkipWithError("a server database is backed up by pg_dump, not measured here");
+        return;
+    }
+    const QString folder = dir.filePath(QStringLiteral("Backups"));
+    double backupSeconds = 0, copySeconds = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const QString plain = dir.filePath(QStringLiteral("plain-%1.qdb").arg(n++));
+        auto start = std::chrono::steady_clock::now();
+        QFile::copy(g_file, plain);
+        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        const QString copy = TBackupManager::MakeCopy(g_file, folder, {});
+        backupSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        QFile::remove(plain);
+        QFile::remove(copy);
+    }
+    state.counters["x_copy"] = backupSeconds / copySeconds;
+}
+
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSchedulesDelay)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenDebtorsList)->Unit(benchmark::kMillisecond);
@@ -197,6 +223,7 @@ BENCHMARK(BM_LoadDebtorCreditsAndSchedule)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertPayment)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_Reports)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackgroundCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <condition_variable>
+#include <mutex>
 
 namespace quorvan::test {
 
@@ -35,13 +37,16 @@ TEST_F(SystemControllerTest, DailyCopyFollowsTheDailyIndexingOncePerDay)
         indexedHoursAgo(facade, now, 26);
         const int runs = views.indexingRuns;
         controller->UpdateSchedulesDelayIfStale();
+        controller->DailyBackup().Wait();
         EXPECT_EQ(views.indexingRuns, runs + 1) << s.hoursAfterFirst;
         EXPECT_EQ(TBackupManager::ListBackups(folder, path).size(), s.copies) << s.hoursAfterFirst;
     }
     // No copy when the indexing itself is not due.
     controller->UpdateSchedulesDelayIfStale();
+    EXPECT_FALSE(controller->DailyBackup().IsRunning());
     EXPECT_EQ(TBackupManager::ListBackups(folder, path).size(), 2);
-    EXPECT_TRUE(views.statusLines.filter(QStringLiteral("Резервная копия")).isEmpty()) << "no copy failed";
+    EXPECT_TRUE(views.statusLines.filter(QStringLiteral("Резервная копия не создана")).isEmpty()) << "no copy failed";
+    EXPECT_EQ(views.statusLines.filter(QStringLiteral("Ежедневная резервная копия создана: ")).size(), 2);
     EXPECT_TRUE(views.statusLines.value(0).startsWith(QStringLiteral("Просрочки проиндексированы (")))
         << "each indexing says it ran";
 }
@@ -55,6 +60,7 @@ TEST_F(SystemControllerTest, AFailedDailyCopyIsToldInTheStatusBarAndWorkGoesOn)
     blocker.close();
     indexedHoursAgo(facade, Clock::now(), 26);
     EXPECT_NO_THROW(controller->UpdateSchedulesDelayIfStale());
+    controller->DailyBackup().Wait();
     const QStringList copies = views.statusLines.filter(QStringLiteral("Резервная копия"));
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(copies.at(0).startsWith(QStringLiteral("Резервная копия не создана: "))) << copies.at(0).toStdString();
@@ -65,8 +71,7 @@ TEST_F(SystemControllerTest, RestoreReconnectsToTheChosenCopyAndKeepsTheReplaced
 {
     auto controller = make();
     controller->MakeBackup();
-    EXPECT_EQ(views.busyRuns, 1);
-    EXPECT_EQ(views.notices.size(), 1);
+    EXPECT_EQ(views.progressRuns, 1);
     const QString folder = TBackupManager::DefaultFolder(path);
     const QString copy = TBackupManager::ListBackups(folder, path).value(0).Path;
     ASSERT_FALSE(copy.isEmpty());
@@ -109,6 +114,113 @@ TEST_F(SystemControllerTest, RestoreReconnectsToTheChosenCopyAndKeepsTheReplaced
     ASSERT_EQ(copies.size(), 2);
     EXPECT_EQ(copies.at(0).Debtors, 7);
     EXPECT_EQ(copies.at(1).Debtors, 6);
+}
+
+// The daily copy is held mid-way by its observer: meanwhile the window's thread filters the list
+// and saves a debtor, then the copy finishes whole. Stopped instead (the program closing), it
+// leaves neither a copy nor a half-written file.
+TEST_F(SystemControllerTest, TheDailyCopyRunsBesideTheWindowAndStopsCleanly)
+{
+    auto controller = make();
+    const QString folder = TBackupManager::DefaultFolder(path);
+    for (const bool stop : {true, false}) {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool released = false;
+        controller->DailyBackup().Observer = [&](qint64, qint64) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!held) {
+                held = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return released; });
+            }
+        };
+        views.statusLines.clear();
+        indexedHoursAgo(facade, Clock::now().addSecs(3600 * 25), 26);
+        controller->UpdateSchedulesDelayIfStale();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return held; });
+        }
+        EXPECT_TRUE(controller->DailyBackup().IsRunning()) << stop;
+        EXPECT_EQ(views.statusLines.last(), QStringLiteral("Создаётся ежедневная резервная копия…"));
+        controller->FilterDebtorsByName(QStringLiteral("и"));
+        EXPECT_EQ(surnames(), QStringList({QStringLiteral("Иванов"), QStringLiteral("Ильин")})) << stop;
+        controller->FilterDebtorsByName(QString());
+        TDebtor added;
+        added.Surname = QStringLiteral("Новиков");
+        EXPECT_NO_THROW(facade.InsertDebtor(&added)) << "a save is not held up by the copy";
+        if (stop) {
+            controller->DailyBackup().RequestStop();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        controller->DailyBackup().Wait();
+        EXPECT_FALSE(controller->DailyBackup().IsRunning());
+        const QStringList left = QDir(folder).entryList(QDir::Files);
+        EXPECT_TRUE(left.filter(QStringLiteral(".part")).isEmpty()) << left.join(u' ').toStdString();
+        const QList<TBackupInfo> copies = TBackupManager::ListBackups(folder, path);
+        if (stop) {
+            EXPECT_TRUE(copies.isEmpty());
+            EXPECT_TRUE(views.statusLines.last().startsWith(QStringLiteral("Резервная копия не создана: ")));
+        } else {
+            ASSERT_EQ(copies.size(), 1);
+            EXPECT_TRUE(TBackupManager::BackupProblems(copies.at(0).Path).isEmpty());
+            EXPECT_EQ(copies.at(0).Debtors, 8) << "both saves were made before the first page was copied";
+            EXPECT_EQ(views.statusLines.last(), QStringLiteral("Ежедневная резервная копия создана: %1")
+                                                    .arg(QDir::toNativeSeparators(copies.at(0).Path)));
+        }
+    }
+}
+
+// A copy on request goes where the user says, with its progress shown; a copy in a folder of the
+// user's is never pruned, and a copy there is offered for restore though none lies beside the file.
+TEST_F(SystemControllerTest, ACopyOnRequestGoesToTheChosenFolderAndRestoresFromThere)
+{
+    auto controller = make();
+    controller->SetBackupKeep(1);
+    const QString elsewhere = dir.filePath(QStringLiteral("flash"));
+    views.backupFolder = QString();
+    controller->MakeBackup();
+    EXPECT_EQ(views.progressRuns, 0) << "cancelled at the folder";
+    EXPECT_EQ(views.backupFolderOffered, TBackupManager::DefaultFolder(path));
+
+    views.backupFolder = elsewhere;
+    for (int i = 0; i < 2; ++i) {
+        Clock::setNow(Clock::now().addSecs(60));
+        controller->MakeBackup();
+    }
+    EXPECT_EQ(views.progressRuns, 2);
+    EXPECT_GT(views.lastProgress.second, 0);
+    EXPECT_EQ(views.lastProgress.first, views.lastProgress.second) << "the bar ends full";
+    const QList<TBackupInfo> copies = TBackupManager::ListBackups(elsewhere, path);
+    ASSERT_EQ(copies.size(), 2) << "the user's folder is not pruned";
+    EXPECT_TRUE(TBackupManager::ListBackups(TBackupManager::DefaultFolder(path), path).isEmpty());
+
+    TDebtor added;
+    added.Surname = QStringLiteral("Новиков");
+    facade.InsertDebtor(&added);
+    views.backupChoice = [&](const QList<TBackupInfo> &offered) {
+        EXPECT_TRUE(offered.isEmpty());
+        return copies.at(0).Path;
+    };
+    views.deletion = [](const QString &) { return true; };
+    controller->RestoreFromBackup();
+    EXPECT_EQ(surnames().size(), 6);
+}
+
+// The copy's own check is the engine's quick one; it still finds a copy cut short.
+TEST_F(SystemControllerTest, TheQuickCheckFindsACopyCutShort)
+{
+    const QString copy = TBackupManager::MakeCopy(path, dir.filePath(QStringLiteral("copies")), {});
+    EXPECT_TRUE(TBackupManager::CopyProblems(copy).isEmpty());
+    QFile file(copy);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    EXPECT_FALSE(TBackupManager::CopyProblems(copy).isEmpty());
 }
 
 // On a server the program makes no copies of its own: the daily copy is silently left to the

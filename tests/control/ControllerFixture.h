@@ -150,6 +150,29 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
         return !chosen.isEmpty();
     }
     void ShowStatus(const QString &text) override { statusLines << text; }
+    // The folder chooser answers backupFolder (empty: cancelled; unset: the folder offered).
+    std::optional<QString> backupFolder;
+    QString backupFolderOffered;
+    bool AskBackupFolder(QString &folder) override
+    {
+        backupFolderOffered = folder;
+        if (backupFolder) {
+            folder = *backupFolder;
+        }
+        return !folder.isEmpty();
+    }
+    // Progress runs keep the last (done, total) reported.
+    int progressRuns = 0;
+    std::pair<qint64, qint64> lastProgress{-1, -1};
+    void RunWithProgress(const QString &,
+                         const std::function<void(const std::function<bool(qint64, qint64)> &)> &work) override
+    {
+        ++progressRuns;
+        work([this](qint64 done, qint64 total) {
+            lastProgress = {done, total};
+            return true;
+        });
+    }
 
     // Reports: the choosers answer from these (none: cancelled); a shown report is kept as its
     // pages' texts, so a test reads what the paper would say.

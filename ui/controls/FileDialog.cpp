@@ -63,6 +63,15 @@ QString FileDialog::GetSaveFileName(QWidget *parent, const QString &caption, con
     return QFileDialog::getSaveFileName(parent, caption, initial, ConvertFileFilter(filter));
 }
 
+QString FileDialog::GetExistingDirectory(QWidget *parent, const QString &caption, const QString &initial)
+{
+    QString answer;
+    if (takeNext(initial, answer)) {
+        return answer;
+    }
+    return QFileDialog::getExistingDirectory(parent, caption, initial);
+}
+
 void FileDialog::setNextFileName(const QString &fileName)
 {
     nextFileName() = fileName;

@@ -14,6 +14,8 @@ public:
                                    const QString &filter);
     static QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &initial,
                                    const QString &filter);
+    // A folder, answered like the file choosers by setNextFileName.
+    static QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &initial);
     static void setNextFileName(const QString &fileName);
     // The initial file name the last answered call was given.
     static QString lastInitialFileName();

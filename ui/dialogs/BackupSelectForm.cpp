@@ -1,5 +1,6 @@
 #include "BackupSelectForm.h"
 
+#include "FileDialog.h"
 #include "FormParts.h"
 
 #include <QAction>
@@ -21,13 +22,33 @@ TBackupSelectForm::TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *
     setWindowTitle(QStringLiteral("Восстановление из резервной копии"));
     QAction *ok = DialogAction(this, "OkAction", QStringLiteral("Восстановить"), QKeySequence(Qt::Key_Return));
     QAction *cancel = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(ok, &QAction::triggered, this, &QDialog::accept);
+    QAction *open = DialogAction(this, "OpenFileAction", QStringLiteral("Открыть копию из файла..."),
+                                 QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(ok, &QAction::triggered, this, [this] {
+        const int row = BackupListView->indexOfTopLevelItem(BackupListView->currentItem());
+        if (row >= 0 && row < m_copies.size()) {
+            m_chosen = m_copies.at(row).Path;
+            accept();
+        }
+    });
+    connect(open, &QAction::triggered, this, [this] {
+        const QString file = FileDialog::GetOpenFileName(this, QStringLiteral("Резервная копия"), QString(),
+                                                         QStringLiteral("Базы данных (*.qdb)|*.qdb|Все файлы|*.*"));
+        if (!file.isEmpty()) {
+            m_chosen = file;
+            accept();
+        }
+    });
     connect(cancel, &QAction::triggered, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Выберите резервную копию"), this));
     layout->addWidget(
         GreyNote(QStringLiteral("Перед восстановлением будет сохранена копия текущего состояния."), this));
+    if (m_copies.isEmpty()) {
+        layout->addWidget(
+            GreyNote(QStringLiteral("Рядом с базой данных резервных копий нет: откройте копию из файла."), this));
+    }
     BackupListView = new QTreeWidget(this);
     BackupListView->setObjectName(QStringLiteral("BackupListView"));
     BackupListView->setAccessibleName(QStringLiteral("Резервные копии"));
@@ -54,6 +75,7 @@ TBackupSelectForm::TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *
     layout->addWidget(BackupListView, 1);
     layout->addWidget(Bevel(this));
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(ActionButton(open, this));
     bottom->addStretch(1);
     bottom->addWidget(ActionButton(ok, this));
     bottom->addWidget(ActionButton(cancel, this));
@@ -64,11 +86,8 @@ TBackupSelectForm::TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *
 QString TBackupSelectForm::Execute()
 {
     CentreOverParent(this);
-    if (exec() != QDialog::Accepted) {
-        return {};
-    }
-    const int row = BackupListView->indexOfTopLevelItem(BackupListView->currentItem());
-    return row >= 0 && row < m_copies.size() ? m_copies.at(row).Path : QString();
+    m_chosen.clear();
+    return exec() == QDialog::Accepted ? m_chosen : QString();
 }
 
 } // namespace quorvan

@@ -8,8 +8,8 @@ class QTreeWidget;
 
 namespace quorvan {
 
-// The checked copies of the open database, newest first, with what each holds; the chosen one
-// is restored after the typed-code confirmation.
+// The checked copies of the open database, newest first, with what each holds, or a copy file
+// opened from any folder; the chosen one is restored after the typed-code confirmation.
 class TBackupSelectForm : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +21,7 @@ public:
 
 private:
     QList<TBackupInfo> m_copies;
+    QString m_chosen;
 };
 
 } // namespace quorvan

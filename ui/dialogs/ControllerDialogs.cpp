@@ -26,6 +26,7 @@
 #include "TReport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProgressDialog>
@@ -269,6 +270,19 @@ bool TControllerDialogs::SelectBackup(const QList<TBackupInfo> &copies, QString 
     TBackupSelectForm form(copies, m_parent);
     chosen = form.Execute();
     return !chosen.isEmpty();
+}
+
+bool TControllerDialogs::AskBackupFolder(QString &folder)
+{
+    // The default folder is offered even before its first copy exists.
+    QDir().mkpath(folder);
+    const QString chosen =
+        FileDialog::GetExistingDirectory(m_parent, QStringLiteral("Папка для резервной копии"), folder);
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    folder = chosen;
+    return true;
 }
 
 void TControllerDialogs::ShowStatus(const QString &text)

@@ -52,6 +52,7 @@ public:
     void ExecuteImport(IImportInterface *import) override;
     void RunBusy(const QString &text, const std::function<void()> &work) override;
     bool SelectBackup(const QList<TBackupInfo> &copies, QString &chosen) override;
+    bool AskBackupFolder(QString &folder) override;
     // In the main window's status bar for some minutes, over the database and company lines.
     void ShowStatus(const QString &text) override;
 

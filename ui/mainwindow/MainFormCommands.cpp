@@ -102,7 +102,7 @@ void TMainForm::createActions()
         action("ShowAboutFormAction", QStringLiteral("О программе"), [](TSystemController &c) { c.ShowAboutForm(); });
     ConnectToDataBaseAction = action("ConnectToDataBaseAction", QStringLiteral("Подключиться к другой базе данных..."),
                                      &TMainForm::ConnectToDataBaseActionExecute);
-    MakeBackupAction = action("MakeBackupAction", QStringLiteral("Создать резервную копию"),
+    MakeBackupAction = action("MakeBackupAction", QStringLiteral("Создать резервную копию..."),
                               [](TSystemController &c) { c.MakeBackup(); });
     RestoreFromBackupAction = action("RestoreFromBackupAction", QStringLiteral("Восстановить из резервной копии..."),
                                      [](TSystemController &c) { c.RestoreFromBackup(); });

@@ -8,6 +8,7 @@
 #include "DateTime.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
+#include "FileDialog.h"
 #include "FormParts.h"
 #include "SafeDeleteForm.h"
 #include "SelectDateForm.h"
@@ -71,6 +72,19 @@ TEST_F(SmallDialogsTest, BackupChooserListsTheCopiesAndReturnsThePickedOne)
         QTest::keyClick(form.BackupListView, Qt::Key_Escape);
     });
     EXPECT_EQ(form.Execute(), QString());
+
+    // A copy from any folder, opened from a file; a cancelled file chooser leaves the list open.
+    TBackupSelectForm none({});
+    auto *open = none.findChild<QAction *>(QStringLiteral("OpenFileAction"));
+    ASSERT_NE(open, nullptr);
+    QTimer::singleShot(0, &none, [&none, open] {
+        FileDialog::setNextFileName(QString());
+        open->trigger();
+        EXPECT_TRUE(none.isVisible());
+        FileDialog::setNextFileName(QStringLiteral("/flash/office_2026-11-30_18-00-00.qdb"));
+        open->trigger();
+    });
+    EXPECT_EQ(none.Execute(), QStringLiteral("/flash/office_2026-11-30_18-00-00.qdb"));
 }
 
 TEST_F(SmallDialogsTest, BusyWindowRunsItsWorkAndPassesItsErrorOn)
