@@ -164,8 +164,9 @@ void TPreviewDialog::applyZoom()
     const double actual = logicalDpiX() / 25.4;
     double ppm = actual;
     if (m_zoom == Zoom::FitWidth)
-        // Leave room for the vertical scroll bar the fitted page will need, unless it is there already.
-        ppm = (area.width()
+        // Leave room for the vertical scroll bar the fitted page will need, unless it is there already,
+        // and for the pixel the view rounds its width up by (else a horizontal bar appears for it).
+        ppm = (area.width() - 1
                - (m_scroll->verticalScrollBar()->isVisible() ? 0 : m_scroll->verticalScrollBar()->sizeHint().width()))
               / mm.width();
     else if (m_zoom == Zoom::FitPage)
