@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
+#include <functional>
 
 using namespace quorvan;
 
@@ -164,9 +165,9 @@ void BM_Reports(benchmark::State &state)
     }
 }
 
-// A checked backup through the open connection, as a multiple of a plain copy of the file's bytes
-// made in the same iteration ("x_copy").
-void BM_Backup(benchmark::State &state)
+// A copy of the office made by `make` into a folder, as a multiple of a plain copy of the file's
+// bytes made in the same iteration ("x_copy").
+void measureAgainstPlainCopy(benchmark::State &state, const std::function<QString(const QString &folder)> &make)
 {
     QTemporaryDir dir;
     if (facade().Connection.IsServer()) {
@@ -182,7 +183,7 @@ void BM_Backup(benchmark::State &state)
         QFile::copy(g_file, plain);
         copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
-        const QString copy = TBackupManager::MakeBackup(facade().Connection.db(), g_file, folder);
+        const QString copy = make(folder);
         backupSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         QFile::remove(plain);
         QFile::remove(copy);
@@ -190,30 +191,19 @@ void BM_Backup(benchmark::State &state)
     state.counters["x_copy"] = backupSeconds / copySeconds;
 }
 
+// A checked backup through the open connection.
+void BM_Backup(benchmark::State &state)
+{
+    measureAgainstPlainCopy(state, [](const QString &folder) {
+        return TBackupManager::MakeBackup(facade().Connection.db(), g_file, folder);
+    });
+}
+
 // The copy the daily backup makes in the background (its own connection, pages copied in steps,
-// the engine's quick check), as a multiple of a plain copy of the file's bytes ("x_copy").
+// the engine's quick check).
 void BM_BackgroundCopy(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    if (facade().Connection.IsServer()) {
-        state.SkipWithError("a server database is backed up by pg_dump, not measured here");
-        return;
-    }
-    const QString folder = dir.filePath(QStringLiteral("Backups"));
-    double backupSeconds = 0, copySeconds = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString plain = dir.filePath(QStringLiteral("plain-%1.qdb").arg(n++));
-        auto start = std::chrono::steady_clock::now();
-        QFile::copy(g_file, plain);
-        copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        start = std::chrono::steady_clock::now();
-        const QString copy = TBackupManager::MakeCopy(g_file, folder, {});
-        backupSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        QFile::remove(plain);
-        QFile::remove(copy);
-    }
-    state.counters["x_copy"] = backupSeconds / copySeconds;
+    measureAgainstPlainCopy(state, [](const QString &folder) { return TBackupManager::MakeCopy(g_file, folder, {}); });
 }
 
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
