@@ -47,6 +47,7 @@ void TConnection::Open(const TConnectionTarget &target, const QString &password)
     try {
         m_db = std::make_unique<SQLite::Database>(fileName.toUtf8().toStdString(), SQLite::OPEN_READWRITE,
                                                   m_busyTimeoutMs);
+        TSQLiteDialect::RegisterCollations(*m_db);
     } catch (const SQLite::Exception &e) {
         try {
             TSQLiteDialect::Raise(e, QStringLiteral("Не удалось открыть базу данных \"%1\".").arg(fileName));

@@ -54,7 +54,8 @@ std::unique_ptr<TDataSet> TPortfolioQueries::PrepareActiveCredits(TDateTime day)
                            "ORDER BY s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) AS MustBePaidToDate"),
             QStringLiteral("FROM Active a CROSS JOIN Debtors d"),
             QStringLiteral("WHERE (d.DebtorID = a.DebtorID) AND (a.FullMustBePaymentSum - a.Paid >= 0.01)"),
-            QStringLiteral("ORDER BY OverdueSince DESC, d.Surname, d.Name, d.PatronymicName, a.CreditID")});
+            QStringLiteral("ORDER BY OverdueSince DESC, d.Surname COLLATE RUSSIAN, d.Name COLLATE RUSSIAN, "
+                           "d.PatronymicName COLLATE RUSSIAN, a.CreditID")});
     ds->BindRawText("Day", DateToSQLText(true, day));
     ds->BindRawText("DayEnd", dayEnd);
     // The engine gives expressions no declared type.

@@ -130,6 +130,7 @@ const char *TPostgresDialect::KeyColumn(const std::string &table)
 
 TPgStatementText TPostgresDialect::Translate(const std::string &sql)
 {
+    static const std::string russianOrder = "COLLATE RUSSIAN";
     TPgStatementText out;
     std::string &text = out.Text;
     text.reserve(sql.size() + 24);
@@ -157,6 +158,10 @@ TPgStatementText TPostgresDialect::Translate(const std::string &sql)
             text += '$';
             text += std::to_string(number + 1);
             i = end;
+        } else if (sql.compare(i, russianOrder.size(), russianOrder) == 0) {
+            // The file's collation of the same name; the server's ICU Russian gives the same order.
+            text += "COLLATE \"ru-x-icu\"";
+            i += russianOrder.size();
         } else {
             text += c;
             ++i;

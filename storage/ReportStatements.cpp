@@ -174,9 +174,10 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorsList()
     // The filter's WHERE goes between the select and the ordering, so filtered rows keep the order.
     auto ds = std::make_unique<TDataSet>(
         Connection,
-        QStringList{QStringLiteral(
-                        "SELECT DebtorID, Surname, Name, PatronymicName, DelayCount, ActiveDelayCount  FROM Debtors"),
-                    QStringLiteral("ORDER BY Surname, Name, PatronymicName ")},
+        QStringList{
+            QStringLiteral(
+                "SELECT DebtorID, Surname, Name, PatronymicName, DelayCount, ActiveDelayCount  FROM Debtors"),
+            QStringLiteral("ORDER BY Surname COLLATE RUSSIAN, Name COLLATE RUSSIAN, PatronymicName COLLATE RUSSIAN")},
         1);
     return open({}, std::move(ds));
 }
@@ -205,7 +206,8 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectActiveDelayRowsForMonth(TDate
         "AND (PaymentSchedule.PaymentDate > :APrevDate AND PaymentSchedule.PaymentDate <= :ACurrDate)")
           << QStringLiteral("AND IfNull(Debtors.ActiveDelayCount, 0) > 0")
           << QStringLiteral(
-                 "ORDER BY Debtors.Surname, Debtors.Name, Debtors.PatronymicName, Debtors.DelayCount, "
+                 "ORDER BY Debtors.Surname COLLATE RUSSIAN, Debtors.Name COLLATE RUSSIAN, "
+                 "Debtors.PatronymicName COLLATE RUSSIAN, Debtors.DelayCount, "
                  "Debtors.ActiveDelayCount, Debtors.DebtorID, Credits.CreditID, PaymentSchedule.PaymentDate");
     auto ds = std::make_unique<TDataSet>(Connection, lines);
     ds->BindRawText("APrevDate", DateToSQLText(true, IncMonth(date, -1)));
@@ -240,7 +242,8 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date
             QStringLiteral("WHERE (Debtors.DebtorID = Credits.DebtorID) AND (IfNull(Credits.ActiveDelayCount, 0) > 0)"),
             QStringLiteral("AND EXISTS (SELECT 1 FROM PaymentSchedule s WHERE (s.CreditID = Credits.CreditID) AND ")
                 + unpaid + QStringLiteral(")"),
-            QStringLiteral("ORDER BY Debtors.Surname, Debtors.Name, Debtors.PatronymicName, Debtors.DebtorID, "
+            QStringLiteral("ORDER BY Debtors.Surname COLLATE RUSSIAN, Debtors.Name COLLATE RUSSIAN, "
+                           "Debtors.PatronymicName COLLATE RUSSIAN, Debtors.DebtorID, "
                            "Credits.ContractDate, Credits.CreditID")});
     ds->BindRawText("Today", DateToSQLText(true, date));
     // The engine gives subqueries no declared type.
@@ -354,7 +357,7 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentsForDate(TDateTime dat
     QStringList lines;
     AppendPaymentRowsSelect(&lines);
     lines << QStringLiteral("AND (PaymentHistory.PaymentDate >= :StartDate AND PaymentHistory.PaymentDate <= :EndDate)")
-          << QStringLiteral("ORDER BY Debtors.Surname");
+          << QStringLiteral("ORDER BY Debtors.Surname COLLATE RUSSIAN");
     auto ds = std::make_unique<TDataSet>(Connection, lines);
     ds->BindRawText("StartDate", DateToSQLText(false, DateOf(date)));
     ds->BindRawText("EndDate", DateToSQLText(false, EndOfDay(date)));

@@ -1,6 +1,7 @@
 #include "SQLiteDialect.h"
 
 #include "FieldValue.h"
+#include "RussianOrder.h"
 #include "StorageErrors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -23,6 +24,23 @@ const TSQLiteDialect &TSQLiteDialect::Instance()
 QString TSQLiteDialect::DateText(bool dateOnly, TDateTime date)
 {
     return DateTimeToStoredText(dateOnly ? DateOf(date) : date);
+}
+
+namespace {
+
+int compareRussian(void *, int leftSize, const void *left, int rightSize, const void *right)
+{
+    return CompareRussian(std::string_view(static_cast<const char *>(left), static_cast<size_t>(leftSize)),
+                          std::string_view(static_cast<const char *>(right), static_cast<size_t>(rightSize)));
+}
+
+} // namespace
+
+void TSQLiteDialect::RegisterCollations(SQLite::Database &db)
+{
+    // Texts are stored as Windows-1251 bytes, which SQLite takes for UTF-8 without looking; the
+    // collation gets them as they are.
+    sqlite3_create_collation_v2(db.getHandle(), "RUSSIAN", SQLITE_UTF8, nullptr, compareRussian, nullptr);
 }
 
 void TSQLiteDialect::TuneConnection(SQLite::Database &db)

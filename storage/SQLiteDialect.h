@@ -36,6 +36,9 @@ public:
     static QString DateText(bool dateOnly, TDateTime date);
 
     // Every opened file: delay indexing walks a large index, a roomier page cache keeps it in memory.
+    // "ORDER BY Surname COLLATE RUSSIAN" sorts names as a Russian reader does; the server's
+    // dialect gives the same order with its own collation.
+    static void RegisterCollations(SQLite::Database &db);
     static void TuneConnection(SQLite::Database &db);
     // A new file filled by one writer that nobody else uses yet: durability per statement buys
     // nothing there, and a large cache keeps the indexes in memory while they grow.

@@ -88,12 +88,14 @@ TEST_P(NameFilterOnEngines, TheSurnameFilterTakesTheWholeTextInAnyCaseWithЁAsЕ
     };
     for (const auto &c : cases) {
         controller->FilterDebtorsByName(QString::fromUtf8(c.typed));
-        QStringList shown = surnames();
-        shown.sort(); // the engines order Cyrillic differently; which rows pass is the point here
-        EXPECT_EQ(shown, c.expected) << c.typed;
+        // Both engines give the rows in the reader's order, so the order is checked too.
+        EXPECT_EQ(surnames(), c.expected) << c.typed;
     }
     controller->FilterDebtorsByName(QString());
-    EXPECT_EQ(surnames().size(), 12);
+    const QStringList all = surnames();
+    EXPECT_EQ(all.size(), 12);
+    EXPECT_LT(all.indexOf(QStringLiteral("Ёлкина")), all.indexOf(QStringLiteral("Сидоров")));
+    EXPECT_LT(all.indexOf(QStringLiteral("Белова")), all.indexOf(QStringLiteral("Ёлкина")));
 }
 
 QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(NameFilterOnEngines);

@@ -122,7 +122,7 @@ protected:
     quorvan::test::Engine engine() const override { return quorvan::test::Engine::Server; }
 };
 
-// The server keeps the file's forms: Windows-1251 bytes, the debtors' byte order, exact money,
+// The server keeps the file's forms: Windows-1251 bytes, the debtors' Russian order, exact money,
 // order numbers from the counter, one company row, the same version row.
 TEST_F(ServerStorageTest, StoresWhatTheFileStores)
 {
@@ -134,8 +134,8 @@ TEST_F(ServerStorageTest, StoresWhatTheFileStores)
     for (int row = 0; row < list->RecordCount(); ++row) {
         order << list->Value(row, list->FieldIndex(QStringLiteral("Surname"))).AsString();
     }
-    // Windows-1251 byte order: Latin, Ё (A8), capitals, small letters.
-    EXPECT_EQ(order.join(u','), QStringLiteral("Smith,Ёлкин,Иванов,Яковлев,абрамов"));
+    // As a reader sorts them, the same as the file's order: case aside, Ё beside Е, Latin last.
+    EXPECT_EQ(order.join(u','), QStringLiteral("абрамов,Ёлкин,Иванов,Яковлев,Smith"));
     EXPECT_EQ(list->Column(0).Name, QStringLiteral("DebtorID"));
     EXPECT_EQ(text("SELECT Surname FROM Debtors WHERE DebtorID = 3"), std::string("\xc8\xe2\xe0\xed\xee\xe2"));
 
