@@ -280,5 +280,18 @@ TEST(NoHScrollTreeViewTest, WideTextsNeverBringAHorizontalScrollBar)
     EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
 }
 
+// A row as high as the font's line cut the dots off Ё: "Ёлкина" showed as "Елкина".
+TEST(NoHScrollTreeViewTest, ARowHoldsTheDotsOfЁ)
+{
+    TNoHScrollTreeView view;
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("Ёлкина Анна")));
+    view.setModel(&model);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QRect row = view.visualRect(model.index(0, 0));
+    EXPECT_GE(row.height(), view.fontMetrics().boundingRect(QStringLiteral("Ё")).height() + 2);
+}
+
 } // namespace
 } // namespace quorvan::test
