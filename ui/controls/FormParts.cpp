@@ -142,6 +142,48 @@ void CancelAskingWhenTyped(QDialog *dialog, const QString &before)
     dialog->reject();
 }
 
+namespace {
+
+class TLeaveOnTab : public QObject {
+public:
+    TLeaveOnTab(QAbstractSpinBox *box) : QObject(box), m_box(box) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+            return false;
+        }
+        // The box's own neighbour in the chain, not the dialog's: the box may sit in a group.
+        QWidget *next = key == Qt::Key_Tab ? m_box->nextInFocusChain() : m_box->previousInFocusChain();
+        while (next && next != m_box
+               && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(m_box->window()) || !next->isEnabled()
+                   || next->focusProxy() || m_box->isAncestorOf(next))) {
+            next = key == Qt::Key_Tab ? next->nextInFocusChain() : next->previousInFocusChain();
+        }
+        if (next && next != m_box) {
+            next->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        }
+        return true;
+    }
+
+private:
+    QAbstractSpinBox *m_box;
+};
+
+} // namespace
+
+void LeaveDateBoxOnTab(QAbstractSpinBox *dateBox)
+{
+    auto *filter = new TLeaveOnTab(dateBox);
+    dateBox->installEventFilter(filter);
+    for (QLineEdit *inner : dateBox->findChildren<QLineEdit *>()) {
+        inner->installEventFilter(filter); // the key goes to the box's own line first
+    }
+}
+
 QLineEdit *DisplayBox(const char *name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);

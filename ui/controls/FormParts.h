@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+class QAbstractSpinBox;
 class QAction;
 class QKeySequence;
 class QDialog;
@@ -46,6 +47,9 @@ struct TDialogFoot {
     QList<QPushButton *> Buttons;
 };
 TDialogFoot AddDialogFoot(QBoxLayout *layout, QWidget *dialog, std::initializer_list<QAction *> actions);
+// One Tab leaves a date box, as from every other box; the arrows still move between its day,
+// month and year. Otherwise a clerk tabbing on to the amount types it into the month and the year.
+void LeaveDateBoxOnTab(QAbstractSpinBox *dateBox);
 // A borderless read-only bold box on the window colour, for figures the dialog shows.
 QLineEdit *DisplayBox(const char *name, QWidget *parent);
 

@@ -176,10 +176,7 @@ QWidget *TAddCreditForm::createContractBox()
     ContractDatePicker->setObjectName(QStringLiteral("ContractDatePicker"));
     ContractDatePicker->setCalendarPopup(true);
     ContractDatePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    ContractDatePicker->installEventFilter(this);
-    for (QLineEdit *inner : ContractDatePicker->findChildren<QLineEdit *>()) {
-        inner->installEventFilter(this); // the key goes to the box's own line first
-    }
+    LeaveDateBoxOnTab(ContractDatePicker);
     grid->addWidget(RowLabel(QStringLiteral("Номер договора:"), ContractNumberEdit, box), 0, 0);
     grid->addWidget(ContractNumberEdit, 0, 1);
     grid->addWidget(RequiredMark(box), 0, 2);
@@ -562,18 +559,6 @@ void TAddCreditForm::OkActionExecute()
 
 bool TAddCreditForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ContractDatePicker || (watched->parent() == ContractDatePicker && watched->isWidgetType())) {
-        // One Tab leaves the date, as from every other box; the arrows move between its parts.
-        // Otherwise a clerk tabbing on to the amount types it into the month and the year.
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-                focusNextPrevChild(key == Qt::Key_Tab);
-                return true;
-            }
-        }
-        return THeadShakeForm::eventFilter(watched, event);
-    }
     if (watched == CreditSizeEdit && FilterMoneyKey(CreditSizeEdit, event)) {
         return true;
     }

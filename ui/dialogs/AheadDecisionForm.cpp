@@ -46,6 +46,8 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
     AheadAmountEdit = new QLineEdit(this);
     AheadAmountEdit->setObjectName(QStringLiteral("AheadAmountEdit"));
     AheadAmountEdit->setReadOnly(true);
+    // It only shows the figure: Tab and the first focus go to the choice.
+    AheadAmountEdit->setFocusPolicy(Qt::ClickFocus);
     AheadAmountEdit->setFrame(false);
     AheadAmountEdit->setStyleSheet(QStringLiteral("background: transparent; color: green; font-weight: bold"));
     amountRow->addWidget(RowLabel(QStringLiteral("Опережение:"), AheadAmountEdit, this));

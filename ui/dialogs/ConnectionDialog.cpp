@@ -104,6 +104,8 @@ TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
     // Room for the extra button that makes a new database beside the browse button.
     FileNameEdit->setGeometry(8, 64, 348, 21);
     FileNameEdit->setReadOnly(true);
+    // The name is chosen with the buttons beside it; Tab goes to them.
+    FileNameEdit->setFocusPolicy(Qt::ClickFocus);
     QPalette editPalette = FileNameEdit->palette();
     editPalette.setColor(QPalette::Base, QColor(255, 255, 240));
     FileNameEdit->setPalette(editPalette);

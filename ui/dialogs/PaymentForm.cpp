@@ -84,8 +84,8 @@ TPaymentForm::TPaymentForm(QWidget *parent) : THeadShakeForm(parent)
     bottom->addWidget(ok);
     bottom->addWidget(cancel);
     layout->addLayout(bottom);
-    setTabOrder(cancel, ok);
-    setTabOrder(ok, PaymentEdit);
+    setTabOrder(PaymentEdit, ok);
+    setTabOrder(ok, cancel);
 
     connect(PaymentEdit, &QLineEdit::textChanged, this, &TPaymentForm::PaymentEditChange);
     connect(AnnuaLabel, &QLabel::linkActivated, this, [this] {

@@ -30,6 +30,7 @@ TSelectDateForm::TSelectDateForm(QWidget *parent) : QDialog(parent)
     DatePicker->setCalendarPopup(true);
     DatePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     DatePicker->setAccessibleName(QStringLiteral("Выберите дату"));
+    LeaveDateBoxOnTab(DatePicker);
     title->setBuddy(DatePicker);
     layout->addWidget(DatePicker);
     auto *quick = new QHBoxLayout;
