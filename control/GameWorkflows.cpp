@@ -59,8 +59,14 @@ void TSystemController::OpenMap()
         return;
     }
     // Every part joined by one blank even when empty: the map service copes with the gaps.
-    m_mapLauncher->ShowAddressOnMap(debtor.City + QLatin1Char(' ') + debtor.Street + QLatin1Char(' ')
-                                    + debtor.Building);
+    const bool opened = m_mapLauncher->ShowAddressOnMap(debtor.City + QLatin1Char(' ') + debtor.Street
+                                                        + QLatin1Char(' ') + debtor.Building);
+    if (m_dialogs) {
+        // The browser opens in its own window, maybe behind this one; without one nothing happens at all.
+        m_dialogs->ShowStatus(opened ? QStringLiteral("Адрес должника открыт на Яндекс.Картах в браузере.")
+                                     : QStringLiteral("Не удалось открыть карту: на компьютере не настроен браузер "
+                                                      "для веб-адресов."));
+    }
 }
 
 } // namespace quorvan

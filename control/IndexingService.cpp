@@ -11,9 +11,9 @@ bool TIndexingService::IsStale(TDateTime now) const
     return qAbs(HoursBetween(now, m_facade.GetLastSchedulesDelayUpdate())) > StaleAfterHours;
 }
 
-void TIndexingService::Run()
+int TIndexingService::Run()
 {
-    m_facade.UpdateSchedulesDelay();
+    return m_facade.UpdateSchedulesDelay();
 }
 
 } // namespace quorvan

@@ -16,7 +16,8 @@ public:
 
     // More than a day from the last run, either way: a clock set back makes it stale too.
     bool IsStale(TDateTime now) const;
-    void Run();
+    // The number of delay marks set or taken away.
+    int Run();
 
 private:
     TDataAccessFacade &m_facade;

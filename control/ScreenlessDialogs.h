@@ -35,11 +35,9 @@ public:
     {
     }
     bool AskReversalReason(QString &) override { return false; }
-    void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override
+    int RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override
     {
-        if (visitor) {
-            visitor->UpdateSchedulesDelay();
-        }
+        return visitor ? visitor->UpdateSchedulesDelay() : 0;
     }
     void ShowError(const QString &message) override { Told = message; }
     bool SelectDate(TDateTime &) override { return false; }

@@ -267,20 +267,28 @@ bool TSystemController::confirmIndexingClock(TDateTime lastRun)
     return false;
 }
 
+namespace {
+
+// "N" after a colon, so the count needs no declension.
+QString IndexingChangesText(int changed)
+{
+    return changed == 0 ? QStringLiteral("отметки о просрочке не изменились")
+                        : QStringLiteral("изменено отметок о просрочке: %1").arg(QLocale().toString(changed));
+}
+
+} // namespace
+
 void TSystemController::runScheduleDelayUpdate()
 {
     QElapsedTimer took;
     took.start();
-    if (m_dialogs) {
-        m_dialogs->RunScheduleDelayUpdate(&m_facade);
-    } else {
-        TIndexingService(m_facade).Run();
-    }
+    const int changed = m_dialogs ? m_dialogs->RunScheduleDelayUpdate(&m_facade) : TIndexingService(m_facade).Run();
     ReopenDebtors();
     if (m_dialogs) {
         // A command that says nothing looks like one that did nothing.
-        m_dialogs->ShowStatus(QStringLiteral("Просрочки проиндексированы (%1 с).")
-                                  .arg(QLocale().toString(double(took.elapsed()) / 1000, 'f', 1)));
+        m_dialogs->ShowStatus(
+            QStringLiteral("Просрочки проиндексированы (%1 с): %2.")
+                .arg(QLocale().toString(double(took.elapsed()) / 1000, 'f', 1), IndexingChangesText(changed)));
     }
 }
 

@@ -135,7 +135,7 @@ public:
     // stopping anybody.
     virtual void ShowStatus(const QString &text) = 0;
     // Runs the indexing behind the modal busy window "Индексация просрочек".
-    virtual void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) = 0;
+    virtual int RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) = 0;
     // The guessing game, fed with credits by the visitor; a new game with a fresh score each time.
     virtual void ExecuteGame(IDebtorsGameVisitor *visitor) = 0;
 };

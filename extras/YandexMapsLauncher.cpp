@@ -12,10 +12,10 @@ const QString SearchTail = QStringLiteral("&map=12&g=1.objects.20.10.&g=1.street
 
 const QString TYandexMapsLauncher::DefaultHost = QStringLiteral("maps.yandex.ru");
 
-void TDesktopUrlOpener::OpenUrl(const QString &url)
+bool TDesktopUrlOpener::OpenUrl(const QString &url)
 {
     // The address is already encoded: taken as it stands, nothing in it is decoded again.
-    QDesktopServices::openUrl(QUrl::fromEncoded(url.toLatin1(), QUrl::StrictMode));
+    return QDesktopServices::openUrl(QUrl::fromEncoded(url.toLatin1(), QUrl::StrictMode));
 }
 
 TYandexMapsLauncher::TYandexMapsLauncher(IUrlOpener &opener, QString host) : m_opener(opener)
@@ -54,14 +54,14 @@ QString TYandexMapsLauncher::SearchUrl(const QString &address) const
            + SearchTail;
 }
 
-void TYandexMapsLauncher::ShowAddressOnMap(const QString &address)
+bool TYandexMapsLauncher::ShowAddressOnMap(const QString &address)
 {
-    OpenUrl(SearchUrl(address));
+    return OpenUrl(SearchUrl(address));
 }
 
-void TYandexMapsLauncher::OpenUrl(const QString &url)
+bool TYandexMapsLauncher::OpenUrl(const QString &url)
 {
-    m_opener.OpenUrl(url);
+    return m_opener.OpenUrl(url);
 }
 
 } // namespace quorvan

@@ -8,14 +8,14 @@ namespace quorvan {
 class IUrlOpener {
 public:
     virtual ~IUrlOpener() = default;
-    // Nothing is reported when the address cannot be opened.
-    virtual void OpenUrl(const QString &url) = 0;
+    // False when nothing on this computer opens web addresses (no browser is set up).
+    virtual bool OpenUrl(const QString &url) = 0;
 };
 
 // The desktop's default handler (the user's web browser).
 class TDesktopUrlOpener : public IUrlOpener {
 public:
-    void OpenUrl(const QString &url) override;
+    bool OpenUrl(const QString &url) override;
 };
 
 // Opens the map service's search page for an address. The search address is put together from
@@ -32,8 +32,8 @@ public:
     const QString &Host() const { return m_host; }
 
     QString SearchUrl(const QString &address) const;
-    void ShowAddressOnMap(const QString &address);
-    void OpenUrl(const QString &url);
+    bool ShowAddressOnMap(const QString &address);
+    bool OpenUrl(const QString &url);
 
     // RFC 3986 query value: the UTF-8 bytes, every one but A–Z a–z 0–9 - . _ ~ as %XX.
     static QString EncodeQueryValue(const QString &text);

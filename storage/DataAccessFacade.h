@@ -21,7 +21,8 @@ class TQuery;
 class IUpdateSchedulesDelayInterface {
 public:
     virtual ~IUpdateSchedulesDelayInterface() = default;
-    virtual void UpdateSchedulesDelay() = 0;
+    // The number of delay marks set or taken away.
+    virtual int UpdateSchedulesDelay() = 0;
 };
 
 // A value for SetParamValue: the kind decides the text the parameter takes.
@@ -107,7 +108,7 @@ public:
     TDateTime GetLastSchedulesDelayUpdate();
     void InsertDataBaseState(TDateTime moment);
     void UpdateDataBaseState(TDateTime moment);
-    void UpdateSchedulesDelay() override;
+    int UpdateSchedulesDelay() override;
 
     // Reports and lists; the data sets come back open and belong to the caller.
     std::unique_ptr<TDataSet> SelectDebtorWithCompany(int debtorId);
@@ -155,14 +156,14 @@ private:
     void inTransaction(const std::function<void()> &work);
     // Runs the operation again after a deadlock or serialization failure on a server.
     void retrying(const std::function<void()> &operation);
-    void updateSchedulesDelay();
+    int updateSchedulesDelay();
     TDateTime serverNow();
     // Inserts one row of a credit whose existence the caller has made sure of.
     void insertScheduleRow(int creditId, const TPaymentScheduleItem &row);
     // The three delay updates over every row, or, given the last run's day, only over the rows
     // whose due date lies between what that day and today call for, and those of the credits
     // listed for a recheck.
-    void markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay);
+    int markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay);
     void requireDebtor(int debtorId);
     void requireCredit(int creditId);
     bool exists(const QStringList &lines, const char *param, int key);

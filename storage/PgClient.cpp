@@ -14,6 +14,15 @@ int TPgResult::Rows() const
     return m_result ? PQntuples(m_result.get()) : 0;
 }
 
+int TPgResult::ChangedRows() const
+{
+    if (!m_result) {
+        return 0;
+    }
+    const char *count = PQcmdTuples(m_result.get());
+    return count && *count ? std::atoi(count) : 0;
+}
+
 int TPgResult::Columns() const
 {
     return m_result ? PQnfields(m_result.get()) : 0;

@@ -53,6 +53,8 @@ public:
     TPgResult() = default;
     explicit TPgResult(pg_result *result);
     int Rows() const;
+    // Rows an INSERT, UPDATE or DELETE touched; 0 for other statements.
+    int ChangedRows() const;
     int Columns() const;
     std::string ColumnName(int column) const;
     unsigned ColumnType(int column) const;

@@ -234,15 +234,16 @@ const TPgResult &TQuery::result() const
     return *m_result;
 }
 
-void TQuery::Exec()
+int TQuery::Exec()
 {
     if (m_onServer) {
         runOnServer();
-        return;
+        return m_result->ChangedRows();
     }
     try {
         while (stmt().executeStep()) {
         }
+        return stmt().getChanges();
     } catch (const SQLite::Exception &e) {
         rethrow(e);
     }

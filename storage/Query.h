@@ -44,8 +44,8 @@ public:
     void BindRawText(const char *name, const QString &ascii);
     void BindNull(const char *name);
 
-    // Runs a statement that returns no rows.
-    void Exec();
+    // Runs a statement that returns no rows; the number of rows it inserted, changed or deleted.
+    int Exec();
     // Makes the statement ready to run again with new values: a bulk writer keeps one per table.
     void Reset();
     // Steps to the next row; false at the end.

@@ -225,12 +225,14 @@ TDateTime TDataAccessFacade::serverNow()
     return q.Next() ? q.Value("Now").AsDateTime() : Clock::Now();
 }
 
-void TDataAccessFacade::UpdateSchedulesDelay()
+int TDataAccessFacade::UpdateSchedulesDelay()
 {
-    retrying([this] { updateSchedulesDelay(); });
+    int changed = 0;
+    retrying([this, &changed] { changed = updateSchedulesDelay(); });
+    return changed;
 }
 
-void TDataAccessFacade::updateSchedulesDelay()
+int TDataAccessFacade::updateSchedulesDelay()
 {
     // Workstations' clocks disagree; on a server its own clock says what "today" is, unless the
     // program's clock is fixed (tests, a tool's "as of").
@@ -265,11 +267,8 @@ void TDataAccessFacade::updateSchedulesDelay()
             rechecked << q.Value("CreditID").AsInt();
         }
     }
-    if (everything) {
-        markDelays(today, soon, std::nullopt);
-    } else {
-        markDelays(today, soon, DateOf(GetLastSchedulesDelayUpdate()));
-    }
+    const int changed = markDelays(
+        today, soon, everything ? std::nullopt : std::optional<TDateTime>(DateOf(GetLastSchedulesDelayUpdate())));
     TPenaltyStore penalties(Connection);
     penalties.Ensure();
     penalties.RefreshAfterIndexing(rechecked, everything, today);
@@ -281,9 +280,10 @@ void TDataAccessFacade::updateSchedulesDelay()
         InsertDataBaseState(now);
     }
     transaction.commit();
+    return changed;
 }
 
-void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay)
+int TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay)
 {
     // The last run left every row's flags as the rule wanted them for its day: an overdue mark on
     // each unpaid row due before that day, an active mark exactly on the unpaid rows due up to three
@@ -318,23 +318,25 @@ void TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optiona
             q.BindRawText("LastDay", DateToSQLText(true, *lastDay));
             q.BindRawText("LastSoon", DateToSQLText(true, *lastDay + 3));
         }
-        q.Exec();
+        return q.Exec();
     };
     // Rows already carrying the mark are skipped: rewriting them changes nothing but costs a page
     // write each. Schedule rows always belong to an existing credit (they are deleted with it), so
     // the join loses none.
     const QString unpaid = QStringLiteral("(s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)");
-    run(QStringLiteral("SET WasDelay = 1"),
-        QStringLiteral("(s.PaymentDate < :Today) AND ") + unpaid + QStringLiteral(" AND (IfNull(s.WasDelay, 0) = 0)"),
-        QStringLiteral("(s.PaymentDate >= :LastDay) AND (s.PaymentDate < :Today)"));
-    run(QStringLiteral("SET ActiveDelay = 1"),
-        QStringLiteral("(s.PaymentDate <= :Soon) AND ") + unpaid
-            + QStringLiteral(" AND (IfNull(s.ActiveDelay, 0) = 0)"),
-        QStringLiteral("(s.PaymentDate > :LastSoon) AND (s.PaymentDate <= :Soon)"));
-    run(QStringLiteral("SET ActiveDelay = 0"),
-        QStringLiteral("(s.ActiveDelay <> 0) AND ((s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) < 0.01) "
-                       "OR (s.PaymentDate > :Soon))"),
-        QStringLiteral("(s.PaymentDate > :Soon) AND (s.PaymentDate <= :LastSoon)"));
+    int changed = run(QStringLiteral("SET WasDelay = 1"),
+                      QStringLiteral("(s.PaymentDate < :Today) AND ") + unpaid
+                          + QStringLiteral(" AND (IfNull(s.WasDelay, 0) = 0)"),
+                      QStringLiteral("(s.PaymentDate >= :LastDay) AND (s.PaymentDate < :Today)"));
+    changed += run(QStringLiteral("SET ActiveDelay = 1"),
+                   QStringLiteral("(s.PaymentDate <= :Soon) AND ") + unpaid
+                       + QStringLiteral(" AND (IfNull(s.ActiveDelay, 0) = 0)"),
+                   QStringLiteral("(s.PaymentDate > :LastSoon) AND (s.PaymentDate <= :Soon)"));
+    changed += run(QStringLiteral("SET ActiveDelay = 0"),
+                   QStringLiteral("(s.ActiveDelay <> 0) AND ((s.MustBePaymentSum - IfNull(c.PaymentsSum, 0) < 0.01) "
+                                  "OR (s.PaymentDate > :Soon))"),
+                   QStringLiteral("(s.PaymentDate > :Soon) AND (s.PaymentDate <= :LastSoon)"));
+    return changed;
 }
 
 } // namespace quorvan

@@ -49,10 +49,10 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
         fileName = file;
         companyName = company ? company->CompanyName : QString();
     }
-    void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override
+    int RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override
     {
         ++indexingRuns;
-        visitor->UpdateSchedulesDelay();
+        return visitor->UpdateSchedulesDelay();
     }
     void ShowError(const QString &) override {}
 

@@ -14,7 +14,12 @@ namespace {
 
 struct RecordingOpener : IUrlOpener {
     QStringList opened;
-    void OpenUrl(const QString &url) override { opened << url; }
+    bool OpenUrl(const QString &url) override
+    {
+        opened << url;
+        return opens;
+    }
+    bool opens = true;
 };
 
 class GameWorkflowsTest : public SystemControllerTest {
@@ -102,11 +107,19 @@ TEST_F(GameWorkflowsTest, MapSearchesTheCurrentDebtorsAddress)
     const QUrlQuery query(QUrl(opener.opened.first(), QUrl::StrictMode));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
               QStringLiteral("Тула ул. Мира & Труда "));
+    EXPECT_TRUE(views.statusLines.last().startsWith(QStringLiteral("Адрес должника открыт")))
+        << "the browser may open behind";
+
+    opener.opens = false; // no browser set up: silence looked like a command that did nothing
+    controller->OpenMap();
+    EXPECT_EQ(views.statusLines.last(),
+              QStringLiteral("Не удалось открыть карту: на компьютере не настроен браузер для веб-адресов."));
+    opener.opened.clear();
 
     controller->FilterDebtorsByName(QStringLiteral("Щ")); // nobody: no current debtor
     ASSERT_EQ(views.dataSet->RecordCount(), 0);
     controller->OpenMap();
-    EXPECT_EQ(opener.opened.size(), 1) << "nothing opened without a current debtor";
+    EXPECT_TRUE(opener.opened.isEmpty()) << "nothing opened without a current debtor";
 }
 
 } // namespace

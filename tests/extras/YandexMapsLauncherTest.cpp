@@ -13,7 +13,12 @@ namespace {
 
 struct RecordingOpener : IUrlOpener {
     QStringList opened;
-    void OpenUrl(const QString &url) override { opened << url; }
+    bool OpenUrl(const QString &url) override
+    {
+        opened << url;
+        return opens;
+    }
+    bool opens = true;
 };
 
 const QString Tail = QStringLiteral("&map=12&g=1.objects.20.10.&g=1.streets.20.200.&how=houses&asc=1");

@@ -136,10 +136,10 @@ bool TControllerDialogs::AskReversalReason(QString &reason)
     return true;
 }
 
-void TControllerDialogs::RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor)
+int TControllerDialogs::RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor)
 {
     TScheduleDelayUpdateForm form(m_parent);
-    form.Execute(visitor);
+    return form.Execute(visitor);
 }
 
 void TControllerDialogs::ShowError(const QString &message)

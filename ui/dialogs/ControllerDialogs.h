@@ -36,7 +36,7 @@ public:
     void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
                                 TDataSet *payments, IPaymentReversalInterface *reversal, TDataSet *reversals) override;
     bool AskReversalReason(QString &reason) override;
-    void RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
+    int RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
     void ShowError(const QString &message) override;
     bool SelectDate(TDateTime &date) override;
     bool SelectMonth(int &month, int &year) override;

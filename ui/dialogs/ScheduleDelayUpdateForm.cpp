@@ -40,12 +40,14 @@ TScheduleDelayUpdateForm::TScheduleDelayUpdateForm(QWidget *parent) : TBusyForm(
     busy->setGeometry(10, 51, 220, 19);
 }
 
-void TScheduleDelayUpdateForm::Execute(IUpdateSchedulesDelayInterface *visitor)
+int TScheduleDelayUpdateForm::Execute(IUpdateSchedulesDelayInterface *visitor)
 {
     if (!visitor) {
         throw Exception(QStringLiteral("Посетитель для запуска обновления задержек не задан."));
     }
-    TBusyForm::Execute([visitor] { visitor->UpdateSchedulesDelay(); });
+    int changed = 0;
+    TBusyForm::Execute([visitor, &changed] { changed = visitor->UpdateSchedulesDelay(); });
+    return changed;
 }
 
 } // namespace quorvan

@@ -13,7 +13,8 @@ public:
     explicit TScheduleDelayUpdateForm(QWidget *parent = nullptr);
     // Runs the visitor's indexing behind the window; its error comes out of here after the window
     // has closed, once.
-    void Execute(IUpdateSchedulesDelayInterface *visitor);
+    // The number of delay marks the run changed.
+    int Execute(IUpdateSchedulesDelayInterface *visitor);
 };
 
 } // namespace quorvan

@@ -13,13 +13,14 @@ struct CountingVisitor : IUpdateSchedulesDelayInterface {
     int runs = 0;
     bool fail = false;
     bool sawWindow = false;
-    void UpdateSchedulesDelay() override
+    int UpdateSchedulesDelay() override
     {
         ++runs;
         sawWindow = QApplication::activeModalWidget() != nullptr;
         if (fail) {
             throw Exception(QStringLiteral("Диск переполнен"));
         }
+        return 7;
     }
 };
 
