@@ -139,6 +139,12 @@ QString TSystemController::DebtorPenaltyText(int debtorId)
     return unpaid > Currency() ? unpaid.toDisplayString() : QString();
 }
 
+QString TSystemController::CreditPenaltyText(int creditId)
+{
+    const Currency unpaid = TPenaltyStore(m_facade.Connection).UnpaidOfCredit(creditId);
+    return unpaid > Currency() ? unpaid.toDisplayString() : QString();
+}
+
 TPenaltyState TSystemController::CreditPenalty(int creditId)
 {
     return TPenaltyService(m_facade).State(creditId, Clock::Today());

@@ -133,6 +133,8 @@ public:
     // The debtors grid's "Пени, руб." cell of a borrower: the unpaid penalties of his credits from
     // their stored totals, blank when none.
     QString DebtorPenaltyText(int debtorId);
+    // Unpaid penalties of one credit for its row in the credits list; empty when none.
+    QString CreditPenaltyText(int creditId);
     void PrintPaymentsHistory(TDataSet *payments) override;
     void PrintPaymentsHistory(TDataSet *payments, const QStringList *variables);
     void PrintPaymentOrder(int paymentId) override;

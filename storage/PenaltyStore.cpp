@@ -531,6 +531,14 @@ Currency TPenaltyStore::UnpaidOfDebtor(int debtorId)
     return total;
 }
 
+Currency TPenaltyStore::UnpaidOfCredit(int creditId)
+{
+    Ensure();
+    TQuery q(m_connection, {QStringLiteral("SELECT Unpaid FROM PenaltyTotals WHERE CreditID = :CreditID")});
+    q.BindInteger("CreditID", creditId);
+    return q.Next() ? q.Value("Unpaid").AsCurrency() : Currency();
+}
+
 QHash<int, Currency> TPenaltyStore::UnpaidByCredit()
 {
     Ensure();

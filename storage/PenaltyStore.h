@@ -108,6 +108,7 @@ public:
     QList<TPenaltyCandidate> OverdueCandidates(TDateTime today);
     // The unpaid penalties of one borrower's credits.
     Currency UnpaidOfDebtor(int debtorId);
+    Currency UnpaidOfCredit(int creditId);
     // Unpaid penalties by credit (only those with any).
     QHash<int, Currency> UnpaidByCredit();
     void DeleteCredit(int creditId);

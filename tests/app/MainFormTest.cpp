@@ -8,6 +8,7 @@
 #include "DynamicMainMenu.h"
 #include "MessageBox.h"
 #include "NoHScrollTreeView.h"
+#include "PenaltyService.h"
 #include "Query.h"
 #include "QuorvanApplication.h"
 #include "SchemaScript.h"
@@ -257,6 +258,24 @@ TEST_F(MainFormTest, StartOpensTheStoredDatabaseAndFillsTheWindow)
                                     QStringLiteral("Отчество"), QStringLiteral("Просрочек всего"),
                                     QStringLiteral("Активных просрочек"), QStringLiteral("Пени, руб.")}));
     EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << MessageBox::shownTexts().join(u'|').toStdString();
+}
+
+// The credits list names the unpaid penalty of each credit, and the borrower's row their sum.
+TEST_F(MainFormTest, TheCreditsListShowsEachCreditsUnpaidPenalty)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"), false);
+    const int debtor = addDebtor(QStringLiteral("Пенин"));
+    const int late = addCredit(debtor, {{0, 0}, {0, 0}});
+    addCredit(debtor, {{0, 0}});
+    TPenaltyService(facade()).SetTerms(late, {2000, 0});
+    ASSERT_TRUE(startOn(path)); // the start's indexing accrues the penalty
+    ASSERT_EQ(form->CreditsListView->topLevelItemCount(), 2);
+    QTreeWidgetItem *header = form->CreditsListView->headerItem();
+    ASSERT_EQ(header->text(8), QStringLiteral("Пени, руб."));
+    const QString lateText = form->CreditsListView->topLevelItem(0)->text(8);
+    EXPECT_FALSE(lateText.isEmpty());
+    EXPECT_EQ(form->CreditsListView->topLevelItem(1)->text(8), QString()) << "no terms, no penalty";
+    EXPECT_EQ(gridColumn(QStringLiteral("Пени, руб.")), QStringList{lateText});
 }
 
 TEST_F(MainFormTest, GivingUpAtStartLeavesTheWindowUnseen)

@@ -163,7 +163,10 @@ void TMainForm::applyColumnWidths()
 
 void TMainForm::ShowCredits(const TCreditsList *credits)
 {
-    FillCreditsListView(credits, CreditsListView);
+    TSystemController *controller = m_controller;
+    FillCreditsListView(credits, CreditsListView, [controller](int creditId) {
+        return controller ? controller->CreditPenaltyText(creditId) : QString();
+    });
     UpdateActions();
 }
 

@@ -220,6 +220,7 @@ QWidget *TMainForm::createCreditsBox(QWidget *parent)
     CreditsListView->setObjectName(QStringLiteral("CreditsListView"));
     CreditsListView->setAccessibleName(QStringLiteral("Кредиты:"));
     SetUpCreditsListView(CreditsListView);
+    AddPenaltyColumn(CreditsListView);
     CreditsListView->setContextMenuPolicy(Qt::ActionsContextMenu);
     CreditsListView->addAction(ShowCreditAction);
     CreditsListView->addAction(ShowCreditPaymentsHistoryAction);

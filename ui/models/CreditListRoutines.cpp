@@ -47,7 +47,17 @@ void SetUpCreditsListView(QTreeWidget *view)
     }
 }
 
-void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view)
+void AddPenaltyColumn(QTreeWidget *view)
+{
+    QTreeWidgetItem *header = view->headerItem();
+    const int column = view->columnCount();
+    header->setText(column, QStringLiteral("Пени, руб."));
+    header->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    view->setColumnWidth(column, std::max(100, view->fontMetrics().horizontalAdvance(header->text(column)) + 16));
+}
+
+void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view,
+                         const std::function<QString(int creditId)> &penaltyOf)
 {
     if (!credits || !view) {
         return;
@@ -65,7 +75,10 @@ void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view)
         item->setText(5, QString::number(credit->DelayCount));
         item->setText(6, QString::number(credit->ActiveDelayCount));
         item->setText(7, credit->IsPaidOff() ? QStringLiteral("Погашен") : QStringLiteral("Активный"));
-        for (int i = 1; i < 8; ++i) {
+        if (penaltyOf && view->columnCount() > 8) {
+            item->setText(8, penaltyOf(credit->GetID()));
+        }
+        for (int i = 1; i < view->columnCount(); ++i) {
             item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
         }
         item->setData(0, kCreditRole, QVariant::fromValue(static_cast<void *>(credit.get())));

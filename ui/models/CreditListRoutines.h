@@ -2,6 +2,9 @@
 
 #include "DomainObjects.h"
 
+#include <QString>
+#include <functional>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -10,7 +13,10 @@ namespace quorvan {
 // The credits list shared by the main window and the credit selection: one row per credit, in
 // list order, each row pointing at its credit (owned by the list, never by the view).
 void SetUpCreditsListView(QTreeWidget *view);
-void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view);
+// A last column of unpaid penalties, filled by FillCreditsListView's `penaltyOf`.
+void AddPenaltyColumn(QTreeWidget *view);
+void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view,
+                         const std::function<QString(int creditId)> &penaltyOf = {});
 // Paid off: silver; an active delay: red; two or more delays: bold as well.
 void ColorCreditListItem(QTreeWidget *view, QTreeWidgetItem *item);
 // The credit a row points at, or null.
