@@ -366,7 +366,7 @@ void TDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
         m_doc.commitDrag(QStringLiteral("Изменение размера"));
         break;
     case Mode::BandHeight:
-        m_doc.commitDrag(QStringLiteral("Высота полосы"));
+        m_doc.commitDrag(QStringLiteral("Изменение высоты полосы"));
         break;
     case Mode::Rubber: {
         QList<TObjectRef> picked = m_rubberBase;

@@ -380,7 +380,7 @@ void TDesignDocument::makeSameSize(SameSize how)
             rect.setHeight(ref.height());
         G::setRect(o, G::keepInside(rect, bandSize(r.band)));
     }
-    pushEdit(QStringLiteral("Одинаковый размер"), before, m_selection);
+    pushEdit(QStringLiteral("Выравнивание размеров"), before, m_selection);
 }
 
 void TDesignDocument::deleteSelection()
@@ -457,7 +457,7 @@ TObjectRef TDesignDocument::addObject(int band, const TReportItem &object)
     placeInside(ref);
     m_selection = {ref};
     m_currentBand = band;
-    pushEdit(QStringLiteral("Новый объект"), before, selectionBefore);
+    pushEdit(QStringLiteral("Добавление объекта"), before, selectionBefore);
     return ref;
 }
 
@@ -486,7 +486,7 @@ int TDesignDocument::addBand(TBand::Type type)
     m_selection.clear();
     m_currentBand = added;
     m_hasExplicitTarget = false;
-    pushEdit(QStringLiteral("Новая полоса"), before, selectionBefore);
+    pushEdit(QStringLiteral("Добавление полосы"), before, selectionBefore);
     return added;
 }
 
@@ -527,7 +527,7 @@ void TDesignDocument::moveBand(int band, int direction)
     for (TObjectRef &r : m_selection)
         r.band = r.band == band ? other : (r.band == other ? band : r.band);
     m_currentBand = other;
-    pushEdit(QStringLiteral("Порядок полос"), before, selectionBefore);
+    pushEdit(QStringLiteral("Изменение порядка полос"), before, selectionBefore);
 }
 
 void TDesignDocument::setBandHeight(int band, double heightMm)
@@ -536,7 +536,7 @@ void TDesignDocument::setBandHeight(int band, double heightMm)
         return;
     beginDrag();
     dragBandHeight(band, heightMm - m_tpl.bands().at(band).height(), false);
-    commitDrag(QStringLiteral("Высота полосы"));
+    commitDrag(QStringLiteral("Изменение высоты полосы"));
 }
 
 int TDesignDocument::addTotal()
@@ -551,7 +551,7 @@ int TDesignDocument::addTotal()
     m_selection.clear();
     m_explicitTarget = {TEditTarget::Kind::Total, -1, index};
     m_hasExplicitTarget = true;
-    pushEdit(QStringLiteral("Новый итог"), before, selectionBefore);
+    pushEdit(QStringLiteral("Добавление итога"), before, selectionBefore);
     return index;
 }
 
@@ -585,7 +585,7 @@ void TDesignDocument::setProperty(const TEditTarget &target, const QString &name
             TTemplateRules::checkFits(m_tpl, t, name, width);
         }
     });
-    pushEdit(QStringLiteral("Свойство «%1»").arg(info->caption), before, m_selection);
+    pushEdit(QStringLiteral("Изменение свойства «%1»").arg(info->caption), before, m_selection);
 }
 
 } // namespace formvane

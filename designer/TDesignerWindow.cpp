@@ -161,6 +161,20 @@ void TDesignerWindow::createActions()
     RedoAction = m_doc.undoStack()->createRedoAction(this, QStringLiteral("&Повторить"));
     RedoAction->setObjectName(QStringLiteral("RedoAction"));
     RedoAction->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence::Redo});
+    // The stack's own texts read "Отменить Перемещение"; a Russian menu writes the step in small
+    // letters after the verb. Connected after the stack's own update, so this text is the last.
+    const auto stepText = [](const QString &verb, QString step) {
+        if (!step.isEmpty()) {
+            step[0] = step[0].toLower();
+        }
+        return step.isEmpty() ? verb : verb + u' ' + step;
+    };
+    connect(m_doc.undoStack(), &QUndoStack::undoTextChanged, UndoAction, [this, stepText](const QString &step) {
+        UndoAction->setText(stepText(QStringLiteral("&Отменить"), step));
+    });
+    connect(m_doc.undoStack(), &QUndoStack::redoTextChanged, RedoAction, [this, stepText](const QString &step) {
+        RedoAction->setText(stepText(QStringLiteral("&Повторить"), step));
+    });
     addActions({UndoAction, RedoAction});
     CutAction = action(QStringLiteral("CutAction"), QStringLiteral("Вы&резать"), QKeySequence::Cut);
     CopyAction = action(QStringLiteral("CopyAction"), QStringLiteral("&Копировать"), QKeySequence::Copy);

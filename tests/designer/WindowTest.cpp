@@ -119,6 +119,11 @@ TEST_F(DesignerWindowTest, ArrowKeysMoveByTheGridAndShiftResizes)
     QTest::keyClick(w->canvas(), Qt::Key_Down); // the band's bottom is 1 mm away: no room for a step
     EXPECT_EQ(objectRect(*w, debtor).y(), 2.0);
     EXPECT_EQ(w->document().undoStack()->count(), 4);
+    // The menu names the step in small letters after the verb, as Russian is written.
+    EXPECT_EQ(w->findChild<QAction *>(QStringLiteral("UndoAction"))->text(), QStringLiteral("&Отменить перемещение"));
+    w->document().undoStack()->undo();
+    EXPECT_EQ(w->findChild<QAction *>(QStringLiteral("RedoAction"))->text(), QStringLiteral("&Повторить перемещение"));
+    w->document().undoStack()->redo();
     w->document().undoStack()->setClean();
 }
 
