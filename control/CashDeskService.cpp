@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
+#include "ScheduleArithmetic.h"
 
 #include <QDate>
 
@@ -157,7 +158,14 @@ TCreditCost TCashDeskService::CreditCost(const TCredit &credit, const TPaymentSc
     if (const std::optional<TCreditIssue> issue = m_store.LoadIssue(credit.GetID())) {
         return issue->Cost;
     }
-    return FullCreditCost(credit, schedule);
+    // Money paid ahead and respites re-plan the schedule: the contract's cost is that of the
+    // schedule its terms gave on the contract date, as it was stored then.
+    (void)schedule;
+    TCredit terms;
+    terms.Assign(&credit);
+    TPaymentSchedule original;
+    BuildSchedule(&original, &terms, terms.ContractDate);
+    return FullCreditCost(terms, original);
 }
 
 QList<TCashDayEntry> TCashDeskService::CashDay(TDateTime day)

@@ -43,8 +43,8 @@ public:
     // expense order of the credit's size, numbered next and dated `now`.
     std::optional<TExpenseOrder> RecordIssue(const TCredit &credit, const TPaymentSchedule &schedule,
                                              TIssueMethod method, TDateTime now);
-    // The full cost fixed when the credit was issued; for a credit stored before it was kept,
-    // computed from its schedule's live rows.
+    // The full cost fixed when the credit was issued; for a credit stored without it (before it was
+    // kept, imported, the demo office), that of the schedule its terms give on the contract date.
     TCreditCost CreditCost(const TCredit &credit, const TPaymentSchedule &schedule);
     std::optional<TCreditIssue> Issue(int creditId) { return m_store.LoadIssue(creditId); }
 

@@ -10,6 +10,7 @@
 #include "PenaltyService.h"
 #include "PortfolioService.h"
 #include "ReportManager.h"
+#include "ScheduleArithmetic.h"
 #include "TDisplayFormat.h"
 #include "TReport.h"
 
@@ -502,27 +503,53 @@ TReportData TReportService::CreditContract(int creditId)
     if (!m_facade.LoadCredit(&credit)) {
         throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
     }
-    TPaymentSchedule schedule;
-    m_facade.LoadSchedule(creditId, &schedule);
-    std::unique_ptr<TDataSet> rows = m_facade.SelectCreditStatement(creditId);
-    if (rows->IsEmpty()) {
+    std::unique_ptr<TDataSet> statement = m_facade.SelectCreditStatement(creditId);
+    if (statement->IsEmpty()) {
         throw Exception(QStringLiteral("У кредита %1 нет графика платежей.").arg(creditId));
     }
     TDebtor debtor;
-    debtor.SetID(rows->FieldByName(QStringLiteral("DebtorID")).AsInt());
+    debtor.SetID(statement->FieldByName(QStringLiteral("DebtorID")).AsInt());
     m_facade.LoadDebtor(&debtor);
     TCompany company;
     if (m_facade.CompanyExists()) {
         m_facade.LoadCompany(&company);
     }
-    const TCreditCost cost = TCashDeskService(m_facade).CreditCost(credit, schedule);
-    Currency annua;
-    for (const auto &row : schedule) {
-        if (!row->Deleted) {
-            annua = row->Annua;
-            break;
-        }
+    // The contract states what was agreed on its date: the schedule its terms gave then (the one
+    // stored with a new credit), never one a later payment ahead or respite re-planned.
+    TCredit terms;
+    terms.Assign(&credit);
+    TPaymentSchedule original;
+    BuildSchedule(&original, &terms, terms.ContractDate);
+    const TCreditCost cost = TCashDeskService(m_facade).CreditCost(credit, original);
+    struct TRow {
+        TDateTime Date;
+        Currency Annua, Percents, PayingOff, Balance;
+    };
+    std::vector<TRow> rows;
+    for (const auto &row : original) {
+        rows.push_back({row->PaymentDate, row->Annua, row->CreditPercents, row->PayingOff, row->Balance});
     }
+    std::unique_ptr<TDataSet> data = TPenaltyStore(m_facade.Connection).NumberedRows(int(rows.size()));
+    const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TRow &)> value) {
+        data->AddDerivedColumn(QString::fromLatin1(name), kind,
+                               [rows, value](const TDataSet::Rows &read, const TDataSet &) {
+                                   std::vector<TFieldValue> values;
+                                   values.reserve(read.size());
+                                   for (size_t i = 0; i < read.size(); ++i) {
+                                       values.push_back(i < rows.size() ? value(rows[i]) : TFieldValue());
+                                   }
+                                   return values;
+                               });
+    };
+    column("CreditID", FieldKind::Integer,
+           [creditId](const TRow &) { return TFieldValue(TFieldValue::Storage(qint64(creditId))); });
+    column("PaymentDate", FieldKind::DateTime, [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.Date)); });
+    column("Annua", FieldKind::Money, [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.Annua)); });
+    column("CreditPercents", FieldKind::Money,
+           [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.Percents)); });
+    column("PayingOff", FieldKind::Money, [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.PayingOff)); });
+    column("Balance", FieldKind::Money, [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.Balance)); });
+    data->Open();
     TPenaltyService penalties(m_facade);
     const QLocale locale;
     QStringList variables{
@@ -535,13 +562,16 @@ TReportData TReportService::CreditContract(int creditId)
         variable(QStringLiteral("ContractDateText"), longDate(credit.ContractDate)),
         variable(QStringLiteral("CreditSizeText"), moneyText(credit.CreditSize)),
         variable(QStringLiteral("CreditSizeInWords"), AmountInWords(credit.CreditSize)),
-        variable(QStringLiteral("AnnuaText"), moneyText(annua)),
+        variable(QStringLiteral("CreditPeriod"), QString::number(credit.CreditPeriod)),
+        variable(QStringLiteral("YearPercent"), QString::number(credit.YearPercent)),
+        variable(QStringLiteral("PaymentDay"), QString::number(credit.PaymentDay)),
+        variable(QStringLiteral("AnnuaText"), moneyText(rows.empty() ? Currency() : rows.front().Annua)),
         variable(QStringLiteral("CostPercentText"), CostPercentText(cost.PercentThousandths, locale)),
         variable(QStringLiteral("CostRublesText"), moneyText(cost.Rubles)),
         variable(QStringLiteral("PenaltyTermsText"), penaltyTermsText(penalties.Store().LoadTerms(creditId))),
         variable(QStringLiteral("IssueMethodText"), issueMethodText(TCashDeskService(m_facade).Issue(creditId))),
     };
-    return owning(QStringLiteral("CreditContract"), std::move(rows), variables);
+    return owning(QStringLiteral("CreditContract"), std::move(data), variables);
 }
 
 TReportData TReportService::ExpenseOrder(int creditId)

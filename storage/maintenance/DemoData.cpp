@@ -407,6 +407,7 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             company.CompanyName = u("ООО «Микрозайм Тарнвик»");
             company.BossName = u("Кузнецова Ирина Сергеевна");
             facade.InsertCompany(&company);
+            TCashDeskStore(facade.Connection).SaveStaff({u("Смирнова Ольга Викторовна"), u("Петрова Анна Игоревна")});
             {
                 // What the payment trigger would have made: the sum of each credit's payments, and
                 // receipt numbers in the order the payments were written (the keys of a new file have
