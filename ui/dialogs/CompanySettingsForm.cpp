@@ -166,9 +166,15 @@ QWidget *TCompanySettingsForm::createCashDeskBox()
         add->setAccessibleName(caption + QStringLiteral(" — добавить строку"));
         auto *remove = new QPushButton(QStringLiteral("Удалить строку"), box);
         remove->setAccessibleName(caption + QStringLiteral(" — удалить строку"));
+        // The new row is typed into at once: its date cell is open for editing.
         QObject::connect(add, &QPushButton::clicked, widget, [widget] {
-            widget->insertRow(widget->rowCount());
-            widget->setCurrentCell(widget->rowCount() - 1, 0);
+            const int row = widget->rowCount();
+            widget->insertRow(row);
+            widget->setItem(row, 0, new QTableWidgetItem);
+            widget->setItem(row, 1, new QTableWidgetItem);
+            widget->setCurrentCell(row, 0);
+            widget->setFocus();
+            widget->editItem(widget->item(row, 0));
         });
         QObject::connect(remove, &QPushButton::clicked, widget, [widget] {
             if (widget->currentRow() >= 0) {
