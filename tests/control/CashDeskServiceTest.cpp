@@ -3,6 +3,7 @@
 // the database's own sums, and the printed names and figures of the cash documents.
 
 #include "CashDeskService.h"
+#include "DatabaseCheck.h"
 #include "DebtorService.h"
 #include "DemoData.h"
 #include "PadegFIO.h"
@@ -97,6 +98,13 @@ TEST_P(CashDeskServiceTest, ExpenseOrderNumbersAreNeverGivenAgain)
     const TDebtor other = addDebtor(QStringLiteral("Новиков"));
     TCredit fourth = newCredit(20, QDate(2009, 3, 10));
     EXPECT_EQ(issue(other.GetID(), fourth)->OrderNumber, 4);
+    EXPECT_EQ(CheckDatabase(path), QStringList());
+
+    // A counter put back below a number given is what the check names.
+    TQuery(facade.Connection, {QStringLiteral("UPDATE ExpenseOrderCounter SET LastNumber = 2")}).Exec();
+    EXPECT_EQ(CheckDatabase(path),
+              QStringList{
+                  QStringLiteral("Расходные кассовые ордера: счётчик номеров 2 меньше наибольшего номера ордера 4.")});
 }
 
 TEST_P(CashDeskServiceTest, RateAndFullCostLimitsRefuseAtTheirBoundaries)
