@@ -153,14 +153,13 @@ std::optional<TExpenseOrder> TCashDeskService::RecordIssue(const TCredit &credit
     return order;
 }
 
-TCreditCost TCashDeskService::CreditCost(const TCredit &credit, const TPaymentSchedule &schedule)
+TCreditCost TCashDeskService::CreditCost(const TCredit &credit)
 {
     if (const std::optional<TCreditIssue> issue = m_store.LoadIssue(credit.GetID())) {
         return issue->Cost;
     }
     // Money paid ahead and respites re-plan the schedule: the contract's cost is that of the
     // schedule its terms gave on the contract date, as it was stored then.
-    (void)schedule;
     TCredit terms;
     terms.Assign(&credit);
     TPaymentSchedule original;

@@ -45,7 +45,7 @@ public:
                                              TIssueMethod method, TDateTime now);
     // The full cost fixed when the credit was issued; for a credit stored without it (before it was
     // kept, imported, the demo office), that of the schedule its terms give on the contract date.
-    TCreditCost CreditCost(const TCredit &credit, const TPaymentSchedule &schedule);
+    TCreditCost CreditCost(const TCredit &credit);
     std::optional<TCreditIssue> Issue(int creditId) { return m_store.LoadIssue(creditId); }
 
     // The day's receipt and expense orders and the receipts undone that day.

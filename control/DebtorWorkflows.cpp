@@ -155,9 +155,9 @@ void TSystemController::SaveCashDeskStaff(const TCashDeskStaff &staff)
     TCashDeskService(m_facade).SaveStaff(staff);
 }
 
-TCreditCost TSystemController::StoredCreditCost(const TCredit &credit, const TPaymentSchedule &schedule)
+TCreditCost TSystemController::StoredCreditCost(const TCredit &credit)
 {
-    return TCashDeskService(m_facade).CreditCost(credit, schedule);
+    return TCashDeskService(m_facade).CreditCost(credit);
 }
 
 std::optional<TCreditIssue> TSystemController::StoredCreditIssue(int creditId)

@@ -520,7 +520,7 @@ TReportData TReportService::CreditContract(int creditId)
     terms.Assign(&credit);
     TPaymentSchedule original;
     BuildSchedule(&original, &terms, terms.ContractDate);
-    const TCreditCost cost = TCashDeskService(m_facade).CreditCost(credit, original);
+    const TCreditCost cost = TCashDeskService(m_facade).CreditCost(credit);
     struct TRow {
         TDateTime Date;
         Currency Annua, Percents, PayingOff, Balance;

@@ -132,7 +132,7 @@ public:
     void SaveCreditLimits(const TCreditLimits &limits) override;
     TCashDeskStaff CashDeskStaff() override;
     void SaveCashDeskStaff(const TCashDeskStaff &staff) override;
-    TCreditCost StoredCreditCost(const TCredit &credit, const TPaymentSchedule &schedule) override;
+    TCreditCost StoredCreditCost(const TCredit &credit) override;
     std::optional<TCreditIssue> StoredCreditIssue(int creditId) override;
     void SetNewCreditIssue(TIssueMethod method) override { m_newCreditIssue = method; }
     // ICreditPenaltyInterface

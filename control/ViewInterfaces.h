@@ -83,7 +83,7 @@ public:
     virtual TCashDeskStaff CashDeskStaff() = 0;
     virtual void SaveCashDeskStaff(const TCashDeskStaff &staff) = 0;
     // The full cost printed on a stored credit's contract.
-    virtual TCreditCost StoredCreditCost(const TCredit &credit, const TPaymentSchedule &schedule) = 0;
+    virtual TCreditCost StoredCreditCost(const TCredit &credit) = 0;
     virtual std::optional<TCreditIssue> StoredCreditIssue(int creditId) = 0;
     // The way of issue the editor's choice gives the credit it is adding.
     virtual void SetNewCreditIssue(TIssueMethod method) = 0;

@@ -552,9 +552,8 @@ void TAddCreditForm::showCreditCost()
         return;
     }
     // A stored credit shows the cost its contract states; a new one the cost of the schedule shown.
-    const TCreditCost cost = m_mode == TCreditEditorMode::View && CashDesk
-                                 ? CashDesk->StoredCreditCost(*m_credit, *m_schedule)
-                                 : FullCreditCost(*m_credit, *m_schedule);
+    const TCreditCost cost = m_mode == TCreditEditorMode::View && CashDesk ? CashDesk->StoredCreditCost(*m_credit)
+                                                                           : FullCreditCost(*m_credit, *m_schedule);
     CreditCostLabel->setText(CostText(cost));
 }
 

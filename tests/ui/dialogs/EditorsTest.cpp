@@ -212,10 +212,7 @@ public:
     void SaveCreditLimits(const TCreditLimits &) override {}
     TCashDeskStaff CashDeskStaff() override { return {}; }
     void SaveCashDeskStaff(const TCashDeskStaff &) override {}
-    TCreditCost StoredCreditCost(const TCredit &credit, const TPaymentSchedule &schedule) override
-    {
-        return FullCreditCost(credit, schedule);
-    }
+    TCreditCost StoredCreditCost(const TCredit &) override { return {}; }
     std::optional<TCreditIssue> StoredCreditIssue(int) override { return std::nullopt; }
     void SetNewCreditIssue(TIssueMethod method) override { Issue = method; }
     std::optional<TIssueMethod> Issue;
