@@ -296,3 +296,44 @@ TEST(CashDayReport, TotalsEqualTheDaysPaymentsAndIssuesInTheDatabase)
         EXPECT_EQ(data.Rows->RecordCount(), received.getColumn(1).getInt() + issued.getColumn(1).getInt());
     }
 }
+
+TEST(CashDeskLimits, TheTablesAsTypedInTheSettings)
+{
+    using Rows = TCashDeskService::TTypedRows;
+    QString error;
+    const std::optional<TCreditLimits> limits = TCashDeskService::ParseLimits(
+        Rows{{QStringLiteral("01.07.2023"), QStringLiteral("0,8")}, {QString(), QString()}},
+        Rows{{QStringLiteral("15.11.2026"), QStringLiteral("180.5")},
+             {QStringLiteral("01.01.2027"), QStringLiteral("200")}},
+        &error);
+    ASSERT_TRUE(limits.has_value()) << error.toStdString();
+    ASSERT_EQ(limits->DailyRateCaps.size(), 1) << "a blank row is left out";
+    EXPECT_EQ(limits->DailyRateCaps[0].DayRateHundredths, 80);
+    EXPECT_EQ(limits->MarketLimits[0].QuarterFrom, DateToDateTime(QDate(2026, 10, 1))) << "kept by its quarter";
+    EXPECT_EQ(limits->MarketLimits[0].PercentThousandths, 180500);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    EXPECT_EQ(TCashDeskService::MarketLimitRows(*limits, russian).at(0),
+              qMakePair(QStringLiteral("01.10.2026"), QStringLiteral("180,500")));
+
+    struct Case {
+        const char *label;
+        Rows daily, market;
+        const char *message;
+    };
+    const std::vector<Case> refused = {
+        {"a date that is no date", {{QStringLiteral("31.02.2023"), QStringLiteral("0,8")}}, {}, "строка 1"},
+        {"three decimals of a daily rate", {{QStringLiteral("01.07.2023"), QStringLiteral("0,805")}}, {}, "строка 1"},
+        {"a rate without its date", {{QString(), QStringLiteral("1")}}, {}, "строка 1"},
+        {"no rate at all", {{QStringLiteral("01.07.2023"), QStringLiteral("0")}}, {}, "строка 1"},
+        {"a market limit in words", {}, {{QStringLiteral("01.10.2026"), QStringLiteral("много")}}, "Рыночный предел"},
+        {"two limits of one quarter",
+         {},
+         {{QStringLiteral("01.10.2026"), QStringLiteral("1")}, {QStringLiteral("31.12.2026"), QStringLiteral("2")}},
+         "два предела одного квартала"},
+    };
+    for (const Case &c : refused) {
+        error.clear();
+        EXPECT_FALSE(TCashDeskService::ParseLimits(c.daily, c.market, &error).has_value()) << c.label;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.label << ": " << error.toStdString();
+    }
+}
