@@ -197,8 +197,8 @@ void checkPenalties(TDataAccessFacade &facade, QStringList &problems)
 
 } // namespace
 
-// The expense orders' counter must stay above every number given, or a number would be given twice;
-// an order belongs to a stored credit (its credit takes it along when deleted).
+// The expense orders' counter must stay above every number given, or a number would be given twice.
+// (An order whose credit was deleted by a build that knows no orders is no fault: the cash went out.)
 void checkExpenseOrders(TDataAccessFacade &facade, QStringList &problems)
 {
     if (!TCashDeskStore(facade.Connection).Present()) {
@@ -206,9 +206,7 @@ void checkExpenseOrders(TDataAccessFacade &facade, QStringList &problems)
     }
     TQuery numbers(facade.Connection,
                    {QStringLiteral("SELECT (SELECT IfNull(Max(LastNumber), 0) FROM ExpenseOrderCounter) AS last, "
-                                   "(SELECT IfNull(Max(OrderNumber), 0) FROM ExpenseOrders) AS highest, "
-                                   "(SELECT count(*) FROM ExpenseOrders o WHERE NOT EXISTS (SELECT 1 FROM Credits c "
-                                   "WHERE c.CreditID = o.CreditID)) AS orphans")});
+                                   "(SELECT IfNull(Max(OrderNumber), 0) FROM ExpenseOrders) AS highest")});
     if (!numbers.Next()) {
         return;
     }
@@ -218,9 +216,6 @@ void checkExpenseOrders(TDataAccessFacade &facade, QStringList &problems)
         problems << QStringLiteral("Расходные кассовые ордера: счётчик номеров %1 меньше наибольшего номера ордера %2.")
                         .arg(last)
                         .arg(highest);
-    }
-    if (const qint64 orphans = numbers.Value("orphans").AsInteger(); orphans > 0) {
-        problems << QStringLiteral("Расходные кассовые ордера: %1 без кредита.").arg(orphans);
     }
 }
 
