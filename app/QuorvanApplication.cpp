@@ -60,6 +60,7 @@ bool TQuorvanApplication::StartUp()
             std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_dialogs, &m_startUpController);
         m_controller->SetReportServices(&m_reportManager, &m_padeg);
         m_dialogs.Penalties = m_controller.get();
+        m_dialogs.CashDesk = m_controller.get();
         m_controller->SetMapLauncher(&m_mapLauncher);
         bool keepOk = false;
         const int keep = m_settings

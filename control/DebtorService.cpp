@@ -1,5 +1,6 @@
 #include "DebtorService.h"
 
+#include "CashDeskService.h"
 #include "Connection.h"
 #include "DataAccessFacade.h"
 #include "DebtorDetailsStore.h"
@@ -74,6 +75,7 @@ void TDebtorService::DeleteDebtor(int debtorId)
             m_facade.DeletePaymentsOfCredit(credit->GetID());
             m_facade.DeleteScheduleOfCredit(credit->GetID());
             penalties.Store().DeleteCredit(credit->GetID());
+            TCashDeskStore(m_facade.Connection).DeleteCredit(credit->GetID());
         }
         m_facade.DeleteCreditsOfDebtor(debtorId);
         m_facade.DeleteDebtorByID(debtorId);
@@ -82,7 +84,8 @@ void TDebtorService::DeleteDebtor(int debtorId)
     });
 }
 
-void TDebtorService::AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule, const TPenaltyTerms *terms)
+std::optional<TExpenseOrder> TDebtorService::AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule,
+                                                       const TPenaltyTerms *terms, std::optional<TIssueMethod> issue)
 {
     credit->FullMustBePaymentSum = schedule->GetAnnuaSum();
     TPenaltyService penalties(m_facade);
@@ -97,14 +100,27 @@ void TDebtorService::AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *
     if (!termsProblem.isEmpty()) {
         throw Exception(termsProblem);
     }
+    TCashDeskService cashDesk(m_facade);
+    if (issue) {
+        const QString limitProblem = TCashDeskService::LimitProblem(*credit, *schedule, cashDesk.Limits());
+        if (!limitProblem.isEmpty()) {
+            throw Exception(limitProblem);
+        }
+    }
+    std::optional<TExpenseOrder> order;
     RunRetrying(m_facade.Connection, [&] {
+        order.reset();
         TTransaction transaction(m_facade.Connection);
         m_facade.InsertCredit(debtorId, credit);
         m_facade.InsertSchedule(credit->GetID(), schedule);
         penalties.Store().SaveTerms(credit->GetID(), given);
         penalties.Refresh(credit->GetID(), Clock::Today());
+        if (issue) {
+            order = cashDesk.RecordIssue(*credit, *schedule, *issue, Clock::Now());
+        }
         transaction.commit();
     });
+    return order;
 }
 
 void TDebtorService::DeleteCredit(int creditId)
@@ -115,6 +131,7 @@ void TDebtorService::DeleteCredit(int creditId)
         m_facade.DeletePaymentsOfCredit(creditId);
         m_facade.DeleteCreditByID(creditId);
         TPenaltyService(m_facade).Store().DeleteCredit(creditId);
+        TCashDeskStore(m_facade.Connection).DeleteCredit(creditId);
         transaction.commit();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CashDeskStore.h"
 #include "DomainObjects.h"
 #include "Penalty.h"
 
@@ -33,7 +34,13 @@ public:
     // A new credit with its schedule (a credit without one would count as paid off) and its penalty
     // terms (the office's defaults when none are given); sets its ID. A short credit whose own
     // interest passes the cap in force on its contract date is refused with the reason.
-    void AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule, const TPenaltyTerms *terms = nullptr);
+    // A credit issued now (`issue` given) must also keep to the rate and full-cost limits in force
+    // on its contract date; its way of issue and full cost are stored with it and, for cash, the
+    // expense order that is returned. Without `issue` (a credit entered after the fact: imports,
+    // the demo office) none of that is recorded.
+    std::optional<TExpenseOrder> AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule,
+                                           const TPenaltyTerms *terms = nullptr,
+                                           std::optional<TIssueMethod> issue = std::nullopt);
     void DeleteCredit(int creditId);
     // A changed schedule of a stored credit (a respite) with the credit's new total.
     void SaveSchedule(TCredit *credit, TPaymentSchedule *schedule);

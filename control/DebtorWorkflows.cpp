@@ -3,6 +3,7 @@
 
 #include "SystemController.h"
 
+#include "CashDeskService.h"
 #include "DataAccessFacade.h"
 #include "DebtorService.h"
 #include "PenaltyService.h"
@@ -82,16 +83,27 @@ void TSystemController::AddCredit()
     if (!ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID()) || !m_dialogs
         || !m_dialogs->ExecuteCreditEditor(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule)) {
         m_newCreditTerms.reset();
+        m_newCreditIssue.reset();
         return;
     }
-    // The editor's penalty boxes, or the office's defaults when it had none.
+    // The editor's penalty boxes, or the office's defaults when it had none; the money goes out in
+    // cash unless the editor said otherwise.
     const std::optional<TPenaltyTerms> terms = m_newCreditTerms;
+    const TIssueMethod issue = m_newCreditIssue.value_or(TIssueMethod::Cash);
     m_newCreditTerms.reset();
-    TDebtorService(m_facade).AddCredit(debtor.GetID(), &credit, &schedule, terms ? &*terms : nullptr);
+    m_newCreditIssue.reset();
+    const std::optional<TExpenseOrder> order =
+        TDebtorService(m_facade).AddCredit(debtor.GetID(), &credit, &schedule, terms ? &*terms : nullptr, issue);
     LoadCurrentDebtorCredits(m_debtors.get());
-    // The borrower signs the schedule with the contract.
+    // The borrower signs the contract and the schedule; the cash leaves the desk on the expense order.
     if (m_reports) {
+        if (m_dialogs->AskQuestion(QStringLiteral("Распечатать договор займа?"), QStringLiteral("Договор займа"))) {
+            PrintCreditContract(credit.GetID());
+        }
         PrintCreditSchedule(credit.GetID());
+        if (order) {
+            PrintExpenseOrder(credit.GetID());
+        }
     }
 }
 
@@ -121,6 +133,36 @@ void TSystemController::ShowCredit(int index)
     }
     TDebtorService(m_facade).SaveSchedule(credit, &schedule);
     UpdateSchedulesDelay();
+}
+
+TCreditLimits TSystemController::CreditLimits()
+{
+    return TCashDeskService(m_facade).Limits();
+}
+
+void TSystemController::SaveCreditLimits(const TCreditLimits &limits)
+{
+    TCashDeskService(m_facade).SaveLimits(limits);
+}
+
+TCashDeskStaff TSystemController::CashDeskStaff()
+{
+    return TCashDeskService(m_facade).Staff();
+}
+
+void TSystemController::SaveCashDeskStaff(const TCashDeskStaff &staff)
+{
+    TCashDeskService(m_facade).SaveStaff(staff);
+}
+
+TCreditCost TSystemController::StoredCreditCost(const TCredit &credit)
+{
+    return TCashDeskService(m_facade).CreditCost(credit);
+}
+
+std::optional<TCreditIssue> TSystemController::StoredCreditIssue(int creditId)
+{
+    return TCashDeskService(m_facade).Issue(creditId);
 }
 
 TPenaltySettings TSystemController::PenaltySettings()

@@ -4,11 +4,13 @@
 #include "ReportService.h"
 
 #include "AmountInWords.h"
+#include "CashDeskService.h"
 #include "DataAccessFacade.h"
 #include "PadegFIO.h"
 #include "PenaltyService.h"
 #include "PortfolioService.h"
 #include "ReportManager.h"
+#include "ScheduleArithmetic.h"
 #include "TDisplayFormat.h"
 #include "TReport.h"
 
@@ -45,6 +47,62 @@ QString longDate(TDateTime date)
     return report::TDisplayFormat::parse(QStringLiteral("dateLong"))
         .format(report::TValue::dateTime(DateTimeToQDateTime(date)))
         .replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
+// A name left blank prints as blank, not as "[?CashierName]".
+QString printedName(const QString &name)
+{
+    return name.trimmed().isEmpty() ? QStringLiteral(" ") : name.trimmed();
+}
+
+QString passportText(const TDebtor &debtor)
+{
+    QString text =
+        QStringLiteral("серия %1 № %2").arg(debtor.PassportSeries.trimmed(), debtor.PassportNumber.trimmed());
+    if (!debtor.PassportInfo.trimmed().isEmpty()) {
+        text += QStringLiteral(", выдан ") + debtor.PassportInfo.trimmed();
+    }
+    return text;
+}
+
+QString addressText(const TDebtor &debtor)
+{
+    QStringList parts;
+    const auto add = [&parts](const QString &prefix, const QString &value) {
+        if (!value.trimmed().isEmpty()) {
+            parts << prefix + value.trimmed();
+        }
+    };
+    add(QString(), debtor.PostCode);
+    add(QString(), debtor.Region);
+    add(QString(), debtor.District);
+    add(QString(), debtor.City);
+    add(QString(), debtor.Street);
+    add(QStringLiteral("д. "), debtor.Building);
+    add(QStringLiteral("кв. "), debtor.Flat);
+    return parts.isEmpty() ? QStringLiteral(" ") : parts.join(QStringLiteral(", "));
+}
+
+QString penaltyTermsText(const std::optional<TPenaltyTerms> &terms)
+{
+    if (!terms || !terms->Charges()) {
+        return QStringLiteral("неустойка (пени) за просрочку платежа не начисляется");
+    }
+    QString text = QStringLiteral("за просрочку платежа начисляются пени %1 % годовых от просроченной суммы за каждый "
+                                  "день просрочки")
+                       .arg(RateText(terms->RateHundredths));
+    if (terms->GraceDays > 0) {
+        text += QStringLiteral(", начиная с %1-го дня после срока платежа").arg(terms->GraceDays + 1);
+    }
+    return text;
+}
+
+QString issueMethodText(const std::optional<TCreditIssue> &issue)
+{
+    if (issue && issue->Method == TIssueMethod::Transfer) {
+        return QStringLiteral("безналичным переводом на счёт Заёмщика");
+    }
+    return QStringLiteral("наличными денежными средствами из кассы Займодавца");
 }
 
 TReportData owning(const QString &name, std::unique_ptr<TDataSet> rows, QStringList variables,
@@ -122,6 +180,10 @@ const std::vector<TReportEntry> &entries()
          }},
         {"PenaltyReport", "--credit",
          [](S &s, F &, const R &r, TDateTime now) { return s.PenaltyStatement(*r.Credit, now); }},
+        {"CreditContract", "--credit", [](S &s, F &, const R &r, TDateTime) { return s.CreditContract(*r.Credit); }},
+        {"ExpenseOrder", "--credit", [](S &s, F &, const R &r, TDateTime) { return s.ExpenseOrder(*r.Credit); }},
+        {"CashDayReport", "--date",
+         [](S &s, F &, const R &r, TDateTime) { return s.CashDay(DateToDateTime(*r.Date)); }},
     };
     return list;
 }
@@ -168,6 +230,9 @@ QString TReportService::ReportCaption(const QString &name)
         {"PaymentReport", "Приходный кассовый ордер"},
         {"PenaltyReport", "Пени по кредиту"},
         {"PortfolioAtRisk", "Портфель под риском"},
+        {"CreditContract", "Договор займа"},
+        {"ExpenseOrder", "Расходный кассовый ордер"},
+        {"CashDayReport", "Кассовый отчёт за день"},
     };
     for (const auto &[report, caption] : captions) {
         if (name == QLatin1String(report)) {
@@ -209,6 +274,16 @@ QString TReportService::CompanyNameForReport()
         return QStringLiteral("   ");
     }
     return company.CompanyName;
+}
+
+QString TReportService::CashierNameForPrinting()
+{
+    return TCashDeskService(m_facade).Staff().Cashier;
+}
+
+QString TReportService::ChiefAccountantNameForPrinting()
+{
+    return TCashDeskService(m_facade).Staff().ChiefAccountant;
 }
 
 QString TReportService::MonthNameInPrepositional(int month)
@@ -380,7 +455,9 @@ TReportData TReportService::PaymentOrder(int paymentId)
                                    row->FieldByName(QStringLiteral("Name")).AsString(),
                                    row->FieldByName(QStringLiteral("PatronymicName")).AsString())
                               .simplified();
-    variables << variable(QStringLiteral("DebtorNameGenetiv"), m_padeg ? m_padeg->GetFIOPadegFSAS(payer, 2) : payer);
+    variables << variable(QStringLiteral("DebtorNameGenetiv"), m_padeg ? m_padeg->GetFIOPadegFSAS(payer, 2) : payer)
+              << variable(QStringLiteral("CashierName"), printedName(CashierNameForPrinting()))
+              << variable(QStringLiteral("ChiefAccountantName"), printedName(ChiefAccountantNameForPrinting()));
     return owning(QStringLiteral("PaymentReport"), std::move(row), variables);
 }
 
@@ -417,6 +494,215 @@ TReportData TReportService::PenaltyStatement(int creditId, TDateTime now)
         variables << variable(QStringLiteral("CapNote"), QStringLiteral(" "));
     }
     return owning(QStringLiteral("PenaltyReport"), penalties.DailyRows(state), variables, true);
+}
+
+TReportData TReportService::CreditContract(int creditId)
+{
+    TCredit credit;
+    credit.SetID(creditId);
+    if (!m_facade.LoadCredit(&credit)) {
+        throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
+    }
+    std::unique_ptr<TDataSet> statement = m_facade.SelectCreditStatement(creditId);
+    if (statement->IsEmpty()) {
+        throw Exception(QStringLiteral("У кредита %1 нет графика платежей.").arg(creditId));
+    }
+    TDebtor debtor;
+    debtor.SetID(statement->FieldByName(QStringLiteral("DebtorID")).AsInt());
+    m_facade.LoadDebtor(&debtor);
+    TCompany company;
+    if (m_facade.CompanyExists()) {
+        m_facade.LoadCompany(&company);
+    }
+    // The contract states what was agreed on its date: the schedule its terms gave then (the one
+    // stored with a new credit), never one a later payment ahead or respite re-planned.
+    TCredit terms;
+    terms.Assign(&credit);
+    TPaymentSchedule original;
+    BuildSchedule(&original, &terms, terms.ContractDate);
+    const TCreditCost cost = TCashDeskService(m_facade).CreditCost(credit);
+    struct TRow {
+        TDateTime Date;
+        Currency Annua, Percents, PayingOff, Balance;
+    };
+    std::vector<TRow> rows;
+    for (const auto &row : original) {
+        rows.push_back({row->PaymentDate, row->Annua, row->CreditPercents, row->PayingOff, row->Balance});
+    }
+    std::unique_ptr<TDataSet> data = TPenaltyStore(m_facade.Connection).NumberedRows(int(rows.size()));
+    const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TRow &)> value) {
+        data->AddDerivedColumn(QString::fromLatin1(name), kind,
+                               [rows, value](const TDataSet::Rows &read, const TDataSet &) {
+                                   std::vector<TFieldValue> values;
+                                   values.reserve(read.size());
+                                   for (size_t i = 0; i < read.size(); ++i) {
+                                       values.push_back(i < rows.size() ? value(rows[i]) : TFieldValue());
+                                   }
+                                   return values;
+                               });
+    };
+    column("CreditID", FieldKind::Integer,
+           [creditId](const TRow &) { return TFieldValue(TFieldValue::Storage(qint64(creditId))); });
+    column("PaymentDate", FieldKind::DateTime, [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.Date)); });
+    column("Annua", FieldKind::Money, [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.Annua)); });
+    column("CreditPercents", FieldKind::Money,
+           [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.Percents)); });
+    column("PayingOff", FieldKind::Money, [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.PayingOff)); });
+    column("Balance", FieldKind::Money, [](const TRow &r) { return TFieldValue(TFieldValue::Storage(r.Balance)); });
+    data->Open();
+    TPenaltyService penalties(m_facade);
+    const QLocale locale;
+    QStringList variables{
+        variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
+        variable(QStringLiteral("BossName"), printedName(company.BossName)),
+        variable(QStringLiteral("DebtorName"), debtor.FullName().simplified()),
+        variable(QStringLiteral("PassportText"), passportText(debtor)),
+        variable(QStringLiteral("AddressText"), addressText(debtor)),
+        variable(QStringLiteral("ContractNumber"), credit.ContractNumber),
+        variable(QStringLiteral("ContractDateText"), longDate(credit.ContractDate)),
+        variable(QStringLiteral("CreditSizeText"), moneyText(credit.CreditSize)),
+        variable(QStringLiteral("CreditSizeInWords"), AmountInWords(credit.CreditSize)),
+        variable(QStringLiteral("CreditPeriod"), QString::number(credit.CreditPeriod)),
+        variable(QStringLiteral("YearPercent"), QString::number(credit.YearPercent)),
+        variable(QStringLiteral("PaymentDay"), QString::number(credit.PaymentDay)),
+        variable(QStringLiteral("AnnuaText"), moneyText(rows.empty() ? Currency() : rows.front().Annua)),
+        variable(QStringLiteral("CostPercentText"), CostPercentText(cost.PercentThousandths, locale)),
+        variable(QStringLiteral("CostRublesText"), moneyText(cost.Rubles)),
+        variable(QStringLiteral("PenaltyTermsText"), penaltyTermsText(penalties.Store().LoadTerms(creditId))),
+        variable(QStringLiteral("IssueMethodText"), issueMethodText(TCashDeskService(m_facade).Issue(creditId))),
+    };
+    return owning(QStringLiteral("CreditContract"), std::move(data), variables);
+}
+
+TReportData TReportService::ExpenseOrder(int creditId)
+{
+    TCredit credit;
+    credit.SetID(creditId);
+    if (!m_facade.LoadCredit(&credit)) {
+        throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
+    }
+    TCashDeskService cashDesk(m_facade);
+    const std::optional<TExpenseOrder> order = cashDesk.Store().OrderOfCredit(creditId);
+    if (!order) {
+        throw Exception(QStringLiteral("По кредиту %1 расходный кассовый ордер не выписывался: заём выдан безналичным "
+                                       "переводом или внесён без выдачи через кассу.")
+                            .arg(creditId));
+    }
+    std::unique_ptr<TDataSet> row = m_facade.SelectCreditStatement(creditId);
+    TDebtor debtor;
+    debtor.SetID(row->IsEmpty() ? -1 : row->FieldByName(QStringLiteral("DebtorID")).AsInt());
+    m_facade.LoadDebtor(&debtor);
+    TCompany company;
+    if (m_facade.CompanyExists()) {
+        m_facade.LoadCompany(&company);
+    }
+    // "Выдать" whom: the recipient in the dative.
+    const QString recipient = debtor.FullName().simplified();
+    const QStringList variables{
+        variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
+        variable(QStringLiteral("OrderNumber"), QString::number(order->OrderNumber)),
+        variable(QStringLiteral("OrderDateText"), shortDate(order->OrderDate)),
+        variable(QStringLiteral("OrderDateLong"), longDate(order->OrderDate)),
+        variable(QStringLiteral("AmountText"), moneyText(order->Amount)),
+        variable(QStringLiteral("AmountInWords"), AmountInWords(order->Amount)),
+        variable(QStringLiteral("DebtorNameDativ"), m_padeg ? m_padeg->GetFIOPadegFSAS(recipient, 3) : recipient),
+        variable(QStringLiteral("ContractNumber"), credit.ContractNumber),
+        variable(QStringLiteral("ContractDateText"), shortDate(credit.ContractDate)),
+        variable(QStringLiteral("PassportText"), passportText(debtor)),
+        variable(QStringLiteral("BossName"), printedName(company.BossName)),
+        variable(QStringLiteral("ChiefAccountantName"), printedName(ChiefAccountantNameForPrinting())),
+        variable(QStringLiteral("CashierName"), printedName(CashierNameForPrinting())),
+    };
+    return owning(QStringLiteral("ExpenseOrder"), nullptr, variables);
+}
+
+TReportData TReportService::CashDay(TDateTime day)
+{
+    const QList<TCashDayEntry> entries = TCashDeskService(m_facade).CashDay(day);
+    Currency received, issued, reversed;
+    int receipts = 0, expenses = 0;
+    for (const TCashDayEntry &e : entries) {
+        if (e.Type == TCashDayEntry::Receipt) {
+            received += e.Amount;
+            ++receipts;
+        } else if (e.Type == TCashDayEntry::Expense) {
+            issued += e.Amount;
+            ++expenses;
+        } else {
+            reversed += e.Amount;
+        }
+    }
+    std::unique_ptr<TDataSet> rows = TPenaltyStore(m_facade.Connection).NumberedRows(int(entries.size()));
+    const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TCashDayEntry &)> value) {
+        rows->AddDerivedColumn(
+            QString::fromLatin1(name), kind, [entries, value](const TDataSet::Rows &read, const TDataSet &) {
+                std::vector<TFieldValue> values;
+                values.reserve(read.size());
+                for (size_t i = 0; i < read.size(); ++i) {
+                    values.push_back(i < size_t(entries.size()) ? value(entries.at(qsizetype(i))) : TFieldValue());
+                }
+                return values;
+            });
+    };
+    const auto text = [](const QString &value) { return TFieldValue(TFieldValue::Storage(value)); };
+    column("Section", FieldKind::Integer,
+           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(qint64(e.Type))); });
+    column("SectionTitle", FieldKind::String, [text](const TCashDayEntry &e) {
+        switch (e.Type) {
+        case TCashDayEntry::Receipt:
+            return text(QStringLiteral("Приходные кассовые ордера"));
+        case TCashDayEntry::Expense:
+            return text(QStringLiteral("Расходные кассовые ордера"));
+        default:
+            return text(QStringLiteral("Сторнированные приходные ордера (в итоги не входят)"));
+        }
+    });
+    column("DocumentKind", FieldKind::String, [text](const TCashDayEntry &e) {
+        return text(e.Type == TCashDayEntry::Expense ? QStringLiteral("РКО") : QStringLiteral("ПКО"));
+    });
+    column("OrderNumber", FieldKind::Integer,
+           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(qint64(e.OrderNumber))); });
+    column("OrderMoment", FieldKind::DateTime,
+           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(e.Moment)); });
+    column("OrderTime", FieldKind::String, [text](const TCashDayEntry &e) {
+        return text(DateTimeToQDateTime(e.Moment).time().toString(QStringLiteral("HH:mm")));
+    });
+    column("Person", FieldKind::String, [text](const TCashDayEntry &e) { return text(e.Person); });
+    column("Basis", FieldKind::String, [text](const TCashDayEntry &e) {
+        const QString contract =
+            QStringLiteral("по договору № %1 от %2").arg(e.ContractNumber, shortDate(e.ContractDate));
+        switch (e.Type) {
+        case TCashDayEntry::Receipt:
+            return text(QStringLiteral("погашение займа ") + contract);
+        case TCashDayEntry::Expense:
+            return text(QStringLiteral("выдача займа ") + contract);
+        default:
+            return text(
+                QStringLiteral("ПКО от %1 %2; причина: %3").arg(shortDate(e.Moment), contract, e.Reason.trimmed()));
+        }
+    });
+    column("Received", FieldKind::Money, [](const TCashDayEntry &e) {
+        return TFieldValue(TFieldValue::Storage(e.Type == TCashDayEntry::Receipt ? e.Amount : Currency()));
+    });
+    column("Issued", FieldKind::Money, [](const TCashDayEntry &e) {
+        return TFieldValue(TFieldValue::Storage(e.Type == TCashDayEntry::Expense ? e.Amount : Currency()));
+    });
+    column("Amount", FieldKind::Money,
+           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(e.Amount)); });
+    rows->Open();
+    const QStringList variables{
+        variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
+        variable(QStringLiteral("ReportDate"), longDate(DateOf(day))),
+        variable(QStringLiteral("ReceiptCount"), QString::number(receipts)),
+        variable(QStringLiteral("ExpenseCount"), QString::number(expenses)),
+        variable(QStringLiteral("TotalReceived"), moneyText(received)),
+        variable(QStringLiteral("TotalIssued"), moneyText(issued)),
+        variable(QStringLiteral("TotalDifference"), moneyText(received - issued)),
+        variable(QStringLiteral("TotalReversed"), moneyText(reversed)),
+        variable(QStringLiteral("ChiefAccountantName"), printedName(ChiefAccountantNameForPrinting())),
+        variable(QStringLiteral("CashierName"), printedName(CashierNameForPrinting())),
+    };
+    return owning(QStringLiteral("CashDayReport"), std::move(rows), variables, true);
 }
 
 std::unique_ptr<report::TReport> TReportService::Prepare(TReportManager &reports, const TReportData &data,

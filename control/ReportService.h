@@ -94,7 +94,20 @@ public:
     // of the penalty, to hand to the borrower.
     TReportData PenaltyStatement(int creditId, TDateTime now);
 
+    // "Договор займа": the full cost boxed on the first page, the parties, the terms and the
+    // schedule as its appendix.
+    TReportData CreditContract(int creditId);
+    // The expense cash order of a credit issued in cash.
+    TReportData ExpenseOrder(int creditId);
+    // "Кассовый отчёт за день": the day's receipt and expense orders, the totals and the receipts
+    // undone that day.
+    TReportData CashDay(TDateTime day);
+
     QString CompanyNameForReport();
+    // Who signs the cash documents as the cashier: the name in the company settings. The one
+    // place that decides it.
+    QString CashierNameForPrinting();
+    QString ChiefAccountantNameForPrinting();
     static QString MonthNameInPrepositional(int month);
     QString MonthPaymentForecastText(int month, int year);
     QString MonthPaymentRealityText(int month, int year);

@@ -160,6 +160,28 @@ void TSystemController::PrintCreditSchedule(int creditId)
     ShowReport(ReportService().CreditSchedule(creditId));
 }
 
+void TSystemController::PrintCreditContract(int creditId)
+{
+    TOperationGuard busy(*this);
+    ShowReport(ReportService().CreditContract(creditId));
+}
+
+void TSystemController::PrintExpenseOrder(int creditId)
+{
+    TOperationGuard busy(*this);
+    ShowReport(ReportService().ExpenseOrder(creditId));
+}
+
+void TSystemController::BuildCashDayReport()
+{
+    TOperationGuard busy(*this);
+    TDateTime date = Clock::Now();
+    if (!m_dialogs || !m_dialogs->SelectDate(date)) {
+        return;
+    }
+    ShowReport(ReportService().CashDay(date));
+}
+
 void TSystemController::PrintPenaltyStatement(int creditId)
 {
     TOperationGuard busy(*this);

@@ -30,6 +30,7 @@ class TSystemController : public QObject,
                           public ICreditReportInterface,
                           public IPaymentHistoryReportInterface,
                           public ICreditPenaltyInterface,
+                          public ICreditCashDeskInterface,
                           public IDebtorsGameVisitor {
     Q_OBJECT
 public:
@@ -122,6 +123,18 @@ public:
     void BuildAheadStatementReport(int index = -1);
     void BuildRespiteStatementReport(int index = -1);
     void PrintCreditSchedule(int creditId) override;
+    void PrintCreditContract(int creditId) override;
+    void PrintExpenseOrder(int creditId) override;
+    // "Кассовый отчёт за день" for a chosen day, today unless the user picks another.
+    void BuildCashDayReport();
+    // ICreditCashDeskInterface
+    TCreditLimits CreditLimits() override;
+    void SaveCreditLimits(const TCreditLimits &limits) override;
+    TCashDeskStaff CashDeskStaff() override;
+    void SaveCashDeskStaff(const TCashDeskStaff &staff) override;
+    TCreditCost StoredCreditCost(const TCredit &credit) override;
+    std::optional<TCreditIssue> StoredCreditIssue(int creditId) override;
+    void SetNewCreditIssue(TIssueMethod method) override { m_newCreditIssue = method; }
     // ICreditPenaltyInterface
     TPenaltySettings PenaltySettings() override;
     void SavePenaltySettings(const TPenaltySettings &settings) override;
@@ -200,6 +213,8 @@ private:
     ICreditReportInterface *m_creditReports = nullptr;
     // The penalty terms the credit editor handed back for the credit being added.
     std::optional<TPenaltyTerms> m_newCreditTerms;
+    // The way of issue the credit editor handed back for the credit being added.
+    std::optional<TIssueMethod> m_newCreditIssue;
     // Terms set or penalty waived in the credit viewer now open.
     bool m_penaltiesChanged = false;
     IPaymentHistoryReportInterface *m_historyReports = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Backup.h"
+#include "CashDeskStore.h"
+#include "CreditCost.h"
 #include "DomainObjects.h"
 #include "ImportService.h"
 #include "PenaltyService.h"
@@ -41,6 +43,10 @@ class ICreditReportInterface {
 public:
     virtual ~ICreditReportInterface() = default;
     virtual void PrintCreditSchedule(int creditId) = 0;
+    // "Договор займа" of a stored credit, with its schedule as the appendix.
+    virtual void PrintCreditContract(int creditId) { (void)creditId; }
+    // The expense cash order of a stored credit issued in cash.
+    virtual void PrintExpenseOrder(int creditId) { (void)creditId; }
     // The schedule as the editor shows it, saved for a spreadsheet.
     virtual void SaveScheduleForSpreadsheet(const TCredit &credit, const TPaymentSchedule &schedule)
     {
@@ -64,6 +70,23 @@ public:
     virtual void SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms) = 0;
     virtual void WaiveCreditPenalty(int creditId, Currency amount, const QString &reason) = 0;
     virtual void PrintPenaltyStatement(int creditId) = 0;
+};
+
+// What the credit editor and the company settings ask of the cash desk: the limits of rates and of
+// the full cost, the names that sign cash documents, a stored credit's full cost and way of issue.
+class ICreditCashDeskInterface {
+public:
+    virtual ~ICreditCashDeskInterface() = default;
+    virtual TCreditLimits CreditLimits() = 0;
+    // Throws the reason a table is refused.
+    virtual void SaveCreditLimits(const TCreditLimits &limits) = 0;
+    virtual TCashDeskStaff CashDeskStaff() = 0;
+    virtual void SaveCashDeskStaff(const TCashDeskStaff &staff) = 0;
+    // The full cost printed on a stored credit's contract.
+    virtual TCreditCost StoredCreditCost(const TCredit &credit) = 0;
+    virtual std::optional<TCreditIssue> StoredCreditIssue(int creditId) = 0;
+    // The way of issue the editor's choice gives the credit it is adding.
+    virtual void SetNewCreditIssue(TIssueMethod method) = 0;
 };
 
 // The payment dialog's question when an amount runs ahead of the schedule; the answer is a

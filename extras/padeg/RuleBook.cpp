@@ -81,6 +81,13 @@ const Rule *RuleBook::find(NamePart part, std::u32string_view word, Gender gende
                            bool firstOfCompound) const
 {
     const std::vector<Rule> &rules = m_rules[static_cast<std::size_t>(part)];
+    // The rules mostly write е where a name may be spelt with ё ("-ева" declines "Соловьёва"), and
+    // a few write ё itself ("пётр"): a word is looked up as it is spelt and with ё read as е.
+    std::u32string plain(word);
+    for (char32_t &ch : plain) {
+        if (ch == U'ё')
+            ch = U'е';
+    }
 
     for (const Rule &rule : rules) {
         if (!rule.exception || !accepts(filter, rule.gender, gender))
@@ -89,6 +96,16 @@ const Rule *RuleBook::find(NamePart part, std::u32string_view word, Gender gende
             continue;
         for (const std::u32string &test : rule.tests) {
             if (word == test)
+                return &rule;
+        }
+    }
+    for (const Rule &rule : rules) {
+        if (!rule.exception || !accepts(filter, rule.gender, gender))
+            continue;
+        if (rule.firstWordOnly && !firstOfCompound)
+            continue;
+        for (const std::u32string &test : rule.tests) {
+            if (plain == test)
                 return &rule;
         }
     }
@@ -101,7 +118,7 @@ const Rule *RuleBook::find(NamePart part, std::u32string_view word, Gender gende
         if (rule.firstWordOnly && !firstOfCompound)
             continue;
         for (const std::u32string &test : rule.tests) {
-            if (test.size() > bestLength && endsWith(word, test)) {
+            if (test.size() > bestLength && (endsWith(word, test) || endsWith(plain, test))) {
                 best = &rule;
                 bestLength = test.size();
             }

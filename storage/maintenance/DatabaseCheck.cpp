@@ -1,6 +1,7 @@
 #include "DatabaseCheck.h"
 #include "ConnectionTarget.h"
 
+#include "CashDeskStore.h"
 #include "DataAccessFacade.h"
 #include "Penalty.h"
 #include "PenaltyStore.h"
@@ -196,6 +197,28 @@ void checkPenalties(TDataAccessFacade &facade, QStringList &problems)
 
 } // namespace
 
+// The expense orders' counter must stay above every number given, or a number would be given twice.
+// (An order whose credit was deleted by a build that knows no orders is no fault: the cash went out.)
+void checkExpenseOrders(TDataAccessFacade &facade, QStringList &problems)
+{
+    if (!TCashDeskStore(facade.Connection).Present()) {
+        return;
+    }
+    TQuery numbers(facade.Connection,
+                   {QStringLiteral("SELECT (SELECT IfNull(Max(LastNumber), 0) FROM ExpenseOrderCounter) AS last, "
+                                   "(SELECT IfNull(Max(OrderNumber), 0) FROM ExpenseOrders) AS highest")});
+    if (!numbers.Next()) {
+        return;
+    }
+    const qint64 last = numbers.Value("last").AsInteger();
+    const qint64 highest = numbers.Value("highest").AsInteger();
+    if (last < highest) {
+        problems << QStringLiteral("Расходные кассовые ордера: счётчик номеров %1 меньше наибольшего номера ордера %2.")
+                        .arg(last)
+                        .arg(highest);
+    }
+}
+
 QStringList CheckDatabase(const QString &fileName)
 {
     QStringList problems;
@@ -226,6 +249,7 @@ QStringList CheckDatabase(const QString &fileName)
         try {
             checkOnServer(facade, problems);
             checkPenalties(facade, problems);
+            checkExpenseOrders(facade, problems);
         } catch (const Exception &e) {
             problems << e.message();
         }
@@ -258,6 +282,7 @@ QStringList CheckDatabase(const QString &fileName)
             }
         }
         checkPenalties(facade, problems);
+        checkExpenseOrders(facade, problems);
     } catch (const SQLite::Exception &e) {
         problems << TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what()));
     } catch (const Exception &e) {

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 #include "ConnectionTarget.h"
 
+#include "CashDeskStore.h"
 #include "DataAccessFacade.h"
 #include "FieldTable.h"
 #include "Penalty.h"
@@ -270,6 +271,10 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
     }
 
     facade.InsertCredit(debtorId, &credit);
+    // Every demo credit was paid out in cash at ten in the morning of its contract day.
+    TCashDeskStore cashDesk(facade.Connection);
+    cashDesk.InsertOrder(
+        {cashDesk.TakeOrderNumber(), credit.ContractDate + 10.0 / 24, credit.GetID(), credit.CreditSize});
     for (const auto &row : schedule) {
         BulkRows::write(bulk.schedule, ScheduleFields(), credit.GetID(), *row, true);
     }
@@ -368,6 +373,7 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             TPenaltySettings penaltySettings = penaltyStore.LoadSettings();
             penaltySettings.DefaultRateHundredths = 2000;
             penaltyStore.SaveSettings(penaltySettings);
+            TCashDeskStore(facade.Connection).Ensure();
             // The whole office is one transaction: every operation below joins it.
             TTransaction transaction(facade.Connection);
             // On a file the indexes are built once from the finished tables rather than grown row by
@@ -401,6 +407,7 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             company.CompanyName = u("ООО «Микрозайм Тарнвик»");
             company.BossName = u("Кузнецова Ирина Сергеевна");
             facade.InsertCompany(&company);
+            TCashDeskStore(facade.Connection).SaveStaff({u("Смирнова Ольга Викторовна"), u("Петрова Анна Игоревна")});
             {
                 // What the payment trigger would have made: the sum of each credit's payments, and
                 // receipt numbers in the order the payments were written (the keys of a new file have

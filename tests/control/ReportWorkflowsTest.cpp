@@ -62,6 +62,8 @@ protected:
         write(QStringLiteral("PaymentHistoryReport"), probe(QStringLiteral("<end>"), QStringLiteral("[PaymentSum]")));
         write(QStringLiteral("PaymentReport"),
               probe(QStringLiteral("<[OrderNumber]|[Total]|[PaymentInWords]|[DebtorNameGenetiv]>")));
+        write(QStringLiteral("ExpenseOrder"),
+              probe(QStringLiteral("<[OrderNumber]|[AmountInWords]|[DebtorNameDativ]>")));
         manager = std::make_unique<TReportManager>(programDir.path());
     }
 
@@ -518,9 +520,14 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
         return true;
     };
     controller->AddCredit();
-    ASSERT_EQ(views.reports.size(), 1u);
+    // The schedule to sign, then the expense order the cash leaves the desk on (the contract is
+    // only offered, and the question was answered "no").
+    ASSERT_EQ(views.reports.size(), 2u);
     EXPECT_EQ(views.reports[0].name, QStringLiteral("CreditPaymentGraphReport"));
     EXPECT_TRUE(views.reports[0].pages[0].contains(QStringLiteral("<К-1>")));
+    EXPECT_EQ(views.reports[1].name, QStringLiteral("ExpenseOrder"));
+    EXPECT_TRUE(views.reports[1].pages[0].startsWith(QStringLiteral("<1|Одна тысяча двести рублей 00 копеек|")))
+        << views.reports[1].pages[0].toStdString();
 
     ICreditReportInterface *fromEditor = nullptr;
     views.creditEditor = [&](TDebtor *, TCredit *, ICreditReportInterface *reports, TCreditEditorMode,
@@ -538,9 +545,9 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
         return true;
     };
     controller->MakeCreditPayment(0);
-    ASSERT_EQ(views.reports.size(), 2u);
-    EXPECT_EQ(views.reports[1].name, QStringLiteral("PaymentReport"));
-    EXPECT_EQ(summaryOf(1), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова"));
+    ASSERT_EQ(views.reports.size(), 3u);
+    EXPECT_EQ(views.reports[2].name, QStringLiteral("PaymentReport"));
+    EXPECT_EQ(summaryOf(2), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова"));
 }
 
 TEST_P(ReportWorkflowsTest, BrokenTemplateEndsWithAMessageNamingTheFile)

@@ -72,6 +72,15 @@ TEST(ReportCommandTest, WritesThePdfOrSaysWhatIsWrong)
           QStringLiteral("--credit"), QStringLiteral("1"), QStringLiteral("--pdf"), pdf},
          1,
          "Кредит 1 не принадлежит должнику 2."},
+        {"expense order of an unknown credit",
+         {db, QStringLiteral("ExpenseOrder"), QStringLiteral("--credit"), QStringLiteral("9999"),
+          QStringLiteral("--pdf"), pdf},
+         1,
+         "Кредит 9999 не существует."},
+        {"cash day without its date",
+         {db, QStringLiteral("CashDayReport"), QStringLiteral("--pdf"), pdf},
+         2,
+         "нужен параметр --date"},
         {"missing database",
          {dir.filePath(QStringLiteral("none.qdb")), QStringLiteral("Statistics"), QStringLiteral("--pdf"), pdf},
          1,
@@ -95,6 +104,20 @@ TEST(ReportCommandTest, WritesThePdfOrSaysWhatIsWrong)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.read(5), QByteArray("%PDF-"));
+    file.close();
+
+    // The cash desk's papers: the contract and the expense order of a credit, the cashier's day.
+    const QStringList papers[] = {
+        {QStringLiteral("CreditContract"), QStringLiteral("--credit"), QStringLiteral("1")},
+        {QStringLiteral("ExpenseOrder"), QStringLiteral("--credit"), QStringLiteral("1")},
+        {QStringLiteral("CashDayReport"), QStringLiteral("--date"), QStringLiteral("2009-05-11")}};
+    for (const QStringList &paper : papers) {
+        QFile::remove(pdf);
+        const TToolRun written =
+            runTool(QStringList{db} + paper + QStringList{QStringLiteral("--now"), now, QStringLiteral("--pdf"), pdf});
+        EXPECT_EQ(written.exitCode, 0) << paper.join(u' ').toStdString() << ": " << written.err.toStdString();
+        EXPECT_TRUE(QFile::exists(pdf)) << paper.join(u' ').toStdString();
+    }
 }
 
 } // namespace

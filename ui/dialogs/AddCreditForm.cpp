@@ -1,5 +1,6 @@
 #include "AddCreditForm.h"
 
+#include "CashDeskService.h"
 #include "ConstraintedEdit.h"
 #include "CreditHeader.h"
 #include "ErrorBox.h"
@@ -11,6 +12,7 @@
 #include "WaivePenaltyForm.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -47,6 +49,19 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
         }
     });
     connect(MakeRespiteAction, &QAction::triggered, this, &TAddCreditForm::MakeRespiteActionExecute);
+    PrintContractAction = DialogAction(this, "PrintContractAction", QStringLiteral("Договор займа"), QKeySequence());
+    connect(PrintContractAction, &QAction::triggered, this, [this] {
+        if (m_reports && m_credit) {
+            m_reports->PrintCreditContract(m_credit->GetID());
+        }
+    });
+    PrintExpenseOrderAction =
+        DialogAction(this, "PrintExpenseOrderAction", QStringLiteral("Расходный ордер"), QKeySequence());
+    connect(PrintExpenseOrderAction, &QAction::triggered, this, [this] {
+        if (m_reports && m_credit) {
+            m_reports->PrintExpenseOrder(m_credit->GetID());
+        }
+    });
     SaveForSpreadsheetAction =
         DialogAction(this, "SaveForSpreadsheetAction", QStringLiteral("Сохранить в Excel..."), QKeySequence());
     connect(SaveForSpreadsheetAction, &QAction::triggered, this, [this] {
@@ -124,6 +139,7 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
                         CreditPeriodEdit,
                         YearPercentEdit,
                         PaymentDayEdit,
+                        IssueMethodBox,
                         ScheduleListView,
                         print,
                         ok,
@@ -217,6 +233,13 @@ QWidget *TAddCreditForm::createTermsBox()
         ++row;
     }
     grid->addWidget(PaymentDayLabel, row, 1);
+    ++row;
+    IssueMethodBox = new QComboBox(box);
+    IssueMethodBox->setObjectName(QStringLiteral("IssueMethodBox"));
+    IssueMethodBox->addItem(QStringLiteral("наличными"), static_cast<int>(TIssueMethod::Cash));
+    IssueMethodBox->addItem(QStringLiteral("безналичным переводом"), static_cast<int>(TIssueMethod::Transfer));
+    grid->addWidget(RowLabel(QStringLiteral("Выдача:"), IssueMethodBox, box), row, 0);
+    grid->addWidget(IssueMethodBox, row, 1);
     return box;
 }
 
@@ -320,12 +343,15 @@ QWidget *TAddCreditForm::createScheduleBox()
     TotalToRepayLabel = makeTotal("TotalToRepayLabel", QStringLiteral("Всего к возврату:"));
     OverpaymentLabel = makeTotal("OverpaymentLabel", QStringLiteral("Переплата:"));
     LastDueDateLabel = makeTotal("LastDueDateLabel", QStringLiteral("Последний платёж:"));
+    CreditCostLabel = makeTotal("CreditCostLabel", QStringLiteral("ПСК:"));
     totals->addStretch();
     layout->addLayout(totals);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ActionButton(PrintAction, box));
     buttons->addWidget(ActionButton(SaveForSpreadsheetAction, box));
+    buttons->addWidget(ActionButton(PrintContractAction, box));
+    buttons->addWidget(ActionButton(PrintExpenseOrderAction, box));
     buttons->addStretch();
     RespiteDescriptionLabel = GreyNote(QStringLiteral("Отсрочку можно создавать только на один месяц за раз."), box);
     RespiteDescriptionLabel->setObjectName(QStringLiteral("RespiteDescriptionLabel"));
@@ -354,6 +380,9 @@ bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInte
     m_reports = reports;
     m_mode = mode;
     m_header->ShowDebtor(*debtor);
+    if (CashDesk) {
+        m_limits = CashDesk->CreditLimits();
+    }
     if (!schedule->IsEmpty()) {
         fillSchedule();
     }
@@ -392,6 +421,9 @@ void TAddCreditForm::applyMode()
         MainInfoLabel->setText(QStringLiteral("Введите условия кредита."));
         SecondaryInfoLabel->setText(QStringLiteral("График выплат будет создан автоматически."));
         PrintAction->setVisible(false);
+        PrintContractAction->setVisible(false);
+        PrintExpenseOrderAction->setVisible(false);
+        IssueMethodBox->setVisible(CashDesk != nullptr);
         ContractDatePicker->setDate(DateTimeToDate(Clock::Today()));
     } else if (m_mode == TCreditEditorMode::View) {
         setWindowTitle(QStringLiteral("Просмотр кредита"));
@@ -403,6 +435,19 @@ void TAddCreditForm::applyMode()
         }
         // Printing needs the controller's reports; without them the command is not offered at all.
         PrintAction->setVisible(m_reports != nullptr);
+        // Only money paid out in cash went through an expense order.
+        bool cash = false;
+        IssueMethodBox->setEnabled(false);
+        IssueMethodBox->setVisible(false);
+        if (CashDesk) {
+            if (const std::optional<TCreditIssue> issue = CashDesk->StoredCreditIssue(m_credit->GetID())) {
+                cash = issue->Method == TIssueMethod::Cash;
+                IssueMethodBox->setCurrentIndex(IssueMethodBox->findData(static_cast<int>(issue->Method)));
+                IssueMethodBox->setVisible(true);
+            }
+        }
+        PrintContractAction->setVisible(m_reports != nullptr && CashDesk != nullptr);
+        PrintExpenseOrderAction->setVisible(m_reports != nullptr && cash);
     }
 }
 
@@ -462,7 +507,8 @@ void TAddCreditForm::AnyCreditEditChange()
     // looking valid.
     const bool valid = Validate() && TCreditInput::Store(inputTexts(), m_credit);
     for (QWidget *shown : {static_cast<QWidget *>(ScheduleListView), static_cast<QWidget *>(TotalToRepayLabel),
-                           static_cast<QWidget *>(OverpaymentLabel), static_cast<QWidget *>(LastDueDateLabel)}) {
+                           static_cast<QWidget *>(OverpaymentLabel), static_cast<QWidget *>(LastDueDateLabel),
+                           static_cast<QWidget *>(CreditCostLabel)}) {
         shown->setEnabled(valid);
     }
     if (!valid) {
@@ -477,6 +523,35 @@ void TAddCreditForm::AnyCreditEditChange()
             ErrorsInfoLabel->setText(capProblem);
         }
     }
+    const QString limit = limitProblem();
+    if (!limit.isEmpty()) {
+        ErrorsInfoLabel->setText(limit);
+    }
+}
+
+QString TAddCreditForm::limitProblem() const
+{
+    if (!CashDesk || !m_credit || !m_schedule || m_schedule->IsEmpty()) {
+        return QString();
+    }
+    return TCashDeskService::LimitProblem(*m_credit, *m_schedule, m_limits);
+}
+
+TIssueMethod TAddCreditForm::IssueMethod() const
+{
+    return static_cast<TIssueMethod>(IssueMethodBox->currentData().toInt());
+}
+
+void TAddCreditForm::showCreditCost()
+{
+    if (!m_credit || !m_schedule || m_schedule->IsEmpty()) {
+        CreditCostLabel->setText(QStringLiteral("—"));
+        return;
+    }
+    // A stored credit shows the cost its contract states; a new one the cost of the schedule shown.
+    const TCreditCost cost = m_mode == TCreditEditorMode::View && CashDesk ? CashDesk->StoredCreditCost(*m_credit)
+                                                                           : FullCreditCost(*m_credit, *m_schedule);
+    CreditCostLabel->setText(CostText(cost));
 }
 
 void TAddCreditForm::fillSchedule()
@@ -489,6 +564,7 @@ void TAddCreditForm::fillSchedule()
     OverpaymentLabel->setText(any ? totals.Overpayment.toCurrencyString(locale) : QStringLiteral("—"));
     LastDueDateLabel->setText(any ? locale.toString(DateTimeToDate(totals.LastDueDate), QLocale::ShortFormat)
                                   : QStringLiteral("—"));
+    showCreditCost();
     MakeRespiteActionUpdate();
 }
 
@@ -552,6 +628,15 @@ void TAddCreditForm::OkActionExecute()
             if (terms) {
                 Penalties->SetNewCreditTerms(*terms);
             }
+        }
+        const QString limit = limitProblem();
+        if (!limit.isEmpty()) {
+            ErrorsInfoLabel->setText(limit);
+            ShakeWithActionDisabled(OkAction);
+            return;
+        }
+        if (CashDesk) {
+            CashDesk->SetNewCreditIssue(IssueMethod());
         }
     }
     accept();

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QAction;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -31,6 +32,9 @@ public:
                  TPaymentSchedule *schedule);
     // The penalty side of the controller; without it the penalty box is not shown.
     ICreditPenaltyInterface *Penalties = nullptr;
+    // The cash desk side: the limits a new credit must keep to, the way of issue, the full cost
+    // of a stored credit and its contract and expense order; without it none of that is shown.
+    ICreditCashDeskInterface *CashDesk = nullptr;
 
     bool Validate();
     void AnyCreditEditChange();
@@ -41,6 +45,11 @@ public:
 
     QLabel *MainInfoLabel, *SecondaryInfoLabel, *PaymentDayLabel, *RespiteDescriptionLabel, *ErrorsInfoLabel;
     QLabel *TotalToRepayLabel, *OverpaymentLabel, *LastDueDateLabel;
+    // The full cost of the credit under the schedule: "20,000 % годовых (11 161,41 ₽)".
+    QLabel *CreditCostLabel;
+    QComboBox *IssueMethodBox;
+    QAction *PrintContractAction, *PrintExpenseOrderAction;
+    TIssueMethod IssueMethod() const;
     QLineEdit *DebtorCodeEdit, *DebtorNameEdit;
     TConstraintedEdit *ContractNumberEdit, *CreditSizeEdit, *CreditPeriodEdit, *YearPercentEdit, *PaymentDayEdit;
     QDateEdit *ContractDatePicker;
@@ -80,6 +89,10 @@ private:
     TCreditHeader *m_header = nullptr;
     QWidget *m_penaltyBox = nullptr;
     TPenaltySettings m_penaltySettings;
+    TCreditLimits m_limits;
+    // Why the typed credit breaks a limit of the rate or the full cost; empty when it does not.
+    QString limitProblem() const;
+    void showCreditCost();
 };
 
 } // namespace quorvan

@@ -1,5 +1,6 @@
 #include "CompanySettingsForm.h"
 
+#include "CashDeskService.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
 #include "FormParts.h"
@@ -9,9 +10,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace quorvan {
@@ -25,7 +28,7 @@ TCompanySettingsForm::TCompanySettingsForm(QWidget *parent) : QDialog(parent)
     QAction *ok = DialogAction(this, "OkAction", QStringLiteral("Сохранить"), QKeySequence(Qt::Key_Return));
     QAction *cancel = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
     connect(ok, &QAction::triggered, this, [this] {
-        if (savePenalties()) {
+        if (savePenalties() && saveCashDesk()) {
             accept();
         }
     });
@@ -73,6 +76,7 @@ TCompanySettingsForm::TCompanySettingsForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(penalties);
     m_penaltyBox = penalties;
     penalties->setVisible(false);
+    layout->addWidget(createCashDeskBox());
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ActionButton(ok, this));
@@ -106,12 +110,127 @@ bool TCompanySettingsForm::Execute(TCompany *company)
                                       .arg(caps.join(QStringLiteral("; "))));
         adjustSize();
     }
+    m_cashDeskBox->setVisible(CashDesk != nullptr);
+    if (CashDesk) {
+        const TCashDeskStaff staff = CashDesk->CashDeskStaff();
+        ChiefAccountantEdit->setText(staff.ChiefAccountant);
+        CashierEdit->setText(staff.Cashier);
+        const TCreditLimits limits = CashDesk->CreditLimits();
+        const auto fill = [](QTableWidget *table, const TCashDeskService::TTypedRows &rows) {
+            table->setRowCount(int(rows.size()));
+            for (int r = 0; r < rows.size(); ++r) {
+                table->setItem(r, 0, new QTableWidgetItem(rows[r].first));
+                table->setItem(r, 1, new QTableWidgetItem(rows[r].second));
+            }
+        };
+        fill(DailyRateCapsTable, TCashDeskService::DailyRateRows(limits));
+        fill(MarketLimitsTable, TCashDeskService::MarketLimitRows(limits));
+        adjustSize();
+    }
     CentreOverParent(this);
     if (exec() != QDialog::Accepted) {
         return false;
     }
     company->CompanyName = CompanyNameEdit->text();
     company->BossName = BossNameEdit->text();
+    return true;
+}
+
+QWidget *TCompanySettingsForm::createCashDeskBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("Касса и пределы займов:"), this);
+    auto *grid = new QGridLayout(box);
+    ChiefAccountantEdit = new QLineEdit(box);
+    ChiefAccountantEdit->setObjectName(QStringLiteral("ChiefAccountantEdit"));
+    ChiefAccountantEdit->setMaxLength(200);
+    CashierEdit = new QLineEdit(box);
+    CashierEdit->setObjectName(QStringLiteral("CashierEdit"));
+    CashierEdit->setMaxLength(200);
+    grid->addWidget(RowLabel(QStringLiteral("ФИО главного бухгалтера:"), ChiefAccountantEdit, box), 0, 0);
+    grid->addWidget(ChiefAccountantEdit, 0, 1);
+    grid->addWidget(RowLabel(QStringLiteral("ФИО кассира:"), CashierEdit, box), 1, 0);
+    grid->addWidget(CashierEdit, 1, 1);
+    const auto table = [box, grid](const char *name, const QString &caption, const QString &dateTitle,
+                                   const QString &valueTitle, int row) {
+        auto *widget = new QTableWidget(0, 2, box);
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setHorizontalHeaderLabels({dateTitle, valueTitle});
+        widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        widget->verticalHeader()->setVisible(false);
+        widget->setMinimumHeight(90);
+        auto *label = new QLabel(caption, box);
+        label->setBuddy(widget);
+        label->setWordWrap(true);
+        widget->setAccessibleName(caption);
+        auto *add = new QPushButton(QStringLiteral("Добавить строку"), box);
+        add->setAccessibleName(caption + QStringLiteral(" — добавить строку"));
+        auto *remove = new QPushButton(QStringLiteral("Удалить строку"), box);
+        remove->setAccessibleName(caption + QStringLiteral(" — удалить строку"));
+        // The new row is typed into at once: its date cell is open for editing.
+        QObject::connect(add, &QPushButton::clicked, widget, [widget] {
+            const int row = widget->rowCount();
+            widget->insertRow(row);
+            widget->setItem(row, 0, new QTableWidgetItem);
+            widget->setItem(row, 1, new QTableWidgetItem);
+            widget->setCurrentCell(row, 0);
+            widget->setFocus();
+            widget->editItem(widget->item(row, 0));
+        });
+        QObject::connect(remove, &QPushButton::clicked, widget, [widget] {
+            if (widget->currentRow() >= 0) {
+                widget->removeRow(widget->currentRow());
+            }
+        });
+        grid->addWidget(label, row, 0, 1, 2);
+        grid->addWidget(widget, row + 1, 0, 1, 2);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(add);
+        buttons->addWidget(remove);
+        grid->addLayout(buttons, row + 2, 0, 1, 2);
+        return widget;
+    };
+    DailyRateCapsTable = table("DailyRateCapsTable", QStringLiteral("Предельная ставка по договорам с даты:"),
+                               QStringLiteral("Действует с"), QStringLiteral("Ставка, % в день"), 2);
+    MarketLimitsTable =
+        table("MarketLimitsTable", QStringLiteral("Рыночный предел ПСК по кварталам (из сведений Банка России):"),
+              QStringLiteral("Квартал с"), QStringLiteral("Предел ПСК, % годовых"), 5);
+    CashDeskErrorLabel = ErrorLine(box);
+    CashDeskErrorLabel->setObjectName(QStringLiteral("CashDeskErrorLabel"));
+    grid->addWidget(CashDeskErrorLabel, 8, 0, 1, 2);
+    m_cashDeskBox = box;
+    box->setVisible(false);
+    return box;
+}
+
+bool TCompanySettingsForm::saveCashDesk()
+{
+    if (!CashDesk) {
+        return true;
+    }
+    const auto rows = [](const QTableWidget *table) {
+        TCashDeskService::TTypedRows typed;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QTableWidgetItem *date = table->item(r, 0);
+            const QTableWidgetItem *value = table->item(r, 1);
+            typed.append({date ? date->text() : QString(), value ? value->text() : QString()});
+        }
+        return typed;
+    };
+    QString error;
+    const std::optional<TCreditLimits> limits =
+        TCashDeskService::ParseLimits(rows(DailyRateCapsTable), rows(MarketLimitsTable), &error);
+    if (!limits) {
+        CashDeskErrorLabel->setText(error);
+        return false;
+    }
+    try {
+        CashDesk->SaveCreditLimits(*limits);
+        CashDesk->SaveCashDeskStaff({ChiefAccountantEdit->text(), CashierEdit->text()});
+    } catch (const Exception &e) {
+        CashDeskErrorLabel->setText(e.message());
+        return false;
+    }
     return true;
 }
 

@@ -4,12 +4,14 @@
 
 class QLabel;
 class QLineEdit;
+class QTableWidget;
 class QWidget;
 
 namespace quorvan {
 
 class TCompany;
 class ICreditPenaltyInterface;
+class ICreditCashDeskInterface;
 
 // "Сведения о фирме": the company name and the boss's full name printed on the statements.
 class TCompanySettingsForm : public QDialog {
@@ -25,9 +27,19 @@ public:
     ICreditPenaltyInterface *Penalties = nullptr;
     QLineEdit *DefaultPenaltyRateEdit, *DefaultGraceDaysEdit, *MaxPenaltyRateEdit;
     QLabel *PenaltyCapsLabel, *PenaltyErrorLabel;
+    // Who signs the cash documents and the law's limits of a new credit, shown when the controller
+    // lends its cash desk side.
+    ICreditCashDeskInterface *CashDesk = nullptr;
+    QLineEdit *ChiefAccountantEdit, *CashierEdit;
+    QTableWidget *DailyRateCapsTable, *MarketLimitsTable;
+    QLabel *CashDeskErrorLabel;
 
 private:
     QWidget *m_penaltyBox = nullptr;
+    QWidget *m_cashDeskBox = nullptr;
+    QWidget *createCashDeskBox();
+    // Stores the names and the limit tables; false with the reason shown when they are refused.
+    bool saveCashDesk();
     // Stores the penalty fields; false with the reason shown when they are refused.
     bool savePenalties();
 };

@@ -45,6 +45,7 @@ bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, I
 {
     TAddCreditForm form(m_parent);
     form.Penalties = Penalties;
+    form.CashDesk = CashDesk;
     return form.Execute(debtor, credit, reports, mode, schedule);
 }
 
@@ -59,6 +60,7 @@ bool TControllerDialogs::ExecuteCompanySettings(TCompany *company)
 {
     TCompanySettingsForm form(m_parent);
     form.Penalties = Penalties;
+    form.CashDesk = CashDesk;
     return form.Execute(company);
 }
 

@@ -58,6 +58,8 @@ public:
 
     // The penalty side of the controller for the credit editor; lent by the application.
     ICreditPenaltyInterface *Penalties = nullptr;
+    // The cash desk side of the controller for the credit editor and the company settings.
+    ICreditCashDeskInterface *CashDesk = nullptr;
     // Where the about box's links lead; the deployment's settings.
     QString MakerSite;
     QString DevelopersMail;

@@ -51,6 +51,7 @@ public:
         *BuildRespiteStatementReportAction, *MakeCreditPaymentAction, *BuildAllInsolventReportAction,
         *BuildPaymentsForDateReport, *BuildStatisticsReportAction, *OpenMapAction, *PlayGameAction,
         *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
+    QAction *BuildCashDayReportAction;
     QAction *BuildPortfolioAtRiskReportAction, *SaveDebtorsForSpreadsheetAction, *SaveCreditsForSpreadsheetAction;
     QList<QAction *> ExportTableActions;
     QAction *ImportDebtorsAndCreditsAction;

@@ -136,6 +136,8 @@ void TMainForm::createActions()
     BuildPortfolioAtRiskReportAction =
         action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
                [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
+    BuildCashDayReportAction = action("BuildCashDayReportAction", QStringLiteral("Кассовый отчёт за день..."),
+                                      [](TSystemController &c) { c.BuildCashDayReport(); });
     ImportDebtorsAndCreditsAction =
         action("ImportDebtorsAndCreditsAction", QStringLiteral("Импорт должников и кредитов..."),
                [](TSystemController &c) { c.ImportDebtorsAndCredits(); });
@@ -216,6 +218,7 @@ void TMainForm::createMenus()
     reports->addAction(BuildStatisticsReportAction);
     reports->addAction(BuildMonthForecastReportAction);
     reports->addAction(BuildPortfolioAtRiskReportAction);
+    reports->addAction(BuildCashDayReportAction);
     reports->addSeparator();
     QMenu *statements = reports->addMenu(QStringLiteral("Заявления"));
     statements->addAction(BuildAheadStatementReportAction);

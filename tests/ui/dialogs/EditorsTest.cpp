@@ -11,6 +11,7 @@
 #include "KeyTyping.h"
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 
@@ -197,6 +198,58 @@ TEST_F(EditorsTest, CreditEditorBuildsTheScheduleWhileTyping)
     EXPECT_EQ(schedule.Count(), 12);
     EXPECT_EQ(credit.FullMustBePaymentSum, schedule.GetAnnuaSum());
     EXPECT_EQ(form.TotalToRepayLabel->text(), schedule.GetAnnuaSum().toCurrencyString());
+}
+
+// The cash desk as the editor sees it: the daily cap from the start of 2009, nothing stored.
+class FakeCashDesk : public ICreditCashDeskInterface {
+public:
+    TCreditLimits CreditLimits() override
+    {
+        TCreditLimits limits;
+        limits.DailyRateCaps = {{DateToDateTime(QDate(2009, 1, 1)), 80}};
+        return limits;
+    }
+    void SaveCreditLimits(const TCreditLimits &) override {}
+    TCashDeskStaff CashDeskStaff() override { return {}; }
+    void SaveCashDeskStaff(const TCashDeskStaff &) override {}
+    TCreditCost StoredCreditCost(const TCredit &) override { return {}; }
+    std::optional<TCreditIssue> StoredCreditIssue(int) override { return std::nullopt; }
+    void SetNewCreditIssue(TIssueMethod method) override { Issue = method; }
+    std::optional<TIssueMethod> Issue;
+};
+
+TEST_F(EditorsTest, CreditEditorShowsTheFullCostLiveAndRefusesARateOverTheCap)
+{
+    TDebtor debtor;
+    debtor.SetID(3);
+    TCredit credit;
+    TPaymentSchedule schedule;
+    FakeCashDesk cashDesk;
+    TAddCreditForm form;
+    form.CashDesk = &cashDesk;
+    whenShown<TAddCreditForm>(&form, [](TAddCreditForm &f) {
+        typeTerms(f, QStringLiteral("10")); // every payment a month after the one before, from 10.03.2009
+        EXPECT_EQ(f.CreditCostLabel->text(), QStringLiteral("20,000 % годовых (11\u00A0161,41\u00A0₽)"));
+        QTest::keyClick(f.PaymentDayEdit, Qt::Key_Backspace);
+        quorvan::test::TypeText(f.PaymentDayEdit, QStringLiteral("5")); // a short first month costs more
+        EXPECT_NE(f.CreditCostLabel->text(), QStringLiteral("20,000 % годовых (11\u00A0161,41\u00A0₽)"));
+
+        f.YearPercentEdit->clear();
+        quorvan::test::TypeText(f.YearPercentEdit, QStringLiteral("293"));
+        EXPECT_EQ(f.ErrorsInfoLabel->text(), QStringLiteral("Ставка 293 % годовых выше предельной: для договоров с "
+                                                            "01.01.2009 не более 0,80 % в день (292,00 % годовых)."));
+        QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible()) << "refused";
+
+        QTest::keyClick(f.YearPercentEdit, Qt::Key_Backspace);
+        quorvan::test::TypeText(f.YearPercentEdit, QStringLiteral("2"));
+        EXPECT_TRUE(f.ErrorsInfoLabel->text().isEmpty());
+        f.IssueMethodBox->setCurrentIndex(1);
+        QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule));
+    EXPECT_EQ(credit.YearPercent, 292);
+    EXPECT_EQ(cashDesk.Issue, TIssueMethod::Transfer);
 }
 
 TEST_F(EditorsTest, CreditEditorKeyFilters)

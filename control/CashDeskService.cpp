@@ -1,0 +1,176 @@
+#include "CashDeskService.h"
+
+#include "Connection.h"
+#include "DataAccessFacade.h"
+#include "Exceptions.h"
+#include "ScheduleArithmetic.h"
+
+#include <QDate>
+
+namespace quorvan {
+
+TCashDeskService::TCashDeskService(TDataAccessFacade &facade) : m_facade(facade), m_store(facade.Connection) {}
+
+void TCashDeskService::SaveLimits(const TCreditLimits &limits)
+{
+    const QString problem = CreditLimitsProblem(limits);
+    if (!problem.isEmpty()) {
+        throw Exception(problem);
+    }
+    RunRetrying(m_facade.Connection, [&] { m_store.SaveLimits(limits); });
+}
+
+void TCashDeskService::SaveStaff(const TCashDeskStaff &staff)
+{
+    TCashDeskStaff trimmed{staff.ChiefAccountant.simplified(), staff.Cashier.simplified()};
+    RunRetrying(m_facade.Connection, [&] { m_store.SaveStaff(trimmed); });
+}
+
+namespace {
+
+// A decimal with at most `decimals` places ("0,8", "180.5") as a whole count of its last place.
+std::optional<std::int64_t> parseFixed(QString text, int decimals)
+{
+    text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    if (whole.isEmpty() || whole.size() > 6 || fraction.size() > decimals) {
+        return std::nullopt;
+    }
+    for (const QChar c : whole + fraction) {
+        if (!c.isDigit() || c.unicode() > '9') {
+            return std::nullopt;
+        }
+    }
+    fraction = fraction.leftJustified(decimals, QLatin1Char('0'));
+    return (whole + fraction).toLongLong();
+}
+
+QString fixedText(std::int64_t units, int decimals, const QLocale &locale)
+{
+    std::int64_t scale = 1;
+    for (int d = 0; d < decimals; ++d) {
+        scale *= 10;
+    }
+    return QString::number(units / scale) + locale.decimalPoint()
+           + QStringLiteral("%1").arg(units % scale, decimals, 10, QLatin1Char('0'));
+}
+
+std::optional<TDateTime> parseDay(const QString &text)
+{
+    const QDate day = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (!day.isValid()) {
+        return std::nullopt;
+    }
+    return DateToDateTime(day);
+}
+
+} // namespace
+
+std::optional<TCreditLimits> TCashDeskService::ParseLimits(const TTypedRows &dailyRates, const TTypedRows &marketLimits,
+                                                           QString *error)
+{
+    TCreditLimits limits;
+    const auto fail = [error](const QString &text) {
+        if (error) {
+            *error = text;
+        }
+        return std::nullopt;
+    };
+    for (qsizetype i = 0; i < dailyRates.size(); ++i) {
+        const auto &[date, rate] = dailyRates[i];
+        if (date.trimmed().isEmpty() && rate.trimmed().isEmpty()) {
+            continue;
+        }
+        const std::optional<TDateTime> from = parseDay(date);
+        const std::optional<std::int64_t> hundredths = parseFixed(rate, 2);
+        if (!from || !hundredths || *hundredths <= 0 || *hundredths > 10000) {
+            return fail(
+                QStringLiteral("Предельная дневная ставка, строка %1: нужна дата ДД.ММ.ГГГГ и ставка в процентах "
+                               "в день, не больше двух знаков после запятой (например, 0,8).")
+                    .arg(i + 1));
+        }
+        limits.DailyRateCaps.append({*from, int(*hundredths)});
+    }
+    for (qsizetype i = 0; i < marketLimits.size(); ++i) {
+        const auto &[date, limit] = marketLimits[i];
+        if (date.trimmed().isEmpty() && limit.trimmed().isEmpty()) {
+            continue;
+        }
+        const std::optional<TDateTime> from = parseDay(date);
+        const std::optional<std::int64_t> thousandths = parseFixed(limit, 3);
+        if (!from || !thousandths || *thousandths <= 0) {
+            return fail(
+                QStringLiteral("Рыночный предел ПСК, строка %1: нужна дата внутри квартала ДД.ММ.ГГГГ и предел в "
+                               "процентах годовых, не больше трёх знаков после запятой (например, 180,5).")
+                    .arg(i + 1));
+        }
+        limits.MarketLimits.append({QuarterStart(*from), *thousandths});
+    }
+    const QString problem = CreditLimitsProblem(limits);
+    if (!problem.isEmpty()) {
+        return fail(problem);
+    }
+    return limits;
+}
+
+TCashDeskService::TTypedRows TCashDeskService::DailyRateRows(const TCreditLimits &limits, const QLocale &locale)
+{
+    TTypedRows rows;
+    for (const TDailyRateCapRow &row : limits.DailyRateCaps) {
+        rows.append({DateTimeToDate(row.From).toString(QStringLiteral("dd.MM.yyyy")),
+                     fixedText(row.DayRateHundredths, 2, locale)});
+    }
+    return rows;
+}
+
+TCashDeskService::TTypedRows TCashDeskService::MarketLimitRows(const TCreditLimits &limits, const QLocale &locale)
+{
+    TTypedRows rows;
+    for (const TMarketCostLimitRow &row : limits.MarketLimits) {
+        rows.append({DateTimeToDate(row.QuarterFrom).toString(QStringLiteral("dd.MM.yyyy")),
+                     fixedText(row.PercentThousandths, 3, locale)});
+    }
+    return rows;
+}
+
+QString TCashDeskService::LimitProblem(const TCredit &credit, const TPaymentSchedule &schedule,
+                                       const TCreditLimits &limits)
+{
+    return CreditLimitProblem(credit, FullCreditCost(credit, schedule), limits);
+}
+
+std::optional<TExpenseOrder> TCashDeskService::RecordIssue(const TCredit &credit, const TPaymentSchedule &schedule,
+                                                           TIssueMethod method, TDateTime now)
+{
+    m_store.SaveIssue(credit.GetID(), {method, FullCreditCost(credit, schedule)});
+    if (method != TIssueMethod::Cash) {
+        return std::nullopt;
+    }
+    const TExpenseOrder order{m_store.TakeOrderNumber(), now, credit.GetID(), credit.CreditSize};
+    m_store.InsertOrder(order);
+    return order;
+}
+
+TCreditCost TCashDeskService::CreditCost(const TCredit &credit)
+{
+    if (const std::optional<TCreditIssue> issue = m_store.LoadIssue(credit.GetID())) {
+        return issue->Cost;
+    }
+    // Money paid ahead and respites re-plan the schedule: the contract's cost is that of the
+    // schedule its terms gave on the contract date, as it was stored then.
+    TCredit terms;
+    terms.Assign(&credit);
+    TPaymentSchedule original;
+    BuildSchedule(&original, &terms, terms.ContractDate);
+    return FullCreditCost(terms, original);
+}
+
+QList<TCashDayEntry> TCashDeskService::CashDay(TDateTime day)
+{
+    m_facade.EnsurePaymentJournal();
+    return m_store.CashDay(day);
+}
+
+} // namespace quorvan
