@@ -281,18 +281,19 @@ TEST_P(ReportWorkflowsTest, AllInsolventListsEachCreditThatOwesWithTheAmountOver
     controller->UpdateSchedulesDelay();
     controller->BuildAllInsolventReport();
     ASSERT_EQ(views.reports.size(), 2u);
-    // 100,005 + 700 + 250,005 = 1 050,01; rounded one by one they would print 1 050,02.
-    EXPECT_EQ(views.reports[1].pages.join(u'\n').toStdString(), "Smith К-4 01.03.2009 100,01\n"
-                                                                "Ильин К-1 11.01.2009 700,00\n"
-                                                                "Петров К-3 20.02.2009 250,00\n"
+    // 700 + 250,005 + 100,005 = 1 050,01; rounded one by one they would print 1 050,02.
+    EXPECT_EQ(views.reports[1].pages.join(u'\n').toStdString(), "Ильин К-1 11.01.2009 700,00\n"
+                                                                "Петров К-3 20.02.2009 250,01\n"
+                                                                "Smith К-4 01.03.2009 100,00\n"
                                                                 "<Все задолжники на 10.03.2009|   |1 050,01>");
 
     // The amounts come from the rows and payments, in exact money, the same on both engines.
     std::unique_ptr<TDataSet> rows = facade.SelectOverdueCredits(DateToDateTime(QDate(2009, 3, 10)));
     ASSERT_EQ(rows->RecordCount(), 3);
     const int overdue = rows->FieldIndex(QStringLiteral("Overdue"));
-    EXPECT_EQ(rows->Value(0, overdue).AsCurrency(), Currency::fromRaw(1000050));
-    EXPECT_EQ(rows->Value(2, overdue).AsCurrency(), Currency::fromRaw(2500050));
+    EXPECT_EQ(rows->Value(0, overdue).AsCurrency(), Currency::fromRaw(7000000));
+    EXPECT_EQ(rows->Value(1, overdue).AsCurrency(), Currency::fromRaw(2500050));
+    EXPECT_EQ(rows->Value(2, overdue).AsCurrency(), Currency::fromRaw(1000050));
     EXPECT_EQ(facade.SelectOverdueCredits(DateToDateTime(QDate(2009, 3, 2)))->RecordCount(), 3)
         << "Smith's row is overdue the day after it fell due";
     EXPECT_EQ(facade.SelectOverdueCredits(DateToDateTime(QDate(2009, 3, 1)))->RecordCount(), 2) << "not on its day";

@@ -19,10 +19,12 @@ TEST_F(SystemControllerTest, CreationFillsTheWindow)
     ASSERT_NE(views.dataSet, nullptr);
     EXPECT_EQ(views.fileName, path);
     EXPECT_EQ(views.companyName, company.CompanyName);
-    // Ordered by surname: Latin capitals sort before Cyrillic in the stored bytes.
-    EXPECT_EQ(views.shown.Surname, QStringLiteral("Smith"));
+    // Ordered by surname as a Russian reader sorts: Cyrillic first, Latin after it.
+    EXPECT_EQ(views.shown.Surname, QStringLiteral("Иванов"));
     EXPECT_EQ(views.dataSet->Column(views.dataSet->FieldIndex(QStringLiteral("Surname"))).Caption,
               QStringLiteral("Фамилия"));
+    controller->LocateDebtor(views.dataSet, 3);
+    EXPECT_EQ(views.shown.Surname, QStringLiteral("Петров"));
     controller->LocateDebtor(views.dataSet, 1);
     EXPECT_EQ(views.shown.Surname, QStringLiteral("Иванов"));
     EXPECT_EQ(views.shown.City, QStringLiteral("Тула")) << "details completed from the database";
@@ -46,13 +48,13 @@ TEST_F(SystemControllerTest, FiltersReplaceEachOther)
         {"и", {QStringLiteral("Иванов"), QStringLiteral("Ильин")}},
         {"ив", {QStringLiteral("Иванов")}},
         {"ИЛЬ", {QStringLiteral("Ильин")}},
-        {"s", {QStringLiteral("Smith"), QStringLiteral("smirnov")}},
-        {"smi", {QStringLiteral("Smith"), QStringLiteral("smirnov")}},
+        {"s", {QStringLiteral("smirnov"), QStringLiteral("Smith")}},
+        {"smi", {QStringLiteral("smirnov"), QStringLiteral("Smith")}},
         {"я", {QStringLiteral("Яковлев")}},
         {"😀", {}},
         {"",
-         {QStringLiteral("Smith"), QStringLiteral("smirnov"), QStringLiteral("Иванов"), QStringLiteral("Ильин"),
-          QStringLiteral("Петров"), QStringLiteral("Яковлев")}},
+         {QStringLiteral("Иванов"), QStringLiteral("Ильин"), QStringLiteral("Петров"), QStringLiteral("Яковлев"),
+          QStringLiteral("smirnov"), QStringLiteral("Smith")}},
     };
     for (const auto &c : cases) {
         controller->FilterDebtorsByName(QString::fromUtf8(c.typed));
@@ -116,7 +118,7 @@ TEST_F(SystemControllerTest, UpdateKeepsTheCurrentDebtor)
     facade.DeleteDebtorByID(3);
     controller->UpdateDebtors();
     EXPECT_EQ(views.dataSet->RecNo(), 0);
-    EXPECT_EQ(views.shown.Surname, QStringLiteral("Smith"));
+    EXPECT_EQ(views.shown.Surname, QStringLiteral("Абрамов"));
 }
 
 TEST_F(SystemControllerTest, IndexingIsDueAfter24WholeHours)
