@@ -4,6 +4,7 @@
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
 #include "ScheduleArithmetic.h"
+#include "TypedFigures.h"
 
 #include <QDate>
 
@@ -26,48 +27,6 @@ void TCashDeskService::SaveStaff(const TCashDeskStaff &staff)
     RunRetrying(m_facade.Connection, [&] { m_store.SaveStaff(trimmed); });
 }
 
-namespace {
-
-// A decimal with at most `decimals` places ("0,8", "180.5") as a whole count of its last place.
-std::optional<std::int64_t> parseFixed(QString text, int decimals)
-{
-    text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    if (whole.isEmpty() || whole.size() > 6 || fraction.size() > decimals) {
-        return std::nullopt;
-    }
-    for (const QChar c : whole + fraction) {
-        if (!c.isDigit() || c.unicode() > '9') {
-            return std::nullopt;
-        }
-    }
-    fraction = fraction.leftJustified(decimals, QLatin1Char('0'));
-    return (whole + fraction).toLongLong();
-}
-
-QString fixedText(std::int64_t units, int decimals, const QLocale &locale)
-{
-    std::int64_t scale = 1;
-    for (int d = 0; d < decimals; ++d) {
-        scale *= 10;
-    }
-    return QString::number(units / scale) + locale.decimalPoint()
-           + QStringLiteral("%1").arg(units % scale, decimals, 10, QLatin1Char('0'));
-}
-
-std::optional<TDateTime> parseDay(const QString &text)
-{
-    const QDate day = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
-    if (!day.isValid()) {
-        return std::nullopt;
-    }
-    return DateToDateTime(day);
-}
-
-} // namespace
-
 std::optional<TCreditLimits> TCashDeskService::ParseLimits(const TTypedRows &dailyRates, const TTypedRows &marketLimits,
                                                            QString *error)
 {
@@ -83,8 +42,8 @@ std::optional<TCreditLimits> TCashDeskService::ParseLimits(const TTypedRows &dai
         if (date.trimmed().isEmpty() && rate.trimmed().isEmpty()) {
             continue;
         }
-        const std::optional<TDateTime> from = parseDay(date);
-        const std::optional<std::int64_t> hundredths = parseFixed(rate, 2);
+        const std::optional<TDateTime> from = ParseDay(date);
+        const std::optional<std::int64_t> hundredths = ParseFixed(rate, 2);
         if (!from || !hundredths || *hundredths <= 0 || *hundredths > 10000) {
             return fail(
                 QStringLiteral("Предельная дневная ставка, строка %1: нужна дата ДД.ММ.ГГГГ и ставка в процентах "
@@ -98,8 +57,8 @@ std::optional<TCreditLimits> TCashDeskService::ParseLimits(const TTypedRows &dai
         if (date.trimmed().isEmpty() && limit.trimmed().isEmpty()) {
             continue;
         }
-        const std::optional<TDateTime> from = parseDay(date);
-        const std::optional<std::int64_t> thousandths = parseFixed(limit, 3);
+        const std::optional<TDateTime> from = ParseDay(date);
+        const std::optional<std::int64_t> thousandths = ParseFixed(limit, 3);
         if (!from || !thousandths || *thousandths <= 0) {
             return fail(
                 QStringLiteral("Рыночный предел ПСК, строка %1: нужна дата внутри квартала ДД.ММ.ГГГГ и предел в "
@@ -119,8 +78,7 @@ TCashDeskService::TTypedRows TCashDeskService::DailyRateRows(const TCreditLimits
 {
     TTypedRows rows;
     for (const TDailyRateCapRow &row : limits.DailyRateCaps) {
-        rows.append({DateTimeToDate(row.From).toString(QStringLiteral("dd.MM.yyyy")),
-                     fixedText(row.DayRateHundredths, 2, locale)});
+        rows.append({DayText(row.From), FixedText(row.DayRateHundredths, 2, locale)});
     }
     return rows;
 }
@@ -129,8 +87,7 @@ TCashDeskService::TTypedRows TCashDeskService::MarketLimitRows(const TCreditLimi
 {
     TTypedRows rows;
     for (const TMarketCostLimitRow &row : limits.MarketLimits) {
-        rows.append({DateTimeToDate(row.QuarterFrom).toString(QStringLiteral("dd.MM.yyyy")),
-                     fixedText(row.PercentThousandths, 3, locale)});
+        rows.append({DayText(row.QuarterFrom), FixedText(row.PercentThousandths, 3, locale)});
     }
     return rows;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TypedFigures.h"
+
 #include "CashDeskStore.h"
 #include "CreditCost.h"
 #include "DomainObjects.h"
@@ -29,7 +31,7 @@ public:
     // The limit tables as typed, one (date, figure) pair a row, blank rows left out: the daily rates
     // in percent a day with at most two decimals ("0,8"), the market limits in percent a year with
     // at most three ("180,5"), the dates as dd.mm.yyyy. Empty with the reason when a row is not.
-    using TTypedRows = QList<QPair<QString, QString>>;
+    using TTypedRows = quorvan::TTypedRows;
     static std::optional<TCreditLimits> ParseLimits(const TTypedRows &dailyRates, const TTypedRows &marketLimits,
                                                     QString *error);
     // The same rows as the settings window shows them.

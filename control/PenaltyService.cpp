@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace quorvan {
@@ -77,6 +78,54 @@ QString TPenaltyService::CheckCap(const TCredit &credit, const TPaymentSchedule 
     return QStringLiteral("Проценты по кредиту на срок до года (%1 руб.) больше предела в %2 % от суммы кредита "
                           "(%3 руб.), действующего на дату договора: уменьшите ставку или увеличьте срок.")
         .arg((limit - *room).toDisplayString(), RateText(cap->PercentHundredths), limit.toDisplayString());
+}
+
+std::optional<QList<TPenaltyCapRow>> TPenaltyService::ParseCaps(const TTypedRows &rows, QString *error)
+{
+    QList<TPenaltyCapRow> caps;
+    const auto fail = [error](const QString &text) {
+        if (error) {
+            *error = text;
+        }
+        return std::nullopt;
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto &[day, share] = rows[i];
+        if (day.trimmed().isEmpty() && share.trimmed().isEmpty()) {
+            continue;
+        }
+        const std::optional<TDateTime> from = ParseDay(day);
+        const std::optional<std::int64_t> hundredths = ParseFixed(share, 2);
+        if (!from || !hundredths || *hundredths <= 0 || *hundredths > 100000) {
+            return fail(QStringLiteral("Предел процентов и пеней, строка %1: нужна дата ДД.ММ.ГГГГ и доля суммы займа "
+                                       "в процентах, больше нуля, не больше двух знаков после запятой (например, 130).")
+                            .arg(i + 1));
+        }
+        for (const TPenaltyCapRow &earlier : caps) {
+            if (qRound64(earlier.From) == qRound64(*from)) {
+                return fail(QStringLiteral("Предел процентов и пеней, строка %1: дата %2 уже есть в таблице.")
+                                .arg(i + 1)
+                                .arg(day.trimmed()));
+            }
+        }
+        caps.append({*from, int(*hundredths)});
+    }
+    if (caps.isEmpty()) {
+        // The law caps every short credit; without a row the rule would have nothing to apply.
+        return fail(QStringLiteral("В таблице предела процентов и пеней нужна хотя бы одна строка."));
+    }
+    std::sort(caps.begin(), caps.end(),
+              [](const TPenaltyCapRow &a, const TPenaltyCapRow &b) { return a.From < b.From; });
+    return caps;
+}
+
+TTypedRows TPenaltyService::CapRows(const QList<TPenaltyCapRow> &caps, const QLocale &locale)
+{
+    TTypedRows rows;
+    for (const TPenaltyCapRow &row : caps) {
+        rows.append({DayText(row.From), FixedText(row.PercentHundredths, 2, locale)});
+    }
+    return rows;
 }
 
 void TPenaltyService::SaveSettings(const TPenaltySettings &newSettings)

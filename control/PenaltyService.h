@@ -3,6 +3,7 @@
 #include "DomainObjects.h"
 #include "Penalty.h"
 #include "PenaltyStore.h"
+#include "TypedFigures.h"
 
 #include <QString>
 #include <optional>
@@ -47,6 +48,10 @@ public:
     // The terms as typed in the editor; empty with the reason when they are not acceptable.
     static std::optional<TPenaltyTerms> ParseTerms(const QString &rate, const QString &grace,
                                                    const TPenaltySettings &settings, QString *error);
+    // The cap table as typed in the company settings (a day and a share of the credit per row,
+    // blank rows left out), in date order; empty with the reason naming the row when it is not.
+    static std::optional<QList<TPenaltyCapRow>> ParseCaps(const TTypedRows &rows, QString *error);
+    static TTypedRows CapRows(const QList<TPenaltyCapRow> &caps, const QLocale &locale = QLocale());
     // The message that refuses a short credit whose own interest already passes the cap, or empty.
     static QString CheckCap(const TCredit &credit, const TPaymentSchedule &schedule, const TPenaltySettings &settings);
 

@@ -179,3 +179,49 @@ TEST_P(PenaltyServiceTest, TermsAndCapsAreCheckedBeforeAnythingIsStored)
 QUORVAN_ON_BOTH_ENGINES(PenaltyServiceTest);
 
 } // namespace
+
+namespace quorvan::test {
+namespace {
+
+// The cap table as typed in the company settings: a new law's row is added by hand.
+TEST(PenaltyCapTableTest, TypedRowsBecomeDatedSharesOrNameTheRowAtFault)
+{
+    const struct {
+        TTypedRows typed;
+        QString error; // empty: accepted
+        int rows;
+    } cases[] = {
+        {{{QStringLiteral("01.07.2023"), QStringLiteral("130")},
+          {QStringLiteral(""), QStringLiteral(" ")},
+          {QStringLiteral("01.01.2020"), QStringLiteral("150,5")}},
+         QString(),
+         2},
+        {{{QStringLiteral("01.07.2023"), QStringLiteral("130")}, {QStringLiteral("31.02.2024"), QStringLiteral("120")}},
+         QStringLiteral("строка 2"),
+         0},
+        {{{QStringLiteral("01.07.2023"), QStringLiteral("0")}}, QStringLiteral("строка 1"), 0},
+        {{{QStringLiteral("01.07.2023"), QStringLiteral("130,001")}}, QStringLiteral("строка 1"), 0},
+        {{{QStringLiteral("01.07.2023"), QStringLiteral("130")}, {QStringLiteral("01.07.2023"), QStringLiteral("120")}},
+         QStringLiteral("уже есть"),
+         0},
+        {{{QString(), QString()}}, QStringLiteral("хотя бы одна строка"), 0},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const std::optional<QList<TPenaltyCapRow>> caps = TPenaltyService::ParseCaps(c.typed, &error);
+        if (c.error.isEmpty()) {
+            ASSERT_TRUE(caps.has_value()) << error.toStdString();
+            ASSERT_EQ(caps->size(), c.rows);
+            EXPECT_EQ(DateTimeToDate(caps->first().From), QDate(2020, 1, 1)) << "kept in date order";
+            EXPECT_EQ(caps->first().PercentHundredths, 15050);
+            EXPECT_EQ(TPenaltyService::CapRows(*caps, QLocale(QLocale::Russian)).last(),
+                      qMakePair(QStringLiteral("01.07.2023"), QStringLiteral("130,00")));
+        } else {
+            EXPECT_FALSE(caps.has_value()) << c.error.toStdString();
+            EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvan::test

@@ -4,6 +4,7 @@
 #include "DomainObjects.h"
 #include "Exceptions.h"
 #include "FormParts.h"
+#include "PenaltyService.h"
 #include "ViewInterfaces.h"
 
 #include <QAction>
@@ -18,6 +19,74 @@
 #include <QVBoxLayout>
 
 namespace quorvan {
+
+namespace {
+
+// A dated settings table a person types into: a day and a figure per row, with buttons to add
+// and remove rows under it; its caption above names it for screen readers too.
+QTableWidget *AddDatedTable(QWidget *box, QGridLayout *grid, const char *name, const QString &caption,
+                            const QString &dateTitle, const QString &valueTitle, int row)
+{
+    auto *widget = new QTableWidget(0, 2, box);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setHorizontalHeaderLabels({dateTitle, valueTitle});
+    widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    widget->verticalHeader()->setVisible(false);
+    widget->setMinimumHeight(90);
+    auto *label = new QLabel(caption, box);
+    label->setBuddy(widget);
+    label->setWordWrap(true);
+    widget->setAccessibleName(caption);
+    auto *add = new QPushButton(QStringLiteral("Добавить строку"), box);
+    add->setAccessibleName(caption + QStringLiteral(" — добавить строку"));
+    auto *remove = new QPushButton(QStringLiteral("Удалить строку"), box);
+    remove->setAccessibleName(caption + QStringLiteral(" — удалить строку"));
+    // The new row is typed into at once: its date cell is open for editing.
+    QObject::connect(add, &QPushButton::clicked, widget, [widget] {
+        const int row = widget->rowCount();
+        widget->insertRow(row);
+        widget->setItem(row, 0, new QTableWidgetItem);
+        widget->setItem(row, 1, new QTableWidgetItem);
+        widget->setCurrentCell(row, 0);
+        widget->setFocus();
+        widget->editItem(widget->item(row, 0));
+    });
+    QObject::connect(remove, &QPushButton::clicked, widget, [widget] {
+        if (widget->currentRow() >= 0) {
+            widget->removeRow(widget->currentRow());
+        }
+    });
+    grid->addWidget(label, row, 0, 1, 2);
+    grid->addWidget(widget, row + 1, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    grid->addLayout(buttons, row + 2, 0, 1, 2);
+    return widget;
+}
+
+void FillDatedTable(QTableWidget *table, const TTypedRows &rows)
+{
+    table->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        table->setItem(r, 0, new QTableWidgetItem(rows[r].first));
+        table->setItem(r, 1, new QTableWidgetItem(rows[r].second));
+    }
+}
+
+TTypedRows DatedTableRows(const QTableWidget *table)
+{
+    TTypedRows typed;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QTableWidgetItem *date = table->item(r, 0);
+        const QTableWidgetItem *value = table->item(r, 1);
+        typed.append({date ? date->text() : QString(), value ? value->text() : QString()});
+    }
+    return typed;
+}
+
+} // namespace
 
 TCompanySettingsForm::TCompanySettingsForm(QWidget *parent) : QDialog(parent)
 {
@@ -66,13 +135,14 @@ TCompanySettingsForm::TCompanySettingsForm(QWidget *parent) : QDialog(parent)
     penaltyGrid->addWidget(
         RowLabel(QStringLiteral("Наибольшая ставка пеней, % годовых:"), MaxPenaltyRateEdit, penalties), 2, 0);
     penaltyGrid->addWidget(MaxPenaltyRateEdit, 2, 1);
-    PenaltyCapsLabel = GreyNote(QString(), penalties);
-    PenaltyCapsLabel->setObjectName(QStringLiteral("PenaltyCapsLabel"));
-    PenaltyCapsLabel->setWordWrap(true);
-    penaltyGrid->addWidget(PenaltyCapsLabel, 3, 0, 1, 2);
+    // The law's share changes by date; an office adds the new row when the law changes.
+    PenaltyCapsTable = AddDatedTable(penalties, penaltyGrid, "PenaltyCapsTable",
+                                     QStringLiteral("Проценты и пени по займу на срок до года не больше доли суммы "
+                                                    "займа, действующей на дату договора:"),
+                                     QStringLiteral("Действует с"), QStringLiteral("Доля суммы займа, %"), 3);
     PenaltyErrorLabel = ErrorLine(penalties);
     PenaltyErrorLabel->setObjectName(QStringLiteral("PenaltyErrorLabel"));
-    penaltyGrid->addWidget(PenaltyErrorLabel, 4, 0, 1, 2);
+    penaltyGrid->addWidget(PenaltyErrorLabel, 6, 0, 1, 2);
     layout->addWidget(penalties);
     m_penaltyBox = penalties;
     penalties->setVisible(false);
@@ -99,15 +169,7 @@ bool TCompanySettingsForm::Execute(TCompany *company)
         DefaultPenaltyRateEdit->setText(RateText(settings.DefaultRateHundredths, locale));
         DefaultGraceDaysEdit->setText(QString::number(settings.DefaultGraceDays));
         MaxPenaltyRateEdit->setText(RateText(settings.MaxRateHundredths, locale));
-        QStringList caps;
-        for (const TPenaltyCapRow &row : settings.Caps) {
-            caps << QStringLiteral("с %1 — %2 %")
-                        .arg(locale.toString(DateTimeToDate(row.From), QLocale::ShortFormat),
-                             RateText(row.PercentHundredths, locale));
-        }
-        PenaltyCapsLabel->setText(QStringLiteral("Проценты и пени по займу на срок до года не больше доли суммы займа, "
-                                                 "действующей на дату договора: %1.")
-                                      .arg(caps.join(QStringLiteral("; "))));
+        FillDatedTable(PenaltyCapsTable, TPenaltyService::CapRows(settings.Caps, locale));
         adjustSize();
     }
     m_cashDeskBox->setVisible(CashDesk != nullptr);
@@ -116,15 +178,8 @@ bool TCompanySettingsForm::Execute(TCompany *company)
         ChiefAccountantEdit->setText(staff.ChiefAccountant);
         CashierEdit->setText(staff.Cashier);
         const TCreditLimits limits = CashDesk->CreditLimits();
-        const auto fill = [](QTableWidget *table, const TCashDeskService::TTypedRows &rows) {
-            table->setRowCount(int(rows.size()));
-            for (int r = 0; r < rows.size(); ++r) {
-                table->setItem(r, 0, new QTableWidgetItem(rows[r].first));
-                table->setItem(r, 1, new QTableWidgetItem(rows[r].second));
-            }
-        };
-        fill(DailyRateCapsTable, TCashDeskService::DailyRateRows(limits));
-        fill(MarketLimitsTable, TCashDeskService::MarketLimitRows(limits));
+        FillDatedTable(DailyRateCapsTable, TCashDeskService::DailyRateRows(limits));
+        FillDatedTable(MarketLimitsTable, TCashDeskService::MarketLimitRows(limits));
         adjustSize();
     }
     CentreOverParent(this);
@@ -150,51 +205,12 @@ QWidget *TCompanySettingsForm::createCashDeskBox()
     grid->addWidget(ChiefAccountantEdit, 0, 1);
     grid->addWidget(RowLabel(QStringLiteral("ФИО кассира:"), CashierEdit, box), 1, 0);
     grid->addWidget(CashierEdit, 1, 1);
-    const auto table = [box, grid](const char *name, const QString &caption, const QString &dateTitle,
-                                   const QString &valueTitle, int row) {
-        auto *widget = new QTableWidget(0, 2, box);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setHorizontalHeaderLabels({dateTitle, valueTitle});
-        widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        widget->verticalHeader()->setVisible(false);
-        widget->setMinimumHeight(90);
-        auto *label = new QLabel(caption, box);
-        label->setBuddy(widget);
-        label->setWordWrap(true);
-        widget->setAccessibleName(caption);
-        auto *add = new QPushButton(QStringLiteral("Добавить строку"), box);
-        add->setAccessibleName(caption + QStringLiteral(" — добавить строку"));
-        auto *remove = new QPushButton(QStringLiteral("Удалить строку"), box);
-        remove->setAccessibleName(caption + QStringLiteral(" — удалить строку"));
-        // The new row is typed into at once: its date cell is open for editing.
-        QObject::connect(add, &QPushButton::clicked, widget, [widget] {
-            const int row = widget->rowCount();
-            widget->insertRow(row);
-            widget->setItem(row, 0, new QTableWidgetItem);
-            widget->setItem(row, 1, new QTableWidgetItem);
-            widget->setCurrentCell(row, 0);
-            widget->setFocus();
-            widget->editItem(widget->item(row, 0));
-        });
-        QObject::connect(remove, &QPushButton::clicked, widget, [widget] {
-            if (widget->currentRow() >= 0) {
-                widget->removeRow(widget->currentRow());
-            }
-        });
-        grid->addWidget(label, row, 0, 1, 2);
-        grid->addWidget(widget, row + 1, 0, 1, 2);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(add);
-        buttons->addWidget(remove);
-        grid->addLayout(buttons, row + 2, 0, 1, 2);
-        return widget;
-    };
-    DailyRateCapsTable = table("DailyRateCapsTable", QStringLiteral("Предельная ставка по договорам с даты:"),
-                               QStringLiteral("Действует с"), QStringLiteral("Ставка, % в день"), 2);
-    MarketLimitsTable =
-        table("MarketLimitsTable", QStringLiteral("Рыночный предел ПСК по кварталам (из сведений Банка России):"),
-              QStringLiteral("Квартал с"), QStringLiteral("Предел ПСК, % годовых"), 5);
+    DailyRateCapsTable =
+        AddDatedTable(box, grid, "DailyRateCapsTable", QStringLiteral("Предельная ставка по договорам с даты:"),
+                      QStringLiteral("Действует с"), QStringLiteral("Ставка, % в день"), 2);
+    MarketLimitsTable = AddDatedTable(box, grid, "MarketLimitsTable",
+                                      QStringLiteral("Рыночный предел ПСК по кварталам (из сведений Банка России):"),
+                                      QStringLiteral("Квартал с"), QStringLiteral("Предел ПСК, % годовых"), 5);
     CashDeskErrorLabel = ErrorLine(box);
     CashDeskErrorLabel->setObjectName(QStringLiteral("CashDeskErrorLabel"));
     grid->addWidget(CashDeskErrorLabel, 8, 0, 1, 2);
@@ -208,18 +224,9 @@ bool TCompanySettingsForm::saveCashDesk()
     if (!CashDesk) {
         return true;
     }
-    const auto rows = [](const QTableWidget *table) {
-        TCashDeskService::TTypedRows typed;
-        for (int r = 0; r < table->rowCount(); ++r) {
-            const QTableWidgetItem *date = table->item(r, 0);
-            const QTableWidgetItem *value = table->item(r, 1);
-            typed.append({date ? date->text() : QString(), value ? value->text() : QString()});
-        }
-        return typed;
-    };
     QString error;
     const std::optional<TCreditLimits> limits =
-        TCashDeskService::ParseLimits(rows(DailyRateCapsTable), rows(MarketLimitsTable), &error);
+        TCashDeskService::ParseLimits(DatedTableRows(DailyRateCapsTable), DatedTableRows(MarketLimitsTable), &error);
     if (!limits) {
         CashDeskErrorLabel->setText(error);
         return false;
@@ -253,6 +260,14 @@ bool TCompanySettingsForm::savePenalties()
     settings.DefaultRateHundredths = *rate;
     settings.DefaultGraceDays = grace;
     settings.MaxRateHundredths = *highest;
+    QString capsError;
+    const std::optional<QList<TPenaltyCapRow>> caps =
+        TPenaltyService::ParseCaps(DatedTableRows(PenaltyCapsTable), &capsError);
+    if (!caps) {
+        PenaltyErrorLabel->setText(capsError);
+        return false;
+    }
+    settings.Caps = *caps;
     try {
         Penalties->SavePenaltySettings(settings);
     } catch (const Exception &e) {

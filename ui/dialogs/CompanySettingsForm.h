@@ -26,7 +26,8 @@ public:
     // The office's penalty settings, shown when the controller lends its penalty side.
     ICreditPenaltyInterface *Penalties = nullptr;
     QLineEdit *DefaultPenaltyRateEdit, *DefaultGraceDaysEdit, *MaxPenaltyRateEdit;
-    QLabel *PenaltyCapsLabel, *PenaltyErrorLabel;
+    QLabel *PenaltyErrorLabel;
+    QTableWidget *PenaltyCapsTable;
     // Who signs the cash documents and the law's limits of a new credit, shown when the controller
     // lends its cash desk side.
     ICreditCashDeskInterface *CashDesk = nullptr;
