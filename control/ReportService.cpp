@@ -211,6 +211,12 @@ QString TReportService::CompanyNameForReport()
     return company.CompanyName;
 }
 
+QString TReportService::CashierNameForPrinting() const
+{
+    // Blanks for the same reason as the company's name: the line is signed by hand then.
+    return m_actor.FullName.trimmed().isEmpty() ? QStringLiteral("   ") : m_actor.FullName;
+}
+
 QString TReportService::MonthNameInPrepositional(int month)
 {
     static const char *const names[] = {"январе", "феврале", "марте",    "апреле",  "мае",    "июне",
@@ -380,7 +386,8 @@ TReportData TReportService::PaymentOrder(int paymentId)
                                    row->FieldByName(QStringLiteral("Name")).AsString(),
                                    row->FieldByName(QStringLiteral("PatronymicName")).AsString())
                               .simplified();
-    variables << variable(QStringLiteral("DebtorNameGenetiv"), m_padeg ? m_padeg->GetFIOPadegFSAS(payer, 2) : payer);
+    variables << variable(QStringLiteral("DebtorNameGenetiv"), m_padeg ? m_padeg->GetFIOPadegFSAS(payer, 2) : payer)
+              << variable(QStringLiteral("CashierName"), CashierNameForPrinting());
     return owning(QStringLiteral("PaymentReport"), std::move(row), variables);
 }
 

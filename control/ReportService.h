@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Access.h"
+
 #include "DataSet.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
@@ -59,7 +61,10 @@ class TReportService {
 public:
     // The declension library may be missing: statements then refuse, the cash order names the
     // payer as written.
-    TReportService(TDataAccessFacade &facade, PadegFIO *padeg) : m_facade(facade), m_padeg(padeg) {}
+    TReportService(TDataAccessFacade &facade, PadegFIO *padeg, const TActor &actor = TActor())
+        : m_facade(facade), m_padeg(padeg), m_actor(actor)
+    {
+    }
 
     // The reports, in menu order, and the option each cannot do without ("--date", "--month",
     // "--debtor", "--credit", "--payment"; empty when none).
@@ -95,6 +100,9 @@ public:
     TReportData PenaltyStatement(int creditId, TDateTime now);
 
     QString CompanyNameForReport();
+    // The one place the cashier printed on receipts comes from (the template variable
+    // CashierName): the signed-in user's full name; blanks when nobody is signed in.
+    QString CashierNameForPrinting() const;
     static QString MonthNameInPrepositional(int month);
     QString MonthPaymentForecastText(int month, int year);
     QString MonthPaymentRealityText(int month, int year);
@@ -105,6 +113,7 @@ public:
 private:
     TDataAccessFacade &m_facade;
     PadegFIO *m_padeg;
+    TActor m_actor;
 };
 
 } // namespace quorvan

@@ -133,7 +133,7 @@ void TSystemController::ShowCurrentDebtor()
         return;
     }
     if (m_facade.DebtorExists(debtor.GetID())) {
-        TDebtorService(m_facade).LoadDebtor(&debtor);
+        TDebtorService(m_facade, m_actor).LoadDebtor(&debtor);
     }
     if (m_debtorsView) {
         m_debtorsView->ShowDebtor(&debtor);
@@ -287,10 +287,12 @@ void TSystemController::runScheduleDelayUpdate()
 void TSystemController::UpdateSchedulesDelay()
 {
     TOperationGuard busy(*this);
-    if (!confirmIndexingClock(m_facade.GetLastSchedulesDelayUpdate())) {
+    const TDateTime before = m_facade.GetLastSchedulesDelayUpdate();
+    if (!confirmIndexingClock(before)) {
         return;
     }
     runScheduleDelayUpdate();
+    TIndexingService(m_facade, m_actor).RecordRun(before);
 }
 
 void TSystemController::UpdateSchedulesDelayIfStale()
@@ -318,7 +320,8 @@ void TSystemController::MakeDailyBackupIfDue()
         return;
     }
     const QString file = m_facade.Connection.FileName();
-    const QString folder = TBackupService(m_facade.Connection, m_backupKeep).DailyBackupFolderIfDue(Clock::now());
+    const QString folder =
+        TBackupService(m_facade.Connection, m_backupKeep, m_actor).DailyBackupFolderIfDue(Clock::now());
     if (folder.isEmpty()) {
         return;
     }
@@ -339,7 +342,7 @@ void TSystemController::MakeDailyBackupIfDue()
 void TSystemController::MakeBackup()
 {
     TOperationGuard busy(*this);
-    TBackupService backups(m_facade.Connection, m_backupKeep);
+    TBackupService backups(m_facade.Connection, m_backupKeep, m_actor);
     const QString file = backups.BackedUpFile(); // refused before any window opens
     QString folder = TBackupManager::DefaultFolder(file);
     if (m_dialogs && !m_dialogs->AskBackupFolder(folder)) {
@@ -363,8 +366,9 @@ void TSystemController::RestoreFromBackup()
         return;
     }
     TOperationGuard busy(*this);
-    TBackupService backups(m_facade.Connection, m_backupKeep);
+    TBackupService backups(m_facade.Connection, m_backupKeep, m_actor);
     const QString file = backups.BackedUpFile();
+    backups.RequireRestore();
     // The daily copy reads the file this replaces.
     m_dailyBackup.Wait();
     const QList<TBackupInfo> copies = backups.ListBackups();
@@ -396,6 +400,7 @@ void TSystemController::RestoreFromBackup()
     if (failure) {
         std::rethrow_exception(failure);
     }
+    TBackupService(m_facade.Connection, m_backupKeep, m_actor).RecordRestore(chosen);
     m_dialogs->ShowDone(QStringLiteral("База данных восстановлена из резервной копии.\r\nПрежнее состояние "
                                        "сохранено в копии %1")
                             .arg(QDir::toNativeSeparators(kept)),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Access.h"
+
 #include "BackupService.h"
 #include "DataSet.h"
 #include "Game.h"
@@ -38,6 +40,11 @@ public:
     TSystemController(TDataAccessFacade &facade, IDebtorsViewInterface *debtorsView, IDBInfoViewInterface *dbInfoView,
                       IControllerDialogs *dialogs, IDataBaseSwitcher *switcher);
     ~TSystemController() override;
+
+    // The user the services act for: signed in at start or on "Сменить пользователя"; nobody in a
+    // database without users.
+    void SetActor(const TActor &actor) { m_actor = actor; }
+    const TActor &Actor() const { return m_actor; }
 
     // Core operations of the main window.
     void UpdateDebtors();
@@ -216,6 +223,7 @@ private:
     bool m_inReopen = false;
     int m_backupKeep = TBackupManager::DefaultKeep;
     TBackgroundBackup m_dailyBackup;
+    TActor m_actor;
 };
 
 } // namespace quorvan

@@ -1,4 +1,6 @@
 #include "DatabaseCheck.h"
+
+#include "AuditStore.h"
 #include "ConnectionTarget.h"
 
 #include "DataAccessFacade.h"
@@ -226,6 +228,7 @@ QStringList CheckDatabase(const QString &fileName)
         try {
             checkOnServer(facade, problems);
             checkPenalties(facade, problems);
+            problems << TAuditStore(facade.Connection).VerifyChain();
         } catch (const Exception &e) {
             problems << e.message();
         }
@@ -258,6 +261,7 @@ QStringList CheckDatabase(const QString &fileName)
             }
         }
         checkPenalties(facade, problems);
+        problems << TAuditStore(facade.Connection).VerifyChain();
     } catch (const SQLite::Exception &e) {
         problems << TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what()));
     } catch (const Exception &e) {
