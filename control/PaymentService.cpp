@@ -425,6 +425,7 @@ void TPaymentService::StoreTaken(TCredit *credit, const TPaymentScheduleItem &ro
 
 TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDecision decision)
 {
+    TAccess::Require(m_facade.Connection, m_actor, TRight::TakePayments);
     TCredit credit;
     credit.SetID(creditId);
     if (!m_facade.LoadCredit(&credit)) {
