@@ -99,6 +99,70 @@ QPair<QString, QString> ChangedLines(const QString &before, const QString &after
     return {changedBefore.join(u'\n'), changedAfter.join(u'\n')};
 }
 
+namespace {
+
+const QStringList journalTitles{QStringLiteral("№"),
+                                QStringLiteral("Время"),
+                                QStringLiteral("Пользователь"),
+                                QStringLiteral("Рабочее место"),
+                                QStringLiteral("Операция"),
+                                QStringLiteral("Объект"),
+                                QStringLiteral("Код"),
+                                QStringLiteral("Код заёмщика"),
+                                QStringLiteral("До"),
+                                QStringLiteral("После")};
+
+QStringList journalCells(const TAuditEntry &entry)
+{
+    return {QString::number(entry.ID),
+            moment(entry.Moment),
+            entry.Login.isEmpty() ? QString() : QStringLiteral("%1 (%2)").arg(entry.Login, entry.UserName),
+            entry.Workstation,
+            entry.Operation,
+            entry.Object,
+            entry.ObjectKey,
+            entry.DebtorID >= 0 ? QString::number(entry.DebtorID) : QString(),
+            entry.Before,
+            entry.After};
+}
+
+} // namespace
+
+QByteArray AuditEntriesToCsv(const QList<TAuditEntry> &entries)
+{
+    const auto line = [](const QStringList &cells) {
+        QStringList quoted;
+        for (QString cell : cells) {
+            quoted << u'"' + cell.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        }
+        return quoted.join(u';') + QStringLiteral("\r\n");
+    };
+    QString text = line(journalTitles);
+    for (const TAuditEntry &entry : entries) {
+        text += line(journalCells(entry));
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QString AuditEntriesToHtml(const QList<TAuditEntry> &entries, const QString &title)
+{
+    QString html = QStringLiteral("<html><body><h3>%1</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" "
+                                  "style=\"font-size: 8pt\"><tr>")
+                       .arg(title.toHtmlEscaped());
+    for (const QString &t : journalTitles) {
+        html += QStringLiteral("<th>%1</th>").arg(t.toHtmlEscaped());
+    }
+    html += QStringLiteral("</tr>");
+    for (const TAuditEntry &entry : entries) {
+        html += QStringLiteral("<tr>");
+        for (const QString &cell : journalCells(entry)) {
+            html += QStringLiteral("<td>%1</td>").arg(cell.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table></body></html>");
+}
+
 QString TAuditLog::Workstation()
 {
     return QSysInfo::machineHostName();

@@ -44,6 +44,11 @@ QString DescribeUser(const TUserRecord &user);
 // Of two descriptions, the lines that differ: the "before" and "after" of an edit.
 QPair<QString, QString> ChangedLines(const QString &before, const QString &after);
 
+// The journal as a table for Excel (semicolons, quoted cells, UTF-8 with its mark) and as the
+// HTML page that prints it, titled with the filter's period.
+QByteArray AuditEntriesToCsv(const QList<TAuditEntry> &entries);
+QString AuditEntriesToHtml(const QList<TAuditEntry> &entries, const QString &title);
+
 // Writes the acting user's entries into the journal, in the transaction the caller holds open.
 class TAuditLog {
 public:

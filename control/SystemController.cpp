@@ -217,6 +217,12 @@ void TSystemController::ConnectToDataBase(const QString &fileName)
         m_switcher->ConnectToFile(fileName);
         m_switcher->SaveHistory();
     }
+    // Another database has users of its own: whoever was signed in is nobody there.
+    m_actor = TActor();
+    if (m_dialogs) {
+        SignInToDatabase(*m_dialogs, m_facade.Connection, m_facade.Connection.FileName(), &m_actor);
+    }
+    showActor();
     ReopenDebtors();
     RefreshDataBaseInfo();
 }
@@ -287,12 +293,19 @@ void TSystemController::runScheduleDelayUpdate()
 void TSystemController::UpdateSchedulesDelay()
 {
     TOperationGuard busy(*this);
-    const TDateTime before = m_facade.GetLastSchedulesDelayUpdate();
-    if (!confirmIndexingClock(before)) {
+    if (!confirmIndexingClock(m_facade.GetLastSchedulesDelayUpdate())) {
         return;
     }
     runScheduleDelayUpdate();
-    TIndexingService(m_facade, m_actor).RecordRun(before);
+}
+
+void TSystemController::UpdateSchedulesDelayOnRequest()
+{
+    const TDateTime before = m_facade.GetLastSchedulesDelayUpdate();
+    UpdateSchedulesDelay();
+    if (m_facade.GetLastSchedulesDelayUpdate() != before) {
+        TIndexingService(m_facade, m_actor).RecordRun(before);
+    }
 }
 
 void TSystemController::UpdateSchedulesDelayIfStale()

@@ -43,8 +43,16 @@ public:
 
     // The user the services act for: signed in at start or on "Сменить пользователя"; nobody in a
     // database without users.
-    void SetActor(const TActor &actor) { m_actor = actor; }
+    void SetActor(const TActor &actor);
     const TActor &Actor() const { return m_actor; }
+
+    // "Файл → Сменить пользователя": a new sign-in; cancelled, the one signed in stays.
+    void SwitchUser();
+    // "Настройки → Пользователи…": open to anyone while the database has no users (the first one
+    // is made there), to administrators afterwards.
+    void ManageUsers();
+    // "Журнал операций": administrators.
+    void ShowAuditJournal();
 
     // Core operations of the main window.
     void UpdateDebtors();
@@ -52,6 +60,9 @@ public:
     // and the stale check (the timer) asks no more about the same last run.
     void UpdateSchedulesDelay();
     void UpdateSchedulesDelayIfStale();
+    // The command "Проиндексировать просрочки": the same run, entered in the operations journal
+    // (the runs that follow payments and the daily one are part of something else).
+    void UpdateSchedulesDelayOnRequest();
     // Indexing marks every unpaid row due before today as delayed for good, so a clock set years
     // ahead marks rows that are not due yet, and one put back unmarks nothing but stamps the run
     // in the past. The question to ask before indexing at now after a run at lastRun: when now is
@@ -192,6 +203,8 @@ private:
     // Whether indexing may run after the last run given: asks when the clock looks wrong.
     bool confirmIndexingClock(TDateTime lastRun);
     void runScheduleDelayUpdate();
+    // Tells the window who is signed in.
+    void showActor();
     void ShowReport(const TReportData &data);
     TReportService ReportService();
     void BuildStatementReport(const QString &name, int index);

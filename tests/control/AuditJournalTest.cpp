@@ -15,6 +15,7 @@
 #include "StorageFixture.h"
 #include "UserService.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 using namespace quorvan;
@@ -213,6 +214,39 @@ TEST_P(AuditJournalTest, AFailedOrRefusedChangeLeavesNoEntry)
 }
 
 QUORVAN_ON_BOTH_ENGINES(AuditJournalTest);
+
+class ServerJournalRoleTest : public AuditJournalTest {};
+
+// The grants the README gives the workstations' role: entries go in with every change, and the
+// journal can be neither altered nor emptied.
+TEST_P(ServerJournalRoleTest, AWorkstationRoleAddsEntriesButCannotAlterThem)
+{
+    const QString role = QStringLiteral("clerk_%1").arg(QCoreApplication::applicationPid());
+    for (const QString &sql :
+         {QStringLiteral("CREATE ROLE %1").arg(role),
+          QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO %1").arg(role),
+          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role),
+          QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role),
+          QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON auditjournal FROM %1").arg(role),
+          QStringLiteral("SET ROLE %1").arg(role)}) {
+        TQuery(facade.Connection, {sql}).Exec();
+    }
+    TDebtor d;
+    d.Surname = QStringLiteral("Ограниченный");
+    TDebtorService(facade, admin).AddDebtor(&d);
+    EXPECT_EQ(entries().last().Operation, AuditOp::DebtorAdded);
+    for (const char *sql :
+         {"UPDATE AuditJournal SET Login = 'x'", "DELETE FROM AuditJournal", "TRUNCATE AuditJournal"}) {
+        EXPECT_THROW(TQuery(facade.Connection, {QString::fromLatin1(sql)}).Exec(), Exception) << sql;
+    }
+    EXPECT_EQ(TAuditStore(facade.Connection).VerifyChain(), QStringList());
+    for (const QString &sql : {QStringLiteral("RESET ROLE"), QStringLiteral("DROP OWNED BY %1").arg(role),
+                               QStringLiteral("DROP ROLE %1").arg(role)}) {
+        TQuery(facade.Connection, {sql}).Exec();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerJournalRoleTest, ::testing::Values(Engine::Server), EngineName);
 
 class AuditChainTest : public AuditJournalTest {
 protected:
