@@ -546,7 +546,7 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
     controller->MakeCreditPayment(0);
     ASSERT_EQ(views.reports.size(), 2u);
     EXPECT_EQ(views.reports[1].name, QStringLiteral("PaymentReport"));
-    EXPECT_EQ(summaryOf(1), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова"));
+    EXPECT_EQ(summaryOf(1), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова|   "));
 }
 
 TEST_P(ReportWorkflowsTest, BrokenTemplateEndsWithAMessageNamingTheFile)
