@@ -43,6 +43,16 @@ void TSystemController::SetActor(const TActor &actor)
     showActor();
 }
 
+QString TSystemController::ReversalRefusal()
+{
+    return TAccess::Problem(m_facade.Connection, m_actor, TRight::ReversePayments);
+}
+
+QString TSystemController::PenaltyRefusal(TRight right)
+{
+    return TAccess::Problem(m_facade.Connection, m_actor, right);
+}
+
 void TSystemController::SwitchUser()
 {
     TOperationGuard busy(*this);

@@ -62,6 +62,13 @@ public:
 class ICreditPenaltyInterface {
 public:
     virtual ~ICreditPenaltyInterface() = default;
+    // Why the signed-in user may not set terms or waive (SetPenaltyTerms, WaivePenalties); empty
+    // when he may.
+    virtual QString PenaltyRefusal(TRight right)
+    {
+        (void)right;
+        return QString();
+    }
     virtual TPenaltySettings PenaltySettings() = 0;
     // The office's defaults and highest rate (the cap table stays as stored); throws the reason
     // settings are refused.
@@ -107,6 +114,9 @@ public:
     virtual ~IPaymentReversalInterface() = default;
     // True when the payment was undone (after the typed code and a reason).
     virtual bool ReversePayment(int paymentId) = 0;
+    // Why the signed-in user may not undo payments (the window greys the command out and says
+    // so); empty when he may.
+    virtual QString ReversalRefusal() { return QString(); }
 };
 
 // Each editor's own modes: a debtor is added or edited, a credit is added or looked at (where a

@@ -291,6 +291,14 @@ void TAddCreditForm::showPenalty()
     PenaltyFiguresLabel->setText(text);
     PenaltyFiguresLabel->setAccessibleName(text);
     WaivePenaltyAction->setEnabled(state.Unpaid() >= Currency::Kopeck);
+    // What the signed-in role may not do stays visible, greyed, with the reason as its tip.
+    for (const auto &[action, right] : {std::pair{SavePenaltyTermsAction, TRight::SetPenaltyTerms},
+                                        std::pair{WaivePenaltyAction, TRight::WaivePenalties}}) {
+        if (const QString refusal = Penalties->PenaltyRefusal(right); !refusal.isEmpty()) {
+            action->setEnabled(false);
+            action->setToolTip(refusal);
+        }
+    }
     PrintPenaltyAction->setEnabled(state.Terms.has_value());
 }
 
