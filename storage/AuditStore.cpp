@@ -83,6 +83,11 @@ QString TAuditStore::ChainHash(const QString &previousHash, const TAuditEntry &e
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+QList<const char *> TAuditStore::ServerStatements()
+{
+    return QList<const char *>(std::begin(serverStatements), std::end(serverStatements));
+}
+
 void TAuditStore::Ensure()
 {
     if (Present()) {

@@ -45,6 +45,8 @@ public:
 
     void Ensure();
     bool Present();
+    // The server's table and indexes, for a database being made there (the move of a file).
+    static QList<const char *> ServerStatements();
     // Adds the entry inside the caller's transaction; sets its ID and hash.
     void Append(TAuditEntry *entry);
     QList<TAuditEntry> Select(const TAuditFilter &filter);

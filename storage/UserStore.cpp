@@ -84,6 +84,11 @@ QString RoleCaption(TRole role)
     return QString();
 }
 
+const char *TUserStore::ServerTableSql()
+{
+    return serverTable;
+}
+
 void TUserStore::Ensure()
 {
     if (Present()) {
