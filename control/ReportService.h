@@ -33,6 +33,8 @@ struct TReportRequest {
     // The moment the report is made at ("today" of the arrears list, the templates' Date); the
     // clock's when not given.
     std::optional<QDateTime> Now;
+    // Who prints it: the cashier a receipt names (nobody: the line is left to sign by hand).
+    TActor Actor;
 };
 
 // What a template is laid out over: its rows (none for a report of variables only) and the
