@@ -113,7 +113,7 @@ public:
     // IPaymentReversalInterface
     bool ReversePayment(int paymentId) override;
     QString ReversalRefusal() override;
-    QString PenaltyRefusal(TRight right) override;
+    QString RightRefusal(TRight right) override;
 
     // Reports. Both services are lent by the application; without a report manager the automatic
     // prints after a new credit or a payment are skipped and the report commands refuse.

@@ -48,7 +48,7 @@ QString TSystemController::ReversalRefusal()
     return TAccess::Problem(m_facade.Connection, m_actor, TRight::ReversePayments);
 }
 
-QString TSystemController::PenaltyRefusal(TRight right)
+QString TSystemController::RightRefusal(TRight right)
 {
     return TAccess::Problem(m_facade.Connection, m_actor, right);
 }

@@ -62,9 +62,9 @@ public:
 class ICreditPenaltyInterface {
 public:
     virtual ~ICreditPenaltyInterface() = default;
-    // Why the signed-in user may not set terms or waive (SetPenaltyTerms, WaivePenalties); empty
-    // when he may.
-    virtual QString PenaltyRefusal(TRight right)
+    // Why the signed-in user may not do what the credit window offers (penalty terms, waivers, a
+    // respite); empty when he may.
+    virtual QString RightRefusal(TRight right)
     {
         (void)right;
         return QString();
