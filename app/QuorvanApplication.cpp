@@ -47,8 +47,17 @@ bool TQuorvanApplication::StartUp()
     if (!connected) {
         return false;
     }
+    // Before the window shows anything: a database with users opens to someone signed in.
+    TActor actor;
+    bool signedIn = false;
+    RunGuarded(&m_mainForm, [this, &actor, &signedIn] {
+        signedIn = SignInToDatabase(m_dialogs, m_facade.Connection, m_facade.Connection.FileName(), &actor);
+    });
+    if (!signedIn) {
+        return false;
+    }
     m_mainForm.showMaximized();
-    RunGuarded(&m_mainForm, [this] {
+    RunGuarded(&m_mainForm, [this, &actor] {
         m_startUpController.LoadHistory();
         m_dialogs.MakerSite =
             m_settings.GetSetting(AboutSection, QStringLiteral("MakerSite"), DefaultMakerSite)->GetValue();
@@ -70,6 +79,7 @@ bool TQuorvanApplication::StartUp()
                              .toInt(&keepOk);
         m_controller->SetBackupKeep(keepOk && keep > 0 ? keep : TBackupManager::DefaultKeep);
         m_mainForm.SetController(m_controller.get());
+        m_controller->SetActor(actor);
         m_controller->UpdateSchedulesDelayIfStale();
     });
     return true;

@@ -1,6 +1,8 @@
 #include "BackupService.h"
 
+#include "AuditLog.h"
 #include "Connection.h"
+#include "DataAccessFacade.h"
 #include "Exceptions.h"
 #include "StorageErrors.h"
 
@@ -59,10 +61,40 @@ QString TBackupService::MakeBackup(const QString &folder, const TBackupManager::
 {
     const QString file = BackedUpFile();
     const QString defaultFolder = TBackupManager::DefaultFolder(file);
-    if (folder.isEmpty() || QFileInfo(folder).absoluteFilePath() == QFileInfo(defaultFolder).absoluteFilePath()) {
-        return MakeCopy(file, defaultFolder, m_keep, progress);
-    }
-    return TBackupManager::MakeCopy(file, folder, progress);
+    const QString path =
+        folder.isEmpty() || QFileInfo(folder).absoluteFilePath() == QFileInfo(defaultFolder).absoluteFilePath()
+            ? MakeCopy(file, defaultFolder, m_keep, progress)
+            : TBackupManager::MakeCopy(file, folder, progress);
+    RecordBackup(path);
+    return path;
+}
+
+void TBackupService::RecordBackup(const QString &path)
+{
+    // The copy changes nothing in the database: its entry follows it, once it is made.
+    RunRetrying(m_connection, [&] {
+        TTransaction transaction(m_connection);
+        TAuditLog(m_connection, m_actor)
+            .Record(AuditOp::BackupMade, QStringLiteral("База данных"), QString(), -1, QString(),
+                    QStringLiteral("Копия: %1").arg(path));
+        transaction.commit();
+    });
+}
+
+void TBackupService::RequireRestore()
+{
+    TAccess::Require(m_connection, m_actor, TRight::RestoreCopy);
+}
+
+void TBackupService::RecordRestore(const QString &copy)
+{
+    RunRetrying(m_connection, [&] {
+        TTransaction transaction(m_connection);
+        TAuditLog(m_connection, m_actor)
+            .Record(AuditOp::CopyRestored, QStringLiteral("База данных"), QString(), -1, QString(),
+                    QStringLiteral("Из копии: %1").arg(copy));
+        transaction.commit();
+    });
 }
 
 QList<TBackupInfo> TBackupService::ListBackups() const

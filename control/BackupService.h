@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Access.h"
+
 #include "Backup.h"
 
 #include <QDateTime>
@@ -20,7 +22,10 @@ class TConnection;
 // server's own tools.
 class TBackupService {
 public:
-    TBackupService(TConnection &connection, int keep) : m_connection(connection), m_keep(keep) {}
+    TBackupService(TConnection &connection, int keep, const TActor &actor = TActor())
+        : m_connection(connection), m_keep(keep), m_actor(actor)
+    {
+    }
 
     // The open database's file; throws when there is none or it is a server.
     QString BackedUpFile() const;
@@ -41,10 +46,17 @@ public:
     // Puts the chosen copy in place of the file; the connection must be closed meanwhile. The
     // state it replaced is kept as a copy too, whose path comes back.
     static QString Restore(const QString &chosen, const QString &file);
+    // Refuses, with the reason, an actor who may not restore this database from a copy.
+    void RequireRestore();
+    // The journal's entry of a copy made of this database.
+    void RecordBackup(const QString &path);
+    // The journal's entry of a restored database, written into it once it is open again.
+    void RecordRestore(const QString &copy);
 
 private:
     TConnection &m_connection;
     int m_keep;
+    TActor m_actor;
 };
 
 // One copy at a time made on a thread of its own, so the window stays usable meanwhile; its

@@ -1,5 +1,6 @@
 #include "DebtorService.h"
 
+#include "AuditLog.h"
 #include "CashDeskService.h"
 #include "Connection.h"
 #include "DataAccessFacade.h"
@@ -28,20 +29,32 @@ QString TDebtorService::SameDebtorQuestion(const TDebtor &debtor)
 
 void TDebtorService::AddDebtor(TDebtor *debtor)
 {
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditBorrowers);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         m_facade.InsertDebtor(debtor);
         TDebtorDetailsStore(m_facade.Connection).Save(*debtor);
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::DebtorAdded, QStringLiteral("Заёмщик"), QString::number(debtor->GetID()), debtor->GetID(),
+                    QString(), DescribeDebtor(*debtor));
         transaction.commit();
     });
 }
 
 void TDebtorService::UpdateDebtor(TDebtor *debtor)
 {
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditBorrowers);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
+        TDebtor stored;
+        stored.SetID(debtor->GetID());
+        LoadDebtor(&stored);
         m_facade.UpdateDebtor(debtor);
         TDebtorDetailsStore(m_facade.Connection).Save(*debtor);
+        const auto changed = ChangedLines(DescribeDebtor(stored), DescribeDebtor(*debtor));
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::DebtorEdited, QStringLiteral("Заёмщик"), QString::number(debtor->GetID()), debtor->GetID(),
+                    changed.first, changed.second);
         transaction.commit();
     });
 }
@@ -66,11 +79,19 @@ QString TDebtorService::DetailsProblem(const TDebtor &debtor, TDateTime today)
 
 void TDebtorService::DeleteDebtor(int debtorId)
 {
+    TAccess::Require(m_facade.Connection, m_actor, TRight::DeleteBorrowers);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         TPenaltyService penalties(m_facade);
         TCreditsList credits;
         m_facade.LoadDebtorCredits(debtorId, &credits);
+        TDebtor stored;
+        stored.SetID(debtorId);
+        LoadDebtor(&stored);
+        QString deleted = DescribeDebtor(stored);
+        for (const auto &credit : credits) {
+            deleted += QStringLiteral("\nКредит %1:\n").arg(credit->GetID()) + DescribeCredit(*credit);
+        }
         for (const auto &credit : credits) {
             m_facade.DeletePaymentsOfCredit(credit->GetID());
             m_facade.DeleteScheduleOfCredit(credit->GetID());
@@ -80,6 +101,9 @@ void TDebtorService::DeleteDebtor(int debtorId)
         m_facade.DeleteCreditsOfDebtor(debtorId);
         m_facade.DeleteDebtorByID(debtorId);
         TDebtorDetailsStore(m_facade.Connection).Delete(debtorId);
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::DebtorDeleted, QStringLiteral("Заёмщик"), QString::number(debtorId), debtorId, deleted,
+                    QString());
         transaction.commit();
     });
 }
@@ -87,6 +111,7 @@ void TDebtorService::DeleteDebtor(int debtorId)
 std::optional<TExpenseOrder> TDebtorService::AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule,
                                                        const TPenaltyTerms *terms, std::optional<TIssueMethod> issue)
 {
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditCredits);
     credit->FullMustBePaymentSum = schedule->GetAnnuaSum();
     TPenaltyService penalties(m_facade);
     const TPenaltySettings settings = penalties.Settings();
@@ -118,6 +143,13 @@ std::optional<TExpenseOrder> TDebtorService::AddCredit(int debtorId, TCredit *cr
         if (issue) {
             order = cashDesk.RecordIssue(*credit, *schedule, *issue, Clock::Now());
         }
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::CreditAdded, QStringLiteral("Кредит"), QString::number(credit->GetID()), debtorId,
+                    QString(),
+                    DescribeCredit(*credit)
+                        + QStringLiteral("\nСтавка пеней, %: %1\nЛьготных дней: %2")
+                              .arg(RateText(given.RateHundredths, QLocale::c()))
+                              .arg(given.GraceDays));
         transaction.commit();
     });
     return order;
@@ -125,24 +157,46 @@ std::optional<TExpenseOrder> TDebtorService::AddCredit(int debtorId, TCredit *cr
 
 void TDebtorService::DeleteCredit(int creditId)
 {
+    TAccess::Require(m_facade.Connection, m_actor, TRight::DeleteCredits);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
+        TCredit stored;
+        stored.SetID(creditId);
+        m_facade.LoadCredit(&stored);
+        const int debtorId = TAuditStore(m_facade.Connection).DebtorOfCredit(creditId);
         m_facade.DeleteScheduleOfCredit(creditId);
         m_facade.DeletePaymentsOfCredit(creditId);
         m_facade.DeleteCreditByID(creditId);
         TPenaltyService(m_facade).Store().DeleteCredit(creditId);
         TCashDeskStore(m_facade.Connection).DeleteCredit(creditId);
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::CreditDeleted, QStringLiteral("Кредит"), QString::number(creditId), debtorId,
+                    DescribeCredit(stored), QString());
         transaction.commit();
     });
 }
 
 void TDebtorService::SaveSchedule(TCredit *credit, TPaymentSchedule *schedule)
 {
-    credit->FullMustBePaymentSum = schedule->GetAnnuaSum();
+    saveSchedule(credit, schedule, QString());
+}
+
+void TDebtorService::saveSchedule(TCredit *credit, TPaymentSchedule *schedule, const QString &what)
+{
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditCredits);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
+        TCredit before;
+        before.SetID(credit->GetID());
+        m_facade.LoadCredit(&before);
+        credit->FullMustBePaymentSum = schedule->GetAnnuaSum();
         m_facade.UpdateCredit(credit);
         m_facade.SaveScheduleChanges(credit->GetID(), schedule);
+        const auto changed = ChangedLines(DescribeCredit(before), DescribeCredit(*credit));
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::Respite, QStringLiteral("Кредит"), QString::number(credit->GetID()),
+                    TAuditStore(m_facade.Connection).DebtorOfCredit(credit->GetID()), changed.first,
+                    what.isEmpty() ? changed.second : what + u'\n' + changed.second);
         transaction.commit();
     });
 }
@@ -168,7 +222,9 @@ void TDebtorService::GiveRespite(int creditId, int rowId, TDateTime today)
     }
     TPaymentSchedule respite;
     MakeRespiteSchedule(&credit, schedule.GetItem(index), &schedule, &respite);
-    SaveSchedule(&credit, &respite);
+    saveSchedule(&credit, &respite,
+                 QStringLiteral("Отсрочка платежа на %1")
+                     .arg(DateTimeToDate(schedule.GetItem(index)->PaymentDate).toString(QStringLiteral("dd.MM.yyyy"))));
 }
 
 TCompany TDebtorService::LoadCompany()
@@ -182,8 +238,17 @@ TCompany TDebtorService::LoadCompany()
 
 void TDebtorService::SaveCompany(const TCompany &company)
 {
-    TCompany stored = company;
-    m_facade.SaveCompany(&stored);
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditCompany);
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        const TCompany before = LoadCompany();
+        TCompany stored = company;
+        m_facade.SaveCompany(&stored);
+        const auto changed = ChangedLines(DescribeCompany(before), DescribeCompany(stored));
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::CompanySaved, QStringLiteral("Организация"), QString(), -1, changed.first, changed.second);
+        transaction.commit();
+    });
 }
 
 } // namespace quorvan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Access.h"
 #include "CashDeskStore.h"
 #include "DomainObjects.h"
 #include "Penalty.h"
@@ -17,7 +18,11 @@ class TDebtorService {
 public:
     static const QString SameDebtorCaption;
 
-    explicit TDebtorService(TDataAccessFacade &facade) : m_facade(facade) {}
+    // The changes are the actor's: checked against his role and journaled with them.
+    explicit TDebtorService(TDataAccessFacade &facade, const TActor &actor = TActor())
+        : m_facade(facade), m_actor(actor)
+    {
+    }
 
     // The question to ask before a borrower is stored who matches another stored one (a borrower
     // entered twice splits his credits and delays over two records); empty when none matches.
@@ -53,7 +58,9 @@ public:
     void SaveCompany(const TCompany &company);
 
 private:
+    void saveSchedule(TCredit *credit, TPaymentSchedule *schedule, const QString &what);
     TDataAccessFacade &m_facade;
+    TActor m_actor;
 };
 
 } // namespace quorvan

@@ -17,7 +17,7 @@ void TSystemController::AddDebtor()
     if (!m_dialogs || !EditDebtorUntilConfirmed(&debtor, TDebtorEditorMode::Add)) {
         return;
     }
-    TDebtorService(m_facade).AddDebtor(&debtor);
+    TDebtorService(m_facade, m_actor).AddDebtor(&debtor);
     ReopenDebtors();
     LocateDebtor(m_debtors.get(), debtor.GetID());
     ShowCurrentDebtor();
@@ -30,7 +30,7 @@ void TSystemController::AddDebtor()
 bool TSystemController::EditDebtorUntilConfirmed(TDebtor *debtor, TDebtorEditorMode mode)
 {
     // On "No" back to the editor with what was typed.
-    TDebtorService service(m_facade);
+    TDebtorService service(m_facade, m_actor);
     while (m_dialogs->ExecuteDebtorEditor(debtor, mode)) {
         const QString question = service.SameDebtorQuestion(*debtor);
         if (question.isEmpty() || m_dialogs->AskQuestionDefaultNo(question, TDebtorService::SameDebtorCaption)) {
@@ -47,11 +47,11 @@ void TSystemController::EditDebtor()
     if (!ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID())) {
         return;
     }
-    if (!TDebtorService(m_facade).LoadDebtor(&debtor)) {
+    if (!TDebtorService(m_facade, m_actor).LoadDebtor(&debtor)) {
         throw Exception(QStringLiteral("Загрузить данные должника не удалось."));
     }
     if (m_dialogs && EditDebtorUntilConfirmed(&debtor, TDebtorEditorMode::Edit)) {
-        TDebtorService(m_facade).UpdateDebtor(&debtor);
+        TDebtorService(m_facade, m_actor).UpdateDebtor(&debtor);
         ReopenDebtors();
         ShowCurrentDebtor();
     }
@@ -68,7 +68,7 @@ void TSystemController::DeleteDebtor()
     if (debtorId == -1) {
         return;
     }
-    TDebtorService(m_facade).DeleteDebtor(debtorId);
+    TDebtorService(m_facade, m_actor).DeleteDebtor(debtorId);
     ReopenDebtors();
     LoadCurrentDebtorCredits(m_debtors.get());
     ShowCurrentDebtor();
@@ -93,7 +93,7 @@ void TSystemController::AddCredit()
     m_newCreditTerms.reset();
     m_newCreditIssue.reset();
     const std::optional<TExpenseOrder> order =
-        TDebtorService(m_facade).AddCredit(debtor.GetID(), &credit, &schedule, terms ? &*terms : nullptr, issue);
+        TDebtorService(m_facade, m_actor).AddCredit(debtor.GetID(), &credit, &schedule, terms ? &*terms : nullptr, issue);
     LoadCurrentDebtorCredits(m_debtors.get());
     // The borrower signs the contract and the schedule; the cash leaves the desk on the expense order.
     if (m_reports) {
@@ -131,7 +131,7 @@ void TSystemController::ShowCredit(int index)
         }
         return;
     }
-    TDebtorService(m_facade).SaveSchedule(credit, &schedule);
+    TDebtorService(m_facade, m_actor).SaveSchedule(credit, &schedule);
     UpdateSchedulesDelay();
 }
 
@@ -167,12 +167,12 @@ std::optional<TCreditIssue> TSystemController::StoredCreditIssue(int creditId)
 
 TPenaltySettings TSystemController::PenaltySettings()
 {
-    return TPenaltyService(m_facade).Settings();
+    return TPenaltyService(m_facade, m_actor).Settings();
 }
 
 void TSystemController::SavePenaltySettings(const TPenaltySettings &settings)
 {
-    TPenaltyService(m_facade).SaveSettings(settings);
+    TPenaltyService(m_facade, m_actor).SaveSettings(settings);
 }
 
 QString TSystemController::DebtorPenaltyText(int debtorId)
@@ -189,20 +189,20 @@ QString TSystemController::CreditPenaltyText(int creditId)
 
 TPenaltyState TSystemController::CreditPenalty(int creditId)
 {
-    return TPenaltyService(m_facade).State(creditId, Clock::Today());
+    return TPenaltyService(m_facade, m_actor).State(creditId, Clock::Today());
 }
 
 void TSystemController::SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms)
 {
     TOperationGuard busy(*this);
-    TPenaltyService(m_facade).SetTerms(creditId, terms);
+    TPenaltyService(m_facade, m_actor).SetTerms(creditId, terms);
     m_penaltiesChanged = true;
 }
 
 void TSystemController::WaiveCreditPenalty(int creditId, Currency amount, const QString &reason)
 {
     TOperationGuard busy(*this);
-    TPenaltyService(m_facade).Waive(creditId, amount, reason);
+    TPenaltyService(m_facade, m_actor).Waive(creditId, amount, reason);
     m_penaltiesChanged = true;
 }
 
@@ -213,7 +213,7 @@ void TSystemController::DeleteCredit(int index)
         || !m_credits.IndexIsValid(index)) {
         return;
     }
-    TDebtorService(m_facade).DeleteCredit(m_credits.GetItem(index)->GetID());
+    TDebtorService(m_facade, m_actor).DeleteCredit(m_credits.GetItem(index)->GetID());
     UpdateSchedulesDelay();
     LoadCurrentDebtorCredits(m_debtors.get());
 }
@@ -221,7 +221,7 @@ void TSystemController::DeleteCredit(int index)
 void TSystemController::EditCompanyInfo()
 {
     TOperationGuard busy(*this);
-    TDebtorService service(m_facade);
+    TDebtorService service(m_facade, m_actor);
     TCompany company = service.LoadCompany();
     try {
         if (m_dialogs && m_dialogs->ExecuteCompanySettings(&company)) {

@@ -133,16 +133,17 @@ void TSystemController::ImportDebtorsAndCredits()
     }
     struct TImport : IImportInterface {
         TDataAccessFacade &facade;
-        explicit TImport(TDataAccessFacade &f) : facade(f) {}
+        TActor actor;
+        TImport(TDataAccessFacade &f, const TActor &a) : facade(f), actor(a) {}
         TImportPlan CheckImportFile(const QString &path) override
         {
-            return TImportService(facade).CheckFile(path, Clock::Now());
+            return TImportService(facade, actor).CheckFile(path, Clock::Now());
         }
         TImportResult ImportRows(TImportPlan &plan) override
         {
-            return TImportService(facade).Import(plan, Clock::Now());
+            return TImportService(facade, actor).Import(plan, Clock::Now());
         }
-    } import(m_facade);
+    } import(m_facade, m_actor);
     m_dialogs->ExecuteImport(&import);
     ReopenDebtors();
     ShowCurrentDebtor();

@@ -3,6 +3,8 @@
 
 #include "ImportService.h"
 
+#include "AuditLog.h"
+
 #include "CreditInput.h"
 #include "DataAccessFacade.h"
 #include "DebtorSearchQueries.h"
@@ -321,8 +323,10 @@ TImportResult TImportService::Import(TImportPlan &plan, TDateTime today)
     if (!plan.FileProblem.isEmpty()) {
         throw Exception(plan.FileProblem);
     }
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditCredits);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
+        TAuditLog journal(m_facade.Connection, m_actor);
         result = TImportResult();
         for (TImportRow &row : plan.Rows) {
             if (!row.Problem.isEmpty()) {
@@ -334,6 +338,8 @@ TImportResult TImportService::Import(TImportPlan &plan, TDateTime today)
             if (debtorId < 0) {
                 m_facade.InsertDebtor(&debtor);
                 debtorId = debtor.GetID();
+                journal.Record(AuditOp::DebtorAdded, QStringLiteral("Заёмщик"), QString::number(debtorId), debtorId,
+                               QString(), DescribeDebtor(debtor));
             }
             TCredit credit = row.Credit;
             TPaymentSchedule schedule;
@@ -346,7 +352,10 @@ TImportResult TImportService::Import(TImportPlan &plan, TDateTime today)
                 payment.PaymentDate = today;
                 payment.PaymentSum = row.Repaid;
                 m_facade.InsertPayment(credit.GetID(), &payment);
+                credit.PaymentsSum = row.Repaid;
             }
+            journal.Record(AuditOp::CreditAdded, QStringLiteral("Кредит"), QString::number(credit.GetID()), debtorId,
+                           QString(), DescribeCredit(credit));
             ++result.Imported;
         }
         transaction.commit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Access.h"
+
 #include "DomainObjects.h"
 
 #include <QString>
@@ -40,7 +42,10 @@ struct TImportResult {
 // payment of the import day.
 class TImportService {
 public:
-    explicit TImportService(TDataAccessFacade &facade) : m_facade(facade) {}
+    explicit TImportService(TDataAccessFacade &facade, const TActor &actor = TActor())
+        : m_facade(facade), m_actor(actor)
+    {
+    }
 
     // The titles, in the template's order; the last ("Уже выплачено") may be left out of a file.
     static QStringList ColumnTitles();
@@ -54,6 +59,7 @@ public:
 
 private:
     TDataAccessFacade &m_facade;
+    TActor m_actor;
 };
 
 } // namespace quorvan

@@ -1,5 +1,6 @@
 #include "IndexingService.h"
 
+#include "AuditLog.h"
 #include "DataAccessFacade.h"
 
 #include <QtGlobal>
@@ -14,6 +15,34 @@ bool TIndexingService::IsStale(TDateTime now) const
 int TIndexingService::Run()
 {
     return m_facade.UpdateSchedulesDelay();
+}
+
+void TIndexingService::RunRecorded()
+{
+    // The run and its entry are one unit: a run the journal does not show did not happen.
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection, TWriteLock::Exclusive);
+        const TDateTime before = m_facade.GetLastSchedulesDelayUpdate();
+        m_facade.UpdateSchedulesDelay();
+        RecordRun(before);
+        transaction.commit();
+    });
+}
+
+void TIndexingService::RecordRun(TDateTime previousRun)
+{
+    const auto stamp = [](TDateTime moment) {
+        return moment == 0 ? QStringLiteral("не проводилась")
+                           : DateTimeToQDateTime(moment).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    };
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::Indexing, QStringLiteral("База данных"), QString(), -1,
+                    QStringLiteral("Прошлая индексация: %1").arg(stamp(previousRun)),
+                    QStringLiteral("Индексация: %1").arg(stamp(m_facade.GetLastSchedulesDelayUpdate())));
+        transaction.commit();
+    });
 }
 
 } // namespace quorvan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Access.h"
+
 #include "DateTime.h"
 
 namespace quorvan {
@@ -12,15 +14,24 @@ class TIndexingService {
 public:
     static constexpr int StaleAfterHours = 24;
 
-    explicit TIndexingService(TDataAccessFacade &facade) : m_facade(facade) {}
+    explicit TIndexingService(TDataAccessFacade &facade, const TActor &actor = TActor())
+        : m_facade(facade), m_actor(actor)
+    {
+    }
 
     // More than a day from the last run, either way: a clock set back makes it stale too.
     bool IsStale(TDateTime now) const;
-    // The number of delay marks set or taken away.
+    // A run that is part of something else (opening a database, after a payment, the timer); the
+    // number of delay marks set or taken away.
     int Run();
+    // A run someone asked for, entered in the operations journal with it.
+    void RunRecorded();
+    // The journal's entry of a run made by the indexing window, after the run given.
+    void RecordRun(TDateTime previousRun);
 
 private:
     TDataAccessFacade &m_facade;
+    TActor m_actor;
 };
 
 } // namespace quorvan

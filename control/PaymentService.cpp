@@ -1,5 +1,7 @@
 #include "PaymentService.h"
 
+#include "AuditLog.h"
+
 #include "Connection.h"
 #include "DataAccessFacade.h"
 #include "PenaltyService.h"
@@ -266,6 +268,7 @@ void TPaymentService::StorePayment(TCredit *credit, TPaymentHistoryItem *payment
     }
     // A re-planned schedule without its payment (or the reverse) would break every sum after it.
     // Two workstations' transactions that cross on a server run the whole storing again.
+    TAccess::Require(m_facade.Connection, m_actor, TRight::TakePayments);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         TReplanRecord record;
@@ -306,6 +309,12 @@ void TPaymentService::StorePayment(TCredit *credit, TPaymentHistoryItem *payment
             penalties.Store().InsertPaymentPart(payment->GetID(), credit->GetID(), payment->PenaltySum);
         }
         penalties.Refresh(credit->GetID(), payment->PaymentDate);
+        TAuditStore journal(m_facade.Connection);
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::PaymentTaken, QStringLiteral("Платёж"), QString::number(payment->GetID()),
+                    journal.DebtorOfCredit(credit->GetID()), QString(),
+                    QStringLiteral("Кредит: %1 (договор %2)\n").arg(credit->GetID()).arg(credit->ContractNumber)
+                        + DescribePayment(*payment));
         transaction.commit();
     });
 }
@@ -353,6 +362,7 @@ void TPaymentService::Reverse(int paymentId, const QString &reason)
     if (reason.trimmed().isEmpty()) {
         throw Exception(QStringLiteral("Укажите причину отмены платежа."));
     }
+    TAccess::Require(m_facade.Connection, m_actor, TRight::ReversePayments);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         TPaymentReversal reversal;
@@ -380,6 +390,14 @@ void TPaymentService::Reverse(int paymentId, const QString &reason)
         TPenaltyService penalties(m_facade);
         penalties.Store().MarkPartReversed(paymentId);
         penalties.Refresh(reversal.Stored.CreditID, Clock::Today());
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::PaymentReversed, QStringLiteral("Платёж"), QString::number(paymentId),
+                    TAuditStore(m_facade.Connection).DebtorOfCredit(reversal.Stored.CreditID),
+                    QStringLiteral("Кредит: %1\nКвитанция: %2\n")
+                            .arg(reversal.Stored.CreditID)
+                            .arg(reversal.Stored.OrderNumber)
+                        + DescribePayment(reversal.Stored.Payment),
+                    QStringLiteral("Отменён\nПричина: %1").arg(reason.trimmed()));
         transaction.commit();
     });
 }
@@ -407,6 +425,7 @@ void TPaymentService::StoreTaken(TCredit *credit, const TPaymentScheduleItem &ro
 
 TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDecision decision)
 {
+    TAccess::Require(m_facade.Connection, m_actor, TRight::TakePayments);
     TCredit credit;
     credit.SetID(creditId);
     if (!m_facade.LoadCredit(&credit)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Access.h"
 #include "DomainObjects.h"
 
 #include <QLocale>
@@ -51,7 +52,11 @@ public:
     static const QString PaidOffMessage;
     static const QString BelowKopeckMessage;
 
-    explicit TPaymentService(TDataAccessFacade &facade) : m_facade(facade) {}
+    // Taking and undoing payments are the actor's, checked against his role and journaled.
+    explicit TPaymentService(TDataAccessFacade &facade, const TActor &actor = TActor())
+        : m_facade(facade), m_actor(actor)
+    {
+    }
 
     // What is still due up to and including the current row after paying p; negative when ahead.
     static Currency MonthBalance(const TCredit &credit, const TPaymentScheduleItem &row, Currency p);
@@ -118,6 +123,7 @@ public:
 
 private:
     TDataAccessFacade &m_facade;
+    TActor m_actor;
 };
 
 } // namespace quorvan

@@ -32,7 +32,7 @@ void TSystemController::ShowCreditPaymentsHistory(int index)
 bool TSystemController::ReversePayment(int paymentId)
 {
     TOperationGuard busy(*this);
-    TPaymentService service(m_facade);
+    TPaymentService service(m_facade, m_actor);
     service.CheckReversible(paymentId);
     if (!m_dialogs
         || !m_dialogs->ConfirmDeletion(QStringLiteral("Платёж будет отменён, а график выплат восстановлен."))) {
@@ -141,7 +141,7 @@ void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
     if (decision == adCancelled) {
         return; // nothing is stored: a re-plan chosen on the way goes with the cancelled payment
     }
-    TPaymentService(m_facade).StoreTaken(credit, row, &payment, decision, Clock::Now());
+    TPaymentService(m_facade, m_actor).StoreTaken(credit, row, &payment, decision, Clock::Now());
     // The receipt comes first, while the debtor waits at the desk; a receipt that cannot be printed
     // must not leave the stored payment's delays unindexed.
     std::exception_ptr printError;
@@ -161,7 +161,7 @@ void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
 
 void TSystemController::PenaltyOwed(const TCredit &credit, Currency &pastDue, Currency &unpaidPenalty)
 {
-    const TPenaltySplit split = TPenaltyService(m_facade).Split(credit, Currency(), Clock::Now());
+    const TPenaltySplit split = TPenaltyService(m_facade, m_actor).Split(credit, Currency(), Clock::Now());
     pastDue = split.PastDue;
     unpaidPenalty = split.UnpaidPenalty;
 }

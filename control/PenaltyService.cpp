@@ -1,5 +1,7 @@
 #include "PenaltyService.h"
 
+#include "AuditLog.h"
+
 #include "Connection.h"
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
@@ -11,7 +13,38 @@
 
 namespace quorvan {
 
-TPenaltyService::TPenaltyService(TDataAccessFacade &facade) : m_facade(facade), m_store(facade.Connection) {}
+TPenaltyService::TPenaltyService(TDataAccessFacade &facade, const TActor &actor)
+    : m_facade(facade), m_actor(actor), m_store(facade.Connection)
+{
+}
+
+namespace {
+
+QString describeSettings(const TPenaltySettings &settings)
+{
+    QStringList caps;
+    for (const TPenaltyCapRow &row : settings.Caps) {
+        caps << QStringLiteral("с %1: %2 %")
+                    .arg(DateTimeToDate(row.From).toString(QStringLiteral("dd.MM.yyyy")),
+                         RateText(row.PercentHundredths, QLocale::c()));
+    }
+    return QStringLiteral("Ставка по умолчанию, %: %1\nЛьготных дней: %2\nНаибольшая ставка, %: %3\nПределы: %4")
+        .arg(RateText(settings.DefaultRateHundredths, QLocale::c()))
+        .arg(settings.DefaultGraceDays)
+        .arg(RateText(settings.MaxRateHundredths, QLocale::c()), caps.join(QStringLiteral("; ")));
+}
+
+QString describeTerms(const std::optional<TPenaltyTerms> &terms)
+{
+    if (!terms) {
+        return QString();
+    }
+    return QStringLiteral("Ставка пеней, %: %1\nЛьготных дней: %2")
+        .arg(RateText(terms->RateHundredths, QLocale::c()))
+        .arg(terms->GraceDays);
+}
+
+} // namespace
 
 const TPenaltySettings &TPenaltyService::settings()
 {
@@ -142,7 +175,17 @@ void TPenaltyService::SaveSettings(const TPenaltySettings &newSettings)
             throw Exception(QStringLiteral("Предел процентов и пеней должен быть больше нуля."));
         }
     }
-    RunRetrying(m_facade.Connection, [&] { m_store.SaveSettings(newSettings); });
+    TAccess::Require(m_facade.Connection, m_actor, TRight::SetPenaltyTerms);
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        const QString before = describeSettings(m_store.LoadSettings());
+        m_store.SaveSettings(newSettings);
+        const auto changed = ChangedLines(before, describeSettings(newSettings));
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::PenaltySettings, QStringLiteral("Настройки пеней"), QString(), -1, changed.first,
+                    changed.second);
+        transaction.commit();
+    });
     m_settings = newSettings;
 }
 
@@ -155,10 +198,15 @@ void TPenaltyService::SetTerms(int creditId, const TPenaltyTerms &terms)
     if (!m_facade.CreditExists(creditId)) {
         throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
     }
+    TAccess::Require(m_facade.Connection, m_actor, TRight::SetPenaltyTerms);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
+        const QString before = describeTerms(m_store.LoadTerms(creditId));
         m_store.SaveTerms(creditId, terms);
         Refresh(creditId, Clock::Today());
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::PenaltyTerms, QStringLiteral("Кредит"), QString::number(creditId),
+                    TAuditStore(m_facade.Connection).DebtorOfCredit(creditId), before, describeTerms(terms));
         transaction.commit();
     });
 }
@@ -228,6 +276,7 @@ void TPenaltyService::Waive(int creditId, Currency amount, const QString &reason
     if (amount <= Currency()) {
         throw Exception(QStringLiteral("Сумма списания пеней должна быть больше нуля."));
     }
+    TAccess::Require(m_facade.Connection, m_actor, TRight::WaivePenalties);
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         const TPenaltyState state = State(creditId, Clock::Today());
@@ -242,6 +291,11 @@ void TPenaltyService::Waive(int creditId, Currency amount, const QString &reason
         waiver.WaivedAt = Clock::Now();
         m_store.InsertWaiver(&waiver);
         Refresh(creditId, Clock::Today());
+        TAuditLog(m_facade.Connection, m_actor)
+            .Record(AuditOp::PenaltyWaived, QStringLiteral("Кредит"), QString::number(creditId),
+                    TAuditStore(m_facade.Connection).DebtorOfCredit(creditId),
+                    QStringLiteral("Неоплаченные пени: %1").arg(state.Unpaid().toStoredText()),
+                    QStringLiteral("Списано: %1\nПричина: %2").arg(amount.toStoredText(), waiver.Reason));
         transaction.commit();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Access.h"
 #include "DomainObjects.h"
 #include "Penalty.h"
 #include "PenaltyStore.h"
@@ -35,7 +36,7 @@ struct TPenaltySplit {
 // credit, the penalty part of a payment, waivers, and the stored totals the lists read.
 class TPenaltyService {
 public:
-    explicit TPenaltyService(TDataAccessFacade &facade);
+    explicit TPenaltyService(TDataAccessFacade &facade, const TActor &actor = TActor());
 
     TPenaltyStore &Store() { return m_store; }
     TPenaltySettings Settings() { return m_store.LoadSettings(); }
@@ -74,6 +75,7 @@ public:
 
 private:
     TDataAccessFacade &m_facade;
+    TActor m_actor;
     TPenaltyStore m_store;
     std::optional<TPenaltySettings> m_settings; // read once per service
     const TPenaltySettings &settings();

@@ -56,7 +56,7 @@ void RunReport(const QString &databaseFile, const TReportRequest &request, TRepo
     TDataAccessFacade facade;
     facade.Connection.Open(databaseFile);
     PadegFIO padeg;
-    TReportService service(facade, &padeg);
+    TReportService service(facade, &padeg, request.Actor);
     TReportData data;
     try {
         data = service.Build(request);

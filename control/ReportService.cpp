@@ -278,6 +278,10 @@ QString TReportService::CompanyNameForReport()
 
 QString TReportService::CashierNameForPrinting()
 {
+    // The signed-in user takes the money; with no users the office's cashier from the settings.
+    if (!m_actor.FullName.trimmed().isEmpty()) {
+        return m_actor.FullName;
+    }
     return TCashDeskService(m_facade).Staff().Cashier;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Access.h"
+
 #include "DataSet.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
@@ -31,6 +33,8 @@ struct TReportRequest {
     // The moment the report is made at ("today" of the arrears list, the templates' Date); the
     // clock's when not given.
     std::optional<QDateTime> Now;
+    // Who prints it: the cashier a receipt names (nobody: the line is left to sign by hand).
+    TActor Actor;
 };
 
 // What a template is laid out over: its rows (none for a report of variables only) and the
@@ -59,7 +63,10 @@ class TReportService {
 public:
     // The declension library may be missing: statements then refuse, the cash order names the
     // payer as written.
-    TReportService(TDataAccessFacade &facade, PadegFIO *padeg) : m_facade(facade), m_padeg(padeg) {}
+    TReportService(TDataAccessFacade &facade, PadegFIO *padeg, const TActor &actor = TActor())
+        : m_facade(facade), m_padeg(padeg), m_actor(actor)
+    {
+    }
 
     // The reports, in menu order, and the option each cannot do without ("--date", "--month",
     // "--debtor", "--credit", "--payment"; empty when none).
@@ -104,8 +111,9 @@ public:
     TReportData CashDay(TDateTime day);
 
     QString CompanyNameForReport();
-    // Who signs the cash documents as the cashier: the name in the company settings. The one
-    // place that decides it.
+    // Who signs the cash documents as the cashier (the template variable CashierName): the
+    // signed-in user's full name; with nobody signed in, the cashier of the company settings.
+    // The one place that decides it.
     QString CashierNameForPrinting();
     QString ChiefAccountantNameForPrinting();
     static QString MonthNameInPrepositional(int month);
@@ -118,6 +126,7 @@ public:
 private:
     TDataAccessFacade &m_facade;
     PadegFIO *m_padeg;
+    TActor m_actor;
 };
 
 } // namespace quorvan

@@ -30,7 +30,7 @@ void TSystemController::ShowReport(const TReportData &data)
 
 TReportService TSystemController::ReportService()
 {
-    return TReportService(m_facade, m_padeg);
+    return TReportService(m_facade, m_padeg, m_actor);
 }
 
 QString TSystemController::GetCompanyNameForReport()

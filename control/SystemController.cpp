@@ -133,7 +133,7 @@ void TSystemController::ShowCurrentDebtor()
         return;
     }
     if (m_facade.DebtorExists(debtor.GetID())) {
-        TDebtorService(m_facade).LoadDebtor(&debtor);
+        TDebtorService(m_facade, m_actor).LoadDebtor(&debtor);
     }
     if (m_debtorsView) {
         m_debtorsView->ShowDebtor(&debtor);
@@ -217,6 +217,12 @@ void TSystemController::ConnectToDataBase(const QString &fileName)
         m_switcher->ConnectToFile(fileName);
         m_switcher->SaveHistory();
     }
+    // Another database has users of its own: whoever was signed in is nobody there.
+    m_actor = TActor();
+    if (m_dialogs) {
+        SignInToDatabase(*m_dialogs, m_facade.Connection, m_facade.Connection.FileName(), &m_actor);
+    }
+    showActor();
     ReopenDebtors();
     RefreshDataBaseInfo();
 }
@@ -301,6 +307,15 @@ void TSystemController::UpdateSchedulesDelay()
     runScheduleDelayUpdate();
 }
 
+void TSystemController::UpdateSchedulesDelayOnRequest()
+{
+    const TDateTime before = m_facade.GetLastSchedulesDelayUpdate();
+    UpdateSchedulesDelay();
+    if (m_facade.GetLastSchedulesDelayUpdate() != before) {
+        TIndexingService(m_facade, m_actor).RecordRun(before);
+    }
+}
+
 void TSystemController::UpdateSchedulesDelayIfStale()
 {
     const TDateTime last = m_facade.GetLastSchedulesDelayUpdate();
@@ -326,7 +341,8 @@ void TSystemController::MakeDailyBackupIfDue()
         return;
     }
     const QString file = m_facade.Connection.FileName();
-    const QString folder = TBackupService(m_facade.Connection, m_backupKeep).DailyBackupFolderIfDue(Clock::now());
+    const QString folder =
+        TBackupService(m_facade.Connection, m_backupKeep, m_actor).DailyBackupFolderIfDue(Clock::now());
     if (folder.isEmpty()) {
         return;
     }
@@ -347,7 +363,7 @@ void TSystemController::MakeDailyBackupIfDue()
 void TSystemController::MakeBackup()
 {
     TOperationGuard busy(*this);
-    TBackupService backups(m_facade.Connection, m_backupKeep);
+    TBackupService backups(m_facade.Connection, m_backupKeep, m_actor);
     const QString file = backups.BackedUpFile(); // refused before any window opens
     QString folder = TBackupManager::DefaultFolder(file);
     if (m_dialogs && !m_dialogs->AskBackupFolder(folder)) {
@@ -371,8 +387,9 @@ void TSystemController::RestoreFromBackup()
         return;
     }
     TOperationGuard busy(*this);
-    TBackupService backups(m_facade.Connection, m_backupKeep);
+    TBackupService backups(m_facade.Connection, m_backupKeep, m_actor);
     const QString file = backups.BackedUpFile();
+    backups.RequireRestore();
     // The daily copy reads the file this replaces.
     m_dailyBackup.Wait();
     const QList<TBackupInfo> copies = backups.ListBackups();
@@ -404,6 +421,7 @@ void TSystemController::RestoreFromBackup()
     if (failure) {
         std::rethrow_exception(failure);
     }
+    TBackupService(m_facade.Connection, m_backupKeep, m_actor).RecordRestore(chosen);
     m_dialogs->ShowDone(QStringLiteral("База данных восстановлена из резервной копии.\r\nПрежнее состояние "
                                        "сохранено в копии %1")
                             .arg(QDir::toNativeSeparators(kept)),

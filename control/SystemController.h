@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Access.h"
+
 #include "BackupService.h"
 #include "DataSet.h"
 #include "Game.h"
@@ -40,12 +42,28 @@ public:
                       IControllerDialogs *dialogs, IDataBaseSwitcher *switcher);
     ~TSystemController() override;
 
+    // The user the services act for: signed in at start or on "Сменить пользователя"; nobody in a
+    // database without users.
+    void SetActor(const TActor &actor);
+    const TActor &Actor() const { return m_actor; }
+
+    // "Файл → Сменить пользователя": a new sign-in; cancelled, the one signed in stays.
+    void SwitchUser();
+    // "Настройки → Пользователи…": open to anyone while the database has no users (the first one
+    // is made there), to administrators afterwards.
+    void ManageUsers();
+    // "Журнал операций": administrators.
+    void ShowAuditJournal();
+
     // Core operations of the main window.
     void UpdateDebtors();
     // Both ask first when the clock looks wrong (see IndexingClockQuestion); a "no" skips the run,
     // and the stale check (the timer) asks no more about the same last run.
     void UpdateSchedulesDelay();
     void UpdateSchedulesDelayIfStale();
+    // The command "Проиндексировать просрочки": the same run, entered in the operations journal
+    // (the runs that follow payments and the daily one are part of something else).
+    void UpdateSchedulesDelayOnRequest();
     // Indexing marks every unpaid row due before today as delayed for good, so a clock set years
     // ahead marks rows that are not due yet, and one put back unmarks nothing but stamps the run
     // in the past. The question to ask before indexing at now after a run at lastRun: when now is
@@ -95,6 +113,8 @@ public:
     void PenaltyOwed(const TCredit &credit, Currency &pastDue, Currency &unpaidPenalty) override;
     // IPaymentReversalInterface
     bool ReversePayment(int paymentId) override;
+    QString ReversalRefusal() override;
+    QString RightRefusal(TRight right) override;
 
     // Reports. Both services are lent by the application; without a report manager the automatic
     // prints after a new credit or a payment are skipped and the report commands refuse.
@@ -200,6 +220,8 @@ private:
     // Whether indexing may run after the last run given: asks when the clock looks wrong.
     bool confirmIndexingClock(TDateTime lastRun);
     void runScheduleDelayUpdate();
+    // Tells the window who is signed in.
+    void showActor();
     void ShowReport(const TReportData &data);
     TReportService ReportService();
     void BuildStatementReport(const QString &name, int index);
@@ -233,6 +255,7 @@ private:
     bool m_inReopen = false;
     int m_backupKeep = TBackupManager::DefaultKeep;
     TBackgroundBackup m_dailyBackup;
+    TActor m_actor;
 };
 
 } // namespace quorvan

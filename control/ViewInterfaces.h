@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Access.h"
+#include "AuditStore.h"
 #include "Backup.h"
 #include "CashDeskStore.h"
 #include "CreditCost.h"
@@ -36,6 +38,13 @@ class IDBInfoViewInterface {
 public:
     virtual ~IDBInfoViewInterface() = default;
     virtual void ShowDataBaseInfo(const QString &fileName, const TCompany *company) = 0;
+    // Who is signed in (nobody while the database has no users): the window greys out what the
+    // role may not do and says why.
+    virtual void ShowActor(const TActor &actor, bool usersExist)
+    {
+        (void)actor;
+        (void)usersExist;
+    }
 };
 
 // What the credit editor may ask of the controller: the report of a stored schedule.
@@ -59,6 +68,13 @@ public:
 class ICreditPenaltyInterface {
 public:
     virtual ~ICreditPenaltyInterface() = default;
+    // Why the signed-in user may not do what the credit window offers (penalty terms, waivers, a
+    // respite); empty when he may.
+    virtual QString RightRefusal(TRight right)
+    {
+        (void)right;
+        return QString();
+    }
     virtual TPenaltySettings PenaltySettings() = 0;
     // The office's defaults and highest rate (the cap table stays as stored); throws the reason
     // settings are refused.
@@ -121,6 +137,9 @@ public:
     virtual ~IPaymentReversalInterface() = default;
     // True when the payment was undone (after the typed code and a reason).
     virtual bool ReversePayment(int paymentId) = 0;
+    // Why the signed-in user may not undo payments (the window greys the command out and says
+    // so); empty when he may.
+    virtual QString ReversalRefusal() { return QString(); }
 };
 
 // Each editor's own modes: a debtor is added or edited, a credit is added or looked at (where a
@@ -257,11 +276,42 @@ public:
     }
 };
 
+class TUserService;
+
+// What the journal window reads: the entries a filter picks, and the choices of its lists.
+struct TAuditJournalSource {
+    std::function<QList<TAuditEntry>(const TAuditFilter &filter)> Select;
+    QStringList Logins;
+    QStringList Operations;
+};
+
+// Users: the sign-in window, the users' list and the operations journal.
+class IUserDialogs {
+public:
+    virtual ~IUserDialogs() = default;
+    // Asks for a login and a password until attempt takes them (it returns why it does not);
+    // false when the user gives up.
+    virtual bool ExecuteSignIn(const QString &database,
+                               const std::function<QString(const QString &login, const QString &password)> &attempt)
+    {
+        (void)database;
+        (void)attempt;
+        return false;
+    }
+    virtual void ExecuteUsers(TUserService &users) { (void)users; }
+    virtual void ExecuteAuditJournal(const TAuditJournalSource &source) { (void)source; }
+};
+
+// Signs a user in to the database when it has users: true with actor set, or when it has none
+// (actor is nobody then); false when the user gave up.
+bool SignInToDatabase(IUserDialogs &dialogs, TConnection &connection, const QString &database, TActor *actor);
+
 // All of the controller's windows, as the user-interface layer supplies them in one object.
 class IControllerDialogs : public INoticeDialogs,
                            public IDebtorDialogs,
                            public IPaymentDialogs,
                            public IReportDialogs,
-                           public IBackupDialogs {};
+                           public IBackupDialogs,
+                           public IUserDialogs {};
 
 } // namespace quorvan

@@ -121,9 +121,13 @@ const char *TPostgresDialect::SessionSetup()
 
 const char *TPostgresDialect::KeyColumn(const std::string &table)
 {
-    static const std::unordered_map<std::string, const char *> keys{
-        {"debtors", "DebtorID"},         {"credits", "CreditID"},         {"paymentschedule", "ScheduleID"},
-        {"paymenthistory", "PaymentID"}, {"paymentreplans", "PaymentID"}, {"paymentreversals", "ReversalID"}};
+    static const std::unordered_map<std::string, const char *> keys{{"debtors", "DebtorID"},
+                                                                    {"credits", "CreditID"},
+                                                                    {"paymentschedule", "ScheduleID"},
+                                                                    {"paymenthistory", "PaymentID"},
+                                                                    {"paymentreplans", "PaymentID"},
+                                                                    {"paymentreversals", "ReversalID"},
+                                                                    {"users", "UserID"}};
     const auto found = keys.find(lower(table));
     return found == keys.end() ? nullptr : found->second;
 }

@@ -51,6 +51,8 @@ QString ColumnCaption(const char *columnName)
         {"ContractNumber", "Номер договора"},
         {"CompanyName", "Название организации"},
         {"BossName", "Руководитель"},
+        {"Login", "Имя для входа"},
+        {"FullName", "Полное имя"},
     };
     for (const auto &c : captions) {
         if (std::strcmp(c.column, columnName) == 0) {
@@ -117,6 +119,15 @@ void TQuery::BindInteger(const char *name, qint64 value)
 
 void TQuery::BindString(const char *name, const QString &value)
 {
+    if (value.size() > kMaxTextLength && index(name)) {
+        throw EDataAccessFacadeException(QStringLiteral("Поле \"%1\" длиннее %2 символов.")
+                                             .arg(ColumnCaption(name), QString::number(kMaxTextLength)));
+    }
+    BindLongString(name, value);
+}
+
+void TQuery::BindLongString(const char *name, const QString &value)
+{
     const int i = index(name);
     if (!i) {
         return;
@@ -129,10 +140,6 @@ void TQuery::BindString(const char *name, const QString &value)
             QStringLiteral("Поле \"%1\" содержит символ \"%2\", который нельзя сохранить в базе данных. "
                            "Замените его и повторите.")
                 .arg(ColumnCaption(name), ch));
-    }
-    if (value.size() > kMaxTextLength) {
-        throw EDataAccessFacadeException(QStringLiteral("Поле \"%1\" длиннее %2 символов.")
-                                             .arg(ColumnCaption(name), QString::number(kMaxTextLength)));
     }
     if (m_onServer) {
         bindServer(i, Win1251::encode(value).toStdString());
@@ -375,6 +382,21 @@ QString TQuery::RawText(const char *name) const
         return QString::fromLatin1(r.Text(m_row, column), r.Length(m_row, column));
     }
     return QString::fromLatin1(stmt().getColumn(ColumnIndex(name)).getString());
+}
+
+QString TQuery::LongText(const char *name) const
+{
+    const int column = ColumnIndex(name);
+    if (m_onServer) {
+        const TPgResult &r = result();
+        if (m_row < 0 || m_row >= r.Rows() || r.IsNull(m_row, column)) {
+            return QString();
+        }
+        return Win1251::decode(QByteArray(r.Text(m_row, column), r.Length(m_row, column)));
+    }
+    const SQLite::Column value = stmt().getColumn(column);
+    const char *text = static_cast<const char *>(value.getBlob());
+    return Win1251::decode(QByteArray(text ? text : "", value.getBytes()));
 }
 
 TFieldValue TQuery::Value(int index) const

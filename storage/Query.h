@@ -40,6 +40,9 @@ public:
     void BindString(const char *name, const QString &value);
     void BindMoney(const char *name, Currency value);
     void BindDateTime(const char *name, TDateTime value);
+    // A text of the program's own making that may pass the typed columns' width (the operations
+    // journal's before and after): still refused when the code page cannot hold it.
+    void BindLongString(const char *name, const QString &value);
     // A text that is already in its stored form (dates from DateToSQLText).
     void BindRawText(const char *name, const QString &ascii);
     void BindNull(const char *name);
@@ -60,6 +63,8 @@ public:
     // A column of the program's own ASCII text, of any length (texts typed by users stop at 255).
     QString RawText(const char *name) const;
     int ColumnIndex(const char *name) const;
+    // A text column read whole, as BindLongString wrote it.
+    QString LongText(const char *name) const;
 
 private:
     int index(const char *name) const;

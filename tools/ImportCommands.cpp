@@ -1,5 +1,6 @@
 #include "ImportCommands.h"
 #include "ConnectionTarget.h"
+#include "UserCommands.h"
 
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
@@ -34,7 +35,7 @@ int RunImportCommand(const QStringList &args)
                           .arg(TConnectionTarget::Parse(file).Text()));
         return 1;
     }
-    TImportService service(facade);
+    TImportService service(facade, ToolActor());
     const TDateTime now = Clock::Now();
     TImportPlan plan = service.CheckFile(args.at(2), now);
     if (!plan.FileProblem.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "IndexingService.h"
 #include "PaymentService.h"
+#include "UserCommands.h"
 
 #include <QDateTime>
 #include <optional>
@@ -118,10 +119,10 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
     try {
         TDataAccessFacade facade;
         open(facade, o.file);
-        TPaymentService service(facade);
+        TPaymentService service(facade, ToolActor());
         QString stored;
         if (command == QLatin1String("respite")) {
-            TDebtorService(facade).GiveRespite(o.credit, o.row, Clock::Today());
+            TDebtorService(facade, ToolActor()).GiveRespite(o.credit, o.row, Clock::Today());
             out = QStringLiteral("Отсрочка по кредиту %1 предоставлена").arg(o.credit);
             stored = QStringLiteral("Отсрочка по кредиту %1 сохранена").arg(o.credit);
         } else if (command == QLatin1String("pay")) {

@@ -1,4 +1,5 @@
 #include "PenaltyCommands.h"
+#include "UserCommands.h"
 
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
@@ -108,7 +109,7 @@ int RunPenaltyCommand(const QStringList &args, QString &out, QString &err)
         if (!facade.VerifyDBVersion(RequiredDBVersion(), found)) {
             throw Exception(QStringLiteral("Файл %1 не является базой данных Кворвана нужной версии.").arg(o.file));
         }
-        TPenaltyService penalties(facade);
+        TPenaltyService penalties(facade, ToolActor());
         if (command == QLatin1String("waive")) {
             penalties.Waive(o.credit, *o.amount, o.reason);
             const TPenaltyState state = penalties.State(o.credit, Clock::Today());

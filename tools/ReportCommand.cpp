@@ -2,6 +2,7 @@
 #include "ConnectionTarget.h"
 
 #include "ReportRunner.h"
+#include "UserCommands.h"
 
 #include "DataAccessFacade.h"
 #include "EReportError.h"
@@ -34,6 +35,7 @@ struct TOptions {
     std::optional<std::pair<int, int>> month;
     std::optional<QDateTime> now;
     QString pdf;
+    QString user; // the cashier a receipt names, signed in
 };
 
 std::optional<int> positive(const QString &text)
@@ -91,6 +93,8 @@ int RunReportCommand(const QStringList &args)
             options.now = t;
         } else if (option == QLatin1String("--pdf")) {
             options.pdf = value;
+        } else if (option == QLatin1String("--user")) {
+            options.user = value;
         } else {
             complain(QStringLiteral("Неизвестный параметр %1.").arg(option));
             return 2;
@@ -145,6 +149,21 @@ int RunReportCommand(const QStringList &args)
     if (!refused.isEmpty()) {
         complain(refused);
         return 2;
+    }
+    // Printing changes nothing, so no one need sign in; whoever does is the receipt's cashier.
+    if (!options.user.isEmpty()) {
+        QStringList signIn{QStringLiteral("--user"), options.user};
+        try {
+            const QString refusal = SignInForCommand(signIn, file);
+            if (!refusal.isEmpty()) {
+                complain(refusal);
+                return 1;
+            }
+        } catch (const Exception &e) {
+            complain(e.message());
+            return 1;
+        }
+        request.Actor = ToolActor();
     }
     std::optional<TClockScope> clock;
     if (options.now) {

@@ -1,4 +1,5 @@
 #include "Backup.h"
+#include "BackupService.h"
 #include "ConnectionTarget.h"
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
@@ -14,6 +15,7 @@
 #include "SchemaScript.h"
 #include "ServerCommands.h"
 #include "StorageErrors.h"
+#include "UserCommands.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -52,7 +54,7 @@ int usage()
         "  quorvan-db waive ФАЙЛ --credit КОД --amount СУММА --reason ТЕКСТ\n"
         "                                         списание неоплаченных пеней\n"
         "  quorvan-db report ФАЙЛ ОТЧЁТ [--credit N] [--payment N] [--debtor N] [--date ГГГГ-ММ-ДД]\n"
-        "             [--month ГГГГ-ММ] [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"] --pdf РЕЗУЛЬТАТ.pdf\n"
+        "             [--month ГГГГ-ММ] [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"] [--user ИМЯ] --pdf РЕЗУЛЬТАТ.pdf\n"
         "                                         отчёт в PDF без окна; ОТЧЁТ — одно из:\n"
         "                                         DebtorsForDateReport AllInsolventReport\n"
         "                                         PaymentsForDateReport Statistics MonthForecastReport\n"
@@ -63,6 +65,7 @@ int usage()
         "                                         CreditContract ExpenseOrder (--credit)\n"
         "                                         CashDayReport (--date); заявлениям --credit N называет договор,\n"
         "                                         когда у должника их несколько\n"
+        "                                         (--user: вошедший пользователь — кассир в ордере)\n"
         "  quorvan-db export ФАЙЛ debtors|credits|schedule|payments --xlsx РЕЗУЛЬТАТ.xlsx\n"
         "                 (или --csv РЕЗУЛЬТАТ.csv)  таблица для Excel: строка заголовков, затем\n"
         "                                         по строке на запись\n"
@@ -70,8 +73,16 @@ int usage()
         "                                         должники и кредиты из таблицы (строка на кредит,\n"
         "                                         столбцы по названиям в первой строке); печатает\n"
         "                                         пропущенные строки и итог imported N, skipped M\n"
+        "  quorvan-db user add|list|disable|password ФАЙЛ ...\n"
+        "                                         пользователи и роли (quorvan-db user без параметров\n"
+        "                                         покажет подробности); пароль читается с терминала\n"
+        "                                         или первой строкой стандартного ввода\n"
+        "  quorvan-db audit ФАЙЛ [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД] [--user ИМЯ]\n"
+        "                                         журнал операций: кто, когда и что изменил\n"
         "  quorvan-db migrate ФАЙЛ postgresql://пользователь@сервер:порт/база\n"
         "                                         перенос проверенного файла в новую базу на сервере\n"
+        "Когда в базе есть пользователи, команды index, backup, restore, pay, reverse, respite,\n"
+        "waive и import требуют --user ИМЯ; пароль читается так же, как в user.\n"
         "Код выхода 3 у pay и reverse: платёж (или его отмена) сохранён, не удалась только индексация\n"
         "просрочек после него; повторять платёж не нужно.\n"
         "Вместо ФАЙЛА команды create, demo, check, pay, reverse, report, backup и restore принимают\n"
@@ -142,7 +153,12 @@ int runBackup(const TArgs &args)
         return 0;
     }
     const QString folder = args.size() == 3 ? args.at(2) : quorvan::TBackupManager::DefaultFolder(file);
-    say(quorvan::TBackupManager::MakeBackup(file, folder));
+    const QString path = quorvan::TBackupManager::MakeBackup(file, folder);
+    quorvan::TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    quorvan::TBackupService(facade.Connection, quorvan::TBackupManager::DefaultKeep, quorvan::ToolActor())
+        .RecordBackup(path);
+    say(path);
     return 0;
 }
 
@@ -155,7 +171,19 @@ int runRestore(const TArgs &args)
         say(QStringLiteral("База данных %1 восстановлена из копии %2").arg(shownTarget(target), copy));
         return 0;
     }
+    {
+        quorvan::TDataAccessFacade facade;
+        facade.Connection.Open(target);
+        quorvan::TBackupService(facade.Connection, quorvan::TBackupManager::DefaultKeep, quorvan::ToolActor())
+            .RequireRestore();
+    }
     const QString kept = quorvan::TBackupManager::RestoreBackup(copy, target);
+    {
+        quorvan::TDataAccessFacade facade;
+        facade.Connection.Open(target);
+        quorvan::TBackupService(facade.Connection, quorvan::TBackupManager::DefaultKeep, quorvan::ToolActor())
+            .RecordRestore(copy);
+    }
     say(QStringLiteral("База данных %1 восстановлена из копии %2").arg(target, copy));
     if (!kept.isEmpty()) {
         say(QStringLiteral("Прежнее состояние сохранено в %1").arg(kept));
@@ -217,7 +245,7 @@ int runIndex(const TArgs &args)
         return 1;
     }
     // On a server this also brings an earlier revision of its schema up to date.
-    quorvan::TIndexingService(facade).Run();
+    quorvan::TIndexingService(facade, quorvan::ToolActor()).RunRecorded();
     say(QStringLiteral("Просрочки в %1 проиндексированы").arg(shownTarget(args.at(1))));
     return 0;
 }
@@ -252,6 +280,16 @@ int runPenalty(const TArgs &args)
     return quorvan::RunPenaltyCommand(args);
 }
 
+int runUser(const TArgs &args)
+{
+    return quorvan::RunUserCommand(args);
+}
+
+int runAudit(const TArgs &args)
+{
+    return quorvan::RunAuditCommand(args);
+}
+
 int runReport(const TArgs &args)
 {
     return quorvan::RunReportCommand(args.mid(1));
@@ -263,15 +301,28 @@ struct TCommand {
     int MaxArgs; // -1: options follow, the command reads them itself
     bool Draws;  // needs fonts, hence the GUI side of Qt
     int (*Run)(const TArgs &args);
+    // The argument naming the database the command changes (0: it changes none): once the
+    // database has users, the command acts for one signed in with --user.
+    int Changes = 0;
 };
 
 const TCommand Commands[] = {
-    {"create", 1, 1, false, runCreate},  {"demo", 1, -1, false, runDemo},       {"check", 1, 1, false, runCheck},
-    {"index", 1, 1, false, runIndex},    {"backup", 1, 2, false, runBackup},    {"restore", 2, 2, false, runRestore},
-    {"pay", 1, -1, false, runPayment},   {"reverse", 1, -1, false, runPayment}, {"respite", 1, -1, false, runPayment},
-    {"report", 1, -1, true, runReport},  {"migrate", 2, 2, false, runMigrate},  {"export", 1, -1, false, runExport},
-    {"import", 1, -1, false, runImport}, {"penalty", 1, -1, false, runPenalty}, {"waive", 1, -1, false, runPenalty},
+    {"create", 1, 1, false, runCreate},       {"demo", 1, -1, false, runDemo},
+    {"check", 1, 1, false, runCheck},         {"index", 1, -1, false, runIndex, 1},
+    {"backup", 1, -1, false, runBackup, 1},   {"restore", 2, -1, false, runRestore, 2},
+    {"pay", 1, -1, false, runPayment, 1},     {"reverse", 1, -1, false, runPayment, 1},
+    {"respite", 1, -1, false, runPayment, 1}, {"report", 1, -1, true, runReport},
+    {"migrate", 2, 2, false, runMigrate},     {"export", 1, -1, false, runExport},
+    {"import", 1, -1, false, runImport, 1},   {"penalty", 1, -1, false, runPenalty},
+    {"waive", 1, -1, false, runPenalty, 1},   {"user", 2, -1, false, runUser},
+    {"audit", 1, -1, false, runAudit},
 };
+
+// The fixed arguments of the commands whose options are "--user" alone.
+int fixedArgs(const char *name)
+{
+    return std::strcmp(name, "index") == 0 ? 1 : 2;
+}
 
 const TCommand *findCommand(const char *name)
 {
@@ -299,7 +350,21 @@ int run(const TCommand &command, const TArgs &args)
         }
     }
     try {
-        const int code = command.Run(args);
+        TArgs given = args;
+        if (command.Changes > 0) {
+            const QString refused = quorvan::SignInForCommand(given, args.at(command.Changes));
+            if (!refused.isEmpty()) {
+                complain(refused);
+                return 1;
+            }
+            // Beyond --user these take only their fixed arguments.
+            const bool fixed = std::strcmp(command.Name, "index") == 0 || std::strcmp(command.Name, "backup") == 0
+                               || std::strcmp(command.Name, "restore") == 0;
+            if (fixed && int(given.size()) - 1 > fixedArgs(command.Name)) {
+                return usage();
+            }
+        }
+        const int code = command.Run(given);
         return code == Usage ? usage() : code;
     } catch (const quorvan::Exception &e) {
         complain(e.message());

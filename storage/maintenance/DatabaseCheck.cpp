@@ -1,4 +1,6 @@
 #include "DatabaseCheck.h"
+
+#include "AuditStore.h"
 #include "ConnectionTarget.h"
 
 #include "CashDeskStore.h"
@@ -250,6 +252,7 @@ QStringList CheckDatabase(const QString &fileName)
             checkOnServer(facade, problems);
             checkPenalties(facade, problems);
             checkExpenseOrders(facade, problems);
+            problems << TAuditStore(facade.Connection).VerifyChain();
         } catch (const Exception &e) {
             problems << e.message();
         }
@@ -283,6 +286,7 @@ QStringList CheckDatabase(const QString &fileName)
         }
         checkPenalties(facade, problems);
         checkExpenseOrders(facade, problems);
+        problems << TAuditStore(facade.Connection).VerifyChain();
     } catch (const SQLite::Exception &e) {
         problems << TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what()));
     } catch (const Exception &e) {

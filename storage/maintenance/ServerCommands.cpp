@@ -1,5 +1,8 @@
 #include "ServerCommands.h"
+
+#include "AuditStore.h"
 #include "ConnectionTarget.h"
+#include "UserStore.h"
 
 #include "Currency.h"
 #include "DatabaseCheck.h"
@@ -27,8 +30,9 @@ namespace quorvan {
 namespace {
 
 // The tables in the order their rows are copied; the version row comes with the schema.
-const char *const kTables[] = {"Debtors",       "Credits",        "PaymentSchedule",  "PaymentHistory", "CompanyInfo",
-                               "DataBaseState", "PaymentReplans", "PaymentReversals", "DelayRecheck"};
+const char *const kTables[] = {"Debtors",      "Credits",       "PaymentSchedule", "PaymentHistory",
+                               "CompanyInfo",  "DataBaseState", "PaymentReplans",  "PaymentReversals",
+                               "DelayRecheck", "Users",         "AuditJournal"};
 
 void appendEscaped(std::string &out, const char *bytes, int size)
 {
@@ -179,6 +183,12 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
         source.exec("BEGIN");
         server.Exec("BEGIN");
         server.Exec(ServerSchemaScript());
+        // The users and the journal move with the office: the journal's keys and hashes as they
+        // are, so its chain still holds on the server.
+        server.Exec(TUserStore::ServerTableSql());
+        for (const char *sql : TAuditStore::ServerStatements()) {
+            server.Exec(sql);
+        }
         progress(QStringLiteral("Создана схема базы данных %1 (%2 с)").arg(shown, seconds(step)));
         for (const char *table : kTables) {
             step.restart();

@@ -12,6 +12,8 @@
 #include "Query.h"
 #include "QuorvanApplication.h"
 #include "SchemaScript.h"
+#include "SignInForm.h"
+#include "UserService.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +28,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -286,6 +289,83 @@ TEST_F(MainFormTest, GivingUpAtStartLeavesTheWindowUnseen)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->Controller(), nullptr);
     EXPECT_EQ(MessageBox::shownTexts().size(), 1);
+}
+
+// Answers the sign-in window each time it shows, a try at a time, and gives up after the last;
+// the messages it showed after each wrong try land in errors.
+void answerSignIn(const QList<QPair<QString, QString>> &tries, QStringList *errors)
+{
+    auto left = std::make_shared<QList<QPair<QString, QString>>>(tries);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [left, step, errors] {
+        auto *form = qobject_cast<TSignInForm *>(QApplication::activeModalWidget());
+        if (!form) {
+            QTimer::singleShot(20, *step);
+            return;
+        }
+        if (left->isEmpty()) {
+            form->CancelAction->trigger();
+            return;
+        }
+        const QPair<QString, QString> attempt = left->takeFirst();
+        form->LoginEdit->setText(attempt.first);
+        form->PasswordEdit->setText(attempt.second);
+        form->OkAction->trigger();
+        if (form->isVisible()) {
+            *errors << form->ErrorsInfoLabel->text();
+            EXPECT_TRUE(form->PasswordEdit->text().isEmpty()) << "a refused password stays in the window";
+            QTimer::singleShot(0, *step);
+        }
+    };
+    QTimer::singleShot(0, *step);
+}
+
+TEST_F(MainFormTest, ADatabaseWithUsersOpensToSomeoneSignedInAndGreysOutWhatTheRoleMayNot)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    addDebtor(QStringLiteral("Петров"), QStringLiteral("Пётр"));
+    TUserService users(facade().Connection);
+    const TUserRecord boss = users.AddUser(QStringLiteral("boss"), QStringLiteral("Начальникова Н. Н."), TRole::Admin,
+                                           QStringLiteral("boss-pass"));
+    TUserService(facade().Connection, {boss.ID, boss.Login, boss.FullName, boss.Role})
+        .AddUser(QStringLiteral("kassa"), QStringLiteral("Кассова К. П."), TRole::Cashier,
+                 QStringLiteral("kassa-pass"));
+
+    QStringList errors;
+    answerSignIn({}, &errors);
+    EXPECT_FALSE(startOn(path)) << "giving up at the sign-in ends the program";
+    EXPECT_FALSE(form->isVisible());
+
+    answerSignIn(
+        {{QStringLiteral("kassa"), QStringLiteral("wrong")}, {QStringLiteral("kassa"), QStringLiteral("kassa-pass")}},
+        &errors);
+    ASSERT_TRUE(startOn(path));
+    EXPECT_EQ(errors, QStringList{TUserService::WrongSignInMessage});
+    EXPECT_EQ(form->UserPanel->text(), QStringLiteral("Пользователь: Кассова К. П. (кассир)"));
+    EXPECT_EQ(form->Controller()->Actor().Login, QStringLiteral("kassa"));
+    form->UpdateActions();
+    EXPECT_TRUE(form->MakeDebtorPaymentAction->isEnabled());
+    const struct {
+        QAction *action;
+        const char *tip;
+    } refused[] = {{form->DeleteDebtorAction, "Удалять заёмщиков может только администратор."},
+                   {form->AddDebtorAction, "Добавлять и изменять заёмщиков может менеджер или администратор."},
+                   {form->RestoreFromBackupAction, "Восстанавливать базу данных из копии может только администратор."},
+                   {form->AuditJournalAction, "Журнал операций может смотреть только администратор."}};
+    for (const auto &r : refused) {
+        EXPECT_FALSE(r.action->isEnabled()) << r.action->objectName().toStdString();
+        EXPECT_EQ(r.action->toolTip(), QString::fromUtf8(r.tip));
+    }
+
+    // "Файл → Сменить пользователя": the administrator may everything again.
+    answerSignIn({{QStringLiteral("BOSS"), QStringLiteral("boss-pass")}}, &errors);
+    form->SwitchUserAction->trigger();
+    EXPECT_EQ(form->UserPanel->text(), QStringLiteral("Пользователь: Начальникова Н. Н. (администратор)"));
+    for (const auto &r : refused) {
+        EXPECT_TRUE(r.action->isEnabled()) << r.action->objectName().toStdString();
+        EXPECT_NE(r.action->toolTip(), QString::fromUtf8(r.tip));
+    }
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << MessageBox::shownTexts().join(u'|').toStdString();
 }
 
 TEST_F(MainFormTest, KindAndNameFiltersReplaceEachOther)

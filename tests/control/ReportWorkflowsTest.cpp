@@ -61,7 +61,7 @@ protected:
               probe(QStringLiteral("<[ContractNumber]>"), QStringLiteral("[Annua]")));
         write(QStringLiteral("PaymentHistoryReport"), probe(QStringLiteral("<end>"), QStringLiteral("[PaymentSum]")));
         write(QStringLiteral("PaymentReport"),
-              probe(QStringLiteral("<[OrderNumber]|[Total]|[PaymentInWords]|[DebtorNameGenetiv]>")));
+              probe(QStringLiteral("<[OrderNumber]|[Total]|[PaymentInWords]|[DebtorNameGenetiv]|[CashierName]>")));
         write(QStringLiteral("ExpenseOrder"),
               probe(QStringLiteral("<[OrderNumber]|[AmountInWords]|[DebtorNameDativ]>")));
         manager = std::make_unique<TReportManager>(programDir.path());
@@ -501,8 +501,14 @@ TEST_P(ReportWorkflowsTest, ReceiptSpellsTheCashTakenAheadPartIncluded)
     auto controller = makeWithReports();
     controller->PrintPaymentOrder(payment.GetID());
     ASSERT_EQ(views.reports.size(), 1u);
-    EXPECT_EQ(summaryOf(0), QStringLiteral("1|1 508,00|Одна тысяча пятьсот восемь рублей 00 копеек|Иванова"));
+    EXPECT_EQ(summaryOf(0), QStringLiteral("1|1 508,00|Одна тысяча пятьсот восемь рублей 00 копеек|Иванова|   "))
+        << "nobody signed in: the cashier signs by hand";
     EXPECT_THROW(controller->PrintPaymentOrder(999), Exception);
+    // Signed in, the cashier is whoever took the money.
+    controller->SetActor({7, QStringLiteral("kassa"), QStringLiteral("Кассова Клавдия Петровна"), TRole::Cashier});
+    controller->PrintPaymentOrder(payment.GetID());
+    ASSERT_EQ(views.reports.size(), 2u);
+    EXPECT_TRUE(summaryOf(1).endsWith(QStringLiteral("|Кассова Клавдия Петровна"))) << summaryOf(1).toStdString();
 }
 
 TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
@@ -548,7 +554,7 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
     controller->MakeCreditPayment(0);
     ASSERT_EQ(views.reports.size(), 3u);
     EXPECT_EQ(views.reports[2].name, QStringLiteral("PaymentReport"));
-    EXPECT_EQ(summaryOf(2), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова"));
+    EXPECT_EQ(summaryOf(2), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова|   "));
 }
 
 TEST_P(ReportWorkflowsTest, BrokenTemplateEndsWithAMessageNamingTheFile)

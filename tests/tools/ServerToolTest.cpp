@@ -1,13 +1,16 @@
 // The tool's server commands: a file moved to a server keeps every row, key and kept value; a
 // server database is copied and restored by the server's dump tool.
 
+#include "AuditStore.h"
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
+#include "DebtorService.h"
 #include "DemoData.h"
 #include "PgClient.h"
 #include "Query.h"
 #include "ServerCommands.h"
 #include "ServerDatabase.h"
+#include "UserService.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -97,6 +100,43 @@ TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
     // A second migration into the same database is refused and leaves it as it is.
     EXPECT_THROW(MigrateToServer(file, target, [](const QString &) {}), Exception);
     EXPECT_EQ(CheckDatabase(target), QStringList());
+}
+
+TEST_F(ServerToolTest, UsersAndTheJournalMoveWithTheOfficeAndTheChainStillHolds)
+{
+    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    CreateEmptyDatabase(file);
+    QList<TAuditEntry> before;
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        const TUserRecord boss = TUserService(facade.Connection)
+                                     .AddUser(QStringLiteral("boss"), QStringLiteral("Начальникова Н. Н."),
+                                              TRole::Admin, QStringLiteral("boss-pass"));
+        TDebtor d;
+        d.Surname = QStringLiteral("Переносов");
+        TDebtorService(facade, {boss.ID, boss.Login, boss.FullName, boss.Role}).AddDebtor(&d);
+        before = TAuditStore(facade.Connection).Select({});
+        ASSERT_EQ(before.size(), 2);
+    }
+    const QString target = server();
+    MigrateToServer(file, target, [](const QString &) {});
+    EXPECT_EQ(CheckDatabase(target), QStringList()) << "the chain is checked on the server too";
+
+    TDataAccessFacade facade;
+    facade.Connection.Open(target);
+    const TActor boss = TUserService(facade.Connection).SignIn(QStringLiteral("boss"), QStringLiteral("boss-pass"));
+    const QList<TAuditEntry> after = TAuditStore(facade.Connection).Select({});
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].Hash, before[i].Hash);
+        EXPECT_EQ(after[i].After, before[i].After);
+    }
+    TDebtor d;
+    d.Surname = QStringLiteral("Серверов");
+    TDebtorService(facade, boss).AddDebtor(&d);
+    EXPECT_EQ(TAuditStore(facade.Connection).Select({}).last().ID, 3);
+    EXPECT_EQ(TAuditStore(facade.Connection).VerifyChain(), QStringList());
 }
 
 TEST_F(ServerToolTest, AKilledMigrationLeavesNothingThatPassesForAnOfficeAndTheNextRunFillsIt)

@@ -90,13 +90,16 @@ QPushButton *ActionButton(QAction *action, QWidget *parent)
     button->setObjectName(action->objectName() + QStringLiteral("Button"));
     button->setAccessibleName(action->text());
     button->setAutoDefault(false);
-    button->setEnabled(action->isEnabled());
-    button->setVisible(action->isVisible());
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] {
+    // The action's own tip (a greyed command's reason, for one); an action without one shows its
+    // caption as its tip, which the button already says.
+    const auto follow = [button, action] {
         button->setEnabled(action->isEnabled());
         button->setVisible(action->isVisible());
-    });
+        button->setToolTip(action->toolTip() == QString(action->text()).remove(u'&') ? QString() : action->toolTip());
+    };
+    follow();
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, follow);
     return button;
 }
 

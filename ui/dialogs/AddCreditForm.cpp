@@ -311,6 +311,14 @@ void TAddCreditForm::showPenalty()
     PenaltyFiguresLabel->setText(text);
     PenaltyFiguresLabel->setAccessibleName(text);
     WaivePenaltyAction->setEnabled(state.Unpaid() >= Currency::Kopeck);
+    // What the signed-in role may not do stays visible, greyed, with the reason as its tip.
+    for (const auto &[action, right] : {std::pair{SavePenaltyTermsAction, TRight::SetPenaltyTerms},
+                                        std::pair{WaivePenaltyAction, TRight::WaivePenalties}}) {
+        if (const QString refusal = Penalties->RightRefusal(right); !refusal.isEmpty()) {
+            action->setEnabled(false);
+            action->setToolTip(refusal);
+        }
+    }
     PrintPenaltyAction->setEnabled(state.Terms.has_value());
 }
 
@@ -583,6 +591,11 @@ void TAddCreditForm::MakeRespiteActionUpdate()
     const int row = selected.isEmpty() ? -1 : ScheduleListView->indexOfTopLevelItem(selected.first());
     const TPaymentScheduleItem *item = row >= 0 ? ScheduleItemOfRow(ScheduleListView, row) : nullptr;
     MakeRespiteAction->setEnabled(item && !m_respiteMade && RespiteAllowed(*m_schedule, *item, Clock::Today()));
+    if (const QString refusal = Penalties ? Penalties->RightRefusal(TRight::EditCredits) : QString();
+        !refusal.isEmpty()) {
+        MakeRespiteAction->setEnabled(false);
+        MakeRespiteAction->setToolTip(refusal);
+    }
 }
 
 void TAddCreditForm::MakeRespiteActionExecute()

@@ -4,6 +4,7 @@
 #include "AddCreditForm.h"
 #include "AddDebtorForm.h"
 #include "AheadDecisionForm.h"
+#include "AuditJournalForm.h"
 #include "BackupSelectForm.h"
 #include "BusyForm.h"
 #include "CompanySettingsForm.h"
@@ -22,8 +23,10 @@
 #include "SelectDateForm.h"
 #include "SelectMonthForm.h"
 #include "SettingsManager.h"
+#include "SignInForm.h"
 #include "TPreviewDialog.h"
 #include "TReport.h"
+#include "UsersForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,6 +128,25 @@ void TControllerDialogs::ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit
 {
     TPaymentsHistoryForm form(m_parent);
     form.Execute(debtor, credit, reports, payments, reversal, reversals);
+}
+
+bool TControllerDialogs::ExecuteSignIn(const QString &database,
+                                       const std::function<QString(const QString &, const QString &)> &attempt)
+{
+    TSignInForm form(database, m_parent);
+    return form.Execute(attempt);
+}
+
+void TControllerDialogs::ExecuteUsers(TUserService &users)
+{
+    TUsersForm form(users, m_parent);
+    form.Execute();
+}
+
+void TControllerDialogs::ExecuteAuditJournal(const TAuditJournalSource &source)
+{
+    TAuditJournalForm form(source, m_parent);
+    form.Execute();
 }
 
 bool TControllerDialogs::AskReversalReason(QString &reason)

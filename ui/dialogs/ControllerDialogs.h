@@ -36,6 +36,10 @@ public:
     void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
                                 TDataSet *payments, IPaymentReversalInterface *reversal, TDataSet *reversals) override;
     bool AskReversalReason(QString &reason) override;
+    bool ExecuteSignIn(const QString &database,
+                       const std::function<QString(const QString &, const QString &)> &attempt) override;
+    void ExecuteUsers(TUserService &users) override;
+    void ExecuteAuditJournal(const TAuditJournalSource &source) override;
     int RunScheduleDelayUpdate(IUpdateSchedulesDelayInterface *visitor) override;
     void ShowError(const QString &message) override;
     bool SelectDate(TDateTime &date) override;

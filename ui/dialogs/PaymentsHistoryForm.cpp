@@ -115,6 +115,10 @@ void TPaymentsHistoryForm::Execute(TDebtor *debtor, TCredit *credit, IPaymentHis
     m_reversals = reversals;
     MakeReportAction->setEnabled(reports != nullptr);
     CancelPaymentAction->setVisible(reversal != nullptr);
+    if (const QString refusal = reversal ? reversal->ReversalRefusal() : QString(); !refusal.isEmpty()) {
+        CancelPaymentAction->setEnabled(false);
+        CancelPaymentAction->setToolTip(refusal);
+    }
     m_header->ShowDebtor(*debtor);
     m_header->ShowCredit(*credit);
     showData();

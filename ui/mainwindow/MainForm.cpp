@@ -52,6 +52,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     StatusPanel1->setMinimumWidth(200);
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
+    UserPanel = new QLabel(this);
+    UserPanel->setObjectName(QStringLiteral("UserPanel"));
+    statusBar()->addWidget(UserPanel);
     setWindowState(Qt::WindowMaximized);
     UpdateActions();
 }
@@ -143,6 +146,42 @@ void TMainForm::UpdateActions()
     rule(DeleteCreditAction, creditIndex >= 0);
     rule(MakeCreditPaymentAction, creditIndex >= 0 && credit && !credit->IsPaidOff());
     rule(CopyNodeAction, DebtorsTreeView->currentIndex().isValid());
+    applyRights();
+}
+
+void TMainForm::ShowActor(const TActor &actor, bool usersExist)
+{
+    m_actor = actor;
+    m_usersExist = usersExist;
+    UserPanel->setText(
+        !usersExist ? QString()
+        : actor.IsSignedIn()
+            ? QStringLiteral("Пользователь: %1 (%2)").arg(actor.FullName, RoleCaption(actor.Role).toLower())
+            : QStringLiteral("Вход не выполнен: только просмотр"));
+    UpdateActions();
+}
+
+void TMainForm::applyRights()
+{
+    for (const auto &[a, right] : m_rightActions) {
+        if (!a->property("plainTip").isValid()) {
+            a->setProperty("plainTip", a->toolTip());
+        }
+        // Without users everyone may; the service says the same when asked.
+        const QString refusal = m_usersExist ? TAccess::ProblemOfRole(m_actor, right) : QString();
+        if (!refusal.isEmpty()) {
+            a->setEnabled(false);
+            a->setToolTip(refusal);
+            a->setStatusTip(refusal);
+        } else {
+            if (a->property("refused").toBool()) {
+                a->setEnabled(true);
+            }
+            a->setToolTip(a->property("plainTip").toString());
+            a->setStatusTip(QString());
+        }
+        a->setProperty("refused", !refusal.isEmpty());
+    }
 }
 
 void TMainForm::SetDebtorsDataSet(TDataSet *dataSet)
@@ -206,7 +245,7 @@ void TMainForm::UpdateSchedulesDelayActionExecute()
 {
     guarded([this] {
         if (m_controller) {
-            m_controller->UpdateSchedulesDelay();
+            m_controller->UpdateSchedulesDelayOnRequest();
         }
     });
 }

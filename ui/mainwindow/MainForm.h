@@ -43,6 +43,7 @@ public:
     void ShowDebtor(const TDebtor *debtor) override;
     // IDBInfoViewInterface
     void ShowDataBaseInfo(const QString &fileName, const TCompany *company) override;
+    void ShowActor(const TActor &actor, bool usersExist) override;
     // Actions, named as the commands they carry.
     QAction *MakeDebtorPaymentAction, *ExitAction, *AddDebtorAction, *AddCreditAction, *ShowCreditPaymentsHistoryAction,
         *UpdateSchedulesDelayAction, *EditDebtorAction, *ShowCreditAction, *EditCompanyInfoAction, *DeleteDebtorAction,
@@ -55,6 +56,7 @@ public:
     QAction *BuildPortfolioAtRiskReportAction, *SaveDebtorsForSpreadsheetAction, *SaveCreditsForSpreadsheetAction;
     QList<QAction *> ExportTableActions;
     QAction *ImportDebtorsAndCreditsAction;
+    QAction *SwitchUserAction, *UsersAction, *AuditJournalAction;
 
     QTableView *DBGrid1 = nullptr;
     QTreeWidget *CreditsListView = nullptr;
@@ -66,6 +68,7 @@ public:
     QFrame *LegendPanel = nullptr;
     QLabel *StatusPanel0 = nullptr;
     QLabel *StatusPanel1 = nullptr;
+    QLabel *UserPanel = nullptr;
     TDynamicMainMenu *MainMenu = nullptr;
     TDebtorsTableModel *DebtorsModel = nullptr;
 
@@ -111,7 +114,14 @@ private:
     void CopyNodeActionExecute();
     void Label2Click();
 
+    // Greys out the commands the signed-in user's role may not give, the reason as their tip.
+    void applyRights();
+
     TSystemController *m_controller = nullptr;
+    TActor m_actor;
+    bool m_usersExist = false;
+    // The commands a role may lack, with the right each needs.
+    QList<QPair<QAction *, TRight>> m_rightActions;
 };
 
 } // namespace quorvan

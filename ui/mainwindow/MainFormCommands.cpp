@@ -153,6 +153,24 @@ void TMainForm::createActions()
                                      QString::fromUtf8(caption),
                                      [name](TSystemController &c) { c.ExportOfficeTable(name); });
     }
+    SwitchUserAction = action("SwitchUserAction", QStringLiteral("Сменить пользователя..."),
+                              [](TSystemController &c) { c.SwitchUser(); });
+    UsersAction =
+        action("UsersAction", QStringLiteral("Пользователи..."), [](TSystemController &c) { c.ManageUsers(); });
+    AuditJournalAction = action("AuditJournalAction", QStringLiteral("Журнал операций..."),
+                                [](TSystemController &c) { c.ShowAuditJournal(); });
+    m_rightActions = {{MakeDebtorPaymentAction, TRight::TakePayments},
+                      {MakeCreditPaymentAction, TRight::TakePayments},
+                      {AddDebtorAction, TRight::EditBorrowers},
+                      {EditDebtorAction, TRight::EditBorrowers},
+                      {AddCreditAction, TRight::EditCredits},
+                      {ImportDebtorsAndCreditsAction, TRight::EditCredits},
+                      {DeleteDebtorAction, TRight::DeleteBorrowers},
+                      {DeleteCreditAction, TRight::DeleteCredits},
+                      {EditCompanyInfoAction, TRight::EditCompany},
+                      {RestoreFromBackupAction, TRight::RestoreCopy},
+                      {UsersAction, TRight::ManageUsers},
+                      {AuditJournalAction, TRight::ViewJournal}};
     // The clerk's frequent commands have keys of their own, shown in the menus and tips.
     const std::pair<QAction *, QKeySequence> keys[] = {
         {MakeDebtorPaymentAction, QKeySequence(Qt::Key_F9)},
@@ -195,6 +213,7 @@ void TMainForm::createMenus()
     spreadsheet->addSeparator();
     spreadsheet->addActions(ExportTableActions);
     file->addSeparator();
+    file->addAction(SwitchUserAction);
     file->addAction(ExitAction);
     MainMenu->OnDynamicItemClick = [this](TDynamicMenuItem *sender) {
         if (sender) {
@@ -231,7 +250,10 @@ void TMainForm::createMenus()
     actions->addSeparator();
     actions->addAction(UpdateSchedulesDelayAction);
 
-    MainMenu->addMenu(QStringLiteral("Настройки"))->addAction(EditCompanyInfoAction);
+    QMenu *settings = MainMenu->addMenu(QStringLiteral("Настройки"));
+    settings->addAction(EditCompanyInfoAction);
+    settings->addAction(UsersAction);
+    settings->addAction(AuditJournalAction);
     MainMenu->addMenu(QStringLiteral("Развлечения"))->addAction(PlayGameAction);
     QMenu *help = MainMenu->addMenu(QStringLiteral("Помощь"));
     // F1 itself is caught for every window at once; the menu only shows it.
@@ -240,6 +262,10 @@ void TMainForm::createMenus()
     connect(guide, &QAction::triggered, this, [] { THelpWindow::ShowSection(QString()); });
     help->addSeparator();
     help->addAction(ShowAboutFormAction);
+    // A command the role may not give says why in its tip, also in the menus.
+    for (QMenu *menu : MainMenu->findChildren<QMenu *>()) {
+        menu->setToolTipsVisible(true);
+    }
 
     for (QMenu *menu : MainMenu->findChildren<QMenu *>()) {
         connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);

@@ -1,0 +1,256 @@
+#include "UserService.h"
+
+#include "AuditLog.h"
+#include "Connection.h"
+#include "DataAccessFacade.h"
+#include "Exceptions.h"
+
+#include <sodium.h>
+
+namespace quorvan {
+
+namespace {
+
+void requireSodium()
+{
+    if (sodium_init() < 0) {
+        throw Exception(QStringLiteral("Не удалось подготовить шифрование паролей."));
+    }
+}
+
+// Unknown logins are checked against this so that they take as long as a wrong password.
+const QString &decoyHash()
+{
+    static const QString hash = TUserService::HashPassword(QStringLiteral("не пароль никого"));
+    return hash;
+}
+
+QString normalLogin(const QString &login)
+{
+    return login.trimmed().toLower();
+}
+
+} // namespace
+
+const QString TUserService::WrongSignInMessage = QStringLiteral("Неверное имя пользователя или пароль.");
+const QString TUserService::FirstUserAdminMessage =
+    QStringLiteral("Первым пользователем базы данных должен быть администратор.");
+
+QString TUserService::HashPassword(const QString &password)
+{
+    requireSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0) {
+        throw Exception(QStringLiteral("Не хватило памяти, чтобы зашифровать пароль."));
+    }
+    return QString::fromLatin1(hash);
+}
+
+bool TUserService::VerifyPassword(const QString &hash, const QString &password)
+{
+    requireSodium();
+    const QByteArray stored = hash.toLatin1();
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
+           == 0;
+}
+
+QString TUserService::PasswordProblem(const QString &password)
+{
+    if (password.size() < MinPasswordLength) {
+        return QStringLiteral("Пароль должен быть не короче %1 знаков.").arg(MinPasswordLength);
+    }
+    return QString();
+}
+
+bool TUserService::HasUsers()
+{
+    return TUserStore(m_connection).AnyUsers();
+}
+
+TActor TUserService::SignIn(const QString &login, const QString &password)
+{
+    const TDateTime now = Clock::Now();
+    TUserStore store(m_connection);
+    std::optional<TUserRecord> user = store.Find(normalLogin(login));
+    if (!user) {
+        VerifyPassword(decoyHash(), password);
+        throw Exception(WrongSignInMessage);
+    }
+    if (user->LockedUntil != 0 && now < user->LockedUntil) {
+        throw Exception(QStringLiteral("После %1 неверных паролей вход под именем %2 закрыт на минуту. "
+                                       "Повторите позже.")
+                            .arg(MaxFailedTries)
+                            .arg(user->Login));
+    }
+    const bool right = VerifyPassword(user->PasswordHash, password);
+    RunRetrying(m_connection, [&] {
+        TTransaction transaction(m_connection);
+        // Counted on the stored row: tries from other workstations add up.
+        TUserRecord stored = store.Find(user->Login).value_or(*user);
+        if (right) {
+            stored.FailedTries = 0;
+            stored.LockedUntil = 0;
+            if (stored.Active) {
+                stored.LastSignIn = now;
+            }
+        } else {
+            stored.FailedTries = stored.LockedUntil != 0 ? 1 : stored.FailedTries + 1;
+            stored.LockedUntil = 0;
+            if (stored.FailedTries >= MaxFailedTries) {
+                stored.LockedUntil = now + double(LockSeconds) / 86400.0;
+                stored.FailedTries = 0;
+            }
+        }
+        store.Update(stored);
+        transaction.commit();
+        user = stored;
+    });
+    if (!right) {
+        throw Exception(WrongSignInMessage);
+    }
+    if (!user->Active) {
+        throw Exception(QStringLiteral("Пользователь %1 отключён администратором.").arg(user->Login));
+    }
+    TActor actor;
+    actor.UserID = user->ID;
+    actor.Login = user->Login;
+    actor.FullName = user->FullName;
+    actor.Role = user->Role;
+    return actor;
+}
+
+QList<TUserRecord> TUserService::Users()
+{
+    return TUserStore(m_connection).All();
+}
+
+TUserRecord TUserService::requireUser(const QString &login)
+{
+    const std::optional<TUserRecord> user = TUserStore(m_connection).Find(normalLogin(login));
+    if (!user) {
+        throw Exception(QStringLiteral("Пользователя %1 нет.").arg(normalLogin(login)));
+    }
+    return *user;
+}
+
+TUserRecord TUserService::AddUser(const QString &login, const QString &fullName, TRole role, const QString &password)
+{
+    TUserRecord user;
+    user.Login = normalLogin(login);
+    user.FullName = fullName.trimmed();
+    user.Role = role;
+    if (user.Login.isEmpty()) {
+        throw Exception(QStringLiteral("Не задано имя для входа."));
+    }
+    for (const QChar c : user.Login) {
+        if (!(c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-')) {
+            throw Exception(QStringLiteral("Имя для входа может состоять только из букв, цифр, точек, дефисов и "
+                                           "подчёркиваний."));
+        }
+    }
+    if (user.FullName.isEmpty()) {
+        throw Exception(QStringLiteral("Не задано полное имя пользователя: оно печатается в квитанциях."));
+    }
+    const QString passwordProblem = PasswordProblem(password);
+    if (!passwordProblem.isEmpty()) {
+        throw Exception(passwordProblem);
+    }
+    user.PasswordHash = HashPassword(password);
+    RunRetrying(m_connection, [&] {
+        TTransaction transaction(m_connection);
+        TUserStore store(m_connection);
+        if (!store.AnyUsers()) {
+            if (role != TRole::Admin) {
+                throw Exception(FirstUserAdminMessage);
+            }
+        } else {
+            TAccess::Require(m_connection, m_actor, TRight::ManageUsers);
+        }
+        if (store.Find(user.Login)) {
+            throw Exception(QStringLiteral("Пользователь %1 уже есть.").arg(user.Login));
+        }
+        user.CreatedAt = Clock::Now();
+        store.Insert(&user);
+        // The first user signs his own creation.
+        const TActor author = m_actor.IsSignedIn() ? m_actor : TActor{user.ID, user.Login, user.FullName, user.Role};
+        TAuditLog(m_connection, author)
+            .Record(AuditOp::UserAdded, QStringLiteral("Пользователь"), user.Login, -1, QString(), DescribeUser(user));
+        transaction.commit();
+    });
+    return user;
+}
+
+void TUserService::checkLastAdmin(const TUserRecord &before, TRole role, bool active)
+{
+    if (before.Role != TRole::Admin || !before.Active || (role == TRole::Admin && active)) {
+        return;
+    }
+    int admins = 0;
+    for (const TUserRecord &user : TUserStore(m_connection).All()) {
+        if (user.Role == TRole::Admin && user.Active) {
+            ++admins;
+        }
+    }
+    if (admins <= 1) {
+        throw Exception(QStringLiteral("%1 — последний администратор: сначала назначьте другого.").arg(before.Login));
+    }
+}
+
+void TUserService::UpdateUser(const QString &login, const QString &fullName, TRole role, bool active)
+{
+    RunRetrying(m_connection, [&] {
+        TTransaction transaction(m_connection);
+        TAccess::Require(m_connection, m_actor, TRight::ManageUsers);
+        const TUserRecord before = requireUser(login);
+        checkLastAdmin(before, role, active);
+        TUserRecord after = before;
+        if (!fullName.trimmed().isEmpty()) {
+            after.FullName = fullName.trimmed();
+        }
+        after.Role = role;
+        after.Active = active;
+        TUserStore(m_connection).Update(after);
+        const auto changed = ChangedLines(DescribeUser(before), DescribeUser(after));
+        TAuditLog(m_connection, m_actor)
+            .Record(AuditOp::UserEdited, QStringLiteral("Пользователь"), after.Login, -1, changed.first,
+                    changed.second);
+        transaction.commit();
+    });
+}
+
+void TUserService::SetActive(const QString &login, bool active)
+{
+    const TUserRecord user = requireUser(login);
+    UpdateUser(user.Login, user.FullName, user.Role, active);
+}
+
+void TUserService::SetPassword(const QString &login, const QString &password)
+{
+    const QString problem = PasswordProblem(password);
+    if (!problem.isEmpty()) {
+        throw Exception(problem);
+    }
+    const QString hash = HashPassword(password);
+    RunRetrying(m_connection, [&] {
+        TTransaction transaction(m_connection);
+        TUserRecord user = requireUser(login);
+        if (!(m_actor.IsSignedIn() && m_actor.UserID == user.ID)) {
+            TAccess::Require(m_connection, m_actor, TRight::ManageUsers);
+        }
+        user.PasswordHash = hash;
+        user.FailedTries = 0;
+        user.LockedUntil = 0;
+        TUserStore(m_connection).Update(user);
+        // The journal says that it changed, never what to.
+        TAuditLog(m_connection, m_actor)
+            .Record(AuditOp::UserPassword, QStringLiteral("Пользователь"), user.Login, -1, QString(),
+                    QStringLiteral("Пароль изменён"));
+        transaction.commit();
+    });
+}
+
+} // namespace quorvan
