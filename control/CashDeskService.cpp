@@ -1,5 +1,6 @@
 #include "CashDeskService.h"
 
+#include "AuditLog.h"
 #include "Connection.h"
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
@@ -10,21 +11,69 @@
 
 namespace quorvan {
 
-TCashDeskService::TCashDeskService(TDataAccessFacade &facade) : m_facade(facade), m_store(facade.Connection) {}
+TCashDeskService::TCashDeskService(TDataAccessFacade &facade, TActor actor)
+    : m_facade(facade), m_actor(std::move(actor)), m_store(facade.Connection)
+{
+}
+
+namespace {
+
+QString describeLimits(const TCreditLimits &limits)
+{
+    QStringList lines;
+    for (const auto &[day, rate] : TCashDeskService::DailyRateRows(limits, QLocale::c())) {
+        lines << QStringLiteral("Предельная ставка с %1, % в день: %2").arg(day, rate);
+    }
+    for (const auto &[day, limit] : TCashDeskService::MarketLimitRows(limits, QLocale::c())) {
+        lines << QStringLiteral("Рыночный предел ПСК с %1, % годовых: %2").arg(day, limit);
+    }
+    return lines.join(u'\n');
+}
+
+QString describeStaff(const TCashDeskStaff &staff)
+{
+    return QStringLiteral("Главный бухгалтер: %1\nКассир: %2").arg(staff.ChiefAccountant, staff.Cashier);
+}
+
+} // namespace
 
 void TCashDeskService::SaveLimits(const TCreditLimits &limits)
 {
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditCompany);
     const QString problem = CreditLimitsProblem(limits);
     if (!problem.isEmpty()) {
         throw Exception(problem);
     }
-    RunRetrying(m_facade.Connection, [&] { m_store.SaveLimits(limits); });
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        const QString before = describeLimits(m_store.LoadLimits());
+        m_store.SaveLimits(limits);
+        const auto changed = ChangedLines(before, describeLimits(limits));
+        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
+            TAuditLog(m_facade.Connection, m_actor)
+                .Record(AuditOp::CompanySaved, QStringLiteral("Пределы займов"), QString(), -1, changed.first,
+                        changed.second);
+        }
+        transaction.commit();
+    });
 }
 
 void TCashDeskService::SaveStaff(const TCashDeskStaff &staff)
 {
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditCompany);
     TCashDeskStaff trimmed{staff.ChiefAccountant.simplified(), staff.Cashier.simplified()};
-    RunRetrying(m_facade.Connection, [&] { m_store.SaveStaff(trimmed); });
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection);
+        const QString before = describeStaff(m_store.LoadStaff());
+        m_store.SaveStaff(trimmed);
+        const auto changed = ChangedLines(before, describeStaff(trimmed));
+        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
+            TAuditLog(m_facade.Connection, m_actor)
+                .Record(AuditOp::CompanySaved, QStringLiteral("Кассовые подписи"), QString(), -1, changed.first,
+                        changed.second);
+        }
+        transaction.commit();
+    });
 }
 
 std::optional<TCreditLimits> TCashDeskService::ParseLimits(const TTypedRows &dailyRates, const TTypedRows &marketLimits,

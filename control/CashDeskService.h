@@ -2,6 +2,7 @@
 
 #include "TypedFigures.h"
 
+#include "Access.h"
 #include "CashDeskStore.h"
 #include "CreditCost.h"
 #include "DomainObjects.h"
@@ -18,7 +19,9 @@ class TDataAccessFacade;
 // cash documents and the cashier's day.
 class TCashDeskService {
 public:
-    explicit TCashDeskService(TDataAccessFacade &facade);
+    // The actor is asked for the right to change the company settings when the limits or the
+    // signers change; reading and recording an issue need none of their own.
+    explicit TCashDeskService(TDataAccessFacade &facade, TActor actor = {});
 
     TCashDeskStore &Store() { return m_store; }
 
@@ -55,6 +58,7 @@ public:
 
 private:
     TDataAccessFacade &m_facade;
+    TActor m_actor;
     TCashDeskStore m_store;
 };
 

@@ -93,7 +93,8 @@ void TSystemController::AddCredit()
     m_newCreditTerms.reset();
     m_newCreditIssue.reset();
     const std::optional<TExpenseOrder> order =
-        TDebtorService(m_facade, m_actor).AddCredit(debtor.GetID(), &credit, &schedule, terms ? &*terms : nullptr, issue);
+        TDebtorService(m_facade, m_actor)
+            .AddCredit(debtor.GetID(), &credit, &schedule, terms ? &*terms : nullptr, issue);
     LoadCurrentDebtorCredits(m_debtors.get());
     // The borrower signs the contract and the schedule; the cash leaves the desk on the expense order.
     if (m_reports) {
@@ -142,7 +143,7 @@ TCreditLimits TSystemController::CreditLimits()
 
 void TSystemController::SaveCreditLimits(const TCreditLimits &limits)
 {
-    TCashDeskService(m_facade).SaveLimits(limits);
+    TCashDeskService(m_facade, m_actor).SaveLimits(limits);
 }
 
 TCashDeskStaff TSystemController::CashDeskStaff()
@@ -152,7 +153,7 @@ TCashDeskStaff TSystemController::CashDeskStaff()
 
 void TSystemController::SaveCashDeskStaff(const TCashDeskStaff &staff)
 {
-    TCashDeskService(m_facade).SaveStaff(staff);
+    TCashDeskService(m_facade, m_actor).SaveStaff(staff);
 }
 
 TCreditCost TSystemController::StoredCreditCost(const TCredit &credit)

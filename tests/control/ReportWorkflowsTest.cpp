@@ -501,7 +501,7 @@ TEST_P(ReportWorkflowsTest, ReceiptSpellsTheCashTakenAheadPartIncluded)
     auto controller = makeWithReports();
     controller->PrintPaymentOrder(payment.GetID());
     ASSERT_EQ(views.reports.size(), 1u);
-    EXPECT_EQ(summaryOf(0), QStringLiteral("1|1 508,00|Одна тысяча пятьсот восемь рублей 00 копеек|Иванова|   "))
+    EXPECT_EQ(summaryOf(0), QStringLiteral("1|1 508,00|Одна тысяча пятьсот восемь рублей 00 копеек|Иванова| "))
         << "nobody signed in: the cashier signs by hand";
     EXPECT_THROW(controller->PrintPaymentOrder(999), Exception);
     // Signed in, the cashier is whoever took the money.
@@ -554,7 +554,7 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
     controller->MakeCreditPayment(0);
     ASSERT_EQ(views.reports.size(), 3u);
     EXPECT_EQ(views.reports[2].name, QStringLiteral("PaymentReport"));
-    EXPECT_EQ(summaryOf(2), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова|   "));
+    EXPECT_EQ(summaryOf(2), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова| "));
 }
 
 TEST_P(ReportWorkflowsTest, BrokenTemplateEndsWithAMessageNamingTheFile)

@@ -4,6 +4,7 @@
 #include "UserService.h"
 #include "AuditStore.h"
 #include "BackupService.h"
+#include "CashDeskService.h"
 #include "DebtorService.h"
 #include "Exceptions.h"
 #include "PaymentService.h"
@@ -246,6 +247,14 @@ TEST_P(UserServiceTest, EachRoleMayDoWhatItsRowSaysAndIsToldWhyNot)
          [&](const TActor &a) {
              TDebtorService(facade, a).SaveCompany({QStringLiteral("ООО «Касса»"), QString()});
          }},
+        {"кассовые подписи", TRight::EditCompany,
+         [&](const TActor &a) {
+             TCashDeskService(facade, a).SaveStaff({QStringLiteral("Бухова А. А."), QStringLiteral("Кассова К. П.")});
+         }},
+        {"пределы займов", TRight::EditCompany,
+         [&](const TActor &a) { TCashDeskService(facade, a).SaveLimits(TCashDeskService(facade).Limits()); }},
+        {"настройки пеней", TRight::SetPenaltyTerms,
+         [&](const TActor &a) { TPenaltyService(facade, a).SaveSettings(TPenaltyService(facade).Settings()); }},
         {"пользователь", TRight::ManageUsers,
          [&](const TActor &a) {
              TUserService(facade.Connection, a)
