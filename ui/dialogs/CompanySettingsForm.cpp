@@ -143,16 +143,21 @@ TCompanySettingsForm::TCompanySettingsForm(QWidget *parent) : QDialog(parent)
     PenaltyErrorLabel = ErrorLine(penalties);
     PenaltyErrorLabel->setObjectName(QStringLiteral("PenaltyErrorLabel"));
     penaltyGrid->addWidget(PenaltyErrorLabel, 6, 0, 1, 2);
-    layout->addWidget(penalties);
+    // Side by side: one above the other the three tables did not fit an office screen's height.
+    auto *boxes = new QHBoxLayout;
+    boxes->addWidget(penalties, 1, Qt::AlignTop);
     m_penaltyBox = penalties;
     penalties->setVisible(false);
-    layout->addWidget(createCashDeskBox());
+    boxes->addWidget(createCashDeskBox(), 1, Qt::AlignTop);
+    layout->addLayout(boxes);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ActionButton(ok, this));
     buttons->addWidget(ActionButton(cancel, this));
     layout->addLayout(buttons);
-    resize(480, sizeHint().height());
+    // Two columns of boxes: each as wide as the single column was.
+    setMinimumWidth(880);
+    resize(880, sizeHint().height());
 }
 
 bool TCompanySettingsForm::Execute(TCompany *company)
