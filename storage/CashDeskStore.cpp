@@ -1,21 +1,18 @@
-// The cash desk's documents and the law's limits are kept beside the spec's tables, never in them:
+// The cash desk's documents and the law's limits are kept beside the credits' own tables, never in them:
 // a file made before them gets these tables the first time a connection needs them.
 
 #include "CashDeskStore.h"
 
 #include "Connection.h"
+#include "EnsuredTables.h"
 #include "PenaltyStore.h"
 #include "Query.h"
-
-#include <QMutex>
-#include <QSet>
 
 namespace quorvan {
 
 namespace {
 
-QMutex ensuredLock;
-QSet<QPair<quintptr, QString>> ensured;
+TEnsuredTables ensured;
 
 const char *const fileTables[] = {
     "CREATE TABLE IF NOT EXISTS CreditIssues (CreditID INTEGER PRIMARY KEY, Method INTEGER NOT NULL, "
@@ -60,13 +57,8 @@ QString fullName(const TQuery &q)
 
 void TCashDeskStore::Ensure()
 {
-    const QPair<quintptr, QString> key(reinterpret_cast<quintptr>(&m_connection),
-                                       m_connection.FileName() + u'#' + QString::number(m_connection.FileGeneration()));
-    {
-        QMutexLocker locker(&ensuredLock);
-        if (ensured.contains(key)) {
-            return;
-        }
+    if (ensured.IsKnown(m_connection)) {
+        return;
     }
     // Made inside a caller's transaction, the tables may yet be rolled back with it: only a check
     // outside any transaction is remembered.
@@ -97,8 +89,7 @@ void TCashDeskStore::Ensure()
         transaction.commit();
     }
     if (remember) {
-        QMutexLocker locker(&ensuredLock);
-        ensured.insert(key);
+        ensured.Remember(m_connection);
     }
 }
 

@@ -51,7 +51,7 @@ struct TCashDayEntry {
 };
 
 // Issues, expense orders with their own number sequence, the cash desk's signatures and the dated
-// limits of rates and the full cost: tables of their own beside the spec's, made on first use by a
+// limits of rates and the full cost: tables of their own beside the credits' tables, made on first use by a
 // connection, on a file and on a server alike.
 class TCashDeskStore {
 public:

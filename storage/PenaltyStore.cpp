@@ -4,9 +4,9 @@
 #include "PenaltyStore.h"
 
 #include "Connection.h"
+#include "EnsuredTables.h"
 #include "Query.h"
 
-#include <QMutex>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -15,9 +15,7 @@ namespace quorvan {
 
 namespace {
 
-// The connections (by address and file generation) already known to have the tables.
-QMutex ensuredLock;
-QSet<QPair<quintptr, QString>> ensured;
+TEnsuredTables ensured;
 
 const char *const fileTables[] = {
     "CREATE TABLE IF NOT EXISTS PenaltyTerms (CreditID INTEGER PRIMARY KEY, RateHundredths INTEGER NOT NULL, "
@@ -73,13 +71,8 @@ TPenaltyTotals readTotals(const TQuery &q)
 
 void TPenaltyStore::Ensure()
 {
-    const QPair<quintptr, QString> key(reinterpret_cast<quintptr>(&m_connection),
-                                       m_connection.FileName() + u'#' + QString::number(m_connection.FileGeneration()));
-    {
-        QMutexLocker locker(&ensuredLock);
-        if (ensured.contains(key)) {
-            return;
-        }
+    if (ensured.IsKnown(m_connection)) {
+        return;
     }
     // Made inside a caller's transaction, the tables may yet be rolled back with it: only a check
     // outside any transaction is remembered.
@@ -119,8 +112,7 @@ void TPenaltyStore::Ensure()
         transaction.commit();
     }
     if (remember) {
-        QMutexLocker locker(&ensuredLock);
-        ensured.insert(key);
+        ensured.Remember(m_connection);
     }
 }
 
