@@ -1,4 +1,5 @@
 #include "PenaltyCommands.h"
+#include "CreditCommandOptions.h"
 #include "UserCommands.h"
 
 #include "DataAccessFacade.h"
@@ -12,57 +13,6 @@
 #include <optional>
 
 namespace quorvan {
-
-namespace {
-
-struct Options {
-    QString file;
-    int credit = -1;
-    std::optional<Currency> amount;
-    std::optional<QDateTime> now;
-    QString reason;
-};
-
-bool parse(const QStringList &args, Options &o, QString &err)
-{
-    o.file = args.value(1);
-    for (int i = 2; i < args.size(); i += 2) {
-        const QString name = args.at(i);
-        if (i + 1 >= args.size()) {
-            err = QStringLiteral("Не задано значение параметра %1.").arg(name);
-            return false;
-        }
-        const QString value = args.at(i + 1);
-        bool ok = true;
-        if (name == QLatin1String("--credit")) {
-            o.credit = value.toInt(&ok);
-            ok = ok && o.credit > 0;
-        } else if (name == QLatin1String("--amount")) {
-            QString why;
-            o.amount = TPaymentService::ParseCash(value, &why);
-            if (!o.amount) {
-                err = QStringLiteral("Неверное значение параметра --amount: %1").arg(why);
-                return false;
-            }
-        } else if (name == QLatin1String("--now")) {
-            const QDateTime moment = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm"));
-            ok = moment.isValid();
-            o.now = moment;
-        } else if (name == QLatin1String("--reason")) {
-            o.reason = value;
-        } else {
-            err = QStringLiteral("Неизвестный параметр %1.").arg(name);
-            return false;
-        }
-        if (!ok) {
-            err = QStringLiteral("Неверное значение параметра %1: «%2».").arg(name, value);
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 QString ScriptMoney(Currency amount)
 {
@@ -81,8 +31,8 @@ bool IsPenaltyCommand(const QString &command)
 
 int RunPenaltyCommand(const QStringList &args, QString &out, QString &err)
 {
-    Options o;
-    if (!parse(args, o, err)) {
+    TCreditCommandOptions o;
+    if (!ParseCreditCommandOptions(args, o, err, false)) {
         return 2;
     }
     const QString command = args.value(0);
