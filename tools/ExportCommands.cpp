@@ -8,7 +8,6 @@
 #include "TableExportQueries.h"
 
 #include <QFileInfo>
-#include <cstdio>
 
 namespace quorvan {
 
@@ -78,19 +77,6 @@ int RunExportCommand(const QStringList &args, QString &out, QString &err)
     const qint64 rows = TExportService(facade).ExportTable(table, output);
     out = QStringLiteral("Таблица %1 (%2 строк) записана в %3").arg(table).arg(rows).arg(output);
     return 0;
-}
-
-int RunExportCommand(const QStringList &args)
-{
-    QString out, err;
-    const int code = RunExportCommand(args, out, err);
-    if (!out.isEmpty()) {
-        std::fputs((out + u'\n').toUtf8().constData(), stdout);
-    }
-    if (!err.isEmpty()) {
-        std::fputs((err + u'\n').toUtf8().constData(), stderr);
-    }
-    return code;
 }
 
 } // namespace quorvan

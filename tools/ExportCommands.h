@@ -9,7 +9,5 @@ namespace quorvan {
 // args: export FILE TABLE (--xlsx OUT | --csv OUT). Returns the exit code; what to print goes to
 // out or err.
 int RunExportCommand(const QStringList &args, QString &out, QString &err);
-// The same, printing to the standard output and error itself.
-int RunExportCommand(const QStringList &args);
 
 } // namespace quorvan

@@ -9,7 +9,6 @@
 #include "PenaltyService.h"
 
 #include <QDateTime>
-#include <cstdio>
 #include <optional>
 
 namespace quorvan {
@@ -84,19 +83,6 @@ int RunPenaltyCommand(const QStringList &args, QString &out, QString &err)
         err = e.message();
         return 1;
     }
-}
-
-int RunPenaltyCommand(const QStringList &args)
-{
-    QString out, err;
-    const int code = RunPenaltyCommand(args, out, err);
-    if (!out.isEmpty()) {
-        std::fputs((out + u'\n').toUtf8().constData(), stdout);
-    }
-    if (!err.isEmpty()) {
-        std::fputs((err + u'\n').toUtf8().constData(), stderr);
-    }
-    return code;
 }
 
 } // namespace quorvan

@@ -11,9 +11,7 @@ namespace quorvan {
 // (tab-separated, money with a point and four decimals), and a waiver of unpaid penalty with its
 // reason. Both go through the same penalty service as the windows.
 bool IsPenaltyCommand(const QString &command);
-// Prints to stdout and stderr; returns the exit code (2: wrong options).
-int RunPenaltyCommand(const QStringList &args);
-// The same with what would be printed handed back.
+// Returns the exit code (2: wrong options); what to print goes to out or err.
 int RunPenaltyCommand(const QStringList &args, QString &out, QString &err);
 // Money as the tool prints it for scripts: a point and exactly four decimals ("5.4795", "-0.0001").
 QString ScriptMoney(Currency amount);

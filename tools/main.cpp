@@ -267,7 +267,7 @@ int runCheck(const TArgs &args)
 
 int runExport(const TArgs &args)
 {
-    return quorvan::RunExportCommand(args);
+    return runWithOutput(quorvan::RunExportCommand, args);
 }
 
 int runImport(const TArgs &args)
@@ -277,7 +277,7 @@ int runImport(const TArgs &args)
 
 int runPenalty(const TArgs &args)
 {
-    return quorvan::RunPenaltyCommand(args);
+    return runWithOutput(quorvan::RunPenaltyCommand, args);
 }
 
 int runUser(const TArgs &args)
