@@ -377,11 +377,44 @@ std::optional<TReportData> TReportService::StatementHead(const QString &name, in
                                         row->FieldByName(QStringLiteral("PatronymicName")).AsString());
     const QString debtorNameGenetiv = m_padeg->GetFIOPadegFSAS(debtorName, 2);
     const QString companyName = row->FieldByName(QStringLiteral("CompanyName")).AsString();
-    return owning(name, std::move(row),
-                  {variable(QStringLiteral("DebtorName"), debtorName),
-                   variable(QStringLiteral("DebtorNameGenetiv"), debtorNameGenetiv),
-                   variable(QStringLiteral("BossNameDativ"), bossNameDativ),
-                   variable(QStringLiteral("CompanyName"), companyName)});
+    // An empty variable reads as a missing one: the flag says whether the text is there.
+    const QString penaltyText = UnpaidPenaltyText(debtorId, Clock::Today());
+    return owning(
+        name, std::move(row),
+        {variable(QStringLiteral("DebtorName"), debtorName),
+         variable(QStringLiteral("DebtorNameGenetiv"), debtorNameGenetiv),
+         variable(QStringLiteral("BossNameDativ"), bossNameDativ), variable(QStringLiteral("CompanyName"), companyName),
+         variable(QStringLiteral("PenaltyOwed"), penaltyText.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")),
+         variable(QStringLiteral("PenaltyText"), penaltyText)});
+}
+
+QString TReportService::UnpaidPenaltyText(int debtorId, TDateTime today)
+{
+    // A payment pays the penalty before any money ahead, and a respite leaves it owed: the borrower
+    // signs knowing what is owed, worked out through the day, not as of the last indexing.
+    TCreditsList credits;
+    m_facade.LoadDebtorCredits(debtorId, &credits);
+    TPenaltyService penalties(m_facade);
+    QStringList parts;
+    Currency total;
+    for (int i = 0; i < credits.Count(); ++i) {
+        const TCredit &credit = *credits.GetItem(i);
+        if (!penalties.Store().LoadTerms(credit.GetID())) {
+            continue;
+        }
+        const Currency unpaid = penalties.State(credit.GetID(), today).Unpaid();
+        if (unpaid.raw() <= 0) {
+            continue;
+        }
+        parts << QStringLiteral("по договору № %1 от %2 — %3 руб.")
+                     .arg(credit.ContractNumber, shortDate(credit.ContractDate), moneyText(unpaid));
+        total += unpaid;
+    }
+    if (parts.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("Неуплаченные пени на %1: %2; всего %3 руб.")
+        .arg(shortDate(today), parts.join(QStringLiteral("; ")), moneyText(total));
 }
 
 int TReportService::StatementCredit(int debtorId, int preferredCreditId, TCreditsList *credits, bool *several)

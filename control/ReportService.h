@@ -87,6 +87,9 @@ public:
     // The debtor's row with the company and the names a statement writes, without the contract;
     // none when there is no such debtor. Throws EReportRefused when the boss has no name.
     std::optional<TReportData> StatementHead(const QString &name, int debtorId);
+    // The borrower's unpaid penalties through the day, per contract and in all, as the statements
+    // print them; empty when nothing is owed.
+    QString UnpaidPenaltyText(int debtorId, TDateTime today);
     // Loads the debtor's credits and gives the position of the one a statement names: the preferred
     // credit when it is the debtor's, else the only one not paid off. -1 when none is left to name
     // (the contract is written in by hand), or, with *several set, when the person must pick.

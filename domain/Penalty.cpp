@@ -124,7 +124,8 @@ TPenaltyTable AccruePenalties(const TPenaltyInput &input)
     Currency received;
     int year = 0;
     int yearDays = 365;
-    for (qint64 day = dayNumber(rows.first().PaymentDate) + grace + 1; day <= last; ++day) {
+    const qint64 first = std::max(dayNumber(rows.first().PaymentDate) + grace + 1, dayNumber(input.From));
+    for (qint64 day = first; day <= last; ++day) {
         while (dueRows < rows.size() && dayNumber(rows.at(dueRows).PaymentDate) + grace < day) {
             due = rows.at(dueRows).MustBePaymentSum;
             ++dueRows;
@@ -177,9 +178,16 @@ TPenaltyCarry CarryAfter(const TPenaltyInput &input)
             carry.NextChange = TDateTime(from);
         }
     }
+    // A payment dated later than the day after (a clock put back) counts only from the day after
+    // it: that day changes the overdue amount too.
     Currency received;
     for (const TPenaltyPayment &payment : input.Payments) {
-        received += payment.SchedulePart;
+        const qint64 counts = dayNumber(payment.PaymentDate) + 1;
+        if (counts <= next) {
+            received += payment.SchedulePart;
+        } else if (!carry.NextChange || TDateTime(counts) < *carry.NextChange) {
+            carry.NextChange = TDateTime(counts);
+        }
     }
     carry.Overdue = std::max(due - received, Currency());
     return carry;

@@ -52,6 +52,9 @@ struct TPenaltyInput {
     // The most the penalties may add up to (short credits); none for an unlimited credit.
     std::optional<Currency> Room;
     TDateTime Through = 0; // the last day accrued, normally today
+    // The first day wanted when the days before it are already counted (0: from the first overdue
+    // day); the room is then what those days left of it.
+    TDateTime From = 0;
 };
 
 // The daily accrual: one entry for every day that added to the penalty, in date order.
@@ -87,7 +90,8 @@ TPenaltyTable AccruePenalties(const TPenaltyInput &input);
 
 // What the days after Input.Through ask while nothing is paid or re-planned: the overdue amount
 // from the day after on (every payment made by then counted), and the first day it changes, when a
-// row falls due with its grace days; none when no row is left to fall due.
+// row falls due with its grace days or a payment dated later starts to count; none when nothing
+// is left to change it.
 struct TPenaltyCarry {
     Currency Overdue;
     std::optional<TDateTime> NextChange;

@@ -405,7 +405,8 @@ void TPenaltyStore::Refresh(int creditId, TDateTime today, const QList<TPenaltyC
     SaveTotals(creditId, totals);
 }
 
-void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today)
+void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today,
+                                         std::optional<TDateTime> lastDay)
 {
     const QList<TPenaltyCapRow> caps = LoadSettings().Caps;
     if (everything) {
@@ -419,26 +420,127 @@ void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool every
     for (int id : changed) {
         Refresh(id, today, caps);
     }
-    // The day's additions go through one prepared update, bound and run once per credit.
+    if (lastDay) {
+        AddDaysAtKeptOverdue(*lastDay, today);
+    }
     TQuery update(m_connection,
-                  {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = :Unpaid, AsOf = :AsOf"),
+                  {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = :Unpaid, AsOf = :AsOf, "
+                                  "Overdue = :Overdue, NextChange = :NextChange"),
                    QStringLiteral("WHERE CreditID = :CreditID")});
+    // For a credit a row fell due on: its rows from the first one the kept days did not count,
+    // stepped only as far as the first one still to fall due.
+    TQuery rows(m_connection, {QStringLiteral("SELECT PaymentDate, MustBePaymentSum FROM PaymentSchedule "
+                                              "WHERE CreditID = :CreditID AND PaymentDate >= :Since "
+                                              "ORDER BY PaymentDate, ScheduleID")});
+    TQuery received(m_connection, {QStringLiteral("SELECT IfNull(PaymentsSum, 0) AS Received, (SELECT count(*) "
+                                                  "FROM PaymentHistory h WHERE h.CreditID = c.CreditID AND "
+                                                  "h.PaymentDate >= :After) AS Later FROM Credits c "
+                                                  "WHERE c.CreditID = :CreditID")});
     for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today))) {
         if (changed.contains(candidate.CreditID)) {
             continue;
         }
         TPenaltyTotals totals;
-        if (!AddNewDays(candidate, today, &totals)) {
+        const bool added = AddNewDays(candidate, today, &totals)
+                           || (lastDay && ContinueAcrossDue(candidate, rows, received, today, &totals));
+        if (!added) {
             Refresh(candidate.CreditID, today, caps);
             continue;
         }
         update.BindMoney("Accrued", totals.Accrued);
         update.BindMoney("Unpaid", totals.Unpaid());
         update.BindDateTime("AsOf", totals.AsOf);
+        update.BindMoney("Overdue", totals.Carry.Overdue);
+        if (totals.Carry.NextChange) {
+            update.BindDateTime("NextChange", *totals.Carry.NextChange);
+        } else {
+            update.BindNull("NextChange");
+        }
         update.BindInteger("CreditID", candidate.CreditID);
         update.Exec();
         update.Reset();
     }
+}
+
+void TPenaltyStore::AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today)
+{
+    const QDate from = DateTimeToDate(DateOf(lastDay) + 1);
+    const QDate through = DateTimeToDate(DateOf(today));
+    // Days of two years are priced differently: those runs go credit by credit.
+    if (from > through || from.year() != through.year()) {
+        return;
+    }
+    // DailyPenalty in integers (the overdue amount in raw units × the rate, half to even), times
+    // the days, within what the cap leaves; the same figure each day, as no row falls due on them.
+    TQuery q(m_connection,
+             {QStringLiteral("UPDATE PenaltyTotals SET Accrued = round(Accrued + a.Added, 4), "
+                             "Unpaid = round(Unpaid + a.Added, 4), AsOf = :Today"),
+              QStringLiteral("FROM (SELECT d.CreditID, CASE WHEN d.Room IS NULL OR d.Room > :Days * d.DayRaw "
+                             "THEN :Days * d.DayRaw WHEN d.Room > 0 THEN d.Room ELSE 0 END / 10000.0 AS Added"),
+              QStringLiteral("  FROM (SELECT q.CreditID, q.Room, q.N / q.D + CASE WHEN 2 * (q.N % q.D) > q.D OR "
+                             "(2 * (q.N % q.D) = q.D AND (q.N / q.D) % 2 = 1) THEN 1 ELSE 0 END AS DayRaw"),
+              QStringLiteral("    FROM (SELECT p.CreditID, CAST(round(p.Overdue * 10000) AS BIGINT) * t.RateHundredths "
+                             "AS N, 10000 * CAST(:YearDays AS BIGINT) AS D,"),
+              QStringLiteral("          CASE WHEN p.CapRoom IS NULL THEN NULL ELSE CAST(round((p.CapRoom - p.Accrued) "
+                             "* 10000) AS BIGINT) END AS Room"),
+              QStringLiteral("      FROM PenaltyTotals p CROSS JOIN PenaltyTerms t"),
+              QStringLiteral("      WHERE t.CreditID = p.CreditID AND t.RateHundredths > 0 AND p.Overdue > 0 "
+                             "AND p.AsOf = :LastDay AND (p.NextChange IS NULL OR p.NextChange > :Today)) q) d) a"),
+              QStringLiteral("WHERE PenaltyTotals.CreditID = a.CreditID")});
+    q.BindDateTime("Today", DateOf(today));
+    q.BindDateTime("LastDay", DateOf(lastDay));
+    q.BindInteger("Days", from.daysTo(through) + 1);
+    q.BindInteger("YearDays", through.daysInYear());
+    q.Exec();
+}
+
+bool TPenaltyStore::ContinueAcrossDue(const TPenaltyCandidate &candidate, TQuery &rows, TQuery &received,
+                                      TDateTime today, TPenaltyTotals *added)
+{
+    if (!candidate.Totals || !candidate.Totals->Carry.NextChange) {
+        return false;
+    }
+    // Nothing was paid or re-planned since the totals were kept (such a credit is on the recheck
+    // list and read whole): the days kept stand, and what the credit received counts before every
+    // new day. The kept overdue amount holds until its next change; the rows due before that count
+    // only through it, written as one row before all others, and only the rows after are read.
+    const TPenaltyTotals &kept = *candidate.Totals;
+    TPenaltyInput input;
+    input.Terms = candidate.Terms;
+    received.BindInteger("CreditID", candidate.CreditID);
+    received.BindDateTime("After", DateOf(kept.AsOf) + 1);
+    // A payment dated after the kept day (a clock put back) counts only from its own day on.
+    const bool found = received.Next() && received.Value("Later").AsInt() == 0;
+    const Currency sum = found ? received.Value("Received").AsCurrency() : Currency();
+    received.Reset();
+    if (!found) {
+        return false;
+    }
+    input.Payments.append({0, sum});
+    input.Rows.append({0, sum + kept.Carry.Overdue});
+    input.Through = DateOf(today);
+    input.From = DateOf(kept.AsOf) + 1;
+    rows.BindInteger("CreditID", candidate.CreditID);
+    rows.BindDateTime("Since", DateOf(*kept.Carry.NextChange) - candidate.Terms.GraceDays - 1);
+    while (rows.Next()) {
+        const TDateTime due = rows.Value("PaymentDate").AsDateTime();
+        input.Rows.append({due, rows.Value("MustBePaymentSum").AsCurrency()});
+        // The carry is for the day after: the first row that falls due only after that day sets
+        // the next change, and none after it is needed.
+        if (std::floor(due + 1e-9) + candidate.Terms.GraceDays > input.Through) {
+            break;
+        }
+    }
+    rows.Reset();
+    if (kept.CapRoom) {
+        input.Room = *kept.CapRoom - kept.Accrued;
+    }
+    TPenaltyTotals totals = kept;
+    totals.Accrued += AccruePenalties(input).Accrued;
+    totals.AsOf = input.Through;
+    totals.Carry = CarryAfter(input);
+    *added = totals;
+    return true;
 }
 
 bool TPenaltyStore::AddNewDays(const TPenaltyCandidate &candidate, TDateTime today, TPenaltyTotals *added)
@@ -487,24 +589,40 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today)
 {
     Ensure();
     QList<TPenaltyCandidate> list;
-    // Read from the small tables alone: a credit owing nothing and with no row falling due keeps
-    // its totals, whatever its rows.
-    TQuery q(
-        m_connection,
-        {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, p.CreditID AS Stored, p.Accrued, p.Paid,"),
-         QStringLiteral("p.Waived, p.AsOf, p.Overdue, p.NextChange, p.CapRoom"),
-         QStringLiteral("FROM PenaltyTerms t LEFT JOIN PenaltyTotals p ON p.CreditID = t.CreditID"),
-         QStringLiteral("WHERE t.RateHundredths > 0 AND (p.CreditID IS NULL OR (p.AsOf < :Today AND "
-                        "(p.Overdue > 0 OR p.NextChange <= :Today)))")});
-    q.BindDateTime("Today", today);
-    while (q.Next()) {
-        TPenaltyCandidate c;
-        c.CreditID = q.Value("CreditID").AsInt();
-        c.Terms = {q.Value("RateHundredths").AsInt(), q.Value("GraceDays").AsInt()};
-        if (!q.Value("Stored").IsNull()) {
-            c.Totals = readTotals(q);
+    const auto read = [&list](TQuery &q) {
+        while (q.Next()) {
+            TPenaltyCandidate c;
+            c.CreditID = q.Value("CreditID").AsInt();
+            c.Terms = {q.Value("RateHundredths").AsInt(), q.Value("GraceDays").AsInt()};
+            if (!q.Value("Stored").IsNull()) {
+                c.Totals = readTotals(q);
+            }
+            list << c;
         }
-        list << c;
+    };
+    // Led by the kept totals, which hold few columns: a credit owing nothing and with no row
+    // falling due keeps its totals, whatever its rows.
+    {
+        TQuery q(m_connection,
+                 {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, p.CreditID AS Stored, p.Accrued, "
+                                 "p.Paid, p.Waived, p.AsOf, p.Overdue, p.NextChange, p.CapRoom"),
+                  QStringLiteral("FROM PenaltyTotals p CROSS JOIN PenaltyTerms t"),
+                  QStringLiteral("WHERE t.CreditID = p.CreditID AND t.RateHundredths > 0 AND p.AsOf < :Today AND "
+                                 "(p.Overdue > 0 OR p.NextChange <= :Today)")});
+        q.BindDateTime("Today", today);
+        read(q);
+    }
+    // Terms without totals (set outside the program, or by an older build) are rare: looked for
+    // only when the two tables' counts say there are some.
+    TQuery counts(m_connection, {QStringLiteral("SELECT (SELECT count(*) FROM PenaltyTerms) - (SELECT count(*) "
+                                                "FROM PenaltyTotals) AS Missing")});
+    if (counts.Next() && counts.Value("Missing").AsInt() != 0) {
+        TQuery q(
+            m_connection,
+            {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, NULL AS Stored FROM PenaltyTerms t"),
+             QStringLiteral("WHERE t.RateHundredths > 0 AND NOT EXISTS (SELECT 1 FROM PenaltyTotals p "
+                            "WHERE p.CreditID = t.CreditID)")});
+        read(q);
     }
     return list;
 }

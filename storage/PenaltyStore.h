@@ -13,6 +13,7 @@
 namespace quorvan {
 
 class TConnection;
+class TQuery;
 
 // The office's penalty settings: what new credits get, the highest rate a credit may have, and the
 // dated caps of short credits.
@@ -96,7 +97,9 @@ public:
     void Refresh(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps);
     // Part of delay indexing, in its transaction: the credits it looks at again (everything: all
     // of them) and the overdue ones a new day adds to get their totals as of `today`.
-    void RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today);
+    // `lastDay` is the day of the run before, when it kept the totals.
+    void RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today,
+                              std::optional<TDateTime> lastDay = std::nullopt);
     // Adds the days after the stored totals' day through `today` to an unchanged credit's accrual
     // from the stored carry (nothing was paid or re-planned since); false when its rows must be
     // read whole instead (no totals yet, or a row fell due in between).
@@ -119,6 +122,15 @@ public:
     std::unique_ptr<TDataSet> NumberedRows(int count);
 
 private:
+    // In one statement: the days from the run before through today for every credit that owes an
+    // overdue amount no row changes on those days (the usual working morning).
+    void AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today);
+    // Adds the days after the kept totals' day through `today` to a credit a row fell due on in
+    // between, reading only the rows that fell due since (nothing else of it changed); false when
+    // it has no totals yet or no longer exists. The two statements are prepared by the caller.
+    static bool ContinueAcrossDue(const TPenaltyCandidate &candidate, TQuery &rows, TQuery &received, TDateTime today,
+                                  TPenaltyTotals *added);
+
     TConnection &m_connection;
 };
 

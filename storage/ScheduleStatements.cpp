@@ -267,11 +267,12 @@ int TDataAccessFacade::updateSchedulesDelay()
             rechecked << q.Value("CreditID").AsInt();
         }
     }
-    const int changed = markDelays(
-        today, soon, everything ? std::nullopt : std::optional<TDateTime>(DateOf(GetLastSchedulesDelayUpdate())));
+    const std::optional<TDateTime> lastDay =
+        everything ? std::nullopt : std::optional<TDateTime>(DateOf(GetLastSchedulesDelayUpdate()));
+    const int changed = markDelays(today, soon, lastDay);
     TPenaltyStore penalties(Connection);
     penalties.Ensure();
-    penalties.RefreshAfterIndexing(rechecked, everything, today);
+    penalties.RefreshAfterIndexing(rechecked, everything, today, lastDay);
     TQuery(Connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
     const TDateTime now = Connection.IsServer() && !Clock::fixedNow() ? serverNow() : Clock::Now();
     if (DataBaseStateExists()) {

@@ -132,6 +132,43 @@ TEST_P(PenaltyServiceTest, DayByDayIndexingAddsWhatAWholeRecomputationGives)
     EXPECT_GT(penalties.Store().LoadTotals(credit->GetID())->Accrued, Currency::fromRubles(10));
 }
 
+TEST_P(PenaltyServiceTest, IndexingOverNewYearAndUpToTheCapAddsWhatAWholeRecomputationGives)
+{
+    // Into a leap year over a long weekend, rows falling due on the way, and a short credit whose
+    // cap leaves two rubles and runs out between two runs: most days are added to the kept totals
+    // without reading the rows, and they must still be the rule's own figures.
+    const TDebtor other = addDebtor(QStringLiteral("Годов"));
+    const std::unique_ptr<TCredit> longCredit = addCredit(other.GetID(), "250000", 24, 3, QDate(2011, 10, 20));
+    const std::unique_ptr<TCredit> capped = addCredit(other.GetID(), "10000", 6, 25, QDate(2011, 10, 20));
+    TPaymentSchedule rows;
+    facade.LoadSchedule(capped->GetID(), &rows);
+    Currency interest;
+    for (int i = 0; i < rows.Count(); ++i) {
+        interest += rows.GetItem(i)->CreditPercents;
+    }
+    TPenaltySettings settings = penalties.Settings();
+    // The cap in whole hundredths of a percent of 10 000 rubles: a ruble a step.
+    const int share = int((interest + Currency::fromRubles(2)).raw() / Currency::fromRubles(1).raw()) + 1;
+    settings.Caps = {{EncodeDate(1900, 1, 1), share}};
+    penalties.SaveSettings(settings);
+    penalties.SetTerms(longCredit->GetID(), {2000, 0});
+    penalties.SetTerms(capped->GetID(), {2000, 2});
+
+    const QDate start(2011, 12, 20);
+    for (const int day : {0, 1, 2, 3, 6, 7, 8, 9, 10, 14, 15, 16, 17, 20, 21, 22, 27, 28, 29, 30, 31}) {
+        Clock::setNow(QDateTime(start.addDays(day), QTime(9, 0)));
+        TIndexingService(facade).Run();
+        for (const int id : {longCredit->GetID(), capped->GetID()}) {
+            ASSERT_EQ(penalties.Store().LoadTotals(id)->Accrued, penalties.State(id, Clock::Today()).Table.Accrued)
+                << "credit " << id << " on " << start.addDays(day).toString(Qt::ISODate).toStdString();
+        }
+    }
+    const TPenaltyState cappedState = penalties.State(capped->GetID(), Clock::Today());
+    EXPECT_TRUE(cappedState.Table.CapReached);
+    EXPECT_GT(penalties.Store().LoadTotals(longCredit->GetID())->Accrued, Currency::fromRubles(100));
+    EXPECT_EQ(CheckDatabase(path), QStringList());
+}
+
 TEST_P(PenaltyServiceTest, TermsAndCapsAreCheckedBeforeAnythingIsStored)
 {
     EXPECT_THROW(penalties.SetTerms(credit->GetID(), {2001, 0}), Exception) << "above the office's highest rate";

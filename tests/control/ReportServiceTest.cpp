@@ -4,7 +4,10 @@
 #include "ControllerFixture.h"
 
 #include "PadegFIO.h"
+#include "PenaltyService.h"
 #include "ReportService.h"
+#include "ScheduleArithmetic.h"
+#include "TDisplayFormat.h"
 
 using namespace quorvan;
 using namespace quorvan::test;
@@ -123,6 +126,41 @@ TEST_F(ReportServiceTest, StatementNamesTheOnlyOpenCreditOrLeavesBlanksAndNeedsT
     } catch (const EReportRefused &e) {
         EXPECT_EQ(e.Caption, QStringLiteral("ФИО коммерческого директора не заполнено."));
     }
+}
+
+TEST_F(ReportServiceTest, StatementsNameTheUnpaidPenaltyOfEachContractAndTheTotal)
+{
+    TReportRequest r;
+    r.Name = QStringLiteral("AheadStatement");
+    r.Debtor = 1;
+    TCredit c;
+    c.ContractNumber = QStringLiteral("П-7");
+    c.CreditSize = Currency::fromRubles(12000);
+    c.CreditPeriod = 12;
+    c.YearPercent = 10;
+    c.PaymentDay = 20;
+    c.ContractDate = DateToDateTime(QDate(2009, 4, 20));
+    TPaymentSchedule schedule;
+    BuildSchedule(&schedule, &c, c.ContractDate);
+    c.FullMustBePaymentSum = schedule.GetAnnuaSum();
+    facade.InsertCredit(1, &c);
+    facade.InsertSchedule(c.GetID(), &schedule);
+    Clock::setNow(QDateTime(QDate(2009, 5, 15), QTime(10, 0)));
+    EXPECT_EQ(valueOf(service.Build(r), QStringLiteral("PenaltyOwed")), QStringLiteral("0")) << "no terms, no penalty";
+
+    TPenaltyService penalties(facade);
+    penalties.SetTerms(c.GetID(), {2000, 0});
+    Clock::setNow(QDateTime(QDate(2009, 6, 1), QTime(10, 0))); // the May row is twelve days late
+    const Currency unpaid = penalties.State(c.GetID(), Clock::Today()).Unpaid();
+    ASSERT_GT(unpaid, Currency());
+    const TReportData data = service.Build(r);
+    EXPECT_EQ(valueOf(data, QStringLiteral("PenaltyOwed")), QStringLiteral("1"));
+    const QString sum = report::TDisplayFormat::groupedMoney(unpaid.raw());
+    EXPECT_EQ(valueOf(data, QStringLiteral("PenaltyText")),
+              QStringLiteral("Неуплаченные пени на %1: по договору № П-7 от %2 — %3 руб.; всего %3 руб.")
+                  .arg(QLocale().toString(QDate(2009, 6, 1), QLocale::ShortFormat),
+                       QLocale().toString(QDate(2009, 4, 20), QLocale::ShortFormat), sum));
+    Clock::setNow(std::nullopt);
 }
 
 TEST_F(ReportServiceTest, DatedListsHeadTheChosenDayAndTheArrearsListTakesTheRequestsNow)

@@ -184,4 +184,10 @@ TEST(PenaltyRule, CarryNamesTheNextDaysOverdueAndWhenItChanges)
     carry = CarryAfter(in);
     EXPECT_EQ(carry.Overdue, money("16000"));
     EXPECT_FALSE(carry.NextChange.has_value()) << "no row is left to fall due";
+
+    // A payment dated after the day (the clock was put back) counts from the day after its own.
+    in.Payments.append({day(2026, 9, 10), money("1000")});
+    carry = CarryAfter(in);
+    EXPECT_EQ(carry.Overdue, money("16000"));
+    EXPECT_EQ(carry.NextChange, day(2026, 9, 11));
 }
