@@ -18,7 +18,8 @@ TEnsuredTables ensured;
 // (indexing) leaves it off, since no kept figure reads them.
 const char *const fileTables[] = {
     "CREATE TABLE IF NOT EXISTS PortfolioFigures (CreditID INTEGER PRIMARY KEY, PaidPrincipal CURRENCY, "
-    "AheadPaid CURRENCY, FirstUnpaid DATETIME)",
+    "AheadPaid CURRENCY, FirstUnpaid DATETIME, WindowFrom DATETIME, WindowSum CURRENCY, WindowTo DATETIME)",
+    "CREATE INDEX IF NOT EXISTS PortfolioWindowEnds ON PortfolioFigures (WindowTo)",
     "CREATE TABLE IF NOT EXISTS PortfolioRecheck (CreditID INTEGER PRIMARY KEY)",
     "CREATE TABLE IF NOT EXISTS PortfolioMonthEnds (MonthEnd DATETIME PRIMARY KEY, Credits INTEGER, Principal "
     "CURRENCY, Behind30 CURRENCY)",
@@ -38,6 +39,8 @@ const char *const fileTables[] = {
     "PayingOff ON PaymentSchedule BEGIN "
     "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; "
     "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioCreditInserted AFTER INSERT ON Credits BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
     "CREATE TRIGGER IF NOT EXISTS PortfolioCreditDeleted AFTER DELETE ON Credits BEGIN "
     "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END",
     "INSERT INTO PortfolioRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING",
@@ -45,7 +48,9 @@ const char *const fileTables[] = {
 
 const char *const serverTables[] = {
     "CREATE TABLE IF NOT EXISTS PortfolioFigures (CreditID integer PRIMARY KEY, PaidPrincipal currency, "
-    "AheadPaid currency, FirstUnpaid timestamp(3))",
+    "AheadPaid currency, FirstUnpaid timestamp(3), WindowFrom timestamp(3), WindowSum currency, WindowTo "
+    "timestamp(3))",
+    "CREATE INDEX IF NOT EXISTS PortfolioWindowEnds ON PortfolioFigures (WindowTo)",
     "CREATE TABLE IF NOT EXISTS PortfolioRecheck (CreditID integer PRIMARY KEY)",
     "CREATE TABLE IF NOT EXISTS PortfolioMonthEnds (MonthEnd timestamp(3) PRIMARY KEY, Credits integer, Principal "
     "currency, Behind30 currency)",
@@ -63,14 +68,18 @@ const char *const serverTables[] = {
     "CREATE TRIGGER PortfolioScheduleChanged AFTER INSERT OR DELETE OR UPDATE OF CreditID, PaymentDate, "
     "MustBePaymentSum, PayingOff ON PaymentSchedule FOR EACH ROW EXECUTE FUNCTION PortfolioRecheckKept()",
     "DROP TRIGGER IF EXISTS PortfolioCreditDeleted ON Credits",
-    "CREATE TRIGGER PortfolioCreditDeleted AFTER DELETE ON Credits FOR EACH ROW EXECUTE FUNCTION "
+    "CREATE TRIGGER PortfolioCreditDeleted AFTER INSERT OR DELETE ON Credits FOR EACH ROW EXECUTE FUNCTION "
     "PortfolioRecheckKept()",
     "INSERT INTO PortfolioRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING",
 };
 
-// The figures of the credits `which` picks, by the rule itself over the credit's rows.
+// The figures of the credits `which` picks, by the rule itself over the credit's rows, with the
+// cumulative sum due on the days around :Day (see TPortfolioStore).
 QStringList figuresOf(const QString &which)
 {
+    const QString lastBefore = QStringLiteral("(SELECT s.%1 FROM PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND "
+                                              "(s.PaymentDate < :Day) ORDER BY s.PaymentDate DESC, s.ScheduleID DESC "
+                                              "LIMIT 1) AS %2,");
     const QString paid = QStringLiteral("IfNull(c.PaymentsSum, 0)");
     return {
         QStringLiteral("SELECT c.CreditID AS CreditID,"),
@@ -79,8 +88,12 @@ QStringList figuresOf(const QString &which)
             .arg(paid),
         QStringLiteral("(SELECT Sum(h.AheadSum) FROM PaymentHistory h WHERE h.CreditID = c.CreditID) AS AheadPaid,"),
         QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND "
-                       "(s.MustBePaymentSum - %1 >= 0.01)) AS FirstUnpaid")
+                       "(s.MustBePaymentSum - %1 >= 0.01)) AS FirstUnpaid,")
             .arg(paid),
+        lastBefore.arg(QStringLiteral("PaymentDate"), QStringLiteral("WindowFrom")),
+        lastBefore.arg(QStringLiteral("MustBePaymentSum"), QStringLiteral("WindowSum")),
+        QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND "
+                       "(s.PaymentDate >= :Day)) AS WindowTo"),
         QStringLiteral("FROM Credits c ") + which};
 }
 
@@ -122,13 +135,21 @@ bool TPortfolioStore::Present()
     return q.Next() && q.Value("n").AsInt() == 3;
 }
 
-bool TPortfolioStore::Refresh()
+bool TPortfolioStore::Refresh(const QString &dayText)
 {
+    const auto pending = [this, &dayText] {
+        TQuery q(m_connection, {QStringLiteral("SELECT 1 AS Pending FROM PortfolioRecheck UNION ALL SELECT 1 FROM "
+                                               "PortfolioFigures WHERE WindowTo < :Day LIMIT 1")});
+        q.BindRawText("Day", dayText);
+        return q.Next();
+    };
     if (m_connection.IsReadOnly()) {
+        // Windows gone by are read the long way (the query falls back on the rows); a listed credit
+        // would be read wrong.
         return Present() && !TQuery(m_connection, {QStringLiteral("SELECT 1 FROM PortfolioRecheck LIMIT 1")}).Next();
     }
     Ensure();
-    if (!TQuery(m_connection, {QStringLiteral("SELECT 1 FROM PortfolioRecheck LIMIT 1")}).Next()) {
+    if (!pending()) {
         return true;
     }
     // Alone among writers while the list is read and emptied, so no change listed meanwhile is lost.
@@ -138,19 +159,26 @@ bool TPortfolioStore::Refresh()
         TQuery all(m_connection, {QStringLiteral("SELECT 1 FROM PortfolioRecheck WHERE CreditID = 0")});
         everything = all.Next();
     }
-    const QString listed = QStringLiteral("WHERE c.CreditID IN (SELECT CreditID FROM PortfolioRecheck)");
     if (everything) {
         TQuery(m_connection, {QStringLiteral("DELETE FROM PortfolioFigures")}).Exec();
     } else {
+        // A credit whose next due date has passed gets the days around this one.
+        TQuery passed(m_connection, {QStringLiteral("INSERT INTO PortfolioRecheck (CreditID) SELECT CreditID FROM "
+                                                    "PortfolioFigures WHERE WindowTo < :Day ON CONFLICT DO NOTHING")});
+        passed.BindRawText("Day", dayText);
+        passed.Exec();
         TQuery(
             m_connection,
             {QStringLiteral("DELETE FROM PortfolioFigures WHERE CreditID IN (SELECT CreditID FROM PortfolioRecheck)")})
             .Exec();
     }
-    QStringList insert{
-        QStringLiteral("INSERT INTO PortfolioFigures (CreditID, PaidPrincipal, AheadPaid, FirstUnpaid)")};
-    insert << figuresOf(everything ? QString() : listed);
-    TQuery(m_connection, insert).Exec();
+    QStringList lines{QStringLiteral("INSERT INTO PortfolioFigures (CreditID, PaidPrincipal, AheadPaid, FirstUnpaid, "
+                                     "WindowFrom, WindowSum, WindowTo)")};
+    lines << figuresOf(everything ? QString()
+                                  : QStringLiteral("WHERE c.CreditID IN (SELECT CreditID FROM PortfolioRecheck)"));
+    TQuery insert(m_connection, lines);
+    insert.BindRawText("Day", dayText);
+    insert.Exec();
     TQuery(m_connection, {QStringLiteral("DELETE FROM PortfolioRecheck")}).Exec();
     transaction.commit();
     return true;
@@ -158,10 +186,12 @@ bool TPortfolioStore::Refresh()
 
 std::unique_ptr<TDataSet> TPortfolioStore::PrepareActiveCredits(const QString &dayText, const QString &dayEndText)
 {
-    if (!Refresh()) {
+    if (!Refresh(dayText)) {
         return nullptr;
     }
-    // Only a credit behind on the day needs its schedule read: for the cumulative sum due by then.
+    // The kept figures lead: read in key order, the credits' and the borrowers' pages come in the
+    // order they were written. Only a credit behind on a day outside its kept window (a day asked
+    // for before the last refresh) reads its schedule for the cumulative sum due by then.
     auto ds = std::make_unique<TDataSet>(
         m_connection,
         QStringList{
@@ -171,12 +201,13 @@ std::unique_ptr<TDataSet> TPortfolioStore::PrepareActiveCredits(const QString &d
                            "CreditSize, CAST(IfNull(c.PaymentsSum, 0) AS CURRENCY) AS Paid,"),
             QStringLiteral("k.PaidPrincipal AS PaidPrincipal, k.AheadPaid AS AheadPaid,"),
             QStringLiteral("CASE WHEN k.FirstUnpaid < :Day THEN k.FirstUnpaid END AS OverdueSince,"),
-            QStringLiteral("CASE WHEN k.FirstUnpaid < :Day THEN (SELECT s.MustBePaymentSum FROM PaymentSchedule s "
-                           "WHERE (s.CreditID = c.CreditID) AND (s.PaymentDate < :Day) ORDER BY s.PaymentDate DESC, "
-                           "s.ScheduleID DESC LIMIT 1) END AS MustBePaidToDate"),
-            QStringLiteral("FROM Credits c CROSS JOIN Debtors d LEFT JOIN PortfolioFigures k ON k.CreditID = "
-                           "c.CreditID"),
-            QStringLiteral("WHERE (d.DebtorID = c.DebtorID) AND (c.ContractDate <= :DayEnd) AND "
+            QStringLiteral("CASE WHEN k.FirstUnpaid < :Day THEN CASE WHEN (k.WindowFrom < :Day) AND ((k.WindowTo IS "
+                           "NULL) OR (k.WindowTo >= :Day)) THEN k.WindowSum ELSE (SELECT s.MustBePaymentSum FROM "
+                           "PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND (s.PaymentDate < :Day) ORDER BY "
+                           "s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) END END AS MustBePaidToDate"),
+            QStringLiteral("FROM PortfolioFigures k CROSS JOIN Credits c CROSS JOIN Debtors d"),
+            QStringLiteral("WHERE (c.CreditID = k.CreditID) AND (d.DebtorID = c.DebtorID) AND (c.ContractDate <= "
+                           ":DayEnd) AND "
                            "(c.FullMustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)"),
             QStringLiteral("ORDER BY OverdueSince DESC, d.Surname COLLATE RUSSIAN, d.Name COLLATE RUSSIAN, "
                            "d.PatronymicName COLLATE RUSSIAN, c.CreditID")});

@@ -16,7 +16,12 @@ class TConnection;
 //                  the rule delay indexing marks rows with);
 //   AheadPaid      Σ AheadSum of all its payments;
 //   FirstUnpaid    the due date of its oldest row unpaid by that rule.
-// None of them depends on the day, only on the credit's rows and payments: triggers put a credit
+// and, for the days around the one last read, the cumulative sum due before them:
+//   WindowFrom, WindowSum  the due date and MustBePaymentSum of the last row due before that day;
+//   WindowTo               the due date of the next row (none: no row is due later).
+// On any day after WindowFrom up to WindowTo the sum due before the day is WindowSum, so the
+// credits behind need not read their schedule; a window gone by is worked out again.
+// The first three do not depend on the day, only on the credit's rows and payments: triggers put a credit
 // whose rows or payments change on a list (CreditID 0: every credit, as for a database that had
 // no figures yet), and the figures of the listed credits are worked out again before they are
 // next read. So every writer, this program's or an older build's, keeps them right without
@@ -28,9 +33,10 @@ public:
     void Ensure();
     // Whether the database has the tables yet (asks, never makes them).
     bool Present();
-    // Works out again the figures of the credits listed as changed. False when they could not be
-    // brought up to date (a file opened for reading only): the caller reads the long way then.
-    bool Refresh();
+    // Works out again the figures of the credits listed as changed, and the windows of those whose
+    // next due date is before the day. False when they could not be brought up to date (a file
+    // opened for reading only): the caller reads the long way then.
+    bool Refresh(const QString &dayText);
     // The active credits on a day after which no payment was made, as TPortfolioQueries gives
     // them, from the kept figures (brought up to date first). Null when they cannot be used.
     std::unique_ptr<TDataSet> PrepareActiveCredits(const QString &dayText, const QString &dayEndText);
