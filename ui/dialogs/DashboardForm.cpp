@@ -42,10 +42,11 @@ QLabel *figure(QWidget *parent)
     return label;
 }
 
-// Chart values are drawn, never summed: rubles as doubles are exact enough for a line.
-double rubles(Currency c)
+// Chart values are drawn, never summed: thousands of rubles as doubles are exact enough for a line,
+// and the axis reads shorter in them.
+double thousands(Currency c)
 {
-    return c.toDouble();
+    return c.toDouble() / 1000.0;
 }
 
 // An axis top a little above the largest value, on a round number of the value's order.
@@ -103,6 +104,10 @@ TDashboardForm::TDashboardForm(QWidget *parent) : QDialog(parent)
     OverdueTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     OverdueTable->setSelectionMode(QAbstractItemView::SingleSelection);
     OverdueTable->verticalHeader()->hide();
+    // All ten rows in view, as compact as the main window's lists.
+    OverdueTable->verticalHeader()->setDefaultSectionSize(OverdueTable->fontMetrics().height() + 6);
+    OverdueTable->setMinimumHeight(OverdueTable->horizontalHeader()->sizeHint().height()
+                                   + TDashboardService::LargestCount * (OverdueTable->fontMetrics().height() + 6) + 4);
     OverdueTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     OverdueTable->setToolTip(QStringLiteral("Двойной щелчок открывает заёмщика в главном окне"));
     connect(OverdueTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -153,13 +158,13 @@ void TDashboardForm::showMonth(const TDashboard &figures)
     double largest = 0;
     for (const TDayMoney &day : figures.RunningByDay) {
         const double x = day.Day.day();
-        forecast->append(x, rubles(day.Forecast));
-        largest = std::max(largest, rubles(day.Forecast));
+        forecast->append(x, thousands(day.Forecast));
+        largest = std::max(largest, thousands(day.Forecast));
         // What has not happened yet is not drawn as a flat line.
         if (day.Day <= figures.Today) {
-            collected->append(x, rubles(day.Collected));
-            issued->append(x, rubles(day.Issued));
-            largest = std::max({largest, rubles(day.Collected), rubles(day.Issued)});
+            collected->append(x, thousands(day.Collected));
+            issued->append(x, thousands(day.Issued));
+            largest = std::max({largest, thousands(day.Collected), thousands(day.Issued)});
         }
     }
     QPen dashed = forecast->pen();
@@ -177,7 +182,7 @@ void TDashboardForm::showMonth(const TDashboard &figures)
     auto *money = new QValueAxis(chart);
     money->setRange(0, roundTop(largest));
     money->setLabelFormat(QStringLiteral("%.0f"));
-    money->setTitleText(QStringLiteral("Рублей с начала месяца"));
+    money->setTitleText(QStringLiteral("Тысяч рублей с начала месяца"));
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(money, Qt::AlignLeft);
     for (QAbstractSeries *series : chart->series()) {
@@ -200,6 +205,8 @@ void TDashboardForm::showTrend(const TDashboard &figures)
     series->setPointsVisible(true);
     auto *months = new QCategoryAxis(chart);
     months->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // Upright, twelve month labels do not fit under a half-width chart.
+    months->setLabelsAngle(-90);
     double largest = 0;
     for (int i = 0; i < figures.Par30Trend.size(); ++i) {
         const TParPoint &point = figures.Par30Trend.at(i);
