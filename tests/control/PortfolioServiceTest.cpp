@@ -4,6 +4,7 @@
 
 #include "ControllerFixture.h"
 
+#include "DashboardService.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
 #include "IndexingService.h"
@@ -330,6 +331,40 @@ TEST_F(PortfolioOnDemoOffice, KeptFiguresFollowPaymentsReversalsAndIndexing)
     ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(problems.at(0).startsWith(QStringLiteral("Портфель: кредит %1:").arg(oldest)))
         << problems.at(0).toStdString();
+}
+
+// The summary's month against the facade's own month sums, its trend against the portfolio of each
+// month end, and a month end worked out once.
+TEST_F(PortfolioOnDemoOffice, TheSummaryAddsUpTheMonthAndTheTrendOfTheMonthEnds)
+{
+    TClockScope clock(QDateTime(options.today, QTime(12, 0)));
+    const TDashboard summary = TDashboardService(facade).Compute(Clock::Now());
+    const int month = options.today.month();
+    const int year = options.today.year();
+    EXPECT_EQ(summary.Forecast, facade.GetMonthPaymentForecast(month, year));
+    EXPECT_EQ(summary.Collected, facade.GetMonthPaymentReality(month, year)); // nothing is paid after today
+    ASSERT_EQ(summary.RunningByDay.size(), options.today.daysInMonth());
+    EXPECT_EQ(summary.RunningByDay.last().Forecast, summary.Forecast);
+
+    ASSERT_EQ(summary.Par30Trend.size(), TDashboardService::TrendMonths);
+    const TParPoint lastMonthEnd = summary.Par30Trend.at(TDashboardService::TrendMonths - 2);
+    EXPECT_EQ(lastMonthEnd.Day, QDate(year, month, 1).addDays(-1));
+    EXPECT_DOUBLE_EQ(lastMonthEnd.Par30, TPortfolioService(facade).Compute(DateToDateTime(lastMonthEnd.Day)).Par30);
+    EXPECT_DOUBLE_EQ(summary.Par30Trend.last().Par30, summary.Par30);
+    TQuery kept(facade.Connection, {QStringLiteral("SELECT count(*) AS n FROM PortfolioMonthEnds")});
+    ASSERT_TRUE(kept.Next());
+    EXPECT_EQ(kept.Value("n").AsInt(), TDashboardService::TrendMonths - 1);
+
+    ASSERT_EQ(summary.LargestOverdue.size(), TDashboardService::LargestCount);
+    for (int i = 1; i < summary.LargestOverdue.size(); ++i) {
+        EXPECT_GE(summary.LargestOverdue.at(i - 1).Overdue, summary.LargestOverdue.at(i).Overdue);
+    }
+    TPortfolioAtRisk par = TPortfolioService(facade).Compute(DateToDateTime(options.today));
+    Currency largest;
+    for (int i = 0; i < par.Rows->RecordCount(); ++i) {
+        largest = std::max(largest, par.Rows->Value(i, par.Rows->FieldIndex(QStringLiteral("Overdue"))).AsCurrency());
+    }
+    EXPECT_EQ(summary.LargestOverdue.first().Overdue, largest);
 }
 
 } // namespace
