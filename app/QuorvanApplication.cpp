@@ -29,6 +29,7 @@ TQuorvanApplication::TQuorvanApplication(TMainForm &mainForm)
 
 TQuorvanApplication::~TQuorvanApplication()
 {
+    m_mainForm.SetDashboardSetting(nullptr);
     m_mainForm.SetController(nullptr);
 }
 
@@ -81,6 +82,12 @@ bool TQuorvanApplication::StartUp()
         m_mainForm.SetController(m_controller.get());
         m_controller->SetActor(actor);
         m_controller->UpdateSchedulesDelayIfStale();
+        ISetting *dashboard =
+            m_settings.GetSetting(QStringLiteral("Dashboard"), QStringLiteral("ShowAtStart"), QStringLiteral("0"));
+        m_mainForm.SetDashboardSetting(dashboard);
+        if (dashboard->GetValue() == QStringLiteral("1")) {
+            m_mainForm.ShowDashboard();
+        }
     });
     return true;
 }

@@ -45,6 +45,9 @@ bool TSystemController::ReversePayment(int paymentId)
     service.Reverse(paymentId, reason);
     UpdateSchedulesDelay();
     LoadCurrentDebtorCredits(m_debtors.get());
+    if (m_debtorsView) {
+        m_debtorsView->OfficeChanged();
+    }
     return true;
 }
 
@@ -154,6 +157,9 @@ void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
     }
     UpdateSchedulesDelay();
     LoadCurrentDebtorCredits(m_debtors.get());
+    if (m_debtorsView) {
+        m_debtorsView->OfficeChanged();
+    }
     if (printError) {
         std::rethrow_exception(printError);
     }

@@ -19,6 +19,8 @@
 
 namespace quorvan {
 
+struct TDashboard;
+
 class TDataAccessFacade;
 class TReportManager;
 class PadegFIO;
@@ -180,6 +182,9 @@ public:
     // IDebtorsGameVisitor: a random debtor (scanning upwards from a random ID) and one of its credits.
     bool GetRandomDebtorCredit(TDebtor *debtor, TCredit *credit) override;
     void OpenMap();
+    // The summary window's figures as of now, and the borrower it asks for shown in the list.
+    TDashboard Dashboard();
+    void OpenDebtor(int debtorId);
     void SetMapLauncher(TYandexMapsLauncher *launcher) { m_mapLauncher = launcher; }
 
     // Inner operations.

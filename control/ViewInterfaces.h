@@ -32,6 +32,8 @@ public:
     virtual void SetDebtorsDataSet(TDataSet *dataSet) = 0;
     virtual void ShowCredits(const TCreditsList *credits) = 0;
     virtual void ShowDebtor(const TDebtor *debtor) = 0;
+    // Money came in or went back: figures of the whole office shown elsewhere are out of date.
+    virtual void OfficeChanged() {}
 };
 
 class IDBInfoViewInterface {

@@ -1,6 +1,7 @@
 #include "PortfolioQueries.h"
 
 #include "DataAccessFacade.h"
+#include "PortfolioStore.h"
 #include "Query.h"
 
 #include <cmath>
@@ -23,41 +24,52 @@ std::unique_ptr<TDataSet> TPortfolioQueries::PrepareActiveCredits(TDateTime day)
         laterPayments = latest.Next() && !latest.Value("Latest").IsNull()
                         && StoredTextToDateTime(latest.RawText("Latest")) > dayEndValue;
     }
+    // With nothing paid after the day, what each credit received by then is all it received: the
+    // kept figures hold the rest, and only the credits behind read their schedule.
+    std::unique_ptr<TDataSet> kept =
+        laterPayments ? nullptr : TPortfolioStore(m_connection).PrepareActiveCredits(DateToSQLText(true, day), dayEnd);
+    const bool fromKept = kept != nullptr;
     const QString paid = laterPayments ? QStringLiteral(
                              "    IfNull(c.PaymentsSum, 0) - IfNull((SELECT Sum(h.PaymentSum) FROM PaymentHistory h "
                              "WHERE (h.CreditID = c.CreditID) AND (h.PaymentDate > :DayEnd)), 0) AS Paid")
                                        : QStringLiteral("    IfNull(c.PaymentsSum, 0) AS Paid");
-    auto ds = std::make_unique<TDataSet>(
-        m_connection,
-        QStringList{
-            QStringLiteral("WITH Active AS MATERIALIZED ("),
-            QStringLiteral(
-                "  SELECT c.CreditID AS CreditID, c.DebtorID AS DebtorID, c.ContractNumber AS ContractNumber, "
-                "c.ContractDate AS ContractDate, c.CreditSize AS CreditSize, c.FullMustBePaymentSum AS "
-                "FullMustBePaymentSum,"),
-            paid, QStringLiteral("  FROM Credits c WHERE c.ContractDate <= :DayEnd)"),
-            QStringLiteral(
-                "SELECT a.CreditID AS CreditID, a.DebtorID AS DebtorID, d.Surname AS Surname, d.Name AS Name, "
-                "d.PatronymicName AS PatronymicName, d.Telephone AS Telephone,"),
-            QStringLiteral(
-                "a.ContractNumber AS ContractNumber, a.ContractDate AS ContractDate, a.CreditSize AS CreditSize, "
-                "CAST(a.Paid AS CURRENCY) AS Paid,"),
-            QStringLiteral("(SELECT Sum(s.PayingOff) FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) AND NOT ")
-                + unpaid + QStringLiteral(") AS PaidPrincipal,"),
-            QStringLiteral("(SELECT Sum(h.AheadSum) FROM PaymentHistory h WHERE (h.CreditID = a.CreditID) "
-                           "AND (h.PaymentDate <= :DayEnd)) AS AheadPaid,"),
-            QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) "
-                           "AND (s.PaymentDate < :Day) AND ")
-                + unpaid + QStringLiteral(") AS OverdueSince,"),
-            QStringLiteral("(SELECT s.MustBePaymentSum FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) AND "
-                           "(s.PaymentDate < :Day) "
-                           "ORDER BY s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) AS MustBePaidToDate"),
-            QStringLiteral("FROM Active a CROSS JOIN Debtors d"),
-            QStringLiteral("WHERE (d.DebtorID = a.DebtorID) AND (a.FullMustBePaymentSum - a.Paid >= 0.01)"),
-            QStringLiteral("ORDER BY OverdueSince DESC, d.Surname COLLATE RUSSIAN, d.Name COLLATE RUSSIAN, "
-                           "d.PatronymicName COLLATE RUSSIAN, a.CreditID")});
-    ds->BindRawText("Day", DateToSQLText(true, day));
-    ds->BindRawText("DayEnd", dayEnd);
+    auto ds =
+        kept ? std::move(kept)
+             : std::make_unique<TDataSet>(
+                 m_connection,
+                 QStringList{
+                     QStringLiteral("WITH Active AS MATERIALIZED ("),
+                     QStringLiteral(
+                         "  SELECT c.CreditID AS CreditID, c.DebtorID AS DebtorID, c.ContractNumber AS ContractNumber, "
+                         "c.ContractDate AS ContractDate, c.CreditSize AS CreditSize, c.FullMustBePaymentSum AS "
+                         "FullMustBePaymentSum,"),
+                     paid, QStringLiteral("  FROM Credits c WHERE c.ContractDate <= :DayEnd)"),
+                     QStringLiteral(
+                         "SELECT a.CreditID AS CreditID, a.DebtorID AS DebtorID, d.Surname AS Surname, d.Name AS Name, "
+                         "d.PatronymicName AS PatronymicName, d.Telephone AS Telephone,"),
+                     QStringLiteral("a.ContractNumber AS ContractNumber, a.ContractDate AS ContractDate, a.CreditSize "
+                                    "AS CreditSize, "
+                                    "CAST(a.Paid AS CURRENCY) AS Paid,"),
+                     QStringLiteral(
+                         "(SELECT Sum(s.PayingOff) FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) AND NOT ")
+                         + unpaid + QStringLiteral(") AS PaidPrincipal,"),
+                     QStringLiteral("(SELECT Sum(h.AheadSum) FROM PaymentHistory h WHERE (h.CreditID = a.CreditID) "
+                                    "AND (h.PaymentDate <= :DayEnd)) AS AheadPaid,"),
+                     QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) "
+                                    "AND (s.PaymentDate < :Day) AND ")
+                         + unpaid + QStringLiteral(") AS OverdueSince,"),
+                     QStringLiteral(
+                         "(SELECT s.MustBePaymentSum FROM PaymentSchedule s WHERE (s.CreditID = a.CreditID) AND "
+                         "(s.PaymentDate < :Day) "
+                         "ORDER BY s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) AS MustBePaidToDate"),
+                     QStringLiteral("FROM Active a CROSS JOIN Debtors d"),
+                     QStringLiteral("WHERE (d.DebtorID = a.DebtorID) AND (a.FullMustBePaymentSum - a.Paid >= 0.01)"),
+                     QStringLiteral("ORDER BY OverdueSince DESC, d.Surname COLLATE RUSSIAN, d.Name COLLATE RUSSIAN, "
+                                    "d.PatronymicName COLLATE RUSSIAN, a.CreditID")});
+    if (!fromKept) {
+        ds->BindRawText("Day", DateToSQLText(true, day));
+        ds->BindRawText("DayEnd", dayEnd);
+    }
     // The engine gives expressions no declared type.
     for (const char *money : {"Paid", "PaidPrincipal", "AheadPaid", "MustBePaidToDate"}) {
         ds->SetFieldKind(QString::fromLatin1(money), FieldKind::Money);

@@ -1,10 +1,14 @@
-// The portfolio at risk and the table export on a large office: the ageing of every active credit
-// on a day (the figures alone, and to the laid-out report), and one table written to .xlsx and
-// .csv. Run by hand:
+// The portfolio at risk, the summary and the table export on a large office: the ageing of every
+// active credit on a day (the figures alone, and to the laid-out report), the summary window's
+// figures, and one table written to .xlsx and .csv. Run by hand:
 //   build/bin/portfolio_bench --debtors 200000 --benchmark_filter=Portfolio    (under 1 s asked)
+//   build/bin/portfolio_bench --benchmark_filter=Dashboard                      (under 300 ms asked)
 //   build/bin/portfolio_bench --benchmark_filter=Export                         (20 000 debtors)
+// Today's figures read what is kept per credit; a file that has none yet gets them on its first
+// portfolio (timed once, before the measured runs, and printed).
 
 #include "BenchOffice.h"
+#include "DashboardService.h"
 #include "DataAccessFacade.h"
 #include "ExportService.h"
 #include "ImportService.h"
@@ -59,6 +63,31 @@ void BM_PortfolioReportLaidOut(benchmark::State &state)
         pages = prepared->prepared().pageCount();
     }
     state.counters["pages"] = pages;
+}
+
+// The summary as it opens: today's portfolio from the kept figures, the month by day and the PAR 30
+// trend (its past month ends worked out on the first opening only, before the measured runs). Arg
+// 1: after a payment, as the summary refreshes then (the paid credit's figures worked out again).
+void BM_Dashboard(benchmark::State &state)
+{
+    TDataAccessFacade facade;
+    facade.Connection.Open(g_file);
+    const TDateTime now = DateToDateTime(kToday) + 0.75;
+    TDashboardService(facade).Compute(now);
+    int shown = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            TQuery touch(facade.Connection, {QStringLiteral("INSERT INTO PortfolioRecheck (CreditID) SELECT "
+                                                            "Max(CreditID) FROM Credits")});
+            touch.Exec();
+            state.ResumeTiming();
+        }
+        const TDashboard figures = TDashboardService(facade).Compute(now);
+        shown = static_cast<int>(figures.LargestOverdue.size());
+        benchmark::DoNotOptimize(figures.Par30);
+    }
+    state.counters["largest"] = shown;
 }
 
 void BM_ExportSchedule(benchmark::State &state)
@@ -120,6 +149,7 @@ void BM_Import10000Rows(benchmark::State &state)
 
 BENCHMARK(BM_Import10000Rows)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PortfolioFigures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Dashboard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PortfolioReportLaidOut)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportSchedule)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
@@ -134,6 +164,14 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     g_file = quorvan::bench::OfficeFile(argc, argv, kToday);
     std::fprintf(stderr, "Plain scan of the schedule: %.3f s\n", quorvan::bench::PlainScanSeconds(g_file));
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(g_file);
+        const auto start = std::chrono::steady_clock::now();
+        TPortfolioService(facade).Compute(DateToDateTime(kToday));
+        std::fprintf(stderr, "First portfolio (kept figures made if the file had none): %.3f s\n",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

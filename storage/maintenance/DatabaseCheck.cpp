@@ -7,6 +7,7 @@
 #include "DataAccessFacade.h"
 #include "Penalty.h"
 #include "PenaltyStore.h"
+#include "PortfolioStore.h"
 #include "PostgresDialect.h"
 #include "Query.h"
 #include "SQLiteDialect.h"
@@ -197,6 +198,19 @@ void checkPenalties(TDataAccessFacade &facade, QStringList &problems)
     }
 }
 
+// The portfolio reads its per-credit figures as kept: each is worked out again here from the rows
+// and payments (the credits listed for a refresh apart, whose figures nobody reads before it).
+void checkPortfolio(TDataAccessFacade &facade, QStringList &problems)
+{
+    int total = 0;
+    for (const QString &line : TPortfolioStore(facade.Connection).Differences(10, &total)) {
+        problems << QStringLiteral("Портфель: %1").arg(line);
+    }
+    if (total > 10) {
+        problems << QStringLiteral("Портфель: ещё %1 несовпадений").arg(total - 10);
+    }
+}
+
 } // namespace
 
 // The expense orders' counter must stay above every number given, or a number would be given twice.
@@ -251,6 +265,7 @@ QStringList CheckDatabase(const QString &fileName)
         try {
             checkOnServer(facade, problems);
             checkPenalties(facade, problems);
+            checkPortfolio(facade, problems);
             checkExpenseOrders(facade, problems);
             problems << TAuditStore(facade.Connection).VerifyChain();
         } catch (const Exception &e) {
@@ -285,6 +300,7 @@ QStringList CheckDatabase(const QString &fileName)
             }
         }
         checkPenalties(facade, problems);
+        checkPortfolio(facade, problems);
         checkExpenseOrders(facade, problems);
         problems << TAuditStore(facade.Connection).VerifyChain();
     } catch (const SQLite::Exception &e) {

@@ -4,11 +4,13 @@
 #include "MainForm.h"
 
 #include "ConstraintedEdit.h"
+#include "DashboardForm.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
 #include "MessageBox.h"
 #include "NoHScrollTreeView.h"
 #include "PenaltyService.h"
+#include "PortfolioService.h"
 #include "Query.h"
 #include "QuorvanApplication.h"
 #include "SchemaScript.h"
@@ -16,16 +18,20 @@
 #include "UserService.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMenu>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -845,4 +851,72 @@ TEST_F(MainFormTest, StaleIndexingBoundaryAtStart)
         TearDown();
         SetUp();
     }
+}
+
+// "Вид → Сводка" over three borrowers: one far behind, one behind with a larger sum, one paid up.
+// The window shows the portfolio, lists the largest arrears first, takes the clerk to the borrower
+// double-clicked, follows a payment, and opens at start once the menu says so.
+TEST_F(MainFormTest, TheSummaryShowsThePortfolioAndOpensTheBorrowerDoubleClicked)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    const int small = addDebtor(QStringLiteral("Борисов"), QStringLiteral("Борис"));
+    const int large = addDebtor(QStringLiteral("Яковлев"), QStringLiteral("Яков"));
+    const int paid = addDebtor(QStringLiteral("Андреев"), QStringLiteral("Андрей"));
+    addCredit(small, {{0, 0}, {0, 0}, {0, 0}});
+    const int largeCredit = addCredit(large, {{0, 0}, {0, 0}, {0, 0}});
+    addCredit(paid, {{0, 0}, {0, 0}, {0, 0}}, Currency::fromRubles(1000), Currency::fromRubles(150));
+    // The last row due asks 300 in all: 300 overdue against the other's 100.
+    sql(QStringLiteral("UPDATE PaymentSchedule SET MustBePaymentSum = 300 WHERE CreditID = %1 AND PaymentDate = "
+                       "(SELECT Max(PaymentDate) FROM PaymentSchedule WHERE CreditID = %1)")
+            .arg(largeCredit));
+    ASSERT_TRUE(startOn(path));
+    ASSERT_EQ(currentSurname(), QStringLiteral("Андреев"));
+
+    form->ShowDashboardAction->trigger();
+    auto *summary = form->findChild<TDashboardForm *>();
+    ASSERT_TRUE(summary);
+    ASSERT_TRUE(summary->isVisible());
+    EXPECT_EQ(summary->CreditsLabel->text(), QStringLiteral("3"));
+    EXPECT_EQ(summary->PrincipalLabel->text(), Currency::fromRubles(3000).toCurrencyString(QLocale()));
+    // Two of three equal credits are 248 days behind.
+    EXPECT_EQ(summary->Par30Label->text(), TPortfolioService::ParText(30, 200.0 / 3.0));
+    QTableWidget *table = summary->OverdueTable;
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Яковлев Яков"));
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("248"));
+    EXPECT_EQ(table->item(0, 3)->text(), Currency::fromRubles(300).toCurrencyString(QLocale()));
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("Борисов Борис"));
+    // A point for each of the last twelve month ends, today's the last.
+    const auto *trend = qobject_cast<QLineSeries *>(summary->TrendChart->chart()->series().value(0));
+    ASSERT_TRUE(trend);
+    EXPECT_EQ(trend->count(), 12);
+    EXPECT_DOUBLE_EQ(trend->at(11).y(), 200.0 / 3.0);
+
+    const QRect cell = table->visualItemRect(table->item(0, 1));
+    // As a mouse does it: the first click selects the row, the second one makes it a double-click.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(currentSurname(), QStringLiteral("Яковлев"));
+
+    // A payment covering the larger arrear leaves one borrower in the list.
+    TPaymentHistoryItem payment;
+    payment.PaymentDate = Clock::Now();
+    payment.PaymentSum = Currency::fromRubles(300);
+    facade().InsertPayment(largeCredit, &payment);
+    form->OfficeChanged();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Борисов Борис"));
+
+    EXPECT_FALSE(form->ShowDashboardAtStartAction->isChecked());
+    form->ShowDashboardAtStartAction->trigger();
+    app.reset(); // the settings are written as the program ends
+    QFile ini(settingsFolder + QStringLiteral("Settings.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("ShowAtStart=1"));
+    form = std::make_unique<TMainForm>();
+    app = std::make_unique<TQuorvanApplication>(*form);
+    ASSERT_TRUE(app->StartUp());
+    EXPECT_TRUE(form->ShowDashboardAtStartAction->isChecked());
+    ASSERT_TRUE(form->findChild<TDashboardForm *>());
+    EXPECT_TRUE(form->findChild<TDashboardForm *>()->isVisible());
 }

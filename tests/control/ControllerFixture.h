@@ -30,6 +30,8 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
     int debtorShows = 0;
 
     void SetDebtorsDataSet(TDataSet *ds) override { dataSet = ds; }
+    int officeChanges = 0;
+    void OfficeChanged() override { ++officeChanges; }
     void ShowCredits(const TCreditsList *credits) override
     {
         creditIds.clear();

@@ -221,8 +221,10 @@ TEST_P(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
         SCOPED_TRACE(decision);
         controller->UpdateSchedulesDelay();
         const QString before = snapshot();
+        const int changes = views.officeChanges;
         pay("4000", decision);
         ASSERT_NE(snapshot(), before);
+        EXPECT_EQ(views.officeChanges, changes + 1) << "the summary follows a payment";
         const int paymentId = facade.LatestPaymentID(credit.GetID());
         views.deletion = [](const QString &) { return true; };
         views.reversalReason = QStringLiteral("Ошибка кассира");
@@ -232,6 +234,7 @@ TEST_P(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
         controller->LocateDebtor(views.dataSet, 1);
         controller->ShowCreditPaymentsHistory(0);
         EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(views.officeChanges, changes + 2) << "and its reversal";
     }
     auto journal = facade.SelectPaymentReversals(credit.GetID());
     EXPECT_EQ(journal->RecordCount(), 3);

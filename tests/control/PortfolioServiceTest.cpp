@@ -4,7 +4,11 @@
 
 #include "ControllerFixture.h"
 
+#include "DashboardService.h"
+#include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "IndexingService.h"
+#include "PaymentService.h"
 #include "PortfolioService.h"
 #include "ReportManager.h"
 #include "ReportService.h"
@@ -180,75 +184,187 @@ QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(PortfolioServiceTest);
 
 // The figures against a count that shares nothing with the service: payments summed by the day,
 // schedule rows aggregated per credit, buckets by CASE — all in one statement on the same file.
-TEST(PortfolioOnDemoOffice, BucketsAndParEqualAnIndependentCountByPlainSql)
+// Returns the independent count's credits per bucket.
+std::array<int, TPortfolioAtRisk::BucketCount> expectPlainCount(TDataAccessFacade &facade, QDate day)
 {
+    const TPortfolioAtRisk par = TPortfolioService(facade).Compute(DateToDateTime(day));
+    TQuery q(
+        facade.Connection,
+        {QStringLiteral(
+            "WITH pay AS (SELECT CreditID, Sum(PaymentSum) AS p, Sum(AheadSum) AS a FROM PaymentHistory "
+            "  WHERE substr(PaymentDate, 1, 10) <= :Day GROUP BY CreditID),"
+            " cr AS (SELECT Credits.CreditID AS CreditID, CreditSize, FullMustBePaymentSum, IfNull(pay.p, 0) AS p, "
+            "  IfNull(pay.a, 0) AS a FROM Credits LEFT JOIN pay ON pay.CreditID = Credits.CreditID "
+            "  WHERE substr(ContractDate, 1, 10) <= :Day),"
+            " rows AS (SELECT cr.CreditID AS CreditID,"
+            "  Sum(CASE WHEN s.MustBePaymentSum - cr.p < 0.01 THEN s.PayingOff ELSE 0 END) AS paidOff,"
+            "  Min(CASE WHEN s.MustBePaymentSum - cr.p >= 0.01 AND substr(s.PaymentDate, 1, 10) < :Day "
+            "      THEN substr(s.PaymentDate, 1, 10) END) AS since"
+            "  FROM cr JOIN PaymentSchedule s ON s.CreditID = cr.CreditID GROUP BY cr.CreditID),"
+            " x AS (SELECT cr.CreditSize - IfNull(rows.paidOff, 0) - cr.a AS principal,"
+            "  CAST(julianday(:Day) - julianday(rows.since) AS INTEGER) AS days"
+            "  FROM cr LEFT JOIN rows ON rows.CreditID = cr.CreditID WHERE cr.FullMustBePaymentSum - cr.p >= 0.01)"
+            " SELECT CASE WHEN days IS NULL THEN 0 WHEN days <= 30 THEN 1 WHEN days <= 60 THEN 2 WHEN days <= 90 "
+            "THEN 3"
+            "  WHEN days <= 180 THEN 4 ELSE 5 END AS bucket, count(*) AS n, Sum(principal) AS principal"
+            " FROM x GROUP BY bucket ORDER BY bucket")});
+    q.BindRawText("Day", day.toString(Qt::ISODate));
+    std::array<std::pair<int, double>, TPortfolioAtRisk::BucketCount> expected{};
+    double total = 0;
+    int credits = 0;
+    while (q.Next()) {
+        const int bucket = q.RawText("bucket").toInt();
+        const double principal = q.RawText("principal").toDouble();
+        expected[static_cast<size_t>(bucket)] = {q.RawText("n").toInt(), principal};
+        total += principal;
+        credits += q.RawText("n").toInt();
+    }
+    EXPECT_EQ(par.Credits, credits);
+    EXPECT_NEAR(par.Principal.raw() / 10000.0, total, 0.01);
+    for (int b = 0; b < TPortfolioAtRisk::BucketCount; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(par.Buckets[static_cast<size_t>(b)].Credits, expected[static_cast<size_t>(b)].first);
+        EXPECT_NEAR(par.Buckets[static_cast<size_t>(b)].Principal.raw() / 10000.0,
+                    expected[static_cast<size_t>(b)].second, 0.01);
+    }
+    auto share = [&](int from) {
+        double sum = 0;
+        for (int b = from; b < TPortfolioAtRisk::BucketCount; ++b) {
+            sum += expected[static_cast<size_t>(b)].second;
+        }
+        return 100.0 * sum / total;
+    };
+    EXPECT_NEAR(par.Par1, share(1), 1e-6);
+    EXPECT_NEAR(par.Par30, share(2), 1e-6);
+    EXPECT_NEAR(par.Par90, share(4), 1e-6);
+    std::array<int, TPortfolioAtRisk::BucketCount> counts{};
+    for (int b = 0; b < TPortfolioAtRisk::BucketCount; ++b) {
+        counts[static_cast<size_t>(b)] = expected[static_cast<size_t>(b)].first;
+    }
+    return counts;
+}
+
+class PortfolioOnDemoOffice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = dir.filePath(QStringLiteral("office.qdb"));
+        options.debtors = 300;
+        options.today = QDate(2011, 6, 1);
+        CreateDemoDatabase(file, options);
+        facade.Connection.Open(file);
+    }
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    QString file;
     DemoOptions options;
-    options.debtors = 300;
-    options.today = QDate(2011, 6, 1);
-    CreateDemoDatabase(file, options);
     TDataAccessFacade facade;
-    facade.Connection.Open(file);
+};
+
+TEST_F(PortfolioOnDemoOffice, BucketsAndParEqualAnIndependentCountByPlainSql)
+{
     for (const QDate day : {QDate(2011, 6, 1), QDate(2010, 11, 15), QDate(2009, 12, 31)}) {
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
-        const TPortfolioAtRisk par = TPortfolioService(facade).Compute(DateToDateTime(day));
-        TQuery q(
-            facade.Connection,
-            {QStringLiteral(
-                "WITH pay AS (SELECT CreditID, Sum(PaymentSum) AS p, Sum(AheadSum) AS a FROM PaymentHistory "
-                "  WHERE substr(PaymentDate, 1, 10) <= :Day GROUP BY CreditID),"
-                " cr AS (SELECT Credits.CreditID AS CreditID, CreditSize, FullMustBePaymentSum, IfNull(pay.p, 0) AS p, "
-                "  IfNull(pay.a, 0) AS a FROM Credits LEFT JOIN pay ON pay.CreditID = Credits.CreditID "
-                "  WHERE substr(ContractDate, 1, 10) <= :Day),"
-                " rows AS (SELECT cr.CreditID AS CreditID,"
-                "  Sum(CASE WHEN s.MustBePaymentSum - cr.p < 0.01 THEN s.PayingOff ELSE 0 END) AS paidOff,"
-                "  Min(CASE WHEN s.MustBePaymentSum - cr.p >= 0.01 AND substr(s.PaymentDate, 1, 10) < :Day "
-                "      THEN substr(s.PaymentDate, 1, 10) END) AS since"
-                "  FROM cr JOIN PaymentSchedule s ON s.CreditID = cr.CreditID GROUP BY cr.CreditID),"
-                " x AS (SELECT cr.CreditSize - IfNull(rows.paidOff, 0) - cr.a AS principal,"
-                "  CAST(julianday(:Day) - julianday(rows.since) AS INTEGER) AS days"
-                "  FROM cr LEFT JOIN rows ON rows.CreditID = cr.CreditID WHERE cr.FullMustBePaymentSum - cr.p >= 0.01)"
-                " SELECT CASE WHEN days IS NULL THEN 0 WHEN days <= 30 THEN 1 WHEN days <= 60 THEN 2 WHEN days <= 90 "
-                "THEN 3"
-                "  WHEN days <= 180 THEN 4 ELSE 5 END AS bucket, count(*) AS n, Sum(principal) AS principal"
-                " FROM x GROUP BY bucket ORDER BY bucket")});
-        q.BindRawText("Day", day.toString(Qt::ISODate));
-        std::array<std::pair<int, double>, TPortfolioAtRisk::BucketCount> expected{};
-        double total = 0;
-        int credits = 0;
-        while (q.Next()) {
-            const int bucket = q.RawText("bucket").toInt();
-            const double principal = q.RawText("principal").toDouble();
-            expected[static_cast<size_t>(bucket)] = {q.RawText("n").toInt(), principal};
-            total += principal;
-            credits += q.RawText("n").toInt();
-        }
-        EXPECT_EQ(par.Credits, credits);
-        EXPECT_NEAR(par.Principal.raw() / 10000.0, total, 0.01);
-        for (int b = 0; b < TPortfolioAtRisk::BucketCount; ++b) {
-            SCOPED_TRACE(b);
-            EXPECT_EQ(par.Buckets[static_cast<size_t>(b)].Credits, expected[static_cast<size_t>(b)].first);
-            EXPECT_NEAR(par.Buckets[static_cast<size_t>(b)].Principal.raw() / 10000.0,
-                        expected[static_cast<size_t>(b)].second, 0.01);
-        }
-        auto share = [&](int from) {
-            double sum = 0;
-            for (int b = from; b < TPortfolioAtRisk::BucketCount; ++b) {
-                sum += expected[static_cast<size_t>(b)].second;
-            }
-            return 100.0 * sum / total;
-        };
-        EXPECT_NEAR(par.Par1, share(1), 1e-6);
-        EXPECT_NEAR(par.Par30, share(2), 1e-6);
-        EXPECT_NEAR(par.Par90, share(4), 1e-6);
+        const auto counts = expectPlainCount(facade, day);
         // Something of every kind is there to be counted.
-        EXPECT_GT(expected[0].first, 0);
+        EXPECT_GT(counts[0], 0);
         if (day == options.today) {
-            EXPECT_GT(expected[1].first + expected[2].first, 0);
-            EXPECT_GT(expected[5].first, 0);
+            EXPECT_GT(counts[1] + counts[2], 0);
+            EXPECT_GT(counts[5], 0);
         }
     }
+}
+
+// Today's figures come from what is kept per credit: every change to the office must show in them
+// at once, and the check must tell a kept figure that went wrong.
+TEST_F(PortfolioOnDemoOffice, KeptFiguresFollowPaymentsReversalsAndIndexing)
+{
+    TClockScope clock(QDateTime(options.today, QTime(12, 0)));
+    expectPlainCount(facade, options.today);
+    // A credit behind the longest and one that is current, by the service's own list.
+    TPortfolioAtRisk par = TPortfolioService(facade).Compute(DateToDateTime(options.today), false);
+    const int column = par.Rows->FieldIndex(QStringLiteral("CreditID"));
+    const int bucket = par.Rows->FieldIndex(QStringLiteral("Bucket"));
+    int oldest = -1;
+    int current = -1;
+    for (int i = 0; i < par.Rows->RecordCount(); ++i) {
+        if (par.Rows->Value(i, bucket).AsInt() == 0) {
+            current = current < 0 ? par.Rows->Value(i, column).AsInt() : current;
+        } else {
+            oldest = par.Rows->Value(i, column).AsInt();
+        }
+    }
+    ASSERT_GT(oldest, 0);
+    ASSERT_GT(current, 0);
+    par.Rows.reset();
+
+    TPaymentService payments(facade);
+    payments.Pay(oldest, Currency::fromRubles(700), adKeepAdvance);
+    expectPlainCount(facade, options.today);
+    // Ahead money re-plans the schedule: the rows themselves change.
+    TCredit credit;
+    credit.SetID(current);
+    facade.LoadCredit(&credit);
+    // About two months' payments in whole rubles: the month due and the rest ahead, re-planned.
+    const Currency twoMonths =
+        Currency::fromRubles(credit.FullMustBePaymentSum.raw() / Currency::Scale / credit.CreditPeriod * 2);
+    const TPaymentHistoryItem ahead = payments.Pay(current, twoMonths, adLowerPayment);
+    ASSERT_GT(ahead.AheadSum, Currency());
+    expectPlainCount(facade, options.today);
+    payments.Reverse(ahead.GetID(), QStringLiteral("Ошибка кассира"));
+    expectPlainCount(facade, options.today);
+
+    TClockScope nextDay(QDateTime(options.today.addDays(1), QTime(9, 0)));
+    TIndexingService(facade).Run();
+    expectPlainCount(facade, options.today.addDays(1));
+    facade.Connection.Close();
+    EXPECT_EQ(CheckDatabase(file), QStringList());
+
+    facade.Connection.Open(file);
+    {
+        TQuery spoil(facade.Connection, {QStringLiteral("UPDATE PortfolioFigures SET AheadPaid = IfNull(AheadPaid, 0) "
+                                                        "+ 1 WHERE CreditID = :ID")});
+        spoil.BindInteger("ID", oldest);
+        spoil.Exec();
+    }
+    facade.Connection.Close();
+    const QStringList problems = CheckDatabase(file);
+    ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(problems.at(0).startsWith(QStringLiteral("Портфель: кредит %1:").arg(oldest)))
+        << problems.at(0).toStdString();
+}
+
+// The summary's month against the facade's own month sums, its trend against the portfolio of each
+// month end, and a month end worked out once.
+TEST_F(PortfolioOnDemoOffice, TheSummaryAddsUpTheMonthAndTheTrendOfTheMonthEnds)
+{
+    TClockScope clock(QDateTime(options.today, QTime(12, 0)));
+    const TDashboard summary = TDashboardService(facade).Compute(Clock::Now());
+    const int month = options.today.month();
+    const int year = options.today.year();
+    EXPECT_EQ(summary.Forecast, facade.GetMonthPaymentForecast(month, year));
+    EXPECT_EQ(summary.Collected, facade.GetMonthPaymentReality(month, year)); // nothing is paid after today
+    ASSERT_EQ(summary.RunningByDay.size(), options.today.daysInMonth());
+    EXPECT_EQ(summary.RunningByDay.last().Forecast, summary.Forecast);
+
+    ASSERT_EQ(summary.Par30Trend.size(), TDashboardService::TrendMonths);
+    const TParPoint lastMonthEnd = summary.Par30Trend.at(TDashboardService::TrendMonths - 2);
+    EXPECT_EQ(lastMonthEnd.Day, QDate(year, month, 1).addDays(-1));
+    EXPECT_DOUBLE_EQ(lastMonthEnd.Par30, TPortfolioService(facade).Compute(DateToDateTime(lastMonthEnd.Day)).Par30);
+    EXPECT_DOUBLE_EQ(summary.Par30Trend.last().Par30, summary.Par30);
+    TQuery kept(facade.Connection, {QStringLiteral("SELECT count(*) AS n FROM PortfolioMonthEnds")});
+    ASSERT_TRUE(kept.Next());
+    EXPECT_EQ(kept.Value("n").AsInt(), TDashboardService::TrendMonths - 1);
+
+    ASSERT_EQ(summary.LargestOverdue.size(), TDashboardService::LargestCount);
+    for (int i = 1; i < summary.LargestOverdue.size(); ++i) {
+        EXPECT_GE(summary.LargestOverdue.at(i - 1).Overdue, summary.LargestOverdue.at(i).Overdue);
+    }
+    TPortfolioAtRisk par = TPortfolioService(facade).Compute(DateToDateTime(options.today));
+    Currency largest;
+    for (int i = 0; i < par.Rows->RecordCount(); ++i) {
+        largest = std::max(largest, par.Rows->Value(i, par.Rows->FieldIndex(QStringLiteral("Overdue"))).AsCurrency());
+    }
+    EXPECT_EQ(summary.LargestOverdue.first().Overdue, largest);
 }
 
 } // namespace

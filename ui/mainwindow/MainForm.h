@@ -3,6 +3,7 @@
 #include "SystemController.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -18,7 +19,9 @@ class QHBoxLayout;
 
 namespace quorvan {
 
+class ISetting;
 class TConstraintedEdit;
+class TDashboardForm;
 class TDebtorsTableModel;
 class TDynamicMainMenu;
 class TNoHScrollTreeView;
@@ -44,6 +47,12 @@ public:
     // IDBInfoViewInterface
     void ShowDataBaseInfo(const QString &fileName, const TCompany *company) override;
     void ShowActor(const TActor &actor, bool usersExist) override;
+    void OfficeChanged() override;
+    // "Сводка", made on first use and brought up to date each time it is shown; the setting holds
+    // whether it opens at start ("1"), the window keeps it ticked in the menu.
+    void ShowDashboard();
+    void SetDashboardSetting(ISetting *showAtStart);
+    void SaveDashboardAtStart();
     // Actions, named as the commands they carry.
     QAction *MakeDebtorPaymentAction, *ExitAction, *AddDebtorAction, *AddCreditAction, *ShowCreditPaymentsHistoryAction,
         *UpdateSchedulesDelayAction, *EditDebtorAction, *ShowCreditAction, *EditCompanyInfoAction, *DeleteDebtorAction,
@@ -57,6 +66,7 @@ public:
     QList<QAction *> ExportTableActions;
     QAction *ImportDebtorsAndCreditsAction;
     QAction *SwitchUserAction, *UsersAction, *AuditJournalAction;
+    QAction *ShowDashboardAction, *ShowDashboardAtStartAction;
 
     QTableView *DBGrid1 = nullptr;
     QTreeWidget *CreditsListView = nullptr;
@@ -118,6 +128,8 @@ private:
     void applyRights();
 
     TSystemController *m_controller = nullptr;
+    QPointer<TDashboardForm> m_dashboard;
+    ISetting *m_dashboardSetting = nullptr;
     TActor m_actor;
     bool m_usersExist = false;
     // The commands a role may lack, with the right each needs.

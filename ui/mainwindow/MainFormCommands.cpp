@@ -106,6 +106,10 @@ void TMainForm::createActions()
                               [](TSystemController &c) { c.MakeBackup(); });
     RestoreFromBackupAction = action("RestoreFromBackupAction", QStringLiteral("Восстановить из резервной копии..."),
                                      [](TSystemController &c) { c.RestoreFromBackup(); });
+    ShowDashboardAction = action("ShowDashboardAction", QStringLiteral("Сводка"), &TMainForm::ShowDashboard);
+    ShowDashboardAtStartAction = action("ShowDashboardAtStartAction", QStringLiteral("Показывать сводку при запуске"),
+                                        &TMainForm::SaveDashboardAtStart);
+    ShowDashboardAtStartAction->setCheckable(true);
     UpdateAction = action("UpdateAction", QStringLiteral("Обновить"), &TMainForm::UpdateActionExecute);
     UpdateAction->setShortcut(QKeySequence(Qt::Key_F5));
     UpdateAction->setShortcutContext(Qt::WindowShortcut);
@@ -229,6 +233,9 @@ void TMainForm::createMenus()
             });
         }
     };
+
+    QMenu *view = MainMenu->addMenu(QStringLiteral("Вид"));
+    view->addActions({ShowDashboardAction, ShowDashboardAtStartAction});
 
     QMenu *reports = MainMenu->addMenu(QStringLiteral("Отчёты"));
     reports->addAction(BuildDebtorsForDateReportAction);

@@ -1,0 +1,261 @@
+// The portfolio's per-credit figures are kept beside the credits' own tables, never in them: a file
+// made before them gets the tables the first time the portfolio of a day is read and stays
+// readable as before.
+
+#include "PortfolioStore.h"
+
+#include "Connection.h"
+#include "EnsuredTables.h"
+#include "Query.h"
+
+namespace quorvan {
+
+namespace {
+
+TEnsuredTables ensured;
+
+// A credit whose rows or payments change goes on the list; a change of its delay marks alone
+// (indexing) leaves it off, since no kept figure reads them.
+const char *const fileTables[] = {
+    "CREATE TABLE IF NOT EXISTS PortfolioFigures (CreditID INTEGER PRIMARY KEY, PaidPrincipal CURRENCY, "
+    "AheadPaid CURRENCY, FirstUnpaid DATETIME, WindowFrom DATETIME, WindowSum CURRENCY, WindowTo DATETIME)",
+    "CREATE INDEX IF NOT EXISTS PortfolioWindowEnds ON PortfolioFigures (WindowTo)",
+    "CREATE TABLE IF NOT EXISTS PortfolioRecheck (CreditID INTEGER PRIMARY KEY)",
+    "CREATE TABLE IF NOT EXISTS PortfolioMonthEnds (MonthEnd DATETIME PRIMARY KEY, Credits INTEGER, Principal "
+    "CURRENCY, Behind30 CURRENCY)",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioPaymentInserted AFTER INSERT ON PaymentHistory BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioPaymentDeleted AFTER DELETE ON PaymentHistory BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioPaymentChanged AFTER UPDATE OF CreditID, PaymentSum, AheadSum ON "
+    "PaymentHistory BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioScheduleInserted AFTER INSERT ON PaymentSchedule BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioScheduleDeleted AFTER DELETE ON PaymentSchedule BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioScheduleChanged AFTER UPDATE OF CreditID, PaymentDate, MustBePaymentSum, "
+    "PayingOff ON PaymentSchedule BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioCreditInserted AFTER INSERT ON Credits BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioCreditDeleted AFTER DELETE ON Credits BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END",
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING",
+};
+
+const char *const serverTables[] = {
+    "CREATE TABLE IF NOT EXISTS PortfolioFigures (CreditID integer PRIMARY KEY, PaidPrincipal currency, "
+    "AheadPaid currency, FirstUnpaid timestamp(3), WindowFrom timestamp(3), WindowSum currency, WindowTo "
+    "timestamp(3))",
+    "CREATE INDEX IF NOT EXISTS PortfolioWindowEnds ON PortfolioFigures (WindowTo)",
+    "CREATE TABLE IF NOT EXISTS PortfolioRecheck (CreditID integer PRIMARY KEY)",
+    "CREATE TABLE IF NOT EXISTS PortfolioMonthEnds (MonthEnd timestamp(3) PRIMARY KEY, Credits integer, Principal "
+    "currency, Behind30 currency)",
+    "CREATE OR REPLACE FUNCTION PortfolioRecheckKept() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+    "IF TG_OP <> 'INSERT' AND OLD.CreditID IS NOT NULL THEN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END IF; "
+    "IF TG_OP <> 'DELETE' AND NEW.CreditID IS NOT NULL THEN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END IF; "
+    "RETURN NULL; END $$",
+    // Servers before 14 know no CREATE OR REPLACE TRIGGER.
+    "DROP TRIGGER IF EXISTS PortfolioPaymentsChanged ON PaymentHistory",
+    "CREATE TRIGGER PortfolioPaymentsChanged AFTER INSERT OR DELETE OR UPDATE OF CreditID, PaymentSum, "
+    "AheadSum ON PaymentHistory FOR EACH ROW EXECUTE FUNCTION PortfolioRecheckKept()",
+    "DROP TRIGGER IF EXISTS PortfolioScheduleChanged ON PaymentSchedule",
+    "CREATE TRIGGER PortfolioScheduleChanged AFTER INSERT OR DELETE OR UPDATE OF CreditID, PaymentDate, "
+    "MustBePaymentSum, PayingOff ON PaymentSchedule FOR EACH ROW EXECUTE FUNCTION PortfolioRecheckKept()",
+    "DROP TRIGGER IF EXISTS PortfolioCreditDeleted ON Credits",
+    "CREATE TRIGGER PortfolioCreditDeleted AFTER INSERT OR DELETE ON Credits FOR EACH ROW EXECUTE FUNCTION "
+    "PortfolioRecheckKept()",
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING",
+};
+
+// The figures of the credits `which` picks, by the rule itself over the credit's rows, with the
+// cumulative sum due on the days around :Day (see TPortfolioStore).
+QStringList figuresOf(const QString &which)
+{
+    const QString lastBefore = QStringLiteral("(SELECT s.%1 FROM PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND "
+                                              "(s.PaymentDate < :Day) ORDER BY s.PaymentDate DESC, s.ScheduleID DESC "
+                                              "LIMIT 1) AS %2,");
+    const QString paid = QStringLiteral("IfNull(c.PaymentsSum, 0)");
+    return {
+        QStringLiteral("SELECT c.CreditID AS CreditID,"),
+        QStringLiteral("(SELECT Sum(s.PayingOff) FROM PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND NOT "
+                       "(s.MustBePaymentSum - %1 >= 0.01)) AS PaidPrincipal,")
+            .arg(paid),
+        QStringLiteral("(SELECT Sum(h.AheadSum) FROM PaymentHistory h WHERE h.CreditID = c.CreditID) AS AheadPaid,"),
+        QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND "
+                       "(s.MustBePaymentSum - %1 >= 0.01)) AS FirstUnpaid,")
+            .arg(paid),
+        lastBefore.arg(QStringLiteral("PaymentDate"), QStringLiteral("WindowFrom")),
+        lastBefore.arg(QStringLiteral("MustBePaymentSum"), QStringLiteral("WindowSum")),
+        QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND "
+                       "(s.PaymentDate >= :Day)) AS WindowTo"),
+        QStringLiteral("FROM Credits c ") + which};
+}
+
+} // namespace
+
+void TPortfolioStore::Ensure()
+{
+    if (ensured.IsKnown(m_connection)) {
+        return;
+    }
+    const bool remember = m_connection.transactionDepth() == 0;
+    if (!Present()) {
+        TTransaction transaction(m_connection);
+        if (m_connection.IsServer()) {
+            for (const char *sql : serverTables) {
+                m_connection.Exec(sql);
+            }
+        } else {
+            for (const char *sql : fileTables) {
+                TQuery(m_connection, {QString::fromLatin1(sql)}).Exec();
+            }
+        }
+        transaction.commit();
+    }
+    if (remember) {
+        ensured.Remember(m_connection);
+    }
+}
+
+bool TPortfolioStore::Present()
+{
+    TQuery q(m_connection,
+             {m_connection.IsServer() ? QStringLiteral("SELECT count(*) AS n FROM information_schema.tables WHERE "
+                                                       "table_schema = current_schema() AND table_name IN "
+                                                       "('portfoliofigures', 'portfoliorecheck', 'portfoliomonthends')")
+                                      : QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
+                                                       "AND name IN ('PortfolioFigures', 'PortfolioRecheck', "
+                                                       "'PortfolioMonthEnds')")});
+    return q.Next() && q.Value("n").AsInt() == 3;
+}
+
+bool TPortfolioStore::Refresh(const QString &dayText)
+{
+    const auto pending = [this, &dayText] {
+        TQuery q(m_connection, {QStringLiteral("SELECT 1 AS Pending FROM PortfolioRecheck UNION ALL SELECT 1 FROM "
+                                               "PortfolioFigures WHERE WindowTo < :Day LIMIT 1")});
+        q.BindRawText("Day", dayText);
+        return q.Next();
+    };
+    if (m_connection.IsReadOnly()) {
+        // Windows gone by are read the long way (the query falls back on the rows); a listed credit
+        // would be read wrong.
+        return Present() && !TQuery(m_connection, {QStringLiteral("SELECT 1 FROM PortfolioRecheck LIMIT 1")}).Next();
+    }
+    Ensure();
+    if (!pending()) {
+        return true;
+    }
+    // Alone among writers while the list is read and emptied, so no change listed meanwhile is lost.
+    TTransaction transaction(m_connection, TWriteLock::Exclusive);
+    bool everything = false;
+    {
+        TQuery all(m_connection, {QStringLiteral("SELECT 1 FROM PortfolioRecheck WHERE CreditID = 0")});
+        everything = all.Next();
+    }
+    if (everything) {
+        TQuery(m_connection, {QStringLiteral("DELETE FROM PortfolioFigures")}).Exec();
+    } else {
+        // A credit whose next due date has passed gets the days around this one.
+        TQuery passed(m_connection, {QStringLiteral("INSERT INTO PortfolioRecheck (CreditID) SELECT CreditID FROM "
+                                                    "PortfolioFigures WHERE WindowTo < :Day ON CONFLICT DO NOTHING")});
+        passed.BindRawText("Day", dayText);
+        passed.Exec();
+        TQuery(
+            m_connection,
+            {QStringLiteral("DELETE FROM PortfolioFigures WHERE CreditID IN (SELECT CreditID FROM PortfolioRecheck)")})
+            .Exec();
+    }
+    QStringList lines{QStringLiteral("INSERT INTO PortfolioFigures (CreditID, PaidPrincipal, AheadPaid, FirstUnpaid, "
+                                     "WindowFrom, WindowSum, WindowTo)")};
+    lines << figuresOf(everything ? QString()
+                                  : QStringLiteral("WHERE c.CreditID IN (SELECT CreditID FROM PortfolioRecheck)"));
+    TQuery insert(m_connection, lines);
+    insert.BindRawText("Day", dayText);
+    insert.Exec();
+    TQuery(m_connection, {QStringLiteral("DELETE FROM PortfolioRecheck")}).Exec();
+    transaction.commit();
+    return true;
+}
+
+std::unique_ptr<TDataSet> TPortfolioStore::PrepareActiveCredits(const QString &dayText, const QString &dayEndText)
+{
+    if (!Refresh(dayText)) {
+        return nullptr;
+    }
+    // The kept figures lead: read in key order, the credits' and the borrowers' pages come in the
+    // order they were written. Only a credit behind on a day outside its kept window (a day asked
+    // for before the last refresh) reads its schedule for the cumulative sum due by then.
+    auto ds = std::make_unique<TDataSet>(
+        m_connection,
+        QStringList{
+            QStringLiteral("SELECT c.CreditID AS CreditID, c.DebtorID AS DebtorID, d.Surname AS Surname, d.Name AS "
+                           "Name, d.PatronymicName AS PatronymicName, d.Telephone AS Telephone,"),
+            QStringLiteral("c.ContractNumber AS ContractNumber, c.ContractDate AS ContractDate, c.CreditSize AS "
+                           "CreditSize, CAST(IfNull(c.PaymentsSum, 0) AS CURRENCY) AS Paid,"),
+            QStringLiteral("k.PaidPrincipal AS PaidPrincipal, k.AheadPaid AS AheadPaid,"),
+            QStringLiteral("CASE WHEN k.FirstUnpaid < :Day THEN k.FirstUnpaid END AS OverdueSince,"),
+            QStringLiteral("CASE WHEN k.FirstUnpaid < :Day THEN CASE WHEN (k.WindowFrom < :Day) AND ((k.WindowTo IS "
+                           "NULL) OR (k.WindowTo >= :Day)) THEN k.WindowSum ELSE (SELECT s.MustBePaymentSum FROM "
+                           "PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND (s.PaymentDate < :Day) ORDER BY "
+                           "s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) END END AS MustBePaidToDate"),
+            QStringLiteral("FROM PortfolioFigures k CROSS JOIN Credits c CROSS JOIN Debtors d"),
+            QStringLiteral("WHERE (c.CreditID = k.CreditID) AND (d.DebtorID = c.DebtorID) AND (c.ContractDate <= "
+                           ":DayEnd) AND "
+                           "(c.FullMustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)"),
+            QStringLiteral("ORDER BY OverdueSince DESC, d.Surname COLLATE RUSSIAN, d.Name COLLATE RUSSIAN, "
+                           "d.PatronymicName COLLATE RUSSIAN, c.CreditID")});
+    ds->BindRawText("Day", dayText);
+    ds->BindRawText("DayEnd", dayEndText);
+    return ds;
+}
+
+QStringList TPortfolioStore::Differences(int limit, int *total)
+{
+    *total = 0;
+    if (!Present()) {
+        return {};
+    }
+    const QString differs = m_connection.IsServer() ? QStringLiteral("IS DISTINCT FROM") : QStringLiteral("IS NOT");
+    QStringList lines{QStringLiteral("WITH x AS (")};
+    lines << figuresOf(QStringLiteral("WHERE c.CreditID NOT IN (SELECT CreditID FROM PortfolioRecheck)"));
+    lines << QStringLiteral(") SELECT x.CreditID AS CreditID, k.CreditID AS Kept, k.PaidPrincipal AS KeptPrincipal, "
+                            "x.PaidPrincipal AS PaidPrincipal, k.AheadPaid AS KeptAhead, x.AheadPaid AS AheadPaid, "
+                            "k.FirstUnpaid AS KeptUnpaid, x.FirstUnpaid AS FirstUnpaid "
+                            "FROM x LEFT JOIN PortfolioFigures k ON k.CreditID = x.CreditID "
+                            "WHERE (k.CreditID IS NULL) OR (abs(IfNull(k.PaidPrincipal, 0) - IfNull(x.PaidPrincipal, "
+                            "0)) >= 0.00005) "
+                            "OR (abs(IfNull(k.AheadPaid, 0) - IfNull(x.AheadPaid, 0)) >= 0.00005) OR (k.FirstUnpaid %1 "
+                            "x.FirstUnpaid) ORDER BY x.CreditID")
+                 .arg(differs);
+    TQuery q(m_connection, lines);
+    QStringList found;
+    // Printed as stored: the kept and the worked-out values side by side, as the engine holds them.
+    const auto text = [&q](const char *name) {
+        const QString value = q.RawText(name);
+        return value.isEmpty() ? QStringLiteral("—") : value;
+    };
+    while (q.Next()) {
+        if (++*total > limit) {
+            continue;
+        }
+        const QString credit = q.RawText("CreditID");
+        if (q.Value("Kept").IsNull()) {
+            found << QStringLiteral("кредит %1: нет хранимых показателей").arg(credit);
+            continue;
+        }
+        found << QStringLiteral("кредит %1: хранится погашенный основной долг %2, досрочно %3, первая неоплаченная "
+                                "строка %4, а по графику и платежам — %5, %6, %7")
+                     .arg(credit, text("KeptPrincipal"), text("KeptAhead"), text("KeptUnpaid").left(10),
+                          text("PaidPrincipal"), text("AheadPaid"), text("FirstUnpaid").left(10));
+    }
+    return found;
+}
+
+} // namespace quorvan
