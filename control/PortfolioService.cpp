@@ -3,9 +3,9 @@
 #include "PortfolioService.h"
 
 #include "DataAccessFacade.h"
+#include "DisplayFormat.h"
 #include "PortfolioQueries.h"
-#include "TDisplayFormat.h"
-#include "TValue.h"
+#include "Value.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 #include "DataSet.h"
 #include "EReportError.h"
 #include "IDataSource.h"
-#include "TPrintedColumn.h"
+#include "PrintedColumn.h"
 
 #include <QCoreApplication>
 #include <QDir>

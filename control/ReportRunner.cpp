@@ -5,8 +5,8 @@
 #include "EReportError.h"
 #include "Exceptions.h"
 #include "PadegFIO.h"
+#include "Report.h"
 #include "ReportManager.h"
-#include "TReport.h"
 
 #include <QFileInfo>
 

@@ -6,13 +6,13 @@
 #include "AmountInWords.h"
 #include "CashDeskService.h"
 #include "DataAccessFacade.h"
+#include "DisplayFormat.h"
 #include "PadegFIO.h"
 #include "PenaltyService.h"
 #include "PortfolioService.h"
+#include "Report.h"
 #include "ReportManager.h"
 #include "ScheduleArithmetic.h"
-#include "TDisplayFormat.h"
-#include "TReport.h"
 
 #include <QLocale>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "TLauncherWindow.h"
-#include "TQuorvanDataPreview.h"
+#include "LauncherWindow.h"
+#include "QuorvanDataPreview.h"
 #include "WindowFont.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TValue.h"
+#include "Value.h"
 
 #include <QString>
 

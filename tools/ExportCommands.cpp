@@ -4,7 +4,7 @@
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
 #include "ExportService.h"
-#include "TOutputFile.h"
+#include "OutputFile.h"
 #include "TableExportQueries.h"
 
 #include <QFileInfo>

@@ -7,10 +7,10 @@
 #include "DataAccessFacade.h"
 #include "EReportError.h"
 #include "Exceptions.h"
+#include "OutputFile.h"
 #include "PadegFIO.h"
+#include "Report.h"
 #include "ReportManager.h"
-#include "TOutputFile.h"
-#include "TReport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,10 +9,10 @@
 #include "ExportService.h"
 #include "ImportService.h"
 #include "PortfolioService.h"
+#include "Report.h"
 #include "ReportManager.h"
 #include "ReportService.h"
 #include "SchemaScript.h"
-#include "TReport.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -5,11 +5,11 @@
 #include "BenchOffice.h"
 #include "DataAccessFacade.h"
 #include "PadegFIO.h"
+#include "Report.h"
 #include "ReportManager.h"
 #include "ScheduleArithmetic.h"
 #include "ScreenlessDialogs.h"
 #include "SystemController.h"
-#include "TReport.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "TDesignCanvas.h"
-#include "TDesignDocument.h"
-#include "TDesignerWindow.h"
-#include "TTemplateWriter.h"
+#include "DesignCanvas.h"
+#include "DesignDocument.h"
+#include "DesignerWindow.h"
+#include "TemplateWriter.h"
 
 #include <QApplication>
 #include <QImage>

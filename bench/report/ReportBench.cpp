@@ -1,6 +1,6 @@
-#include "TListDataSource.h"
-#include "TReport.h"
-#include "TTemplateReader.h"
+#include "ListDataSource.h"
+#include "Report.h"
+#include "TemplateReader.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

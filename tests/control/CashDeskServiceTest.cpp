@@ -6,11 +6,11 @@
 #include "DatabaseCheck.h"
 #include "DebtorService.h"
 #include "DemoData.h"
+#include "DisplayFormat.h"
 #include "PadegFIO.h"
 #include "PaymentService.h"
 #include "ReportService.h"
 #include "StorageFixture.h"
-#include "TDisplayFormat.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)

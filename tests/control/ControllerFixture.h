@@ -7,9 +7,9 @@
 #include "DataAccessFacade.h"
 #include "PaymentService.h"
 #include "Query.h"
+#include "Report.h"
 #include "SchemaScript.h"
 #include "SystemController.h"
-#include "TReport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

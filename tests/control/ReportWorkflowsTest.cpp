@@ -6,10 +6,10 @@
 
 #include "DemoData.h"
 #include "PadegFIO.h"
+#include "PreparedReport.h"
 #include "Query.h"
 #include "ReportManager.h"
 #include "ScheduleArithmetic.h"
-#include "TPreparedReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 #include "DemoData.h"
 #include "Exceptions.h"
 #include "Query.h"
+#include "QuorvanDataPreview.h"
+#include "Report.h"
 #include "ReportManager.h"
 #include "ReportRunner.h"
-#include "TQuorvanDataPreview.h"
-#include "TReport.h"
-#include "TTemplateReader.h"
+#include "TemplateReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDesignDocument.h"
+#include "DesignDocument.h"
 
 #include <QByteArray>
 #include <QString>

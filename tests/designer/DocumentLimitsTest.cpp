@@ -1,6 +1,6 @@
 #include "DesignerFixtures.h"
 #include "EReportError.h"
-#include "TObjectGeometry.h"
+#include "ObjectGeometry.h"
 #include "TemplatePrinting.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "DesignerFixtures.h"
 #include "EReportError.h"
-#include "TObjectGeometry.h"
-#include "TTemplateReader.h"
+#include "ObjectGeometry.h"
 #include "TemplatePrinting.h"
+#include "TemplateReader.h"
 
 #include <QFile>
 #include <functional>

@@ -1,5 +1,5 @@
+#include "DesignRenderer.h"
 #include "DesignerFixtures.h"
-#include "TDesignRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
+#include "DesignCanvas.h"
+#include "DesignPreview.h"
 #include "DesignerFixtures.h"
-#include "TDesignCanvas.h"
-#include "TDesignPreview.h"
-#include "TDesignerWindow.h"
-#include "TFieldList.h"
-#include "TLauncherWindow.h"
-#include "TObjectGeometry.h"
-#include "TPrompts.h"
-#include "TPropertyEditor.h"
-#include "TTemplateReader.h"
+#include "DesignerWindow.h"
+#include "FieldList.h"
+#include "LauncherWindow.h"
+#include "ObjectGeometry.h"
+#include "Prompts.h"
+#include "PropertyEditor.h"
 #include "TemplatePrinting.h"
+#include "TemplateReader.h"
 
 #include <QAction>
 #include <QApplication>

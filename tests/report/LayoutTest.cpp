@@ -1,8 +1,8 @@
 #include "EReportError.h"
+#include "LayoutEngine.h"
+#include "ListDataSource.h"
 #include "ReportFixtures.h"
-#include "TLayoutEngine.h"
-#include "TListDataSource.h"
-#include "TTextMeasurer.h"
+#include "TextMeasurer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
+#include "BandLayout.h"
+#include "DisplayFormat.h"
 #include "EReportError.h"
+#include "Expression.h"
+#include "LayoutEngine.h"
+#include "ListDataSource.h"
 #include "ReportFixtures.h"
-#include "TBandLayout.h"
-#include "TDisplayFormat.h"
-#include "TExpression.h"
-#include "TLayoutEngine.h"
-#include "TListDataSource.h"
 
 #include <gtest/gtest.h>
 

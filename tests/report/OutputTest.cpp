@@ -1,9 +1,9 @@
 #include "EReportError.h"
+#include "ListDataSource.h"
+#include "PreviewDialog.h"
+#include "Report.h"
 #include "ReportFixtures.h"
-#include "TListDataSource.h"
-#include "TPreviewDialog.h"
-#include "TReport.h"
-#include "TTemplateWriter.h"
+#include "TemplateWriter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Money on paper: a column adds up to the total printed under it, and amounts are grouped by
 // thousands in the reader's locale.
 
-#include "TDisplayFormat.h"
-#include "TPrintedColumn.h"
+#include "DisplayFormat.h"
+#include "PrintedColumn.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ReportFixtures.h"
 
-#include "TTemplateReader.h"
+#include "TemplateReader.h"
 
 QString smallPage(const QString &bands)
 {

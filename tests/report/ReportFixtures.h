@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TPreparedReport.h"
-#include "TReportTemplate.h"
-#include "TValue.h"
+#include "PreparedReport.h"
+#include "ReportTemplate.h"
+#include "Value.h"
 
 #include <QString>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "EReportError.h"
 #include "ReportFixtures.h"
-#include "TTemplateReader.h"
-#include "TTemplateWriter.h"
 #include "TemplatePrinting.h"
+#include "TemplateReader.h"
+#include "TemplateWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TReportTemplate.h"
-#include "TTemplateWriter.h"
+#include "ReportTemplate.h"
+#include "TemplateWriter.h"
 
 #include <ostream>
 

@@ -1,10 +1,10 @@
 // Text is measured from the faces' own tables and written to PDF by our own writer; these tests
 // hold both to what Qt's shaper and a real PDF reader (poppler) make of the same text.
 
+#include "ListDataSource.h"
+#include "Report.h"
 #include "ReportFixtures.h"
-#include "TListDataSource.h"
-#include "TReport.h"
-#include "TTextMeasurer.h"
+#include "TextMeasurer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "EReportError.h"
+#include "Report.h"
 #include "ReportFixtures.h"
-#include "TReport.h"
-#include "TTemplateReader.h"
+#include "TemplateReader.h"
 
 #include <QDir>
 #include <QFile>

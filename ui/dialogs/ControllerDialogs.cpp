@@ -17,6 +17,8 @@
 #include "MessageBox.h"
 #include "PaymentForm.h"
 #include "PaymentsHistoryForm.h"
+#include "PreviewDialog.h"
+#include "Report.h"
 #include "ReversalReasonForm.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
@@ -24,8 +26,6 @@
 #include "SelectMonthForm.h"
 #include "SettingsManager.h"
 #include "SignInForm.h"
-#include "TPreviewDialog.h"
-#include "TReport.h"
 #include "UsersForm.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "ConstraintedEdit.h"
 #include "ControllerDialogs.h"
+#include "PreviewDialog.h"
+#include "Report.h"
 #include "SelectMonthForm.h"
 #include "SettingsManager.h"
-#include "TPreviewDialog.h"
-#include "TReport.h"
 
 #include <QAction>
 #include <QApplication>

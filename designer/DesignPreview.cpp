@@ -1,0 +1,42 @@
+#include "DesignPreview.h"
+
+#include <QStringList>
+
+namespace formvane {
+
+using report::TReportItem;
+using report::TValue;
+
+TDesignPreview::TDesignPreview(const report::TReportTemplate &tpl, const QString &templatePath, IPreviewData *data)
+{
+    m_report.setTemplate(tpl);
+    if (data && data->attach(templatePath, m_report)) {
+        m_hasData = true;
+        return;
+    }
+    // Conditions cannot be judged on names, and a display format would print a name as 0,00:
+    // show everything the template holds, each field by its name.
+    for (report::TBand &band : m_report.templ().bands())
+        for (TReportItem &o : band.objects()) {
+            o.resetProperty(QStringLiteral("visible"));
+            if (o.kind() == TReportItem::Kind::Text) {
+                o.resetProperty(QStringLiteral("format"));
+                o.resetProperty(QStringLiteral("hideZeros"));
+            }
+        }
+    // One row, so that the data band prints once.
+    m_oneRow = std::make_unique<report::TListDataSource>(QStringList());
+    m_oneRow->addRow({});
+    m_report.setDataSource(m_oneRow.get());
+    m_report.setValueCallback([](const QString &name, TValue &value) {
+        static const QStringList builtIns = {QStringLiteral("page"),     QStringLiteral("totalpages"),
+                                             QStringLiteral("pagenofm"), QStringLiteral("date"),
+                                             QStringLiteral("time"),     QStringLiteral("row#")};
+        if (builtIns.contains(name.trimmed().toLower()))
+            return false;
+        value = TValue::text(QStringLiteral("[%1]").arg(name));
+        return true;
+    });
+}
+
+} // namespace formvane

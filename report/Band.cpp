@@ -1,0 +1,38 @@
+#include "Band.h"
+
+namespace report {
+
+namespace {
+const char *const typeNames[] = {"reportTitle", "pageHeader", "dataHeader", "groupHeader", "masterData",
+                                 "groupFooter", "dataFooter", "summary",    "pageFooter",  "child"};
+}
+
+TBand::TBand(Type type, double heightMm) : m_item(TReportItem::Kind::Band)
+{
+    m_item.setProperty(QStringLiteral("type"), typeName(type));
+    m_item.setProperty(QStringLiteral("height"), heightMm);
+}
+
+TBand::Type TBand::type() const
+{
+    const QString t = m_item.text(QStringLiteral("type"));
+    for (int i = 0; i < 10; ++i)
+        if (t == QLatin1String(typeNames[i]))
+            return static_cast<Type>(i);
+    return Type::MasterData;
+}
+
+QString TBand::typeName(Type type)
+{
+    return QString::fromLatin1(typeNames[static_cast<int>(type)]);
+}
+
+TReportItem *TBand::findObject(const QString &name)
+{
+    for (TReportItem &o : m_objects)
+        if (o.text(QStringLiteral("name")) == name)
+            return &o;
+    return nullptr;
+}
+
+} // namespace report
