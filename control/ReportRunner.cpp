@@ -69,7 +69,7 @@ void RunReport(const QString &databaseFile, const TReportRequest &request, TRepo
         std::unique_ptr<report::TReport> prepared = TReportService::Prepare(reports, data, now);
         show(*prepared);
     } catch (const report::EReportError &e) {
-        throw Exception(e.message());
+        throw Exception(e.Message());
     }
 }
 

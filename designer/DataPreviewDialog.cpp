@@ -20,7 +20,7 @@ namespace formvane {
 
 namespace {
 
-QSpinBox *keyBox(const char *name, QWidget *parent)
+QSpinBox *KeyBox(const char *name, QWidget *parent)
 {
     auto *box = new QSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -30,7 +30,7 @@ QSpinBox *keyBox(const char *name, QWidget *parent)
 }
 
 // A form row whose label names its box for screen readers too.
-void addRow(QFormLayout *form, const QString &label, QWidget *field, QWidget *box = nullptr)
+void AddRow(QFormLayout *form, const QString &label, QWidget *field, QWidget *box = nullptr)
 {
     auto *caption = new QLabel(label, form->parentWidget());
     caption->setBuddy(box ? box : field);
@@ -69,28 +69,28 @@ TDataPreviewDialog::TDataPreviewDialog(QWidget *parent) : QDialog(parent)
     });
     fileLayout->addWidget(DatabaseEdit, 1);
     fileLayout->addWidget(browse);
-    addRow(form, QStringLiteral("База данных:"), fileRow, DatabaseEdit);
+    AddRow(form, QStringLiteral("База данных:"), fileRow, DatabaseEdit);
     ReportComboBox = new QComboBox(this);
     ReportComboBox->setObjectName(QStringLiteral("ReportComboBox"));
     // The menu's names for the person; the template's name travels with each.
     for (const QString &name : quorvan::ReportNames()) {
         ReportComboBox->addItem(quorvan::TReportService::ReportCaption(name), name);
     }
-    addRow(form, QStringLiteral("Отчёт:"), ReportComboBox);
-    CreditSpin = keyBox("CreditSpin", this);
-    PaymentSpin = keyBox("PaymentSpin", this);
-    DebtorSpin = keyBox("DebtorSpin", this);
-    addRow(form, QStringLiteral("Код кредита:"), CreditSpin);
-    addRow(form, QStringLiteral("Код платежа:"), PaymentSpin);
-    addRow(form, QStringLiteral("Код должника:"), DebtorSpin);
+    AddRow(form, QStringLiteral("Отчёт:"), ReportComboBox);
+    CreditSpin = KeyBox("CreditSpin", this);
+    PaymentSpin = KeyBox("PaymentSpin", this);
+    DebtorSpin = KeyBox("DebtorSpin", this);
+    AddRow(form, QStringLiteral("Код кредита:"), CreditSpin);
+    AddRow(form, QStringLiteral("Код платежа:"), PaymentSpin);
+    AddRow(form, QStringLiteral("Код должника:"), DebtorSpin);
     DateEdit = new QDateEdit(QDate::currentDate(), this);
     DateEdit->setObjectName(QStringLiteral("DateEdit"));
     DateEdit->setCalendarPopup(true);
     MonthEdit = new QDateEdit(QDate::currentDate(), this);
     MonthEdit->setObjectName(QStringLiteral("MonthEdit"));
     MonthEdit->setDisplayFormat(QStringLiteral("MM.yyyy"));
-    addRow(form, QStringLiteral("Дата:"), DateEdit);
-    addRow(form, QStringLiteral("Месяц:"), MonthEdit);
+    AddRow(form, QStringLiteral("Дата:"), DateEdit);
+    AddRow(form, QStringLiteral("Месяц:"), MonthEdit);
     layout->addLayout(form);
     // Only what the chosen report asks for is asked: a statement names a borrower (and, when they
     // have several, the contract), a receipt a payment, a daily list a date.
@@ -120,7 +120,7 @@ TDataPreviewDialog::TDataPreviewDialog(QWidget *parent) : QDialog(parent)
     resize(480, sizeHint().height());
 }
 
-void TDataPreviewDialog::setReportName(const QString &name)
+void TDataPreviewDialog::SetReportName(const QString &name)
 {
     const int index = ReportComboBox->findData(name);
     if (index >= 0) {
@@ -128,12 +128,12 @@ void TDataPreviewDialog::setReportName(const QString &name)
     }
 }
 
-QString TDataPreviewDialog::databaseFile() const
+QString TDataPreviewDialog::DatabaseFile() const
 {
     return DatabaseEdit->text().trimmed();
 }
 
-quorvan::TReportRequest TDataPreviewDialog::request() const
+quorvan::TReportRequest TDataPreviewDialog::Request() const
 {
     quorvan::TReportRequest r;
     r.Name = ReportComboBox->currentData().toString();
@@ -149,7 +149,7 @@ quorvan::TReportRequest TDataPreviewDialog::request() const
 void TDataPreviewDialog::accept()
 {
     QSettings settings;
-    settings.setValue(QStringLiteral("preview/database"), databaseFile());
+    settings.setValue(QStringLiteral("preview/database"), DatabaseFile());
     settings.setValue(QStringLiteral("preview/credit"), CreditSpin->value());
     settings.setValue(QStringLiteral("preview/payment"), PaymentSpin->value());
     settings.setValue(QStringLiteral("preview/debtor"), DebtorSpin->value());

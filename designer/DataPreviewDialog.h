@@ -18,9 +18,9 @@ class TDataPreviewDialog : public QDialog {
 public:
     explicit TDataPreviewDialog(QWidget *parent = nullptr);
 
-    void setReportName(const QString &name);
-    QString databaseFile() const;
-    quorvan::TReportRequest request() const;
+    void SetReportName(const QString &name);
+    QString DatabaseFile() const;
+    quorvan::TReportRequest Request() const;
 
     QLineEdit *DatabaseEdit;
     QComboBox *ReportComboBox;

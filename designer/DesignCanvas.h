@@ -20,20 +20,20 @@ public:
     explicit TDesignCanvas(TDesignDocument &document, QWidget *parent = nullptr);
 
     // 1.0 shows the paper at its real size on this screen.
-    void setZoom(double zoom);
-    double zoom() const { return m_zoom; }
+    void SetZoom(double zoom);
+    double Zoom() const { return m_zoom; }
     // The zoom at which the paper fills width pixels.
-    double fitWidthZoom(int width) const;
-    double pixelsPerMm() const;
-    QPointF toSheet(const QPointF &widgetPos) const;
-    QPointF toWidget(const QPointF &sheetMm) const;
+    double FitWidthZoom(int width) const;
+    double PixelsPerMm() const;
+    QPointF ToSheet(const QPointF &widgetPos) const;
+    QPointF ToWidget(const QPointF &sheetMm) const;
     QSize sizeHint() const override;
 
 signals:
     // Where the mouse is, in millimetres from the paper's top-left corner.
-    void pointerMoved(const QPointF &sheetMm);
+    void PointerMoved(const QPointF &sheetMm);
     // Ctrl+wheel: a zoom step in (+1) or out (-1).
-    void zoomStep(int direction);
+    void ZoomStep(int direction);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -49,13 +49,13 @@ protected:
 private:
     enum class Mode { None, Press, Move, Resize, BandHeight, Rubber };
 
-    void templateChanged();
-    void paintRulers(QPainter &p, const QRect &visible);
-    void paintSelection(QPainter &p);
+    void TemplateChanged();
+    void PaintRulers(QPainter &p, const QRect &visible);
+    void PaintSelection(QPainter &p);
     // The object edges under the point when it is on a handle of a selected object, else 0.
-    int handleAt(const QPointF &sheet, TObjectRef &ref) const;
-    void updateCursor(const QPointF &sheet);
-    QRect visibleArea() const;
+    int HandleAt(const QPointF &sheet, TObjectRef &ref) const;
+    void UpdateCursor(const QPointF &sheet);
+    QRect VisibleArea() const;
 
     TDesignDocument &m_doc;
     TDesignRenderer m_renderer;

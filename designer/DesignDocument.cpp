@@ -22,7 +22,7 @@ namespace G = TObjectGeometry;
 
 TDesignDocument::TDesignDocument(QObject *parent) : QObject(parent)
 {
-    connect(&m_undo, &QUndoStack::cleanChanged, this, &TDesignDocument::fileChanged);
+    connect(&m_undo, &QUndoStack::cleanChanged, this, &TDesignDocument::FileChanged);
 }
 
 TDesignDocument::~TDesignDocument()
@@ -30,7 +30,7 @@ TDesignDocument::~TDesignDocument()
     m_undo.disconnect(this);
 }
 
-void TDesignDocument::reset(const TReportTemplate &tpl, const QString &path)
+void TDesignDocument::Reset(const TReportTemplate &tpl, const QString &path)
 {
     m_dragging = false;
     m_tpl = tpl;
@@ -40,46 +40,46 @@ void TDesignDocument::reset(const TReportTemplate &tpl, const QString &path)
     m_hasExplicitTarget = false;
     m_undo.clear();
     m_undo.setClean();
-    emit templateChanged();
-    emit selectionChanged();
-    emit fileChanged();
+    emit TemplateChanged();
+    emit SelectionChanged();
+    emit FileChanged();
 }
 
-void TDesignDocument::newReport()
+void TDesignDocument::NewReport()
 {
-    reset(TReportTemplate(), QString());
+    Reset(TReportTemplate(), QString());
 }
 
-void TDesignDocument::load(const QString &path)
+void TDesignDocument::Load(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    reset(report::TTemplateReader::load(absolute), absolute);
+    Reset(report::TTemplateReader::Load(absolute), absolute);
 }
 
-void TDesignDocument::save()
+void TDesignDocument::Save()
 {
     if (m_path.isEmpty())
         throw EReportError(QStringLiteral("У отчёта ещё нет файла: выберите имя файла."));
-    report::TTemplateWriter::save(m_tpl, m_path);
+    report::TTemplateWriter::Save(m_tpl, m_path);
     m_undo.setClean();
 }
 
-void TDesignDocument::saveAs(const QString &path)
+void TDesignDocument::SaveAs(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    report::TTemplateWriter::save(m_tpl, absolute);
+    report::TTemplateWriter::Save(m_tpl, absolute);
     m_path = absolute;
-    m_tpl.setFolder(QFileInfo(absolute).absolutePath());
+    m_tpl.SetFolder(QFileInfo(absolute).absolutePath());
     m_undo.setClean();
-    emit fileChanged();
+    emit FileChanged();
 }
 
-QString TDesignDocument::displayName() const
+QString TDesignDocument::DisplayName() const
 {
     return m_path.isEmpty() ? QStringLiteral("Новый отчёт.frf") : QFileInfo(m_path).fileName();
 }
 
-void TDesignDocument::setGrid(double mm)
+void TDesignDocument::SetGrid(double mm)
 {
     if (mm > 0)
         m_grid = mm;
@@ -87,67 +87,67 @@ void TDesignDocument::setGrid(double mm)
 
 // ---- selection
 
-void TDesignDocument::select(const QList<TObjectRef> &refs)
+void TDesignDocument::Select(const QList<TObjectRef> &refs)
 {
     QList<TObjectRef> valid;
     for (const TObjectRef &r : refs)
-        if (object(r) && !valid.contains(r))
+        if (Object(r) && !valid.contains(r))
             valid << r;
     m_hasExplicitTarget = false;
     if (!valid.isEmpty())
         m_currentBand = valid.first().band;
     m_selection = valid;
-    emit selectionChanged();
+    emit SelectionChanged();
 }
 
-void TDesignDocument::toggleSelected(const TObjectRef &ref)
+void TDesignDocument::ToggleSelected(const TObjectRef &ref)
 {
     QList<TObjectRef> s = m_selection;
     if (s.contains(ref))
         s.removeAll(ref);
     else
         s << ref;
-    select(s);
+    Select(s);
 }
 
-void TDesignDocument::selectAll()
+void TDesignDocument::SelectAll()
 {
     QList<TObjectRef> all;
-    for (int b : TDesignLayout::printOrder(m_tpl))
-        for (int i = 0; i < m_tpl.bands().at(b).objects().size(); ++i)
+    for (int b : TDesignLayout::PrintOrder(m_tpl))
+        for (int i = 0; i < m_tpl.Bands().at(b).Objects().size(); ++i)
             all << TObjectRef{b, i};
-    select(all);
+    Select(all);
 }
 
-void TDesignDocument::setCurrentBand(int band)
+void TDesignDocument::SetCurrentBand(int band)
 {
-    m_currentBand = band >= 0 && band < m_tpl.bands().size() ? band : -1;
-    emit selectionChanged();
+    m_currentBand = band >= 0 && band < m_tpl.Bands().size() ? band : -1;
+    emit SelectionChanged();
 }
 
-const TReportItem *TDesignDocument::object(const TObjectRef &ref) const
+const TReportItem *TDesignDocument::Object(const TObjectRef &ref) const
 {
-    if (ref.band < 0 || ref.band >= m_tpl.bands().size())
+    if (ref.band < 0 || ref.band >= m_tpl.Bands().size())
         return nullptr;
-    const QList<TReportItem> &objects = m_tpl.bands().at(ref.band).objects();
+    const QList<TReportItem> &objects = m_tpl.Bands().at(ref.band).Objects();
     return ref.index >= 0 && ref.index < objects.size() ? &objects.at(ref.index) : nullptr;
 }
 
-TEditTarget TDesignDocument::editTarget() const
+TEditTarget TDesignDocument::EditTarget() const
 {
     if (!m_selection.isEmpty())
         return {TEditTarget::Kind::Object, m_selection.first().band, m_selection.first().index};
-    if (m_hasExplicitTarget && TTemplateProperties::exists(m_tpl, m_explicitTarget))
+    if (m_hasExplicitTarget && TTemplateProperties::Exists(m_tpl, m_explicitTarget))
         return m_explicitTarget;
     if (m_currentBand >= 0)
         return {TEditTarget::Kind::Band, m_currentBand, -1};
     return {TEditTarget::Kind::Page, -1, -1};
 }
 
-void TDesignDocument::setEditTarget(const TEditTarget &target)
+void TDesignDocument::SetEditTarget(const TEditTarget &target)
 {
     if (target.kind == TEditTarget::Kind::Object) {
-        select({TObjectRef{target.band, target.index}});
+        Select({TObjectRef{target.band, target.index}});
         return;
     }
     m_selection.clear();
@@ -155,81 +155,81 @@ void TDesignDocument::setEditTarget(const TEditTarget &target)
     m_hasExplicitTarget = true;
     if (target.kind == TEditTarget::Kind::Band)
         m_currentBand = target.band;
-    emit selectionChanged();
+    emit SelectionChanged();
 }
 
 // ---- undo plumbing
 
-void TDesignDocument::restore(const TReportTemplate &tpl, const QList<TObjectRef> &selection)
+void TDesignDocument::Restore(const TReportTemplate &tpl, const QList<TObjectRef> &selection)
 {
-    const QString folder = m_tpl.folder(); // the file's place is not part of an edit
+    const QString folder = m_tpl.Folder(); // the file's place is not part of an edit
     m_tpl = tpl;
-    m_tpl.setFolder(folder);
+    m_tpl.SetFolder(folder);
     m_selection.clear();
     for (const TObjectRef &r : selection)
-        if (object(r))
+        if (Object(r))
             m_selection << r;
-    if (m_currentBand >= m_tpl.bands().size())
+    if (m_currentBand >= m_tpl.Bands().size())
         m_currentBand = -1;
-    emit templateChanged();
-    emit selectionChanged();
+    emit TemplateChanged();
+    emit SelectionChanged();
 }
 
-void TDesignDocument::pushEdit(const QString &text, const TReportTemplate &before,
+void TDesignDocument::PushEdit(const QString &text, const TReportTemplate &before,
                                const QList<TObjectRef> &selectionBefore)
 {
     if (m_tpl == before) {
         if (m_selection != selectionBefore)
-            emit selectionChanged();
+            emit SelectionChanged();
         return;
     }
     m_undo.push(new TEditCommand(this, text, before, m_tpl, selectionBefore, m_selection));
 }
 
-QSizeF TDesignDocument::bandSize(int band) const
+QSizeF TDesignDocument::BandSize(int band) const
 {
-    return QSizeF(layout().bandWidth(), std::max(0.0, m_tpl.bands().at(band).height()));
+    return QSizeF(Layout().BandWidth(), std::max(0.0, m_tpl.Bands().at(band).Height()));
 }
 
-void TDesignDocument::placeInside(const TObjectRef &ref)
+void TDesignDocument::PlaceInside(const TObjectRef &ref)
 {
-    TReportItem &o = objectRef(ref);
-    G::setRect(o, G::keepInside(G::rect(o), bandSize(ref.band)));
+    TReportItem &o = ObjectRef(ref);
+    G::SetRect(o, G::KeepInside(G::Rect(o), BandSize(ref.band)));
 }
 
 // ---- drags
 
-void TDesignDocument::beginDrag()
+void TDesignDocument::BeginDrag()
 {
     // A drag the window never finished (it lost the mouse) is kept as it stands, so the step
     // before it stays in the history.
     if (m_dragging)
-        commitDrag(QStringLiteral("Перемещение"));
+        CommitDrag(QStringLiteral("Перемещение"));
     m_dragging = true;
     m_dragStart = m_tpl;
     m_dragSelection = m_selection;
 }
 
-void TDesignDocument::dragMove(const QPointF &deltaMm, bool snap)
+void TDesignDocument::DragMove(const QPointF &deltaMm, bool snap)
 {
     if (!m_dragging || m_dragSelection.isEmpty())
         return;
     m_tpl = m_dragStart;
-    const double width = layout().bandWidth();
+    const double width = Layout().BandWidth();
     double dx = deltaMm.x(), dy = deltaMm.y();
     if (snap) {
         // The object the drag started on lands on the grid; the others keep their distance to it.
         const QRectF anchor =
-            G::rect(m_dragStart.bands().at(m_dragSelection.first().band).objects().at(m_dragSelection.first().index));
-        dx = G::snap(anchor.x() + dx, m_grid) - anchor.x();
-        dy = G::snap(anchor.y() + dy, m_grid) - anchor.y();
+            G::Rect(m_dragStart.Bands().at(m_dragSelection.first().band).Objects().at(m_dragSelection.first().index));
+        dx = G::Snap(anchor.x() + dx, m_grid) - anchor.x();
+        dy = G::Snap(anchor.y() + dy, m_grid) - anchor.y();
     }
     // One delta for all, limited so that every object stays inside its band; an object that is
     // already partly outside is not pushed further out, nor forced in.
     double loX = -1e9, hiX = 1e9, loY = -1e9, hiY = 1e9;
     for (const TObjectRef &r : m_dragSelection) {
-        const QRectF o = G::rect(m_dragStart.bands().at(r.band).objects().at(r.index));
-        const double h = std::max(0.0, m_dragStart.bands().at(r.band).height());
+        const QRectF o = G::Rect(m_dragStart.Bands().at(r.band).Objects().at(r.index));
+        const double h = std::max(0.0, m_dragStart.Bands().at(r.band).Height());
         loX = std::max(loX, std::min(0.0, -o.x()));
         hiX = std::min(hiX, std::max(0.0, width - o.right()));
         loY = std::max(loY, std::min(0.0, -o.y()));
@@ -238,22 +238,22 @@ void TDesignDocument::dragMove(const QPointF &deltaMm, bool snap)
     dx = loX <= hiX ? std::clamp(dx, loX, hiX) : 0.0;
     dy = loY <= hiY ? std::clamp(dy, loY, hiY) : 0.0;
     for (const TObjectRef &r : m_dragSelection) {
-        TReportItem &o = objectRef(r);
-        G::setRect(o, G::rect(o).translated(dx, dy));
+        TReportItem &o = ObjectRef(r);
+        G::SetRect(o, G::Rect(o).translated(dx, dy));
     }
-    emit templateChanged();
+    emit TemplateChanged();
 }
 
-void TDesignDocument::dragResize(const TObjectRef &ref, int edges, const QPointF &deltaMm, bool snap)
+void TDesignDocument::DragResize(const TObjectRef &ref, int edges, const QPointF &deltaMm, bool snap)
 {
-    if (!m_dragging || !object(ref))
+    if (!m_dragging || !Object(ref))
         return;
     m_tpl = m_dragStart;
-    TReportItem &o = objectRef(ref);
-    const QRectF r = G::rect(o);
-    const QSizeF band = bandSize(ref.band);
-    const double minSize = o.kind() == TReportItem::Kind::Line ? 0.0 : std::min(m_grid, 1.0);
-    auto edge = [&](double v) { return snap ? G::snap(v, m_grid) : v; };
+    TReportItem &o = ObjectRef(ref);
+    const QRectF r = G::Rect(o);
+    const QSizeF band = BandSize(ref.band);
+    const double minSize = o.ItemKind() == TReportItem::Kind::Line ? 0.0 : std::min(m_grid, 1.0);
+    auto edge = [&](double v) { return snap ? G::Snap(v, m_grid) : v; };
     auto bounded = [](double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); };
     double left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
     if (edges & LeftEdge)
@@ -264,82 +264,82 @@ void TDesignDocument::dragResize(const TObjectRef &ref, int edges, const QPointF
         top = bounded(edge(top + deltaMm.y()), std::min(0.0, r.top()), bottom - minSize);
     if (edges & BottomEdge)
         bottom = bounded(edge(bottom + deltaMm.y()), top + minSize, std::max(band.height(), r.bottom()));
-    G::setRect(o, QRectF(QPointF(left, top), QPointF(right, bottom)));
-    emit templateChanged();
+    G::SetRect(o, QRectF(QPointF(left, top), QPointF(right, bottom)));
+    emit TemplateChanged();
 }
 
-void TDesignDocument::dragBandHeight(int band, double deltaMm, bool snap)
+void TDesignDocument::DragBandHeight(int band, double deltaMm, bool snap)
 {
-    if (!m_dragging || band < 0 || band >= m_tpl.bands().size())
+    if (!m_dragging || band < 0 || band >= m_tpl.Bands().size())
         return;
     m_tpl = m_dragStart;
-    double h = m_tpl.bands().at(band).height() + deltaMm;
+    double h = m_tpl.Bands().at(band).Height() + deltaMm;
     if (snap)
-        h = G::snap(h, m_grid);
+        h = G::Snap(h, m_grid);
     // A band never gets shorter than its objects: they must stay inside it.
     double lowest = 0;
-    for (const TReportItem &o : m_tpl.bands().at(band).objects())
-        lowest = std::max(lowest, G::rect(o).bottom());
-    h = G::roundMm(std::max({h, lowest, 0.0}));
-    if (std::abs(h - m_tpl.bands().at(band).height()) > 1e-9)
-        m_tpl.bands()[band].item().setProperty(QStringLiteral("height"), h);
-    emit templateChanged();
+    for (const TReportItem &o : m_tpl.Bands().at(band).Objects())
+        lowest = std::max(lowest, G::Rect(o).bottom());
+    h = G::RoundMm(std::max({h, lowest, 0.0}));
+    if (std::abs(h - m_tpl.Bands().at(band).Height()) > 1e-9)
+        m_tpl.Bands()[band].Item().SetProperty(QStringLiteral("height"), h);
+    emit TemplateChanged();
 }
 
-void TDesignDocument::commitDrag(const QString &text)
+void TDesignDocument::CommitDrag(const QString &text)
 {
     if (!m_dragging)
         return;
     m_dragging = false;
-    pushEdit(text, m_dragStart, m_dragSelection);
+    PushEdit(text, m_dragStart, m_dragSelection);
     m_dragStart = TReportTemplate();
 }
 
-void TDesignDocument::cancelDrag()
+void TDesignDocument::CancelDrag()
 {
     if (!m_dragging)
         return;
     m_dragging = false;
     m_tpl = m_dragStart;
     m_dragStart = TReportTemplate();
-    emit templateChanged();
+    emit TemplateChanged();
 }
 
 // ---- object edits
 
-void TDesignDocument::moveSelection(const QPointF &deltaMm)
+void TDesignDocument::MoveSelection(const QPointF &deltaMm)
 {
-    beginDrag();
-    dragMove(deltaMm, false);
-    commitDrag(QStringLiteral("Перемещение"));
+    BeginDrag();
+    DragMove(deltaMm, false);
+    CommitDrag(QStringLiteral("Перемещение"));
 }
 
-void TDesignDocument::resizeSelection(const QPointF &deltaMm)
+void TDesignDocument::ResizeSelection(const QPointF &deltaMm)
 {
     const TReportTemplate before = m_tpl;
     for (const TObjectRef &r : m_selection) {
-        TReportItem &o = objectRef(r);
-        const QRectF old = G::rect(o);
-        const QSizeF band = bandSize(r.band);
-        const double minSize = o.kind() == TReportItem::Kind::Line ? 0.0 : std::min(m_grid, 1.0);
+        TReportItem &o = ObjectRef(r);
+        const QRectF old = G::Rect(o);
+        const QSizeF band = BandSize(r.band);
+        const double minSize = o.ItemKind() == TReportItem::Kind::Line ? 0.0 : std::min(m_grid, 1.0);
         const double w = std::clamp(old.width() + deltaMm.x(), std::min(minSize, old.width()),
                                     std::max(old.width(), band.width() - old.x()));
         const double h = std::clamp(old.height() + deltaMm.y(), std::min(minSize, old.height()),
                                     std::max(old.height(), band.height() - old.y()));
-        G::setRect(o, QRectF(old.topLeft(), QSizeF(w, h)));
+        G::SetRect(o, QRectF(old.topLeft(), QSizeF(w, h)));
     }
-    pushEdit(QStringLiteral("Изменение размера"), before, m_selection);
+    PushEdit(QStringLiteral("Изменение размера"), before, m_selection);
 }
 
-void TDesignDocument::align(Align how)
+void TDesignDocument::AlignSelection(Align how)
 {
     if (m_selection.size() < 2)
         return;
     const TReportTemplate before = m_tpl;
-    const QRectF ref = G::rect(*object(m_selection.first()));
+    const QRectF ref = G::Rect(*Object(m_selection.first()));
     for (const TObjectRef &r : m_selection.mid(1)) {
-        TReportItem &o = objectRef(r);
-        QRectF rect = G::rect(o);
+        TReportItem &o = ObjectRef(r);
+        QRectF rect = G::Rect(o);
         switch (how) {
         case Align::Left:
             rect.moveLeft(ref.left());
@@ -360,30 +360,30 @@ void TDesignDocument::align(Align how)
             rect.moveTop(ref.center().y() - rect.height() / 2);
             break;
         }
-        G::setRect(o, G::keepInside(rect, bandSize(r.band)));
+        G::SetRect(o, G::KeepInside(rect, BandSize(r.band)));
     }
-    pushEdit(QStringLiteral("Выравнивание"), before, m_selection);
+    PushEdit(QStringLiteral("Выравнивание"), before, m_selection);
 }
 
-void TDesignDocument::makeSameSize(SameSize how)
+void TDesignDocument::MakeSameSize(SameSize how)
 {
     if (m_selection.size() < 2)
         return;
     const TReportTemplate before = m_tpl;
-    const QRectF ref = G::rect(*object(m_selection.first()));
+    const QRectF ref = G::Rect(*Object(m_selection.first()));
     for (const TObjectRef &r : m_selection.mid(1)) {
-        TReportItem &o = objectRef(r);
-        QRectF rect = G::rect(o);
+        TReportItem &o = ObjectRef(r);
+        QRectF rect = G::Rect(o);
         if (how != SameSize::Height)
             rect.setWidth(ref.width());
         if (how != SameSize::Width)
             rect.setHeight(ref.height());
-        G::setRect(o, G::keepInside(rect, bandSize(r.band)));
+        G::SetRect(o, G::KeepInside(rect, BandSize(r.band)));
     }
-    pushEdit(QStringLiteral("Выравнивание размеров"), before, m_selection);
+    PushEdit(QStringLiteral("Выравнивание размеров"), before, m_selection);
 }
 
-void TDesignDocument::deleteSelection()
+void TDesignDocument::DeleteSelection()
 {
     if (m_selection.isEmpty())
         return;
@@ -392,31 +392,31 @@ void TDesignDocument::deleteSelection()
     QList<TObjectRef> doomed = m_selection;
     std::sort(doomed.begin(), doomed.end());
     for (auto it = doomed.crbegin(); it != doomed.crend(); ++it)
-        m_tpl.bands()[it->band].objects().removeAt(it->index);
+        m_tpl.Bands()[it->band].Objects().removeAt(it->index);
     m_selection.clear();
-    pushEdit(QStringLiteral("Удаление"), before, selectionBefore);
+    PushEdit(QStringLiteral("Удаление"), before, selectionBefore);
 }
 
-QString TDesignDocument::copySelection() const
+QString TDesignDocument::CopySelection() const
 {
     if (m_selection.isEmpty())
         return QString();
     TReportTemplate clip;
-    TBand &band = clip.addBand(TBand::Type::Summary, 0);
+    TBand &band = clip.AddBand(TBand::Type::Summary, 0);
     for (const TObjectRef &r : m_selection)
-        band.objects().append(*object(r));
-    return QString::fromUtf8(report::TTemplateWriter::toXml(clip));
+        band.Objects().append(*Object(r));
+    return QString::fromUtf8(report::TTemplateWriter::ToXml(clip));
 }
 
-bool TDesignDocument::paste(const QString &text, int band)
+bool TDesignDocument::Paste(const QString &text, int band)
 {
-    if (band < 0 || band >= m_tpl.bands().size())
+    if (band < 0 || band >= m_tpl.Bands().size())
         return false;
     QList<TReportItem> objects;
     try {
-        const TReportTemplate clip = report::TTemplateReader::parse(text.toUtf8(), QStringLiteral("буфер обмена"));
-        for (const TBand &b : clip.bands())
-            objects += b.objects();
+        const TReportTemplate clip = report::TTemplateReader::Parse(text.toUtf8(), QStringLiteral("буфер обмена"));
+        for (const TBand &b : clip.Bands())
+            objects += b.Objects();
     } catch (const EReportError &) {
         return false; // not our objects: nothing to paste
     }
@@ -425,167 +425,167 @@ bool TDesignDocument::paste(const QString &text, int band)
     // Pasted exactly over what was copied, the copies would hide behind their originals: they
     // go one grid step down and to the right instead.
     QList<QRectF> occupied;
-    for (const TReportItem &o : m_tpl.bands().at(band).objects())
-        occupied << G::rect(o);
+    for (const TReportItem &o : m_tpl.Bands().at(band).Objects())
+        occupied << G::Rect(o);
     bool covers = false;
     for (const TReportItem &o : objects)
-        covers = covers || occupied.contains(G::rect(o));
+        covers = covers || occupied.contains(G::Rect(o));
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     m_selection.clear();
     for (TReportItem o : objects) {
         if (covers)
-            G::setRect(o, G::rect(o).translated(m_grid, m_grid));
-        m_tpl.bands()[band].objects().append(o);
-        const TObjectRef ref{band, static_cast<int>(m_tpl.bands().at(band).objects().size()) - 1};
-        placeInside(ref);
+            G::SetRect(o, G::Rect(o).translated(m_grid, m_grid));
+        m_tpl.Bands()[band].Objects().append(o);
+        const TObjectRef ref{band, static_cast<int>(m_tpl.Bands().at(band).Objects().size()) - 1};
+        PlaceInside(ref);
         m_selection << ref;
     }
     m_currentBand = band;
-    pushEdit(QStringLiteral("Вставка"), before, selectionBefore);
+    PushEdit(QStringLiteral("Вставка"), before, selectionBefore);
     return true;
 }
 
-TObjectRef TDesignDocument::addObject(int band, const TReportItem &object)
+TObjectRef TDesignDocument::AddObject(int band, const TReportItem &object)
 {
-    if (band < 0 || band >= m_tpl.bands().size() || !TReportItem::isObjectKind(object.kind()))
+    if (band < 0 || band >= m_tpl.Bands().size() || !TReportItem::IsObjectKind(object.ItemKind()))
         return {};
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
-    m_tpl.bands()[band].objects().append(object);
-    const TObjectRef ref{band, static_cast<int>(m_tpl.bands().at(band).objects().size()) - 1};
-    placeInside(ref);
+    m_tpl.Bands()[band].Objects().append(object);
+    const TObjectRef ref{band, static_cast<int>(m_tpl.Bands().at(band).Objects().size()) - 1};
+    PlaceInside(ref);
     m_selection = {ref};
     m_currentBand = band;
-    pushEdit(QStringLiteral("Добавление объекта"), before, selectionBefore);
+    PushEdit(QStringLiteral("Добавление объекта"), before, selectionBefore);
     return ref;
 }
 
-TObjectRef TDesignDocument::addField(int band, const QPointF &at, const QString &field)
+TObjectRef TDesignDocument::AddField(int band, const QPointF &at, const QString &field)
 {
     TReportItem text(TReportItem::Kind::Text);
-    text.setProperty(QStringLiteral("text"), QStringLiteral("[%1]").arg(field));
+    text.SetProperty(QStringLiteral("text"), QStringLiteral("[%1]").arg(field));
     const double height =
-        band >= 0 && band < m_tpl.bands().size() ? std::min(5.0, m_tpl.bands().at(band).height()) : 5.0;
-    G::setRect(text, QRectF(G::snap(at.x(), m_grid), G::snap(at.y(), m_grid), 30, std::max(height, 1.0)));
-    return addObject(band, text);
+        band >= 0 && band < m_tpl.Bands().size() ? std::min(5.0, m_tpl.Bands().at(band).Height()) : 5.0;
+    G::SetRect(text, QRectF(G::Snap(at.x(), m_grid), G::Snap(at.y(), m_grid), 30, std::max(height, 1.0)));
+    return AddObject(band, text);
 }
 
 // ---- bands, totals, properties
 
-int TDesignDocument::addBand(TBand::Type type)
+int TDesignDocument::AddBand(TBand::Type type)
 {
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     int added = -1;
-    TTemplateRules::checked(m_tpl, [&] {
-        const TBand band = TTemplateRules::newBand(m_tpl, type, m_currentBand);
-        m_tpl.bands().append(band);
-        added = static_cast<int>(m_tpl.bands().size()) - 1;
+    TTemplateRules::Checked(m_tpl, [&] {
+        const TBand band = TTemplateRules::NewBand(m_tpl, type, m_currentBand);
+        m_tpl.Bands().append(band);
+        added = static_cast<int>(m_tpl.Bands().size()) - 1;
     });
     m_selection.clear();
     m_currentBand = added;
     m_hasExplicitTarget = false;
-    pushEdit(QStringLiteral("Добавление полосы"), before, selectionBefore);
+    PushEdit(QStringLiteral("Добавление полосы"), before, selectionBefore);
     return added;
 }
 
-void TDesignDocument::deleteBand(int band)
+void TDesignDocument::DeleteBand(int band)
 {
-    if (band < 0 || band >= m_tpl.bands().size())
+    if (band < 0 || band >= m_tpl.Bands().size())
         return;
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
-    TTemplateRules::checked(m_tpl, [&] { m_tpl.bands().removeAt(band); });
+    TTemplateRules::Checked(m_tpl, [&] { m_tpl.Bands().removeAt(band); });
     m_selection.clear();
     m_currentBand = -1;
-    pushEdit(QStringLiteral("Удаление полосы"), before, selectionBefore);
+    PushEdit(QStringLiteral("Удаление полосы"), before, selectionBefore);
 }
 
-bool TDesignDocument::canMoveBand(int band, int direction) const
+bool TDesignDocument::CanMoveBand(int band, int direction) const
 {
-    if (band < 0 || band >= m_tpl.bands().size() || direction == 0)
+    if (band < 0 || band >= m_tpl.Bands().size() || direction == 0)
         return false;
-    const TBand::Type type = m_tpl.bands().at(band).type();
-    for (int i = band + direction; i >= 0 && i < m_tpl.bands().size(); i += direction)
-        if (m_tpl.bands().at(i).type() == type)
+    const TBand::Type type = m_tpl.Bands().at(band).BandType();
+    for (int i = band + direction; i >= 0 && i < m_tpl.Bands().size(); i += direction)
+        if (m_tpl.Bands().at(i).BandType() == type)
             return true;
     return false;
 }
 
-void TDesignDocument::moveBand(int band, int direction)
+void TDesignDocument::MoveBand(int band, int direction)
 {
-    if (!canMoveBand(band, direction))
+    if (!CanMoveBand(band, direction))
         return;
-    const TBand::Type type = m_tpl.bands().at(band).type();
+    const TBand::Type type = m_tpl.Bands().at(band).BandType();
     int other = band + direction;
-    while (m_tpl.bands().at(other).type() != type)
+    while (m_tpl.Bands().at(other).BandType() != type)
         other += direction;
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
-    m_tpl.bands().swapItemsAt(band, other);
+    m_tpl.Bands().swapItemsAt(band, other);
     for (TObjectRef &r : m_selection)
         r.band = r.band == band ? other : (r.band == other ? band : r.band);
     m_currentBand = other;
-    pushEdit(QStringLiteral("Изменение порядка полос"), before, selectionBefore);
+    PushEdit(QStringLiteral("Изменение порядка полос"), before, selectionBefore);
 }
 
-void TDesignDocument::setBandHeight(int band, double heightMm)
+void TDesignDocument::SetBandHeight(int band, double heightMm)
 {
-    if (band < 0 || band >= m_tpl.bands().size())
+    if (band < 0 || band >= m_tpl.Bands().size())
         return;
-    beginDrag();
-    dragBandHeight(band, heightMm - m_tpl.bands().at(band).height(), false);
-    commitDrag(QStringLiteral("Изменение высоты полосы"));
+    BeginDrag();
+    DragBandHeight(band, heightMm - m_tpl.Bands().at(band).Height(), false);
+    CommitDrag(QStringLiteral("Изменение высоты полосы"));
 }
 
-int TDesignDocument::addTotal()
+int TDesignDocument::AddTotal()
 {
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     TReportItem total(TReportItem::Kind::Total);
-    total.setProperty(QStringLiteral("name"), TTemplateRules::freeName(m_tpl, QStringLiteral("Итог")));
-    total.setProperty(QStringLiteral("function"), QStringLiteral("count"));
-    m_tpl.totals().append(total);
-    const int index = static_cast<int>(m_tpl.totals().size()) - 1;
+    total.SetProperty(QStringLiteral("name"), TTemplateRules::FreeName(m_tpl, QStringLiteral("Итог")));
+    total.SetProperty(QStringLiteral("function"), QStringLiteral("count"));
+    m_tpl.Totals().append(total);
+    const int index = static_cast<int>(m_tpl.Totals().size()) - 1;
     m_selection.clear();
     m_explicitTarget = {TEditTarget::Kind::Total, -1, index};
     m_hasExplicitTarget = true;
-    pushEdit(QStringLiteral("Добавление итога"), before, selectionBefore);
+    PushEdit(QStringLiteral("Добавление итога"), before, selectionBefore);
     return index;
 }
 
-void TDesignDocument::deleteTotal(int index)
+void TDesignDocument::DeleteTotal(int index)
 {
-    if (index < 0 || index >= m_tpl.totals().size())
+    if (index < 0 || index >= m_tpl.Totals().size())
         return;
     const TReportTemplate before = m_tpl;
-    m_tpl.totals().removeAt(index);
+    m_tpl.Totals().removeAt(index);
     m_hasExplicitTarget = false;
-    pushEdit(QStringLiteral("Удаление итога"), before, m_selection);
+    PushEdit(QStringLiteral("Удаление итога"), before, m_selection);
 }
 
-void TDesignDocument::setProperty(const TEditTarget &target, const QString &name, const QString &text)
+void TDesignDocument::SetProperty(const TEditTarget &target, const QString &name, const QString &text)
 {
-    const report::TPropertyInfo *info = TTemplateProperties::find(m_tpl, target, name);
+    const report::TPropertyInfo *info = TTemplateProperties::Find(m_tpl, target, name);
     if (!info)
         throw EReportError(QStringLiteral("Нет свойства «%1».").arg(name));
     QList<TEditTarget> targets{target};
     if (target.kind == TEditTarget::Kind::Object && m_selection.contains(TObjectRef{target.band, target.index})) {
         targets.clear();
         for (const TObjectRef &r : m_selection)
-            if (TReportItem::findProperty(object(r)->kind(), name))
+            if (TReportItem::FindProperty(Object(r)->ItemKind(), name))
                 targets << TEditTarget{TEditTarget::Kind::Object, r.band, r.index};
     }
     const TReportTemplate before = m_tpl;
-    const double width = layout().bandWidth();
-    TTemplateRules::checked(m_tpl, [&] {
+    const double width = Layout().BandWidth();
+    TTemplateRules::Checked(m_tpl, [&] {
         for (const TEditTarget &t : targets) {
-            TTemplateProperties::apply(m_tpl, t, name, text);
-            TTemplateRules::checkFits(m_tpl, t, name, width);
+            TTemplateProperties::Apply(m_tpl, t, name, text);
+            TTemplateRules::CheckFits(m_tpl, t, name, width);
         }
     });
-    pushEdit(QStringLiteral("Изменение свойства «%1»").arg(info->caption), before, m_selection);
+    PushEdit(QStringLiteral("Изменение свойства «%1»").arg(info->caption), before, m_selection);
 }
 
 } // namespace formvane

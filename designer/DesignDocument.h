@@ -37,90 +37,90 @@ public:
     ~TDesignDocument() override;
 
     // A new report: one empty page, no file yet.
-    void newReport();
+    void NewReport();
     // Throws EReportError (Russian, naming the file); the document is unchanged then.
-    void load(const QString &path);
-    // Throws EReportError when the file cannot be written; save needs a file (hasFile()).
-    void save();
-    void saveAs(const QString &path);
-    bool hasFile() const { return !m_path.isEmpty(); }
-    QString filePath() const { return m_path; }
-    QString displayName() const;
-    bool isModified() const { return !m_undo.isClean(); }
+    void Load(const QString &path);
+    // Throws EReportError when the file cannot be written; Save needs a file (HasFile()).
+    void Save();
+    void SaveAs(const QString &path);
+    bool HasFile() const { return !m_path.isEmpty(); }
+    QString FilePath() const { return m_path; }
+    QString DisplayName() const;
+    bool IsModified() const { return !m_undo.isClean(); }
 
-    const report::TReportTemplate &templ() const { return m_tpl; }
-    TDesignLayout layout() const { return TDesignLayout(m_tpl); }
-    QUndoStack *undoStack() { return &m_undo; }
+    const report::TReportTemplate &Templ() const { return m_tpl; }
+    TDesignLayout Layout() const { return TDesignLayout(m_tpl); }
+    QUndoStack *UndoStack() { return &m_undo; }
 
-    double grid() const { return m_grid; }
-    void setGrid(double mm);
+    double Grid() const { return m_grid; }
+    void SetGrid(double mm);
 
-    const QList<TObjectRef> &selection() const { return m_selection; }
-    void select(const QList<TObjectRef> &refs);
-    void toggleSelected(const TObjectRef &ref);
-    void selectAll();
-    bool isSelected(const TObjectRef &ref) const { return m_selection.contains(ref); }
-    int currentBand() const { return m_currentBand; }
-    void setCurrentBand(int band);
-    const report::TReportItem *object(const TObjectRef &ref) const;
+    const QList<TObjectRef> &Selection() const { return m_selection; }
+    void Select(const QList<TObjectRef> &refs);
+    void ToggleSelected(const TObjectRef &ref);
+    void SelectAll();
+    bool IsSelected(const TObjectRef &ref) const { return m_selection.contains(ref); }
+    int CurrentBand() const { return m_currentBand; }
+    void SetCurrentBand(int band);
+    const report::TReportItem *Object(const TObjectRef &ref) const;
     // What the property panel shows: the first selected object, else the current band, else the page.
-    TEditTarget editTarget() const;
-    void setEditTarget(const TEditTarget &target);
+    TEditTarget EditTarget() const;
+    void SetEditTarget(const TEditTarget &target);
 
     // A mouse drag: steps are computed from the state at beginDrag, so they never accumulate
     // rounding; the whole drag becomes one undo step at commitDrag.
-    void beginDrag();
-    void dragMove(const QPointF &deltaMm, bool snap);
-    void dragResize(const TObjectRef &ref, int edges, const QPointF &deltaMm, bool snap);
-    void dragBandHeight(int band, double deltaMm, bool snap);
-    void commitDrag(const QString &text);
-    void cancelDrag();
-    bool isDragging() const { return m_dragging; }
+    void BeginDrag();
+    void DragMove(const QPointF &deltaMm, bool snap);
+    void DragResize(const TObjectRef &ref, int edges, const QPointF &deltaMm, bool snap);
+    void DragBandHeight(int band, double deltaMm, bool snap);
+    void CommitDrag(const QString &text);
+    void CancelDrag();
+    bool IsDragging() const { return m_dragging; }
 
     // Edits; each is one undo step, and one that changes nothing leaves no step.
-    void moveSelection(const QPointF &deltaMm);
-    void resizeSelection(const QPointF &deltaMm);
-    void align(Align how);
-    void makeSameSize(SameSize how);
-    void deleteSelection();
+    void MoveSelection(const QPointF &deltaMm);
+    void ResizeSelection(const QPointF &deltaMm);
+    void AlignSelection(Align how);
+    void MakeSameSize(SameSize how);
+    void DeleteSelection();
     // The selected objects as template text, and back onto a band; paste returns false for a text
     // that holds no objects.
-    QString copySelection() const;
-    bool paste(const QString &text, int band);
-    TObjectRef addObject(int band, const report::TReportItem &object);
+    QString CopySelection() const;
+    bool Paste(const QString &text, int band);
+    TObjectRef AddObject(int band, const report::TReportItem &object);
     // A text object showing the field: "[Name]" at the point (band millimetres).
-    TObjectRef addField(int band, const QPointF &at, const QString &field);
+    TObjectRef AddField(int band, const QPointF &at, const QString &field);
 
     // Band edits throw EReportError when the template would become invalid (a second data band,
     // a footer without its group, ...); the template is unchanged then.
-    int addBand(report::TBand::Type type);
-    void deleteBand(int band);
+    int AddBand(report::TBand::Type type);
+    void DeleteBand(int band);
     // The file's order matters only among bands of one type: a band moves past its neighbour of
     // the same type, direction -1 (earlier) or +1 (later).
-    bool canMoveBand(int band, int direction) const;
-    void moveBand(int band, int direction);
-    void setBandHeight(int band, double heightMm);
-    int addTotal();
-    void deleteTotal(int index);
+    bool CanMoveBand(int band, int direction) const;
+    void MoveBand(int band, int direction);
+    void SetBandHeight(int band, double heightMm);
+    int AddTotal();
+    void DeleteTotal(int index);
 
     // Properties of a target (for an object in the selection: of every selected object that has
     // it). An empty text returns a property to its default. Throws EReportError with the reason on
     // a value the table refuses or that would break the template; nothing changes then.
-    void setProperty(const TEditTarget &target, const QString &name, const QString &text);
+    void SetProperty(const TEditTarget &target, const QString &name, const QString &text);
 
 signals:
-    void templateChanged();
-    void selectionChanged();
-    void fileChanged();
+    void TemplateChanged();
+    void SelectionChanged();
+    void FileChanged();
 
 private:
     friend class TEditCommand;
-    void restore(const report::TReportTemplate &tpl, const QList<TObjectRef> &selection);
-    void pushEdit(const QString &text, const report::TReportTemplate &before, const QList<TObjectRef> &selectionBefore);
-    void reset(const report::TReportTemplate &tpl, const QString &path);
-    QSizeF bandSize(int band) const;
-    void placeInside(const TObjectRef &ref);
-    report::TReportItem &objectRef(const TObjectRef &ref) { return m_tpl.bands()[ref.band].objects()[ref.index]; }
+    void Restore(const report::TReportTemplate &tpl, const QList<TObjectRef> &selection);
+    void PushEdit(const QString &text, const report::TReportTemplate &before, const QList<TObjectRef> &selectionBefore);
+    void Reset(const report::TReportTemplate &tpl, const QString &path);
+    QSizeF BandSize(int band) const;
+    void PlaceInside(const TObjectRef &ref);
+    report::TReportItem &ObjectRef(const TObjectRef &ref) { return m_tpl.Bands()[ref.band].Objects()[ref.index]; }
 
     report::TReportTemplate m_tpl;
     QString m_path;

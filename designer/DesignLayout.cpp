@@ -13,7 +13,7 @@ using report::TReportTemplate;
 
 namespace {
 
-int rank(TBand::Type t)
+int Rank(TBand::Type t)
 {
     switch (t) {
     case TBand::Type::ReportTitle:
@@ -42,16 +42,16 @@ int rank(TBand::Type t)
 
 } // namespace
 
-QList<int> TDesignLayout::printOrder(const TReportTemplate &tpl)
+QList<int> TDesignLayout::PrintOrder(const TReportTemplate &tpl)
 {
-    const QList<TBand> &bands = tpl.bands();
+    const QList<TBand> &bands = tpl.Bands();
     QList<int> groupHeaders;
     for (int i = 0; i < bands.size(); ++i)
-        if (bands.at(i).type() == TBand::Type::GroupHeader)
+        if (bands.at(i).BandType() == TBand::Type::GroupHeader)
             groupHeaders << i;
     auto footerKey = [&](int i) {
         // The innermost group closes first: footers go in the reverse order of their headers.
-        const TBand *header = tpl.findBand(bands.at(i).item().text(QStringLiteral("group")));
+        const TBand *header = tpl.FindBand(bands.at(i).Item().Text(QStringLiteral("group")));
         for (int g = 0; g < groupHeaders.size(); ++g)
             if (header == &bands.at(groupHeaders.at(g)))
                 return -g;
@@ -59,12 +59,12 @@ QList<int> TDesignLayout::printOrder(const TReportTemplate &tpl)
     };
     QList<int> main;
     for (int i = 0; i < bands.size(); ++i)
-        if (bands.at(i).type() != TBand::Type::Child)
+        if (bands.at(i).BandType() != TBand::Type::Child)
             main << i;
     std::stable_sort(main.begin(), main.end(), [&](int a, int b) {
-        const TBand::Type ta = bands.at(a).type(), tb = bands.at(b).type();
-        if (rank(ta) != rank(tb))
-            return rank(ta) < rank(tb);
+        const TBand::Type ta = bands.at(a).BandType(), tb = bands.at(b).BandType();
+        if (Rank(ta) != Rank(tb))
+            return Rank(ta) < Rank(tb);
         if (ta == TBand::Type::GroupFooter)
             return footerKey(a) < footerKey(b);
         return false;
@@ -75,12 +75,12 @@ QList<int> TDesignLayout::printOrder(const TReportTemplate &tpl)
     std::function<void(int)> place = [&](int i) {
         order << i;
         placed[i] = true;
-        const QString name = bands.at(i).name();
+        const QString name = bands.at(i).Name();
         if (name.isEmpty())
             return;
         for (int c = 0; c < bands.size(); ++c)
-            if (!placed[c] && bands.at(c).type() == TBand::Type::Child
-                && bands.at(c).item().text(QStringLiteral("parent")) == name)
+            if (!placed[c] && bands.at(c).BandType() == TBand::Type::Child
+                && bands.at(c).Item().Text(QStringLiteral("parent")) == name)
                 place(c);
     };
     for (int i : main)
@@ -91,10 +91,10 @@ QList<int> TDesignLayout::printOrder(const TReportTemplate &tpl)
     return order;
 }
 
-QString TDesignLayout::bandCaption(const TBand &band)
+QString TDesignLayout::BandCaption(const TBand &band)
 {
     QString caption;
-    switch (band.type()) {
+    switch (band.BandType()) {
     case TBand::Type::ReportTitle:
         caption = QStringLiteral("Заголовок отчёта");
         break;
@@ -126,41 +126,41 @@ QString TDesignLayout::bandCaption(const TBand &band)
         caption = QStringLiteral("Дочерняя полоса");
         break;
     }
-    if (!band.name().isEmpty())
-        caption += QStringLiteral(" «%1»").arg(band.name());
+    if (!band.Name().isEmpty())
+        caption += QStringLiteral(" «%1»").arg(band.Name());
     // Which group a footer closes and which band a child follows is what tells them apart.
-    const QString group = band.item().text(QStringLiteral("group")),
-                  parent = band.item().text(QStringLiteral("parent"));
-    if (band.type() == TBand::Type::GroupFooter && !group.isEmpty())
+    const QString group = band.Item().Text(QStringLiteral("group")),
+                  parent = band.Item().Text(QStringLiteral("parent"));
+    if (band.BandType() == TBand::Type::GroupFooter && !group.isEmpty())
         caption += QStringLiteral(", группа «%1»").arg(group);
-    if (band.type() == TBand::Type::Child && !parent.isEmpty())
+    if (band.BandType() == TBand::Type::Child && !parent.isEmpty())
         caption += QStringLiteral(", после «%1»").arg(parent);
-    if (band.type() == TBand::Type::GroupHeader)
-        caption += QStringLiteral(": ") + band.item().text(QStringLiteral("condition"));
+    if (band.BandType() == TBand::Type::GroupHeader)
+        caption += QStringLiteral(": ") + band.Item().Text(QStringLiteral("condition"));
     return caption;
 }
 
 TDesignLayout::TDesignLayout(const TReportTemplate &tpl)
 {
-    m_paper = tpl.pageSize();
-    const report::TReportItem &page = tpl.page();
-    const double ml = page.real(QStringLiteral("marginLeft")), mt = page.real(QStringLiteral("marginTop"));
-    const double mr = page.real(QStringLiteral("marginRight")), mb = page.real(QStringLiteral("marginBottom"));
+    m_paper = tpl.PageSize();
+    const report::TReportItem &page = tpl.Page();
+    const double ml = page.Real(QStringLiteral("marginLeft")), mt = page.Real(QStringLiteral("marginTop"));
+    const double mr = page.Real(QStringLiteral("marginRight")), mb = page.Real(QStringLiteral("marginBottom"));
     double y = mt;
-    for (int i : printOrder(tpl)) {
+    for (int i : PrintOrder(tpl)) {
         Strip s;
         s.band = i;
         s.captionTop = y;
         s.top = y + CaptionMm;
-        s.height = std::max(0.0, tpl.bands().at(i).height());
-        y = s.bottom();
+        s.height = std::max(0.0, tpl.Bands().at(i).Height());
+        y = s.Bottom();
         m_strips << s;
     }
     m_sheet = QSizeF(m_paper.width(), std::max(m_paper.height(), y + mb));
     m_printable = QRectF(ml, mt, std::max(0.0, m_paper.width() - ml - mr), std::max(0.0, m_sheet.height() - mt - mb));
 }
 
-const TDesignLayout::Strip *TDesignLayout::stripOf(int band) const
+const TDesignLayout::Strip *TDesignLayout::StripOf(int band) const
 {
     for (const Strip &s : m_strips)
         if (s.band == band)
@@ -168,66 +168,66 @@ const TDesignLayout::Strip *TDesignLayout::stripOf(int band) const
     return nullptr;
 }
 
-QRectF TDesignLayout::bandRect(int band) const
+QRectF TDesignLayout::BandRect(int band) const
 {
-    const Strip *s = stripOf(band);
-    return s ? QRectF(left(), s->top, bandWidth(), s->height) : QRectF();
+    const Strip *s = StripOf(band);
+    return s ? QRectF(Left(), s->top, BandWidth(), s->height) : QRectF();
 }
 
-QRectF TDesignLayout::objectRect(const TReportTemplate &tpl, const TObjectRef &ref) const
+QRectF TDesignLayout::ObjectRect(const TReportTemplate &tpl, const TObjectRef &ref) const
 {
-    const Strip *s = stripOf(ref.band);
-    if (!s || ref.index < 0 || ref.index >= tpl.bands().at(ref.band).objects().size())
+    const Strip *s = StripOf(ref.band);
+    if (!s || ref.index < 0 || ref.index >= tpl.Bands().at(ref.band).Objects().size())
         return QRectF();
-    return TObjectGeometry::rect(tpl.bands().at(ref.band).objects().at(ref.index)).translated(left(), s->top);
+    return TObjectGeometry::Rect(tpl.Bands().at(ref.band).Objects().at(ref.index)).translated(Left(), s->top);
 }
 
-QPointF TDesignLayout::toBand(int band, const QPointF &sheet) const
+QPointF TDesignLayout::ToBand(int band, const QPointF &sheet) const
 {
-    const Strip *s = stripOf(band);
-    return s ? sheet - QPointF(left(), s->top) : sheet;
+    const Strip *s = StripOf(band);
+    return s ? sheet - QPointF(Left(), s->top) : sheet;
 }
 
-int TDesignLayout::bandAt(const QPointF &sheet) const
+int TDesignLayout::BandAt(const QPointF &sheet) const
 {
     for (const Strip &s : m_strips)
-        if (sheet.y() >= s.captionTop && sheet.y() < s.bottom())
+        if (sheet.y() >= s.captionTop && sheet.y() < s.Bottom())
             return s.band;
     return -1;
 }
 
-int TDesignLayout::bandEdgeAt(const QPointF &sheet, double tolerance) const
+int TDesignLayout::BandEdgeAt(const QPointF &sheet, double tolerance) const
 {
     if (sheet.x() < 0 || sheet.x() > m_sheet.width())
         return -1;
     for (const Strip &s : m_strips)
-        if (std::abs(sheet.y() - s.bottom()) <= tolerance)
+        if (std::abs(sheet.y() - s.Bottom()) <= tolerance)
             return s.band;
     return -1;
 }
 
-TObjectRef TDesignLayout::objectAt(const TReportTemplate &tpl, const QPointF &sheet, double tolerance) const
+TObjectRef TDesignLayout::ObjectAt(const TReportTemplate &tpl, const QPointF &sheet, double tolerance) const
 {
-    const int band = bandAt(sheet);
+    const int band = BandAt(sheet);
     if (band < 0)
         return {};
-    const QList<report::TReportItem> &objects = tpl.bands().at(band).objects();
+    const QList<report::TReportItem> &objects = tpl.Bands().at(band).Objects();
     for (int i = static_cast<int>(objects.size()) - 1; i >= 0; --i) {
-        const QRectF r = objectRect(tpl, {band, i}).adjusted(-tolerance, -tolerance, tolerance, tolerance);
+        const QRectF r = ObjectRect(tpl, {band, i}).adjusted(-tolerance, -tolerance, tolerance, tolerance);
         if (r.contains(sheet))
             return {band, i};
     }
     return {};
 }
 
-QList<TObjectRef> TDesignLayout::objectsIn(const TReportTemplate &tpl, const QRectF &sheet) const
+QList<TObjectRef> TDesignLayout::ObjectsIn(const TReportTemplate &tpl, const QRectF &sheet) const
 {
     QList<TObjectRef> out;
     // A frame drawn along a straight line still touches what it crosses.
     const QRectF area = sheet.normalized().adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
     for (const Strip &s : m_strips)
-        for (int i = 0; i < tpl.bands().at(s.band).objects().size(); ++i) {
-            const QRectF r = objectRect(tpl, {s.band, i});
+        for (int i = 0; i < tpl.Bands().at(s.band).Objects().size(); ++i) {
+            const QRectF r = ObjectRect(tpl, {s.band, i});
             // A line has no area of its own: crossing it is enough.
             if (area.intersects(r.adjusted(-1e-6, -1e-6, 1e-6, 1e-6)))
                 out << TObjectRef{s.band, i};

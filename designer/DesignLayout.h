@@ -13,7 +13,7 @@ namespace formvane {
 struct TObjectRef {
     int band = -1;
     int index = -1;
-    bool isValid() const { return band >= 0 && index >= 0; }
+    bool IsValid() const { return band >= 0 && index >= 0; }
     bool operator==(const TObjectRef &o) const { return band == o.band && index == o.index; }
     bool operator!=(const TObjectRef &o) const { return !(*this == o); }
     bool operator<(const TObjectRef &o) const { return band != o.band ? band < o.band : index < o.index; }
@@ -31,7 +31,7 @@ public:
         double captionTop = 0;
         double top = 0; // the band's own area starts here
         double height = 0;
-        double bottom() const { return top + height; }
+        double Bottom() const { return top + height; }
     };
 
     explicit TDesignLayout(const report::TReportTemplate &tpl);
@@ -39,28 +39,28 @@ public:
     // Band indices in the order their bands print: title, page header, data header, group headers,
     // data, group footers (innermost first), data footer, summary, page footer; each child right
     // after its parent.
-    static QList<int> printOrder(const report::TReportTemplate &tpl);
-    static QString bandCaption(const report::TBand &band);
+    static QList<int> PrintOrder(const report::TReportTemplate &tpl);
+    static QString BandCaption(const report::TBand &band);
 
-    QSizeF sheetSize() const { return m_sheet; }
-    QSizeF paperSize() const { return m_paper; }
-    QRectF printableRect() const { return m_printable; }
-    double left() const { return m_printable.left(); }
-    double bandWidth() const { return m_printable.width(); }
-    const QList<Strip> &strips() const { return m_strips; }
-    const Strip *stripOf(int band) const;
+    QSizeF SheetSize() const { return m_sheet; }
+    QSizeF PaperSize() const { return m_paper; }
+    QRectF PrintableRect() const { return m_printable; }
+    double Left() const { return m_printable.left(); }
+    double BandWidth() const { return m_printable.width(); }
+    const QList<Strip> &Strips() const { return m_strips; }
+    const Strip *StripOf(int band) const;
 
-    QRectF bandRect(int band) const;
-    QRectF objectRect(const report::TReportTemplate &tpl, const TObjectRef &ref) const; // sheet mm
-    QPointF toBand(int band, const QPointF &sheet) const;
+    QRectF BandRect(int band) const;
+    QRectF ObjectRect(const report::TReportTemplate &tpl, const TObjectRef &ref) const; // sheet mm
+    QPointF ToBand(int band, const QPointF &sheet) const;
 
     // The band whose area or caption holds the point, or -1.
-    int bandAt(const QPointF &sheet) const;
+    int BandAt(const QPointF &sheet) const;
     // The band whose lower edge is within tolerance of the point, or -1.
-    int bandEdgeAt(const QPointF &sheet, double tolerance) const;
+    int BandEdgeAt(const QPointF &sheet, double tolerance) const;
     // The topmost object under the point (the last one drawn), or an invalid ref.
-    TObjectRef objectAt(const report::TReportTemplate &tpl, const QPointF &sheet, double tolerance) const;
-    QList<TObjectRef> objectsIn(const report::TReportTemplate &tpl, const QRectF &sheet) const;
+    TObjectRef ObjectAt(const report::TReportTemplate &tpl, const QPointF &sheet, double tolerance) const;
+    QList<TObjectRef> ObjectsIn(const report::TReportTemplate &tpl, const QRectF &sheet) const;
 
 private:
     QSizeF m_paper;

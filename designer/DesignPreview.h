@@ -13,8 +13,8 @@ namespace formvane {
 class TDesignPreview {
 public:
     TDesignPreview(const report::TReportTemplate &tpl, const QString &templatePath, IPreviewData *data);
-    report::TReport &report() { return m_report; }
-    bool hasData() const { return m_hasData; }
+    report::TReport &Report() { return m_report; }
+    bool HasData() const { return m_hasData; }
 
 private:
     report::TReport m_report;

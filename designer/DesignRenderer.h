@@ -16,14 +16,14 @@ namespace formvane {
 class TDesignRenderer {
 public:
     // Returns the bands (template indices) that were laid out again.
-    QList<int> update(const report::TReportTemplate &tpl, const TDesignLayout &layout);
+    QList<int> Update(const report::TReportTemplate &tpl, const TDesignLayout &layout);
     // How far below its top the band's drawing reaches (an object may stick out of a loaded
     // template's band), in millimetres; 0 for a band not drawn yet.
-    double drawnHeight(int band) const;
+    double DrawnHeight(int band) const;
     // The painter's origin is the sheet's top-left corner; only bands that meet the area (sheet
     // millimetres) are painted.
-    void paint(QPainter &painter, double pixelsPerMm, const QRectF &area) const;
-    const report::TPreparedReport &sheet() const { return m_sheet; }
+    void Paint(QPainter &painter, double pixelsPerMm, const QRectF &area) const;
+    const report::TPreparedReport &Sheet() const { return m_sheet; }
 
 private:
     struct Cached {

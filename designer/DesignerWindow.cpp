@@ -73,9 +73,9 @@ TDesignerWindow::TDesignerWindow(QWidget *parent) : QMainWindow(parent)
     // The designer's own settings (grid, window layout) live in the program's settings; the
     // grid is read before the menus are made, so that the menu shows it.
     QSettings settings;
-    m_doc.setGrid(settings.value(QStringLiteral("designer/grid"), 1.0).toDouble());
-    createActions();
-    createMenus();
+    m_doc.SetGrid(settings.value(QStringLiteral("designer/grid"), 1.0).toDouble());
+    CreateActions();
+    CreateMenus();
     restoreGeometry(settings.value(QStringLiteral("designer/geometry")).toByteArray());
     restoreState(settings.value(QStringLiteral("designer/state")).toByteArray());
     // Right-click on the sheet offers what is done to a selection.
@@ -87,27 +87,27 @@ TDesignerWindow::TDesignerWindow(QWidget *parent) : QMainWindow(parent)
     m_canvas->addActions({CutAction, CopyAction, PasteAction, DeleteAction, separator, AlignLeftAction,
                           AlignRightAction, AlignTopAction, AlignBottomAction, SameSizeAction, separator2, BandUpAction,
                           BandDownAction, DeleteBandAction});
-    connect(&m_doc, &TDesignDocument::fileChanged, this, &TDesignerWindow::updateTitle);
-    connect(&m_doc, &TDesignDocument::selectionChanged, this, &TDesignerWindow::updateActions);
-    connect(&m_doc, &TDesignDocument::templateChanged, this, &TDesignerWindow::updateActions);
-    connect(&m_doc, &TDesignDocument::templateChanged, this, [this] {
+    connect(&m_doc, &TDesignDocument::FileChanged, this, &TDesignerWindow::UpdateTitle);
+    connect(&m_doc, &TDesignDocument::SelectionChanged, this, &TDesignerWindow::UpdateActions);
+    connect(&m_doc, &TDesignDocument::TemplateChanged, this, &TDesignerWindow::UpdateActions);
+    connect(&m_doc, &TDesignDocument::TemplateChanged, this, [this] {
         // Another paper size or orientation: "fit width" fits the new width.
-        if (m_fitWidth && !m_doc.isDragging())
-            m_canvas->setZoom(m_canvas->fitWidthZoom(m_scroll->viewport()->width()));
+        if (m_fitWidth && !m_doc.IsDragging())
+            m_canvas->SetZoom(m_canvas->FitWidthZoom(m_scroll->viewport()->width()));
     });
     m_position = new QLabel(this);
     m_position->setAccessibleName(QStringLiteral("Положение указателя"));
     statusBar()->addPermanentWidget(m_position);
-    connect(m_canvas, &TDesignCanvas::pointerMoved, this, &TDesignerWindow::showPosition);
-    connect(m_canvas, &TDesignCanvas::zoomStep, this, [this](int direction) {
-        setZoom(std::clamp(std::round(m_canvas->zoom() * 4 + direction) / 4, 0.25, 4.0));
+    connect(m_canvas, &TDesignCanvas::PointerMoved, this, &TDesignerWindow::ShowPosition);
+    connect(m_canvas, &TDesignCanvas::ZoomStep, this, [this](int direction) {
+        SetZoom(std::clamp(std::round(m_canvas->Zoom() * 4 + direction) / 4, 0.25, 4.0));
     });
-    updateTitle();
-    updateActions();
+    UpdateTitle();
+    UpdateActions();
     m_canvas->setFocus();
 }
 
-QAction *TDesignerWindow::action(const QString &name, const QString &text, const QKeySequence &shortcut)
+QAction *TDesignerWindow::Action(const QString &name, const QString &text, const QKeySequence &shortcut)
 {
     auto *a = new QAction(text, this);
     a->setObjectName(name);
@@ -117,48 +117,48 @@ QAction *TDesignerWindow::action(const QString &name, const QString &text, const
     return a;
 }
 
-template <typename Edit> void TDesignerWindow::attempt(Edit edit)
+template <typename Edit> void TDesignerWindow::Attempt(Edit edit)
 {
     try {
         edit();
     } catch (const report::EReportError &e) {
-        TPrompts::error(this, e.message());
+        TPrompts::Error(this, e.Message());
     }
 }
 
-void TDesignerWindow::createActions()
+void TDesignerWindow::CreateActions()
 {
-    NewAction = action(QStringLiteral("NewAction"), QStringLiteral("&Новый отчёт"), QKeySequence::New);
-    OpenAction = action(QStringLiteral("OpenAction"), QStringLiteral("&Открыть…"), QKeySequence::Open);
-    SaveAction = action(QStringLiteral("SaveAction"), QStringLiteral("&Сохранить"), QKeySequence::Save);
-    SaveAsAction = action(QStringLiteral("SaveAsAction"), QStringLiteral("Сохранить &как…"),
+    NewAction = Action(QStringLiteral("NewAction"), QStringLiteral("&Новый отчёт"), QKeySequence::New);
+    OpenAction = Action(QStringLiteral("OpenAction"), QStringLiteral("&Открыть…"), QKeySequence::Open);
+    SaveAction = Action(QStringLiteral("SaveAction"), QStringLiteral("&Сохранить"), QKeySequence::Save);
+    SaveAsAction = Action(QStringLiteral("SaveAsAction"), QStringLiteral("Сохранить &как…"),
                           QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     PreviewAction =
-        action(QStringLiteral("PreviewAction"), QStringLiteral("&Просмотр"), QKeySequence(QStringLiteral("Ctrl+P")));
-    PreviewDataAction = action(QStringLiteral("PreviewDataAction"), QStringLiteral("Просмотр с &данными…"),
+        Action(QStringLiteral("PreviewAction"), QStringLiteral("&Просмотр"), QKeySequence(QStringLiteral("Ctrl+P")));
+    PreviewDataAction = Action(QStringLiteral("PreviewDataAction"), QStringLiteral("Просмотр с &данными…"),
                                QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     PreviewDataAction->setVisible(false);
     CloseAction =
-        action(QStringLiteral("CloseAction"), QStringLiteral("&Закрыть"), QKeySequence(QStringLiteral("Ctrl+Q")));
+        Action(QStringLiteral("CloseAction"), QStringLiteral("&Закрыть"), QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(NewAction, &QAction::triggered, this, [this] {
-        if (maybeSave())
-            m_doc.newReport();
+        if (MaybeSave())
+            m_doc.NewReport();
     });
-    connect(OpenAction, &QAction::triggered, this, &TDesignerWindow::openReport);
-    connect(SaveAction, &QAction::triggered, this, &TDesignerWindow::saveDocument);
-    connect(SaveAsAction, &QAction::triggered, this, &TDesignerWindow::saveDocumentAs);
-    connect(PreviewAction, &QAction::triggered, this, &TDesignerWindow::showPreview);
+    connect(OpenAction, &QAction::triggered, this, &TDesignerWindow::OpenReport);
+    connect(SaveAction, &QAction::triggered, this, &TDesignerWindow::SaveDocument);
+    connect(SaveAsAction, &QAction::triggered, this, &TDesignerWindow::SaveDocumentAs);
+    connect(PreviewAction, &QAction::triggered, this, &TDesignerWindow::ShowPreview);
     connect(PreviewDataAction, &QAction::triggered, this, [this] {
         if (m_dataPreview) {
-            attempt([this] { m_dataPreview(m_doc.templ(), m_doc.filePath(), this); });
+            Attempt([this] { m_dataPreview(m_doc.Templ(), m_doc.FilePath(), this); });
         }
     });
     connect(CloseAction, &QAction::triggered, this, &QWidget::close);
 
-    UndoAction = m_doc.undoStack()->createUndoAction(this, QStringLiteral("&Отменить"));
+    UndoAction = m_doc.UndoStack()->createUndoAction(this, QStringLiteral("&Отменить"));
     UndoAction->setObjectName(QStringLiteral("UndoAction"));
     UndoAction->setShortcut(QKeySequence::Undo);
-    RedoAction = m_doc.undoStack()->createRedoAction(this, QStringLiteral("&Повторить"));
+    RedoAction = m_doc.UndoStack()->createRedoAction(this, QStringLiteral("&Повторить"));
     RedoAction->setObjectName(QStringLiteral("RedoAction"));
     RedoAction->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence::Redo});
     // The stack's own texts read "Отменить Перемещение"; a Russian menu writes the step in small
@@ -169,42 +169,42 @@ void TDesignerWindow::createActions()
         }
         return step.isEmpty() ? verb : verb + u' ' + step;
     };
-    connect(m_doc.undoStack(), &QUndoStack::undoTextChanged, UndoAction, [this, stepText](const QString &step) {
+    connect(m_doc.UndoStack(), &QUndoStack::undoTextChanged, UndoAction, [this, stepText](const QString &step) {
         UndoAction->setText(stepText(QStringLiteral("&Отменить"), step));
     });
-    connect(m_doc.undoStack(), &QUndoStack::redoTextChanged, RedoAction, [this, stepText](const QString &step) {
+    connect(m_doc.UndoStack(), &QUndoStack::redoTextChanged, RedoAction, [this, stepText](const QString &step) {
         RedoAction->setText(stepText(QStringLiteral("&Повторить"), step));
     });
     addActions({UndoAction, RedoAction});
-    CutAction = action(QStringLiteral("CutAction"), QStringLiteral("Вы&резать"), QKeySequence::Cut);
-    CopyAction = action(QStringLiteral("CopyAction"), QStringLiteral("&Копировать"), QKeySequence::Copy);
-    PasteAction = action(QStringLiteral("PasteAction"), QStringLiteral("Вст&авить"), QKeySequence::Paste);
-    DeleteAction = action(QStringLiteral("DeleteAction"), QStringLiteral("&Удалить"), QKeySequence::Delete);
+    CutAction = Action(QStringLiteral("CutAction"), QStringLiteral("Вы&резать"), QKeySequence::Cut);
+    CopyAction = Action(QStringLiteral("CopyAction"), QStringLiteral("&Копировать"), QKeySequence::Copy);
+    PasteAction = Action(QStringLiteral("PasteAction"), QStringLiteral("Вст&авить"), QKeySequence::Paste);
+    DeleteAction = Action(QStringLiteral("DeleteAction"), QStringLiteral("&Удалить"), QKeySequence::Delete);
     SelectAllAction =
-        action(QStringLiteral("SelectAllAction"), QStringLiteral("Выделить &всё"), QKeySequence::SelectAll);
+        Action(QStringLiteral("SelectAllAction"), QStringLiteral("Выделить &всё"), QKeySequence::SelectAll);
     connect(CutAction, &QAction::triggered, this, [this] {
-        copyToClipboard();
-        m_doc.deleteSelection();
+        CopyToClipboard();
+        m_doc.DeleteSelection();
     });
-    connect(CopyAction, &QAction::triggered, this, &TDesignerWindow::copyToClipboard);
-    connect(PasteAction, &QAction::triggered, this, &TDesignerWindow::pasteFromClipboard);
-    connect(DeleteAction, &QAction::triggered, &m_doc, &TDesignDocument::deleteSelection);
-    connect(SelectAllAction, &QAction::triggered, &m_doc, &TDesignDocument::selectAll);
+    connect(CopyAction, &QAction::triggered, this, &TDesignerWindow::CopyToClipboard);
+    connect(PasteAction, &QAction::triggered, this, &TDesignerWindow::PasteFromClipboard);
+    connect(DeleteAction, &QAction::triggered, &m_doc, &TDesignDocument::DeleteSelection);
+    connect(SelectAllAction, &QAction::triggered, &m_doc, &TDesignDocument::SelectAll);
 
-    InsertTextAction = action(QStringLiteral("InsertTextAction"), QStringLiteral("&Текст"));
-    InsertLineAction = action(QStringLiteral("InsertLineAction"), QStringLiteral("&Линия"));
-    InsertRectAction = action(QStringLiteral("InsertRectAction"), QStringLiteral("&Прямоугольник"));
-    InsertImageAction = action(QStringLiteral("InsertImageAction"), QStringLiteral("&Рисунок"));
-    connect(InsertTextAction, &QAction::triggered, this, [this] { insertObject(TReportItem::Kind::Text); });
-    connect(InsertLineAction, &QAction::triggered, this, [this] { insertObject(TReportItem::Kind::Line); });
-    connect(InsertRectAction, &QAction::triggered, this, [this] { insertObject(TReportItem::Kind::Rect); });
-    connect(InsertImageAction, &QAction::triggered, this, [this] { insertObject(TReportItem::Kind::Image); });
+    InsertTextAction = Action(QStringLiteral("InsertTextAction"), QStringLiteral("&Текст"));
+    InsertLineAction = Action(QStringLiteral("InsertLineAction"), QStringLiteral("&Линия"));
+    InsertRectAction = Action(QStringLiteral("InsertRectAction"), QStringLiteral("&Прямоугольник"));
+    InsertImageAction = Action(QStringLiteral("InsertImageAction"), QStringLiteral("&Рисунок"));
+    connect(InsertTextAction, &QAction::triggered, this, [this] { InsertObject(TReportItem::Kind::Text); });
+    connect(InsertLineAction, &QAction::triggered, this, [this] { InsertObject(TReportItem::Kind::Line); });
+    connect(InsertRectAction, &QAction::triggered, this, [this] { InsertObject(TReportItem::Kind::Rect); });
+    connect(InsertImageAction, &QAction::triggered, this, [this] { InsertObject(TReportItem::Kind::Image); });
 
     using A = TDesignDocument::Align;
     using S = TDesignDocument::SameSize;
     auto alignAction = [this](const char *name, const QString &text, A how) {
-        QAction *a = action(QString::fromLatin1(name), text);
-        connect(a, &QAction::triggered, this, [this, how] { m_doc.align(how); });
+        QAction *a = Action(QString::fromLatin1(name), text);
+        connect(a, &QAction::triggered, this, [this, how] { m_doc.AlignSelection(how); });
         return a;
     };
     AlignLeftAction = alignAction("AlignLeftAction", QStringLiteral("По &левому краю"), A::Left);
@@ -214,41 +214,41 @@ void TDesignerWindow::createActions()
     AlignHCenterAction = alignAction("AlignHCenterAction", QStringLiteral("По центру по &горизонтали"), A::HCenter);
     AlignVCenterAction = alignAction("AlignVCenterAction", QStringLiteral("По центру по в&ертикали"), A::VCenter);
     auto sizeAction = [this](const char *name, const QString &text, S how) {
-        QAction *a = action(QString::fromLatin1(name), text);
-        connect(a, &QAction::triggered, this, [this, how] { m_doc.makeSameSize(how); });
+        QAction *a = Action(QString::fromLatin1(name), text);
+        connect(a, &QAction::triggered, this, [this, how] { m_doc.MakeSameSize(how); });
         return a;
     };
     SameWidthAction = sizeAction("SameWidthAction", QStringLiteral("Одинаковая &ширина"), S::Width);
     SameHeightAction = sizeAction("SameHeightAction", QStringLiteral("Одинаковая в&ысота"), S::Height);
     SameSizeAction = sizeAction("SameSizeAction", QStringLiteral("Одинаковый &размер"), S::Both);
 
-    DeleteBandAction = action(QStringLiteral("DeleteBandAction"), QStringLiteral("&Удалить полосу"));
-    BandUpAction = action(QStringLiteral("BandUpAction"), QStringLiteral("Полосу &раньше"));
-    BandDownAction = action(QStringLiteral("BandDownAction"), QStringLiteral("Полосу &позже"));
-    AddTotalAction = action(QStringLiteral("AddTotalAction"), QStringLiteral("Добавить &итог"));
-    DeleteTotalAction = action(QStringLiteral("DeleteTotalAction"), QStringLiteral("Удалить и&тог"));
+    DeleteBandAction = Action(QStringLiteral("DeleteBandAction"), QStringLiteral("&Удалить полосу"));
+    BandUpAction = Action(QStringLiteral("BandUpAction"), QStringLiteral("Полосу &раньше"));
+    BandDownAction = Action(QStringLiteral("BandDownAction"), QStringLiteral("Полосу &позже"));
+    AddTotalAction = Action(QStringLiteral("AddTotalAction"), QStringLiteral("Добавить &итог"));
+    DeleteTotalAction = Action(QStringLiteral("DeleteTotalAction"), QStringLiteral("Удалить и&тог"));
     connect(DeleteBandAction, &QAction::triggered, this,
-            [this] { attempt([this] { m_doc.deleteBand(m_doc.currentBand()); }); });
-    connect(BandUpAction, &QAction::triggered, this, [this] { m_doc.moveBand(m_doc.currentBand(), -1); });
-    connect(BandDownAction, &QAction::triggered, this, [this] { m_doc.moveBand(m_doc.currentBand(), +1); });
-    connect(AddTotalAction, &QAction::triggered, &m_doc, &TDesignDocument::addTotal);
-    connect(DeleteTotalAction, &QAction::triggered, this, [this] { m_doc.deleteTotal(m_doc.editTarget().index); });
+            [this] { Attempt([this] { m_doc.DeleteBand(m_doc.CurrentBand()); }); });
+    connect(BandUpAction, &QAction::triggered, this, [this] { m_doc.MoveBand(m_doc.CurrentBand(), -1); });
+    connect(BandDownAction, &QAction::triggered, this, [this] { m_doc.MoveBand(m_doc.CurrentBand(), +1); });
+    connect(AddTotalAction, &QAction::triggered, &m_doc, &TDesignDocument::AddTotal);
+    connect(DeleteTotalAction, &QAction::triggered, this, [this] { m_doc.DeleteTotal(m_doc.EditTarget().index); });
 
-    ReportPropertiesAction = action(QStringLiteral("ReportPropertiesAction"), QStringLiteral("Свойства &отчёта"));
-    PagePropertiesAction = action(QStringLiteral("PagePropertiesAction"), QStringLiteral("Свойства &страницы"));
+    ReportPropertiesAction = Action(QStringLiteral("ReportPropertiesAction"), QStringLiteral("Свойства &отчёта"));
+    PagePropertiesAction = Action(QStringLiteral("PagePropertiesAction"), QStringLiteral("Свойства &страницы"));
     connect(ReportPropertiesAction, &QAction::triggered, this, [this] {
-        m_doc.setEditTarget({TEditTarget::Kind::Report, -1, -1});
+        m_doc.SetEditTarget({TEditTarget::Kind::Report, -1, -1});
     });
     connect(PagePropertiesAction, &QAction::triggered, this, [this] {
-        m_doc.setEditTarget({TEditTarget::Kind::Page, -1, -1});
+        m_doc.SetEditTarget({TEditTarget::Kind::Page, -1, -1});
     });
 
-    ZoomFitWidthAction = action(QStringLiteral("ZoomFitWidthAction"), QStringLiteral("По &ширине"));
-    HelpAction = action(QStringLiteral("HelpAction"), QStringLiteral("&Справка"), QKeySequence::HelpContents);
-    connect(HelpAction, &QAction::triggered, this, &TDesignerWindow::showHelp);
+    ZoomFitWidthAction = Action(QStringLiteral("ZoomFitWidthAction"), QStringLiteral("По &ширине"));
+    HelpAction = Action(QStringLiteral("HelpAction"), QStringLiteral("&Справка"), QKeySequence::HelpContents);
+    connect(HelpAction, &QAction::triggered, this, &TDesignerWindow::ShowHelp);
 }
 
-void TDesignerWindow::createMenus()
+void TDesignerWindow::CreateMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addActions({NewAction, OpenAction, SaveAction, SaveAsAction});
@@ -276,9 +276,9 @@ void TDesignerWindow::createMenus()
     QMenu *add = bands->addMenu(QStringLiteral("&Добавить полосу"));
     for (int t = 0; t <= static_cast<int>(TBand::Type::Child); ++t) {
         const auto type = static_cast<TBand::Type>(t);
-        QAction *a = add->addAction(TDesignLayout::bandCaption(TBand(type)));
-        a->setObjectName(QStringLiteral("AddBandAction_") + TBand::typeName(type));
-        connect(a, &QAction::triggered, this, [this, type] { attempt([this, type] { m_doc.addBand(type); }); });
+        QAction *a = add->addAction(TDesignLayout::BandCaption(TBand(type)));
+        a->setObjectName(QStringLiteral("AddBandAction_") + TBand::TypeName(type));
+        connect(a, &QAction::triggered, this, [this, type] { Attempt([this, type] { m_doc.AddBand(type); }); });
     }
     bands->addActions({DeleteBandAction, BandUpAction, BandDownAction});
     bands->addSeparator();
@@ -292,13 +292,13 @@ void TDesignerWindow::createMenus()
     ZoomFitWidthAction->setChecked(true);
     m_zoomGroup->addAction(ZoomFitWidthAction);
     view->addAction(ZoomFitWidthAction);
-    connect(ZoomFitWidthAction, &QAction::triggered, this, &TDesignerWindow::setZoomFitWidth);
+    connect(ZoomFitWidthAction, &QAction::triggered, this, &TDesignerWindow::SetZoomFitWidth);
     for (int percent : {50, 75, 100, 150, 200}) {
         QAction *a = view->addAction(QStringLiteral("%1 %").arg(percent));
         a->setObjectName(QStringLiteral("Zoom%1Action").arg(percent));
         a->setCheckable(true);
         m_zoomGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, percent] { setZoom(percent / 100.0); });
+        connect(a, &QAction::triggered, this, [this, percent] { SetZoom(percent / 100.0); });
     }
     view->addSeparator();
     QMenu *grid = view->addMenu(QStringLiteral("&Сетка"));
@@ -306,11 +306,11 @@ void TDesignerWindow::createMenus()
     for (double mm : {0.5, 1.0, 2.0, 2.5, 5.0}) {
         QAction *a = grid->addAction(QStringLiteral("%1 мм").arg(QLocale(QLocale::Russian).toString(mm)));
         a->setCheckable(true);
-        a->setChecked(mm == m_doc.grid());
+        a->setChecked(mm == m_doc.Grid());
         m_gridGroup->addAction(a);
         a->setObjectName(QStringLiteral("Grid%1Action").arg(qRound(mm * 10)));
         connect(a, &QAction::triggered, this, [this, mm] {
-            m_doc.setGrid(mm);
+            m_doc.SetGrid(mm);
             QSettings().setValue(QStringLiteral("designer/grid"), mm);
         });
     }
@@ -329,98 +329,98 @@ void TDesignerWindow::createMenus()
     bar->addActions({AlignLeftAction, AlignRightAction, AlignTopAction, SameSizeAction});
 }
 
-void TDesignerWindow::updateTitle()
+void TDesignerWindow::UpdateTitle()
 {
-    setWindowTitle(QStringLiteral("%1[*] — Formvane").arg(m_doc.displayName()));
-    setWindowModified(m_doc.isModified());
+    setWindowTitle(QStringLiteral("%1[*] — Formvane").arg(m_doc.DisplayName()));
+    setWindowModified(m_doc.IsModified());
 }
 
-void TDesignerWindow::updateActions()
+void TDesignerWindow::UpdateActions()
 {
-    const bool selected = !m_doc.selection().isEmpty();
-    const bool several = m_doc.selection().size() > 1;
+    const bool selected = !m_doc.Selection().isEmpty();
+    const bool several = m_doc.Selection().size() > 1;
     CutAction->setEnabled(selected);
     CopyAction->setEnabled(selected);
     DeleteAction->setEnabled(selected);
     for (QAction *a : {AlignLeftAction, AlignRightAction, AlignTopAction, AlignBottomAction, AlignHCenterAction,
                        AlignVCenterAction, SameWidthAction, SameHeightAction, SameSizeAction})
         a->setEnabled(several);
-    const int band = m_doc.currentBand();
+    const int band = m_doc.CurrentBand();
     DeleteBandAction->setEnabled(band >= 0);
-    BandUpAction->setEnabled(m_doc.canMoveBand(band, -1));
-    BandDownAction->setEnabled(m_doc.canMoveBand(band, +1));
-    DeleteTotalAction->setEnabled(m_doc.editTarget().kind == TEditTarget::Kind::Total);
-    setWindowModified(m_doc.isModified());
+    BandUpAction->setEnabled(m_doc.CanMoveBand(band, -1));
+    BandDownAction->setEnabled(m_doc.CanMoveBand(band, +1));
+    DeleteTotalAction->setEnabled(m_doc.EditTarget().kind == TEditTarget::Kind::Total);
+    setWindowModified(m_doc.IsModified());
 }
 
-void TDesignerWindow::showPosition(const QPointF &sheetMm)
+void TDesignerWindow::ShowPosition(const QPointF &sheetMm)
 {
-    const TDesignLayout layout = m_doc.layout();
+    const TDesignLayout layout = m_doc.Layout();
     const QLocale russian(QLocale::Russian);
     auto mm = [&](double v) { return russian.toString(v, 'f', 1); };
-    const int band = layout.bandAt(sheetMm);
+    const int band = layout.BandAt(sheetMm);
     QString text;
     if (band >= 0) {
-        const QPointF in = layout.toBand(band, sheetMm);
+        const QPointF in = layout.ToBand(band, sheetMm);
         text = QStringLiteral("%1: %2 × %3 мм")
-                   .arg(TDesignLayout::bandCaption(m_doc.templ().bands().at(band)), mm(in.x()), mm(in.y()));
+                   .arg(TDesignLayout::BandCaption(m_doc.Templ().Bands().at(band)), mm(in.x()), mm(in.y()));
     } else {
         text = QStringLiteral("Лист: %1 × %2 мм").arg(mm(sheetMm.x()), mm(sheetMm.y()));
     }
-    m_position->setText(text + QStringLiteral("   Масштаб %1 %").arg(qRound(m_canvas->zoom() * 100)));
+    m_position->setText(text + QStringLiteral("   Масштаб %1 %").arg(qRound(m_canvas->Zoom() * 100)));
 }
 
-void TDesignerWindow::setZoomFitWidth()
+void TDesignerWindow::SetZoomFitWidth()
 {
     m_fitWidth = true;
     ZoomFitWidthAction->setChecked(true);
-    m_canvas->setZoom(m_canvas->fitWidthZoom(m_scroll->viewport()->width()));
+    m_canvas->SetZoom(m_canvas->FitWidthZoom(m_scroll->viewport()->width()));
 }
 
-void TDesignerWindow::setZoom(double zoom)
+void TDesignerWindow::SetZoom(double zoom)
 {
     m_fitWidth = false;
     for (QAction *a : m_zoomGroup->actions())
         a->setChecked(a->objectName() == QStringLiteral("Zoom%1Action").arg(qRound(zoom * 100)));
-    m_canvas->setZoom(zoom);
+    m_canvas->SetZoom(zoom);
 }
 
 bool TDesignerWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The view's width, not the window's, decides "fit width": docks and scroll bars change it too.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fitWidth)
-        m_canvas->setZoom(m_canvas->fitWidthZoom(m_scroll->viewport()->width()));
+        m_canvas->SetZoom(m_canvas->FitWidthZoom(m_scroll->viewport()->width()));
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TDesignerWindow::insertObject(TReportItem::Kind kind)
+void TDesignerWindow::InsertObject(TReportItem::Kind kind)
 {
-    int band = m_doc.currentBand();
+    int band = m_doc.CurrentBand();
     if (band < 0) {
-        const QList<int> order = TDesignLayout::printOrder(m_doc.templ());
+        const QList<int> order = TDesignLayout::PrintOrder(m_doc.Templ());
         if (order.isEmpty()) {
-            TPrompts::error(this, QStringLiteral("Сначала добавьте полосу: объекты лежат на полосах."));
+            TPrompts::Error(this, QStringLiteral("Сначала добавьте полосу: объекты лежат на полосах."));
             return;
         }
         band = order.first();
     }
     TReportItem object(kind);
     const double h =
-        std::max(1.0, std::min(kind == TReportItem::Kind::Text ? 5.0 : 10.0, m_doc.templ().bands().at(band).height()));
+        std::max(1.0, std::min(kind == TReportItem::Kind::Text ? 5.0 : 10.0, m_doc.Templ().Bands().at(band).Height()));
     if (kind == TReportItem::Kind::Line) {
-        object.setProperty(QStringLiteral("x2"), 30.0);
+        object.SetProperty(QStringLiteral("x2"), 30.0);
     } else {
-        object.setProperty(QStringLiteral("width"), kind == TReportItem::Kind::Image ? h : 30.0);
-        object.setProperty(QStringLiteral("height"), h);
+        object.SetProperty(QStringLiteral("width"), kind == TReportItem::Kind::Image ? h : 30.0);
+        object.SetProperty(QStringLiteral("height"), h);
     }
     if (kind == TReportItem::Kind::Text)
-        object.setProperty(QStringLiteral("text"), QStringLiteral("Текст"));
-    m_doc.addObject(band, object);
+        object.SetProperty(QStringLiteral("text"), QStringLiteral("Текст"));
+    m_doc.AddObject(band, object);
 }
 
-void TDesignerWindow::copyToClipboard()
+void TDesignerWindow::CopyToClipboard()
 {
-    const QString text = m_doc.copySelection();
+    const QString text = m_doc.CopySelection();
     if (text.isEmpty())
         return;
     auto *data = new QMimeData;
@@ -429,7 +429,7 @@ void TDesignerWindow::copyToClipboard()
     QApplication::clipboard()->setMimeData(data);
 }
 
-void TDesignerWindow::pasteFromClipboard()
+void TDesignerWindow::PasteFromClipboard()
 {
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data)
@@ -437,20 +437,20 @@ void TDesignerWindow::pasteFromClipboard()
     const QString text = data->hasFormat(QString::fromLatin1(objectsMime))
                              ? QString::fromUtf8(data->data(QString::fromLatin1(objectsMime)))
                              : data->text();
-    int band = m_doc.currentBand();
-    if (band < 0 && !m_doc.templ().bands().isEmpty())
-        band = TDesignLayout::printOrder(m_doc.templ()).first();
-    m_doc.paste(text, band);
+    int band = m_doc.CurrentBand();
+    if (band < 0 && !m_doc.Templ().Bands().isEmpty())
+        band = TDesignLayout::PrintOrder(m_doc.Templ()).first();
+    m_doc.Paste(text, band);
 }
 
-bool TDesignerWindow::maybeSave()
+bool TDesignerWindow::MaybeSave()
 {
-    if (!m_doc.isModified())
+    if (!m_doc.IsModified())
         return true;
-    switch (TPrompts::askToSave(this,
-                                QStringLiteral("Отчёт «%1» изменён. Сохранить изменения?").arg(m_doc.displayName()))) {
+    switch (TPrompts::AskToSave(this,
+                                QStringLiteral("Отчёт «%1» изменён. Сохранить изменения?").arg(m_doc.DisplayName()))) {
     case QMessageBox::Save:
-        return saveDocument();
+        return SaveDocument();
     case QMessageBox::Discard:
         return true;
     default:
@@ -458,57 +458,57 @@ bool TDesignerWindow::maybeSave()
     }
 }
 
-bool TDesignerWindow::saveDocument()
+bool TDesignerWindow::SaveDocument()
 {
-    if (!m_doc.hasFile())
-        return saveDocumentAs();
+    if (!m_doc.HasFile())
+        return SaveDocumentAs();
     try {
-        m_doc.save();
+        m_doc.Save();
         return true;
     } catch (const report::EReportError &e) {
-        TPrompts::error(this, e.message());
+        TPrompts::Error(this, e.Message());
         return false;
     }
 }
 
-bool TDesignerWindow::saveDocumentAs()
+bool TDesignerWindow::SaveDocumentAs()
 {
-    const QString name = TPrompts::saveFileName(this, m_doc.hasFile() ? m_doc.filePath() : m_doc.displayName());
+    const QString name = TPrompts::SaveFileName(this, m_doc.HasFile() ? m_doc.FilePath() : m_doc.DisplayName());
     if (name.isEmpty())
         return false;
     try {
-        m_doc.saveAs(name);
+        m_doc.SaveAs(name);
         return true;
     } catch (const report::EReportError &e) {
-        TPrompts::error(this, e.message());
+        TPrompts::Error(this, e.Message());
         return false;
     }
 }
 
-void TDesignerWindow::openReport()
+void TDesignerWindow::OpenReport()
 {
-    if (!maybeSave())
+    if (!MaybeSave())
         return;
-    const QString name = TPrompts::openFileName(this, m_doc.filePath());
+    const QString name = TPrompts::OpenFileName(this, m_doc.FilePath());
     if (!name.isEmpty())
-        attempt([this, &name] { m_doc.load(name); });
+        Attempt([this, &name] { m_doc.Load(name); });
 }
 
-void TDesignerWindow::showPreview()
+void TDesignerWindow::ShowPreview()
 {
-    attempt([this] {
-        TDesignPreview preview(m_doc.templ(), m_doc.filePath(), m_previewData);
-        preview.report().showPreview(this);
+    Attempt([this] {
+        TDesignPreview preview(m_doc.Templ(), m_doc.FilePath(), m_previewData);
+        preview.Report().ShowPreview(this);
     });
 }
 
-void TDesignerWindow::setDataPreview(DataPreview preview)
+void TDesignerWindow::SetDataPreview(DataPreview preview)
 {
     m_dataPreview = std::move(preview);
     PreviewDataAction->setVisible(static_cast<bool>(m_dataPreview));
 }
 
-void TDesignerWindow::showHelp()
+void TDesignerWindow::ShowHelp()
 {
     THelpDialog help(this);
     help.exec();
@@ -516,7 +516,7 @@ void TDesignerWindow::showHelp()
 
 void TDesignerWindow::closeEvent(QCloseEvent *event)
 {
-    if (!maybeSave()) {
+    if (!MaybeSave()) {
         event->ignore();
         return;
     }
@@ -524,7 +524,7 @@ void TDesignerWindow::closeEvent(QCloseEvent *event)
     settings.setValue(QStringLiteral("designer/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("designer/state"), saveState());
     event->accept();
-    emit closed(m_doc.filePath());
+    emit Closed(m_doc.FilePath());
 }
 
 } // namespace formvane

@@ -25,24 +25,24 @@ class TDesignerWindow : public QMainWindow {
 public:
     explicit TDesignerWindow(QWidget *parent = nullptr);
 
-    TDesignDocument &document() { return m_doc; }
-    TDesignCanvas *canvas() const { return m_canvas; }
-    TPropertyEditor *propertyEditor() const { return m_properties; }
-    TFieldList *fieldList() const { return m_fields; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    TDesignDocument &Document() { return m_doc; }
+    TDesignCanvas *Canvas() const { return m_canvas; }
+    TPropertyEditor *PropertyEditor() const { return m_properties; }
+    TFieldList *FieldList() const { return m_fields; }
+    QScrollArea *ScrollArea() const { return m_scroll; }
     // Borrowed; none by default, and the preview then shows the fields by name.
-    void setPreviewData(IPreviewData *data) { m_previewData = data; }
+    void SetPreviewData(IPreviewData *data) { m_previewData = data; }
     // A host that can build the template's real report: the command "Просмотр с данными…" then
     // hands it the template as edited (saved or not) and its file name.
     using DataPreview = std::function<void(const report::TReportTemplate &, const QString &templatePath, QWidget *)>;
-    void setDataPreview(DataPreview preview);
-    void setZoomFitWidth();
-    void setZoom(double zoom);
+    void SetDataPreview(DataPreview preview);
+    void SetZoomFitWidth();
+    void SetZoom(double zoom);
 
     // Asks about unsaved changes; false when the user chose to stay.
-    bool maybeSave();
-    bool saveDocument();
-    bool saveDocumentAs();
+    bool MaybeSave();
+    bool SaveDocument();
+    bool SaveDocumentAs();
 
     QAction *NewAction, *OpenAction, *SaveAction, *SaveAsAction, *PreviewAction, *PreviewDataAction, *CloseAction;
     QAction *UndoAction, *RedoAction, *CutAction, *CopyAction, *PasteAction, *DeleteAction, *SelectAllAction;
@@ -56,26 +56,26 @@ public:
 
 signals:
     // The window closed; its document's file at that moment (empty for a report never saved).
-    void closed(const QString &lastFile);
+    void Closed(const QString &lastFile);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *action(const QString &name, const QString &text, const QKeySequence &shortcut = {});
-    void createActions();
-    void createMenus();
-    void updateTitle();
-    void updateActions();
-    void insertObject(report::TReportItem::Kind kind);
-    void copyToClipboard();
-    void pasteFromClipboard();
-    void openReport();
-    void showPreview();
-    void showHelp();
-    void showPosition(const QPointF &sheetMm);
-    template <typename Edit> void attempt(Edit edit);
+    QAction *Action(const QString &name, const QString &text, const QKeySequence &shortcut = {});
+    void CreateActions();
+    void CreateMenus();
+    void UpdateTitle();
+    void UpdateActions();
+    void InsertObject(report::TReportItem::Kind kind);
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void OpenReport();
+    void ShowPreview();
+    void ShowHelp();
+    void ShowPosition(const QPointF &sheetMm);
+    template <typename Edit> void Attempt(Edit edit);
 
     TDesignDocument m_doc;
     TDesignCanvas *m_canvas = nullptr;

@@ -14,12 +14,12 @@ TEditCommand::TEditCommand(TDesignDocument *document, const QString &text, repor
 
 void TEditCommand::undo()
 {
-    m_document->restore(m_before, m_selectionBefore);
+    m_document->Restore(m_before, m_selectionBefore);
 }
 
 void TEditCommand::redo()
 {
-    m_document->restore(m_after, m_selectionAfter);
+    m_document->Restore(m_after, m_selectionAfter);
 }
 
 } // namespace formvane

@@ -11,7 +11,7 @@ namespace formvane {
 
 using report::TReportItem;
 
-const QList<TFieldCatalog::Entry> &TFieldCatalog::entries()
+const QList<TFieldCatalog::Entry> &TFieldCatalog::Entries()
 {
     // The file name is matched without regard to case. First the program's nine templates (their
     // data set columns and variables, as Reports/README.md lists them), then the engine's samples.
@@ -198,7 +198,7 @@ const QList<TFieldCatalog::Entry> &TFieldCatalog::entries()
     return table;
 }
 
-QString TFieldCatalog::groupCaption(TField::Group group)
+QString TFieldCatalog::GroupCaption(TField::Group group)
 {
     switch (group) {
     case TField::Group::Data:
@@ -213,12 +213,12 @@ QString TFieldCatalog::groupCaption(TField::Group group)
     return QString();
 }
 
-QList<TField> TFieldCatalog::fieldsFor(const QString &templatePath, const report::TReportTemplate &tpl)
+QList<TField> TFieldCatalog::FieldsFor(const QString &templatePath, const report::TReportTemplate &tpl)
 {
     QList<TField> out;
     QSet<QString> known; // lower case
     const QString file = QFileInfo(templatePath).fileName();
-    for (const Entry &e : entries())
+    for (const Entry &e : Entries())
         if (!file.isEmpty() && file.compare(QString::fromUtf8(e.file), Qt::CaseInsensitive) == 0)
             for (const auto &f : e.fields) {
                 out << TField{TField::Group::Data, QString::fromUtf8(f.first), QString::fromUtf8(f.second)};
@@ -226,9 +226,9 @@ QList<TField> TFieldCatalog::fieldsFor(const QString &templatePath, const report
             }
 
     QList<TField> totals;
-    for (const TReportItem &t : tpl.totals()) {
-        const QString name = t.text(QStringLiteral("name"));
-        totals << TField{TField::Group::Total, name, t.text(QStringLiteral("value"))};
+    for (const TReportItem &t : tpl.Totals()) {
+        const QString name = t.Text(QStringLiteral("name"));
+        totals << TField{TField::Group::Total, name, t.Text(QStringLiteral("value"))};
         known.insert(name.toLower());
     }
     const QList<QPair<QString, QString>> builtIns = {
@@ -243,17 +243,17 @@ QList<TField> TFieldCatalog::fieldsFor(const QString &templatePath, const report
         known.insert(b.first.toLower());
 
     // Names the template already prints but the catalogue does not know yet.
-    for (const report::TBand &band : tpl.bands())
-        for (const TReportItem &o : band.objects()) {
-            if (o.kind() != TReportItem::Kind::Text)
+    for (const report::TBand &band : tpl.Bands())
+        for (const TReportItem &o : band.Objects()) {
+            if (o.ItemKind() != TReportItem::Kind::Text)
                 continue;
             for (const report::TBandLayout::Segment &s :
-                 report::TBandLayout::parseText(o.text(QStringLiteral("text")))) {
+                 report::TBandLayout::ParseText(o.Text(QStringLiteral("text")))) {
                 if (!s.field)
                     continue;
                 QStringList names{s.text};
                 try {
-                    names = report::TExpression::compile(s.text)->names();
+                    names = report::TExpression::Compile(s.text)->Names();
                 } catch (const report::EReportError &) {
                 }
                 for (const QString &n : names)

@@ -19,15 +19,15 @@ struct TField {
 
 class TFieldCatalog {
 public:
-    static QList<TField> fieldsFor(const QString &templatePath, const report::TReportTemplate &tpl);
-    static QString groupCaption(TField::Group group);
+    static QList<TField> FieldsFor(const QString &templatePath, const report::TReportTemplate &tpl);
+    static QString GroupCaption(TField::Group group);
 
     // One template's report: its file name without the folder, and the names it is given.
     struct Entry {
         const char *file;
         QList<QPair<const char *, const char *>> fields; // name, caption
     };
-    static const QList<Entry> &entries();
+    static const QList<Entry> &Entries();
 };
 
 } // namespace formvane

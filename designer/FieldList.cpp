@@ -21,29 +21,29 @@ TFieldList::TFieldList(TDesignDocument &document, QWidget *parent) : QTreeWidget
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setRootIsDecorated(true);
-    connect(&m_doc, &TDesignDocument::templateChanged, this, &TFieldList::refresh);
-    connect(&m_doc, &TDesignDocument::fileChanged, this, &TFieldList::refresh);
-    connect(this, &QTreeWidget::itemActivated, this, &TFieldList::itemActivated);
+    connect(&m_doc, &TDesignDocument::TemplateChanged, this, &TFieldList::Refresh);
+    connect(&m_doc, &TDesignDocument::FileChanged, this, &TFieldList::Refresh);
+    connect(this, &QTreeWidget::itemActivated, this, &TFieldList::PlaceActivatedField);
     // A total is edited where it is listed: a click shows its properties.
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         const QString name = item->data(0, NameRole).toString();
-        const QList<report::TReportItem> &totals = m_doc.templ().totals();
+        const QList<report::TReportItem> &totals = m_doc.Templ().Totals();
         for (int i = 0; i < totals.size(); ++i)
-            if (item->parent() && item->parent()->text(0) == TFieldCatalog::groupCaption(TField::Group::Total)
-                && totals.at(i).text(QStringLiteral("name")) == name)
-                m_doc.setEditTarget({TEditTarget::Kind::Total, -1, i});
+            if (item->parent() && item->parent()->text(0) == TFieldCatalog::GroupCaption(TField::Group::Total)
+                && totals.at(i).Text(QStringLiteral("name")) == name)
+                m_doc.SetEditTarget({TEditTarget::Kind::Total, -1, i});
     });
-    refresh();
+    Refresh();
 }
 
-void TFieldList::refresh()
+void TFieldList::Refresh()
 {
-    if (m_doc.isDragging())
+    if (m_doc.IsDragging())
         return; // a drag moves objects, it never changes a name; the list catches up when it ends
-    const QList<TField> fields = TFieldCatalog::fieldsFor(m_doc.filePath(), m_doc.templ());
+    const QList<TField> fields = TFieldCatalog::FieldsFor(m_doc.FilePath(), m_doc.Templ());
     QStringList wanted;
     for (const TField &f : fields)
-        wanted << TFieldCatalog::groupCaption(f.group) + QLatin1Char('/') + f.name + QLatin1Char('/') + f.caption;
+        wanted << TFieldCatalog::GroupCaption(f.group) + QLatin1Char('/') + f.name + QLatin1Char('/') + f.caption;
     if (property("listed").toStringList() == wanted)
         return; // most edits do not change the names: keep the user's scroll position and expansion
     setProperty("listed", wanted);
@@ -53,7 +53,7 @@ void TFieldList::refresh()
     for (const TField &f : fields) {
         if (!group || f.group != current) {
             current = f.group;
-            group = new QTreeWidgetItem(this, {TFieldCatalog::groupCaption(f.group)});
+            group = new QTreeWidgetItem(this, {TFieldCatalog::GroupCaption(f.group)});
             group->setFlags(Qt::ItemIsEnabled);
             group->setExpanded(true);
         }
@@ -63,7 +63,7 @@ void TFieldList::refresh()
     }
 }
 
-QStringList TFieldList::namesIn(const QString &groupCaption) const
+QStringList TFieldList::NamesIn(const QString &groupCaption) const
 {
     QStringList out;
     for (int g = 0; g < topLevelItemCount(); ++g)
@@ -90,11 +90,11 @@ QMimeData *TFieldList::mimeData(const QList<QTreeWidgetItem *> &items) const
 }
 
 // Enter or a double click puts the field on the current band, for those who do not drag.
-void TFieldList::itemActivated(QTreeWidgetItem *item)
+void TFieldList::PlaceActivatedField(QTreeWidgetItem *item)
 {
     const QString name = item->data(0, NameRole).toString();
-    if (!name.isEmpty() && m_doc.currentBand() >= 0)
-        m_doc.addField(m_doc.currentBand(), QPointF(0, 0), name);
+    if (!name.isEmpty() && m_doc.CurrentBand() >= 0)
+        m_doc.AddField(m_doc.CurrentBand(), QPointF(0, 0), name);
 }
 
 } // namespace formvane

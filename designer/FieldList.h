@@ -11,16 +11,16 @@ class TFieldList : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TFieldList(TDesignDocument &document, QWidget *parent = nullptr);
-    void refresh();
+    void Refresh();
     // The names listed under a group's caption, for tests and the keyboard.
-    QStringList namesIn(const QString &groupCaption) const;
+    QStringList NamesIn(const QString &groupCaption) const;
 
 protected:
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
     QStringList mimeTypes() const override;
 
 private:
-    void itemActivated(QTreeWidgetItem *item);
+    void PlaceActivatedField(QTreeWidgetItem *item);
     TDesignDocument &m_doc;
 };
 

@@ -35,7 +35,7 @@ const char *const shortcuts = R"md(# Formvane: клавиши и мышь
 
 } // namespace
 
-QString THelpDialog::markdown()
+QString THelpDialog::Markdown()
 {
     QFile format(QStringLiteral(":/formvane/FORMAT.md"));
     QString text = QString::fromUtf8(shortcuts);
@@ -51,7 +51,7 @@ THelpDialog::THelpDialog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     m_browser = new QTextBrowser(this);
     m_browser->setAccessibleName(QStringLiteral("Справка"));
-    m_browser->setMarkdown(markdown());
+    m_browser->setMarkdown(Markdown());
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

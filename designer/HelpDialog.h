@@ -11,8 +11,8 @@ class THelpDialog : public QDialog {
     Q_OBJECT
 public:
     explicit THelpDialog(QWidget *parent = nullptr);
-    static QString markdown();
-    QTextBrowser *browser() const { return m_browser; }
+    static QString Markdown();
+    QTextBrowser *Browser() const { return m_browser; }
 
 private:
     QTextBrowser *m_browser = nullptr;

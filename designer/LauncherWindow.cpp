@@ -58,19 +58,19 @@ TLauncherWindow::TLauncherWindow(QWidget *parent) : QWidget(parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TDesignerWindow *TLauncherWindow::designer() const
+TDesignerWindow *TLauncherWindow::Designer() const
 {
     return m_designer;
 }
 
-QString TLauncherWindow::chosenTemplate() const
+QString TLauncherWindow::ChosenTemplate() const
 {
     return ReportEdit->text().trimmed();
 }
 
 void TLauncherWindow::OpenReportActionExecute()
 {
-    const QString name = TPrompts::openFileName(this, chosenTemplate());
+    const QString name = TPrompts::OpenFileName(this, ChosenTemplate());
     if (!name.isEmpty())
         ReportEdit->setText(QDir::toNativeSeparators(name));
 }
@@ -83,23 +83,23 @@ void TLauncherWindow::DesignActionExecute()
         return;
     }
     auto designer = std::make_unique<TDesignerWindow>();
-    const QString path = chosenTemplate();
+    const QString path = ChosenTemplate();
     try {
         if (path.isEmpty())
-            designer->document().newReport();
+            designer->Document().NewReport();
         else
-            designer->document().load(path);
+            designer->Document().Load(path);
     } catch (const report::EReportError &e) {
-        TPrompts::error(this, e.message());
+        TPrompts::Error(this, e.Message());
         return;
     }
     if (m_dataPreview)
-        designer->setDataPreview(m_dataPreview);
+        designer->SetDataPreview(m_dataPreview);
     m_designer = designer.release();
     m_designer->setAttribute(Qt::WA_DeleteOnClose);
     m_designer->setWindowModality(Qt::ApplicationModal);
     // A file opened or saved under another name inside the designer becomes the choice here.
-    connect(m_designer, &TDesignerWindow::closed, this, [this](const QString &lastFile) {
+    connect(m_designer, &TDesignerWindow::Closed, this, [this](const QString &lastFile) {
         if (!lastFile.isEmpty())
             ReportEdit->setText(QDir::toNativeSeparators(lastFile));
     });

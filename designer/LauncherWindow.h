@@ -25,11 +25,11 @@ public:
     explicit TLauncherWindow(QWidget *parent = nullptr);
 
     // The chosen template: what the text box holds (picked with "..." or typed in).
-    QString chosenTemplate() const;
+    QString ChosenTemplate() const;
     // The designer opened by the last DesignAction, while it is open.
-    TDesignerWindow *designer() const;
+    TDesignerWindow *Designer() const;
     // Handed to every designer window opened from here (see TDesignerWindow::setDataPreview).
-    void setDataPreview(std::function<void(const report::TReportTemplate &, const QString &, QWidget *)> preview)
+    void SetDataPreview(std::function<void(const report::TReportTemplate &, const QString &, QWidget *)> preview)
     {
         m_dataPreview = std::move(preview);
     }

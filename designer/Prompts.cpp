@@ -11,45 +11,45 @@ namespace {
 std::optional<QMessageBox::StandardButton> nextAnswer;
 std::optional<QString> nextFileName;
 
-QString caption()
+QString WindowCaption()
 {
     return QString::fromLatin1(TPrompts::Caption);
 }
 
 } // namespace
 
-QStringList &TPrompts::shownTexts()
+QStringList &TPrompts::ShownTexts()
 {
     static QStringList texts;
     return texts;
 }
 
-void TPrompts::setNextAnswer(QMessageBox::StandardButton button)
+void TPrompts::SetNextAnswer(QMessageBox::StandardButton button)
 {
     nextAnswer = button;
 }
 
-void TPrompts::setNextFileName(const QString &fileName)
+void TPrompts::SetNextFileName(const QString &fileName)
 {
     nextFileName = fileName;
 }
 
-void TPrompts::clear()
+void TPrompts::Clear()
 {
     nextAnswer.reset();
     nextFileName.reset();
-    shownTexts().clear();
+    ShownTexts().clear();
 }
 
-QMessageBox::StandardButton TPrompts::askToSave(QWidget *parent, const QString &text)
+QMessageBox::StandardButton TPrompts::AskToSave(QWidget *parent, const QString &text)
 {
     if (nextAnswer) {
-        shownTexts() << text;
+        ShownTexts() << text;
         const auto answer = *nextAnswer;
         nextAnswer.reset();
         return answer;
     }
-    QMessageBox box(QMessageBox::Question, caption(), text,
+    QMessageBox box(QMessageBox::Question, WindowCaption(), text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.button(QMessageBox::Save)->setText(QStringLiteral("Сохранить"));
     box.button(QMessageBox::Discard)->setText(QStringLiteral("Не сохранять"));
@@ -58,40 +58,40 @@ QMessageBox::StandardButton TPrompts::askToSave(QWidget *parent, const QString &
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void TPrompts::error(QWidget *parent, const QString &text)
+void TPrompts::Error(QWidget *parent, const QString &text)
 {
     if (nextAnswer) {
-        shownTexts() << text;
+        ShownTexts() << text;
         nextAnswer.reset();
         return;
     }
-    QMessageBox box(QMessageBox::Critical, caption(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, WindowCaption(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
-QString TPrompts::templateFilter()
+QString TPrompts::TemplateFilter()
 {
     return QStringLiteral("Отчёты FreeReport (*.frf);;Все файлы (*)");
 }
 
-QString TPrompts::openFileName(QWidget *parent, const QString &initial)
+QString TPrompts::OpenFileName(QWidget *parent, const QString &initial)
 {
     if (nextFileName) {
         const QString name = *nextFileName;
         nextFileName.reset();
         return name;
     }
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть отчёт"), initial, templateFilter());
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть отчёт"), initial, TemplateFilter());
 }
 
-QString TPrompts::saveFileName(QWidget *parent, const QString &initial)
+QString TPrompts::SaveFileName(QWidget *parent, const QString &initial)
 {
     if (nextFileName) {
         const QString name = *nextFileName;
         nextFileName.reset();
         return name;
     }
-    QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчёт"), initial, templateFilter());
+    QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчёт"), initial, TemplateFilter());
     if (!name.isEmpty() && !name.contains(QLatin1Char('.')))
         name += QStringLiteral(".frf");
     return name;

@@ -16,16 +16,16 @@ public:
     static constexpr const char *Caption = "Formvane";
 
     // Save / Discard / Cancel.
-    static QMessageBox::StandardButton askToSave(QWidget *parent, const QString &text);
-    static void error(QWidget *parent, const QString &text);
-    static QString openFileName(QWidget *parent, const QString &initial);
-    static QString saveFileName(QWidget *parent, const QString &initial);
-    static QString templateFilter();
+    static QMessageBox::StandardButton AskToSave(QWidget *parent, const QString &text);
+    static void Error(QWidget *parent, const QString &text);
+    static QString OpenFileName(QWidget *parent, const QString &initial);
+    static QString SaveFileName(QWidget *parent, const QString &initial);
+    static QString TemplateFilter();
 
-    static void setNextAnswer(QMessageBox::StandardButton button);
-    static void setNextFileName(const QString &fileName);
-    static QStringList &shownTexts();
-    static void clear();
+    static void SetNextAnswer(QMessageBox::StandardButton button);
+    static void SetNextFileName(const QString &fileName);
+    static QStringList &ShownTexts();
+    static void Clear();
 };
 
 } // namespace formvane

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int NameRole = Qt::UserRole;
 
-QString kindCaption(report::TReportItem::Kind kind)
+QString KindCaption(report::TReportItem::Kind kind)
 {
     switch (kind) {
     case report::TReportItem::Kind::Text:
@@ -58,49 +58,49 @@ TPropertyEditor::TPropertyEditor(TDesignDocument &document, QWidget *parent) : Q
     m_heading->setBuddy(m_table);
     layout->addWidget(m_heading);
     layout->addWidget(m_table);
-    connect(m_table, &QTableWidget::itemChanged, this, &TPropertyEditor::itemChanged);
-    connect(&m_doc, &TDesignDocument::selectionChanged, this, &TPropertyEditor::scheduleRebuild);
-    connect(&m_doc, &TDesignDocument::templateChanged, this, &TPropertyEditor::scheduleRebuild);
-    rebuild();
+    connect(m_table, &QTableWidget::itemChanged, this, &TPropertyEditor::ItemChanged);
+    connect(&m_doc, &TDesignDocument::SelectionChanged, this, &TPropertyEditor::ScheduleRebuild);
+    connect(&m_doc, &TDesignDocument::TemplateChanged, this, &TPropertyEditor::ScheduleRebuild);
+    Rebuild();
 }
 
-QString TPropertyEditor::heading() const
+QString TPropertyEditor::Heading() const
 {
-    const report::TReportTemplate &tpl = m_doc.templ();
+    const report::TReportTemplate &tpl = m_doc.Templ();
     switch (m_target.kind) {
     case TEditTarget::Kind::Report:
         return QStringLiteral("Отчёт");
     case TEditTarget::Kind::Page:
         return QStringLiteral("Страница");
     case TEditTarget::Kind::Band:
-        return QStringLiteral("Полоса: ") + TDesignLayout::bandCaption(tpl.bands().at(m_target.band));
+        return QStringLiteral("Полоса: ") + TDesignLayout::BandCaption(tpl.Bands().at(m_target.band));
     case TEditTarget::Kind::Total:
-        return QStringLiteral("Итог «%1»").arg(tpl.totals().at(m_target.index).text(QStringLiteral("name")));
+        return QStringLiteral("Итог «%1»").arg(tpl.Totals().at(m_target.index).Text(QStringLiteral("name")));
     case TEditTarget::Kind::Object: {
-        const QString kind = kindCaption(m_doc.object({m_target.band, m_target.index})->kind());
-        const int count = static_cast<int>(m_doc.selection().size());
+        const QString kind = KindCaption(m_doc.Object({m_target.band, m_target.index})->ItemKind());
+        const int count = static_cast<int>(m_doc.Selection().size());
         return count > 1 ? QStringLiteral("%1 и ещё объектов: %2").arg(kind, QString::number(count - 1)) : kind;
     }
     }
     return QString();
 }
 
-void TPropertyEditor::scheduleRebuild()
+void TPropertyEditor::ScheduleRebuild()
 {
     // Never rebuild the table from inside one of its own signals.
     if (m_rebuildPending)
         return;
     m_rebuildPending = true;
-    QTimer::singleShot(0, this, &TPropertyEditor::rebuild);
+    QTimer::singleShot(0, this, &TPropertyEditor::Rebuild);
 }
 
-void TPropertyEditor::rebuild()
+void TPropertyEditor::Rebuild()
 {
     m_rebuildPending = false;
-    m_target = m_doc.editTarget();
-    m_heading->setText(heading());
-    const report::TReportTemplate &tpl = m_doc.templ();
-    const QList<TPropertyInfo> &props = TTemplateProperties::of(tpl, m_target);
+    m_target = m_doc.EditTarget();
+    m_heading->setText(Heading());
+    const report::TReportTemplate &tpl = m_doc.Templ();
+    const QList<TPropertyInfo> &props = TTemplateProperties::Of(tpl, m_target);
     m_filling = true;
     m_table->setRowCount(static_cast<int>(props.size()));
     for (int row = 0; row < props.size(); ++row) {
@@ -110,7 +110,7 @@ void TPropertyEditor::rebuild()
         caption->setData(NameRole, p.name);
         caption->setToolTip(p.name);
         m_table->setItem(row, 0, caption);
-        const QString value = TTemplateProperties::text(tpl, m_target, p.name);
+        const QString value = TTemplateProperties::Text(tpl, m_target, p.name);
         if (p.isContent) {
             // A text may have several lines; a one-line cell editor would lose them.
             auto *edit = qobject_cast<QPlainTextEdit *>(m_table->cellWidget(row, 1));
@@ -120,7 +120,7 @@ void TPropertyEditor::rebuild()
                 edit->setTabChangesFocus(true);
                 edit->setProperty("name", p.name);
                 edit->installEventFilter(this);
-                replaceCellWidget(row, edit);
+                ReplaceCellWidget(row, edit);
                 m_table->setRowHeight(row, edit->fontMetrics().lineSpacing() * 4 + 8);
             }
             if (edit->toPlainText() != value)
@@ -136,12 +136,12 @@ void TPropertyEditor::rebuild()
                     combo->addItem(QStringLiteral("Нет"), QStringLiteral("false"));
                 } else {
                     for (const QString &choice : p.choices)
-                        combo->addItem(TTemplateProperties::choiceCaption(choice), choice);
+                        combo->addItem(TTemplateProperties::ChoiceCaption(choice), choice);
                 }
                 const QString name = p.name;
                 connect(combo, &QComboBox::activated, this,
-                        [this, combo, name](int index) { commit(name, combo->itemData(index).toString()); });
-                replaceCellWidget(row, combo);
+                        [this, combo, name](int index) { Commit(name, combo->itemData(index).toString()); });
+                ReplaceCellWidget(row, combo);
             }
             combo->setCurrentIndex(combo->findData(value));
         } else {
@@ -159,7 +159,7 @@ void TPropertyEditor::rebuild()
     m_filling = false;
 }
 
-void TPropertyEditor::replaceCellWidget(int row, QWidget *widget)
+void TPropertyEditor::ReplaceCellWidget(int row, QWidget *widget)
 {
     if (QWidget *old = m_table->cellWidget(row, 1))
         old->hide(); // the table deletes it later; until then it must not show over the new one
@@ -174,14 +174,14 @@ bool TPropertyEditor::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && !m_filling)
         if (auto *edit = qobject_cast<QPlainTextEdit *>(watched)) {
             const QString name = edit->property("name").toString();
-            const int row = rowOf(name);
+            const int row = RowOf(name);
             if (row >= 0 && m_table->cellWidget(row, 1) == edit)
-                commit(name, edit->toPlainText());
+                Commit(name, edit->toPlainText());
         }
     return QWidget::eventFilter(watched, event);
 }
 
-int TPropertyEditor::rowOf(const QString &name) const
+int TPropertyEditor::RowOf(const QString &name) const
 {
     for (int row = 0; row < m_table->rowCount(); ++row)
         if (m_table->item(row, 0) && m_table->item(row, 0)->data(NameRole).toString() == name)
@@ -189,23 +189,23 @@ int TPropertyEditor::rowOf(const QString &name) const
     return -1;
 }
 
-void TPropertyEditor::itemChanged(QTableWidgetItem *item)
+void TPropertyEditor::ItemChanged(QTableWidgetItem *item)
 {
     if (m_filling || item->column() != 1)
         return;
-    commit(item->data(NameRole).toString(), item->text());
+    Commit(item->data(NameRole).toString(), item->text());
 }
 
-bool TPropertyEditor::commit(const QString &name, const QString &text)
+bool TPropertyEditor::Commit(const QString &name, const QString &text)
 {
-    if (TTemplateProperties::text(m_doc.templ(), m_target, name) == text)
+    if (TTemplateProperties::Text(m_doc.Templ(), m_target, name) == text)
         return true;
     try {
-        m_doc.setProperty(m_target, name, text);
+        m_doc.SetProperty(m_target, name, text);
         return true;
     } catch (const report::EReportError &e) {
-        TPrompts::error(this, e.message());
-        scheduleRebuild();
+        TPrompts::Error(this, e.Message());
+        ScheduleRebuild();
         return false;
     }
 }

@@ -18,21 +18,21 @@ class TPropertyEditor : public QWidget {
 public:
     explicit TPropertyEditor(TDesignDocument &document, QWidget *parent = nullptr);
 
-    QTableWidget *table() const { return m_table; }
+    QTableWidget *Table() const { return m_table; }
     // Edits the row of that property as the user would; false when the value was refused.
-    bool commit(const QString &name, const QString &text);
-    int rowOf(const QString &name) const;
+    bool Commit(const QString &name, const QString &text);
+    int RowOf(const QString &name) const;
 
 protected:
     // A multi-line text is committed when it loses the focus.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuild();
-    void replaceCellWidget(int row, QWidget *widget);
-    void scheduleRebuild();
-    void itemChanged(QTableWidgetItem *item);
-    QString heading() const;
+    void Rebuild();
+    void ReplaceCellWidget(int row, QWidget *widget);
+    void ScheduleRebuild();
+    void ItemChanged(QTableWidgetItem *item);
+    QString Heading() const;
 
     TDesignDocument &m_doc;
     QLabel *m_heading = nullptr;

@@ -36,9 +36,9 @@ void TQuorvanDataPreview::Build(const report::TReportTemplate &tpl, const QStrin
     }
     // The report code looks its template up by the report's name; the edited one stands there.
     try {
-        report::TTemplateWriter::save(tpl, folder.filePath(QStringLiteral("Reports/%1.frf").arg(request.Name)));
+        report::TTemplateWriter::Save(tpl, folder.filePath(QStringLiteral("Reports/%1.frf").arg(request.Name)));
     } catch (const report::EReportError &e) {
-        throw quorvan::Exception(e.message());
+        throw quorvan::Exception(e.Message());
     }
     quorvan::TReportManager reports(folder.path());
     quorvan::RunReport(databaseFile, request, reports, show);
@@ -47,22 +47,22 @@ void TQuorvanDataPreview::Build(const report::TReportTemplate &tpl, const QStrin
 void TQuorvanDataPreview::Run(const report::TReportTemplate &tpl, const QString &templatePath, QWidget *parent)
 {
     TDataPreviewDialog dialog(parent);
-    dialog.setReportName(ReportNameOf(templatePath));
+    dialog.SetReportName(ReportNameOf(templatePath));
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     try {
-        const QString name = dialog.request().Name;
-        Build(tpl, dialog.databaseFile(), dialog.request(), [parent, &name](report::TReport &prepared) {
+        const QString name = dialog.Request().Name;
+        Build(tpl, dialog.DatabaseFile(), dialog.Request(), [parent, &name](report::TReport &prepared) {
             // Told before the preview opens: a "[?Name]" on the page alone reads as a printing fault.
-            const QString missing = quorvan::MissingNamesText(name, prepared.prepared().unresolvedNames);
+            const QString missing = quorvan::MissingNamesText(name, prepared.Prepared().unresolvedNames);
             if (!missing.isEmpty()) {
                 QMessageBox box(QMessageBox::Warning, QStringLiteral("Просмотр с данными"), missing,
                                 QMessageBox::NoButton, parent);
                 box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
                 box.exec();
             }
-            prepared.showPreview(parent);
+            prepared.ShowPreview(parent);
         });
     } catch (const quorvan::Exception &e) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Просмотр с данными"), e.message(), QMessageBox::NoButton,

@@ -15,7 +15,7 @@ namespace TTemplateProperties {
 
 namespace {
 
-const QList<TPropertyInfo> &reportTable()
+const QList<TPropertyInfo> &ReportTable()
 {
     static const QList<TPropertyInfo> table = [] {
         TPropertyInfo title;
@@ -28,90 +28,90 @@ const QList<TPropertyInfo> &reportTable()
     return table;
 }
 
-const TReportItem *item(const TReportTemplate &tpl, const TEditTarget &t)
+const TReportItem *Item(const TReportTemplate &tpl, const TEditTarget &t)
 {
     switch (t.kind) {
     case TEditTarget::Kind::Report:
         return nullptr;
     case TEditTarget::Kind::Page:
-        return &tpl.page();
+        return &tpl.Page();
     case TEditTarget::Kind::Band:
-        return t.band >= 0 && t.band < tpl.bands().size() ? &tpl.bands().at(t.band).item() : nullptr;
+        return t.band >= 0 && t.band < tpl.Bands().size() ? &tpl.Bands().at(t.band).Item() : nullptr;
     case TEditTarget::Kind::Object:
-        if (t.band < 0 || t.band >= tpl.bands().size())
+        if (t.band < 0 || t.band >= tpl.Bands().size())
             return nullptr;
-        return t.index >= 0 && t.index < tpl.bands().at(t.band).objects().size()
-                   ? &tpl.bands().at(t.band).objects().at(t.index)
+        return t.index >= 0 && t.index < tpl.Bands().at(t.band).Objects().size()
+                   ? &tpl.Bands().at(t.band).Objects().at(t.index)
                    : nullptr;
     case TEditTarget::Kind::Total:
-        return t.index >= 0 && t.index < tpl.totals().size() ? &tpl.totals().at(t.index) : nullptr;
+        return t.index >= 0 && t.index < tpl.Totals().size() ? &tpl.Totals().at(t.index) : nullptr;
     }
     return nullptr;
 }
 
 // Through the non-const accessors, so that the lists shared with an undo step's copy detach.
-TReportItem &mutableItem(TReportTemplate &tpl, const TEditTarget &t)
+TReportItem &MutableItem(TReportTemplate &tpl, const TEditTarget &t)
 {
     switch (t.kind) {
     case TEditTarget::Kind::Band:
-        return tpl.bands()[t.band].item();
+        return tpl.Bands()[t.band].Item();
     case TEditTarget::Kind::Object:
-        return tpl.bands()[t.band].objects()[t.index];
+        return tpl.Bands()[t.band].Objects()[t.index];
     case TEditTarget::Kind::Total:
-        return tpl.totals()[t.index];
+        return tpl.Totals()[t.index];
     default:
-        return tpl.page();
+        return tpl.Page();
     }
 }
 
 } // namespace
 
-bool exists(const TReportTemplate &tpl, const TEditTarget &target)
+bool Exists(const TReportTemplate &tpl, const TEditTarget &target)
 {
-    return target.kind == TEditTarget::Kind::Report || item(tpl, target) != nullptr;
+    return target.kind == TEditTarget::Kind::Report || Item(tpl, target) != nullptr;
 }
 
-const QList<TPropertyInfo> &of(const TReportTemplate &tpl, const TEditTarget &target)
+const QList<TPropertyInfo> &Of(const TReportTemplate &tpl, const TEditTarget &target)
 {
     static const QList<TPropertyInfo> none;
     if (target.kind == TEditTarget::Kind::Report)
-        return reportTable();
-    const TReportItem *i = item(tpl, target);
-    return i ? i->properties() : none;
+        return ReportTable();
+    const TReportItem *i = Item(tpl, target);
+    return i ? i->Properties() : none;
 }
 
-const TPropertyInfo *find(const TReportTemplate &tpl, const TEditTarget &target, const QString &name)
+const TPropertyInfo *Find(const TReportTemplate &tpl, const TEditTarget &target, const QString &name)
 {
-    for (const TPropertyInfo &p : of(tpl, target))
+    for (const TPropertyInfo &p : Of(tpl, target))
         if (p.name == name)
             return &p;
     return nullptr;
 }
 
-QString text(const TReportTemplate &tpl, const TEditTarget &target, const QString &name)
+QString Text(const TReportTemplate &tpl, const TEditTarget &target, const QString &name)
 {
     if (target.kind == TEditTarget::Kind::Report)
-        return name == QLatin1String("title") ? tpl.title() : QString();
-    const TReportItem *i = item(tpl, target);
-    return i ? i->propertyText(name) : QString();
+        return name == QLatin1String("title") ? tpl.Title() : QString();
+    const TReportItem *i = Item(tpl, target);
+    return i ? i->PropertyText(name) : QString();
 }
 
-void apply(TReportTemplate &tpl, const TEditTarget &target, const QString &name, const QString &text)
+void Apply(TReportTemplate &tpl, const TEditTarget &target, const QString &name, const QString &text)
 {
-    if (!find(tpl, target, name))
+    if (!Find(tpl, target, name))
         throw EReportError(QStringLiteral("Нет свойства «%1».").arg(name));
     if (target.kind == TEditTarget::Kind::Report) {
-        tpl.setTitle(text);
+        tpl.SetTitle(text);
         return;
     }
-    TReportItem &i = mutableItem(tpl, target);
+    TReportItem &i = MutableItem(tpl, target);
     if (text.isEmpty())
-        i.resetProperty(name);
+        i.ResetProperty(name);
     else
-        i.setPropertyText(name, text);
+        i.SetPropertyText(name, text);
 }
 
-QString choiceCaption(const QString &choice)
+QString ChoiceCaption(const QString &choice)
 {
     static const QHash<QString, QString> captions = {
         {QStringLiteral("left"), QStringLiteral("влево")},

@@ -11,14 +11,14 @@ namespace formvane {
 // properties (its title) live outside the engine's items, so they get their own small table here.
 namespace TTemplateProperties {
 
-const QList<report::TPropertyInfo> &of(const report::TReportTemplate &tpl, const TEditTarget &target);
-const report::TPropertyInfo *find(const report::TReportTemplate &tpl, const TEditTarget &target, const QString &name);
-QString text(const report::TReportTemplate &tpl, const TEditTarget &target, const QString &name);
-bool exists(const report::TReportTemplate &tpl, const TEditTarget &target);
+const QList<report::TPropertyInfo> &Of(const report::TReportTemplate &tpl, const TEditTarget &target);
+const report::TPropertyInfo *Find(const report::TReportTemplate &tpl, const TEditTarget &target, const QString &name);
+QString Text(const report::TReportTemplate &tpl, const TEditTarget &target, const QString &name);
+bool Exists(const report::TReportTemplate &tpl, const TEditTarget &target);
 // Sets one property on tpl; an empty text returns it to its default. Throws EReportError.
-void apply(report::TReportTemplate &tpl, const TEditTarget &target, const QString &name, const QString &text);
+void Apply(report::TReportTemplate &tpl, const TEditTarget &target, const QString &name, const QString &text);
 // The caption users see for an enumeration's file word ("center" → "по центру").
-QString choiceCaption(const QString &choice);
+QString ChoiceCaption(const QString &choice);
 
 } // namespace TTemplateProperties
 

@@ -9,28 +9,28 @@ const char *const typeNames[] = {"reportTitle", "pageHeader", "dataHeader", "gro
 
 TBand::TBand(Type type, double heightMm) : m_item(TReportItem::Kind::Band)
 {
-    m_item.setProperty(QStringLiteral("type"), typeName(type));
-    m_item.setProperty(QStringLiteral("height"), heightMm);
+    m_item.SetProperty(QStringLiteral("type"), TypeName(type));
+    m_item.SetProperty(QStringLiteral("height"), heightMm);
 }
 
-TBand::Type TBand::type() const
+TBand::Type TBand::BandType() const
 {
-    const QString t = m_item.text(QStringLiteral("type"));
+    const QString t = m_item.Text(QStringLiteral("type"));
     for (int i = 0; i < 10; ++i)
         if (t == QLatin1String(typeNames[i]))
             return static_cast<Type>(i);
     return Type::MasterData;
 }
 
-QString TBand::typeName(Type type)
+QString TBand::TypeName(Type type)
 {
     return QString::fromLatin1(typeNames[static_cast<int>(type)]);
 }
 
-TReportItem *TBand::findObject(const QString &name)
+TReportItem *TBand::FindObject(const QString &name)
 {
     for (TReportItem &o : m_objects)
-        if (o.text(QStringLiteral("name")) == name)
+        if (o.Text(QStringLiteral("name")) == name)
             return &o;
     return nullptr;
 }

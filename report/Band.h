@@ -25,18 +25,18 @@ public:
     TBand() : m_item(TReportItem::Kind::Band) {}
     explicit TBand(Type type, double heightMm = 10.0);
 
-    TReportItem &item() { return m_item; }
-    const TReportItem &item() const { return m_item; }
+    TReportItem &Item() { return m_item; }
+    const TReportItem &Item() const { return m_item; }
 
-    Type type() const;
-    static QString typeName(Type type);
-    QString name() const { return m_item.text(QStringLiteral("name")); }
-    double height() const { return m_item.real(QStringLiteral("height")); }
+    Type BandType() const;
+    static QString TypeName(Type type);
+    QString Name() const { return m_item.Text(QStringLiteral("name")); }
+    double Height() const { return m_item.Real(QStringLiteral("height")); }
 
-    QList<TReportItem> &objects() { return m_objects; }
-    const QList<TReportItem> &objects() const { return m_objects; }
+    QList<TReportItem> &Objects() { return m_objects; }
+    const QList<TReportItem> &Objects() const { return m_objects; }
     // The object of that name on this band, or nullptr.
-    TReportItem *findObject(const QString &name);
+    TReportItem *FindObject(const QString &name);
 
     bool operator==(const TBand &other) const { return m_item == other.m_item && m_objects == other.m_objects; }
 

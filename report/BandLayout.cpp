@@ -14,14 +14,14 @@ namespace {
 
 constexpr double Eps = 0.001; // mm: well below anything a printer can show
 
-QColor colorOf(const QString &s)
+QColor ColorOf(const QString &s)
 {
     return s.isEmpty() ? QColor() : QColor(s);
 }
 
 // Reads an image lying next to the template. Returns why it was refused, or an empty text (the
 // image then stays null when there is no such file or it is not a picture).
-QString readImage(const QString &folder, const QString &file, QImage &image)
+QString ReadImage(const QString &folder, const QString &file, QImage &image)
 {
     const QFileInfo info(folder + QLatin1Char('/') + file);
     if (!info.exists())
@@ -44,7 +44,7 @@ QString readImage(const QString &folder, const QString &file, QImage &image)
     return QString();
 }
 
-int fontIndex(TPreparedReport &out, const QFont &font)
+int FontIndex(TPreparedReport &out, const QFont &font)
 {
     for (int i = 0; i < out.fonts.size(); ++i)
         if (out.fonts.at(i) == font)
@@ -53,7 +53,7 @@ int fontIndex(TPreparedReport &out, const QFont &font)
     return static_cast<int>(out.fonts.size()) - 1;
 }
 
-QString stripBrackets(const QString &s)
+QString StripBrackets(const QString &s)
 {
     const QString t = s.trimmed();
     if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) && t.count(QLatin1Char('[')) == 1)
@@ -69,7 +69,7 @@ struct TBandLayout::Placed {
     QList<TTextMeasurer::Line> lines;
 };
 
-QList<TBandLayout::Segment> TBandLayout::parseText(const QString &s)
+QList<TBandLayout::Segment> TBandLayout::ParseText(const QString &s)
 {
     QList<Segment> out;
     QString buf;
@@ -126,45 +126,45 @@ QList<TBandLayout::Segment> TBandLayout::parseText(const QString &s)
 
 TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, const QString &folder) : m_band(&band)
 {
-    const TReportItem &b = band.item();
-    m_height = b.real(QStringLiteral("height"));
-    m_canGrow = b.flag(QStringLiteral("canGrow"));
-    m_canShrink = b.flag(QStringLiteral("canShrink"));
-    for (const TReportItem &item : band.objects()) {
+    const TReportItem &b = band.Item();
+    m_height = b.Real(QStringLiteral("height"));
+    m_canGrow = b.Flag(QStringLiteral("canGrow"));
+    m_canShrink = b.Flag(QStringLiteral("canShrink"));
+    for (const TReportItem &item : band.Objects()) {
         Object o;
-        o.kind = item.kind();
-        o.visible = stripBrackets(item.text(QStringLiteral("visible")));
+        o.kind = item.ItemKind();
+        o.visible = StripBrackets(item.Text(QStringLiteral("visible")));
         if (o.kind == TReportItem::Kind::Line) {
-            o.x = left + item.real(QStringLiteral("x1"));
-            o.y = item.real(QStringLiteral("y1"));
-            o.w = item.real(QStringLiteral("x2")) - item.real(QStringLiteral("x1"));
-            o.h = item.real(QStringLiteral("y2")) - item.real(QStringLiteral("y1"));
-            o.lineWidth = item.real(QStringLiteral("lineWidth"));
-            o.lineStyle = item.text(QStringLiteral("style"));
-            o.color = colorOf(item.text(QStringLiteral("color")));
+            o.x = left + item.Real(QStringLiteral("x1"));
+            o.y = item.Real(QStringLiteral("y1"));
+            o.w = item.Real(QStringLiteral("x2")) - item.Real(QStringLiteral("x1"));
+            o.h = item.Real(QStringLiteral("y2")) - item.Real(QStringLiteral("y1"));
+            o.lineWidth = item.Real(QStringLiteral("lineWidth"));
+            o.lineStyle = item.Text(QStringLiteral("style"));
+            o.color = ColorOf(item.Text(QStringLiteral("color")));
             m_objects.push_back(o);
             continue;
         }
-        o.x = left + item.real(QStringLiteral("x"));
-        o.y = item.real(QStringLiteral("y"));
-        o.w = item.real(QStringLiteral("width"));
-        o.h = item.real(QStringLiteral("height"));
-        o.stretch = item.flag(QStringLiteral("stretch"));
+        o.x = left + item.Real(QStringLiteral("x"));
+        o.y = item.Real(QStringLiteral("y"));
+        o.w = item.Real(QStringLiteral("width"));
+        o.h = item.Real(QStringLiteral("height"));
+        o.stretch = item.Flag(QStringLiteral("stretch"));
         if (o.kind == TReportItem::Kind::Rect) {
-            o.lineWidth = item.real(QStringLiteral("lineWidth"));
-            o.color = colorOf(item.text(QStringLiteral("color")));
-            o.fill = colorOf(item.text(QStringLiteral("fill")));
-            o.barValue = stripBrackets(item.text(QStringLiteral("value")));
-            o.barRight = item.text(QStringLiteral("grow")) == QLatin1String("right");
+            o.lineWidth = item.Real(QStringLiteral("lineWidth"));
+            o.color = ColorOf(item.Text(QStringLiteral("color")));
+            o.fill = ColorOf(item.Text(QStringLiteral("fill")));
+            o.barValue = StripBrackets(item.Text(QStringLiteral("value")));
+            o.barRight = item.Text(QStringLiteral("grow")) == QLatin1String("right");
         } else if (o.kind == TReportItem::Kind::Image) {
-            o.keepAspect = item.flag(QStringLiteral("keepAspect"));
-            const QString file = item.text(QStringLiteral("file"));
+            o.keepAspect = item.Flag(QStringLiteral("keepAspect"));
+            const QString file = item.Text(QStringLiteral("file"));
             // Only a file lying next to the template: no paths, no network, nothing else on disk.
             const bool plainName = !file.isEmpty() && QFileInfo(file).fileName() == file && file != QLatin1String("..")
                                    && !file.contains(QLatin1Char('\\')) && !file.contains(QLatin1Char(':'));
             QString refused;
             if (plainName && !folder.isEmpty())
-                refused = readImage(folder, file, o.image);
+                refused = ReadImage(folder, file, o.image);
             else if (!file.isEmpty() && !plainName)
                 refused =
                     QStringLiteral("Рисунок «%1» указан путём вне папки шаблона, он не загружен. Положите рисунок "
@@ -184,30 +184,30 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
             }
         } else {
             bool substituted = false;
-            const QString family = item.text(QStringLiteral("font"));
-            o.qfont = TTextMeasurer::makeFont(family, item.real(QStringLiteral("size")),
-                                              item.flag(QStringLiteral("bold")), item.flag(QStringLiteral("italic")),
-                                              item.flag(QStringLiteral("underline")), &substituted);
+            const QString family = item.Text(QStringLiteral("font"));
+            o.qfont = TTextMeasurer::MakeFont(family, item.Real(QStringLiteral("size")),
+                                              item.Flag(QStringLiteral("bold")), item.Flag(QStringLiteral("italic")),
+                                              item.Flag(QStringLiteral("underline")), &substituted);
             if (substituted) {
                 const QString w = QStringLiteral("Шрифт «%1» не установлен, используется «%2».")
                                       .arg(family, QString::fromLatin1(TTextMeasurer::FallbackFamily));
                 if (!out.warnings.contains(w))
                     out.warnings.append(w);
             }
-            o.font = fontIndex(out, o.qfont);
-            o.ascent = TTextMeasurer::ascent(o.qfont);
-            o.lineSpacing = TTextMeasurer::lineSpacing(o.qfont);
-            o.segments = parseText(item.text(QStringLiteral("text")));
-            o.color = colorOf(item.text(QStringLiteral("color")));
-            o.fill = colorOf(item.text(QStringLiteral("fill")));
-            o.frameColor = colorOf(item.text(QStringLiteral("frameColor")));
-            o.align = item.text(QStringLiteral("align"));
-            o.valign = item.text(QStringLiteral("valign"));
-            o.wrap = item.flag(QStringLiteral("wrap"));
-            o.indent = item.real(QStringLiteral("indent"));
-            o.padding = item.real(QStringLiteral("padding"));
-            o.frameWidth = item.real(QStringLiteral("frameWidth"));
-            const QString sides = item.text(QStringLiteral("frame"));
+            o.font = FontIndex(out, o.qfont);
+            o.ascent = TTextMeasurer::Ascent(o.qfont);
+            o.lineSpacing = TTextMeasurer::LineSpacing(o.qfont);
+            o.segments = ParseText(item.Text(QStringLiteral("text")));
+            o.color = ColorOf(item.Text(QStringLiteral("color")));
+            o.fill = ColorOf(item.Text(QStringLiteral("fill")));
+            o.frameColor = ColorOf(item.Text(QStringLiteral("frameColor")));
+            o.align = item.Text(QStringLiteral("align"));
+            o.valign = item.Text(QStringLiteral("valign"));
+            o.wrap = item.Flag(QStringLiteral("wrap"));
+            o.indent = item.Real(QStringLiteral("indent"));
+            o.padding = item.Real(QStringLiteral("padding"));
+            o.frameWidth = item.Real(QStringLiteral("frameWidth"));
+            const QString sides = item.Text(QStringLiteral("frame"));
             if (sides == QLatin1String("all"))
                 o.frameSides = 15;
             else {
@@ -216,11 +216,11 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
                 o.frameSides |= sides.contains(QLatin1String("right")) ? 4u : 0u;
                 o.frameSides |= sides.contains(QLatin1String("bottom")) ? 8u : 0u;
             }
-            o.canGrow = item.flag(QStringLiteral("canGrow"));
-            o.canShrink = item.flag(QStringLiteral("canShrink"));
-            o.format = TDisplayFormat::parse(item.text(QStringLiteral("format")));
-            o.hideZeros = item.flag(QStringLiteral("hideZeros"));
-            o.nullText = item.text(QStringLiteral("nullText"));
+            o.canGrow = item.Flag(QStringLiteral("canGrow"));
+            o.canShrink = item.Flag(QStringLiteral("canShrink"));
+            o.format = TDisplayFormat::Parse(item.Text(QStringLiteral("format")));
+            o.hideZeros = item.Flag(QStringLiteral("hideZeros"));
+            o.nullText = item.Text(QStringLiteral("nullText"));
         }
         m_objects.push_back(o);
     }
@@ -230,7 +230,7 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
     });
 }
 
-QStringList TBandLayout::fieldSources() const
+QStringList TBandLayout::FieldSources() const
 {
     QStringList out;
     for (const Object &o : m_objects) {
@@ -245,7 +245,7 @@ QStringList TBandLayout::fieldSources() const
     return out;
 }
 
-void TBandLayout::layoutText(const Object &o, IFieldEvaluator &fields, Placed &p) const
+void TBandLayout::LayoutText(const Object &o, IFieldEvaluator &fields, Placed &p) const
 {
     QString text;
     for (const Segment &s : o.segments) {
@@ -254,11 +254,11 @@ void TBandLayout::layoutText(const Object &o, IFieldEvaluator &fields, Placed &p
             continue;
         }
         TValue v;
-        text += fields.evaluate(s.text, v) ? o.format.format(v, o.hideZeros, o.nullText) : unresolvedMarker(s.text);
+        text += fields.Evaluate(s.text, v) ? o.format.Format(v, o.hideZeros, o.nullText) : UnresolvedMarker(s.text);
     }
     const double innerW = o.w - 2 * o.padding;
     p.lines = text.isEmpty() ? QList<TTextMeasurer::Line>()
-                             : TTextMeasurer::breakLines(o.qfont, text, innerW, o.indent, o.wrap);
+                             : TTextMeasurer::BreakLines(o.qfont, text, innerW, o.indent, o.wrap);
     const double needed = p.lines.size() * o.lineSpacing + 2 * o.padding;
     p.height = o.h;
     if (o.canGrow && needed > p.height)
@@ -267,7 +267,7 @@ void TBandLayout::layoutText(const Object &o, IFieldEvaluator &fields, Placed &p
         p.height = needed;
 }
 
-TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
+TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
 {
     std::vector<Placed> placed(m_objects.size());
     for (size_t i = 0; i < m_objects.size(); ++i) {
@@ -278,13 +278,13 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
         p.height = p.origHeight;
         if (!o.visible.isEmpty()) {
             TValue v;
-            if (fields.evaluate(o.visible, v))
-                p.visible = v.asBool();
+            if (fields.Evaluate(o.visible, v))
+                p.visible = v.AsBool();
         }
         if (!p.visible)
             continue;
         if (o.kind == TReportItem::Kind::Text)
-            layoutText(o, fields, p);
+            LayoutText(o, fields, p);
         // An object is pushed down by every grown object that ends above its top.
         for (size_t j = 0; j < i; ++j) {
             const Placed &q = placed[j];
@@ -324,7 +324,7 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
         case TReportItem::Kind::Line: {
             TDrawItem it;
             it.type = TDrawItem::Type::Line;
-            setLine(it, QLineF(o.x, o.y + p.shift, o.x + o.w, o.y + o.h + p.shift));
+            SetLine(it, QLineF(o.x, o.y + p.shift, o.x + o.w, o.y + o.h + p.shift));
             it.color = o.color;
             it.penWidth = static_cast<float>(o.lineWidth);
             it.penStyle = o.lineStyle == QLatin1String("dash")  ? Qt::DashLine
@@ -342,7 +342,7 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
                 // from the bottom up or from the left; a value nobody can give draws nothing.
                 TValue v;
                 const double share =
-                    fields.evaluate(o.barValue, v) && !v.isNull() ? std::clamp(v.asDouble(), 0.0, 1.0) : 0.0;
+                    fields.Evaluate(o.barValue, v) && !v.IsNull() ? std::clamp(v.AsDouble(), 0.0, 1.0) : 0.0;
                 if (share <= 0)
                     break;
                 if (o.barRight)
@@ -412,7 +412,7 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
                         std::vector<double> widths;
                         double sum = 0;
                         for (const QString &w : words) {
-                            widths.push_back(TTextMeasurer::textWidth(o.qfont, w));
+                            widths.push_back(TTextMeasurer::TextWidth(o.qfont, w));
                             sum += widths.back();
                         }
                         const double gap = (innerW - line.x - sum) / (words.size() - 1);
@@ -450,7 +450,7 @@ TBandLayout::Result TBandLayout::layout(IFieldEvaluator &fields) const
                         continue;
                     TDrawItem it;
                     it.type = TDrawItem::Type::Line;
-                    setLine(it, sides[s]);
+                    SetLine(it, sides[s]);
                     it.color = o.frameColor;
                     it.penWidth = static_cast<float>(o.frameWidth);
                     r.items.push_back(it);

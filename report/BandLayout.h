@@ -14,7 +14,7 @@
 namespace report {
 
 // A band compiled once for a run: its texts split into literal parts and fields, fonts made,
-// images read. layout() fills it for the current row and lays it out in millimetres.
+// images read. Layout() fills it for the current row and lays it out in millimetres.
 class TBandLayout {
 public:
     struct Segment {
@@ -29,17 +29,17 @@ public:
     // fonts and warnings of the prepared report are extended with what this band uses.
     TBandLayout(const TBand &band, double left, TPreparedReport &out, const QString &folder);
 
-    const TBand &band() const { return *m_band; }
-    TBand::Type type() const { return m_band->type(); }
-    double nominalHeight() const { return m_height; }
+    const TBand &Band() const { return *m_band; }
+    TBand::Type BandType() const { return m_band->BandType(); }
+    double NominalHeight() const { return m_height; }
     // Every field source and visibility condition of the band, to decide what the report needs ahead.
-    QStringList fieldSources() const;
+    QStringList FieldSources() const;
 
-    Result layout(IFieldEvaluator &fields) const;
+    Result Layout(IFieldEvaluator &fields) const;
 
     // "[[" is a literal "[", "]]" a literal "]"; a "[" without its "]" stays literal text.
-    static QList<Segment> parseText(const QString &text);
-    static QString unresolvedMarker(const QString &source) { return QStringLiteral("[?%1]").arg(source); }
+    static QList<Segment> ParseText(const QString &text);
+    static QString UnresolvedMarker(const QString &source) { return QStringLiteral("[?%1]").arg(source); }
 
 private:
     struct Object {
@@ -62,7 +62,7 @@ private:
         int imageIndex = -1; // in the prepared report
     };
     struct Placed;
-    void layoutText(const Object &o, IFieldEvaluator &fields, Placed &p) const;
+    void LayoutText(const Object &o, IFieldEvaluator &fields, Placed &p) const;
 
     const TBand *m_band;
     double m_height = 0;

@@ -13,7 +13,7 @@ const char *const monthsGenitive[] = {"января", "февраля", "мар�
 
 } // namespace
 
-QLocale TDisplayFormat::printLocale()
+QLocale TDisplayFormat::PrintLocale()
 {
     QLocale locale;
     if (locale.language() == QLocale::C) {
@@ -23,9 +23,9 @@ QLocale TDisplayFormat::printLocale()
     return locale;
 }
 
-QString TDisplayFormat::groupedNumber(double value, int decimals)
+QString TDisplayFormat::GroupedNumber(double value, int decimals)
 {
-    const QLocale locale = printLocale();
+    const QLocale locale = PrintLocale();
     QString s = locale.toString(value, 'f', decimals);
     // Where the locale groups with a blank (Russian: a no-break one), print a plain space: a
     // no-break space would be invisible in the designer and surprise whoever edits the template.
@@ -36,12 +36,12 @@ QString TDisplayFormat::groupedNumber(double value, int decimals)
     return s;
 }
 
-QString TDisplayFormat::groupedMoney(qint64 tenThousandths, int decimals)
+QString TDisplayFormat::GroupedMoney(qint64 tenThousandths, int decimals)
 {
-    return groupedNumber(TValue::roundedMoney(tenThousandths, decimals), decimals);
+    return GroupedNumber(TValue::RoundedMoney(tenThousandths, decimals), decimals);
 }
 
-TDisplayFormat TDisplayFormat::parse(const QString &text)
+TDisplayFormat TDisplayFormat::Parse(const QString &text)
 {
     TDisplayFormat f;
     const QString s = text.trimmed();
@@ -77,49 +77,49 @@ TDisplayFormat TDisplayFormat::parse(const QString &text)
     return f;
 }
 
-bool TDisplayFormat::isValid(const QString &text)
+bool TDisplayFormat::IsValid(const QString &text)
 {
     try {
-        parse(text);
+        Parse(text);
         return true;
     } catch (const EReportError &) {
         return false;
     }
 }
 
-QString TDisplayFormat::format(const TValue &value, bool hideZeros, const QString &nullText) const
+QString TDisplayFormat::Format(const TValue &value, bool hideZeros, const QString &nullText) const
 {
-    if (value.isNull())
+    if (value.IsNull())
         return nullText;
-    if (hideZeros && value.isNumeric() && value.asDouble() == 0.0)
+    if (hideZeros && value.IsNumeric() && value.AsDouble() == 0.0)
         return QString();
     switch (m_kind) {
     case Kind::General:
-        return value.kind() == TValue::Kind::Money ? groupedMoney(value.asMoneyRaw()) : value.toText();
+        return value.ValueKind() == TValue::Kind::Money ? GroupedMoney(value.AsMoneyRaw()) : value.ToText();
     case Kind::Number:
     case Kind::Money:
-        if (!value.isNumeric() && value.kind() != TValue::Kind::Text)
-            return value.toText();
-        if (value.kind() == TValue::Kind::Money)
-            return groupedMoney(value.asMoneyRaw(), m_decimals);
-        return groupedNumber(value.asDouble(), m_decimals);
+        if (!value.IsNumeric() && value.ValueKind() != TValue::Kind::Text)
+            return value.ToText();
+        if (value.ValueKind() == TValue::Kind::Money)
+            return GroupedMoney(value.AsMoneyRaw(), m_decimals);
+        return GroupedNumber(value.AsDouble(), m_decimals);
     case Kind::Percent:
-        return groupedNumber(value.asDouble(), m_decimals) + QStringLiteral(" %");
+        return GroupedNumber(value.AsDouble(), m_decimals) + QStringLiteral(" %");
     case Kind::Date: {
-        const QDateTime d = value.asDateTime();
-        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : value.toText();
+        const QDateTime d = value.AsDateTime();
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : value.ToText();
     }
     case Kind::DateLong: {
-        const QDateTime d = value.asDateTime();
+        const QDateTime d = value.AsDateTime();
         if (!d.isValid())
-            return value.toText();
+            return value.ToText();
         return QStringLiteral("%1 %2 %3 г.")
             .arg(d.date().day())
             .arg(QString::fromUtf8(monthsGenitive[d.date().month() - 1]))
             .arg(d.date().year());
     }
     }
-    return value.toText();
+    return value.ToText();
 }
 
 } // namespace report

@@ -15,20 +15,20 @@ public:
 
     TDisplayFormat() = default;
     // Throws EReportError with a Russian message on an unknown format word.
-    static TDisplayFormat parse(const QString &text);
-    static bool isValid(const QString &text);
+    static TDisplayFormat Parse(const QString &text);
+    static bool IsValid(const QString &text);
 
-    Kind kind() const { return m_kind; }
-    int decimals() const { return m_decimals; }
+    Kind FormatKind() const { return m_kind; }
+    int Decimals() const { return m_decimals; }
 
-    QString format(const TValue &value, bool hideZeros = false, const QString &nullText = QString()) const;
+    QString Format(const TValue &value, bool hideZeros = false, const QString &nullText = QString()) const;
 
     // The locale numbers are printed in: the user's, or Russian where none is set (the C locale).
-    static QLocale printLocale();
+    static QLocale PrintLocale();
     // A number with thousands grouped and a fixed count of decimals in the print locale
     // ("3 451 006,34" in Russian). Money is rounded half away from zero on its exact value.
-    static QString groupedNumber(double value, int decimals);
-    static QString groupedMoney(qint64 tenThousandths, int decimals = 2);
+    static QString GroupedNumber(double value, int decimals);
+    static QString GroupedMoney(qint64 tenThousandths, int decimals = 2);
 
 private:
     Kind m_kind = Kind::General;

@@ -28,7 +28,7 @@ struct Unresolved {
     QString name;
 };
 
-bool isNameChar(QChar c)
+bool IsNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('#');
 }
@@ -37,28 +37,28 @@ class Parser {
 public:
     explicit Parser(const QString &s) : m_s(s) {}
 
-    std::shared_ptr<Node> parseAll()
+    std::shared_ptr<Node> ParseAll()
     {
-        auto n = comparison();
-        skip();
+        auto n = Comparison();
+        Skip();
         if (m_pos < m_s.size())
-            fail(QStringLiteral("лишний символ «%1»").arg(m_s.at(m_pos)));
+            Fail(QStringLiteral("лишний символ «%1»").arg(m_s.at(m_pos)));
         return n;
     }
 
 private:
-    [[noreturn]] void fail(const QString &what) const
+    [[noreturn]] void Fail(const QString &what) const
     {
         throw EReportError(QStringLiteral("Ошибка в выражении «%1»: %2.").arg(m_s, what));
     }
-    void skip()
+    void Skip()
     {
         while (m_pos < m_s.size() && m_s.at(m_pos).isSpace())
             ++m_pos;
     }
-    bool eat(const char *tok)
+    bool Eat(const char *tok)
     {
-        skip();
+        Skip();
         const QString t = QString::fromLatin1(tok);
         if (m_s.mid(m_pos, t.size()) == t) {
             m_pos += t.size();
@@ -66,7 +66,7 @@ private:
         }
         return false;
     }
-    static std::shared_ptr<Node> make(Op op, std::vector<std::shared_ptr<Node>> args)
+    static std::shared_ptr<Node> Make(Op op, std::vector<std::shared_ptr<Node>> args)
     {
         auto n = std::make_shared<Node>();
         n->op = op;
@@ -74,17 +74,17 @@ private:
         return n;
     }
 
-    std::shared_ptr<Node> comparison()
+    std::shared_ptr<Node> Comparison()
     {
         // Parentheses and minus signs recurse; a bound keeps a malicious template from exhausting the stack.
         if (++m_depth > 64)
-            fail(QStringLiteral("слишком глубокая вложенность"));
-        auto left = concat();
+            Fail(QStringLiteral("слишком глубокая вложенность"));
+        auto left = Concat();
         static const std::pair<const char *, Op> ops[] = {{"<=", Op::Le}, {">=", Op::Ge}, {"<>", Op::Ne},
                                                           {"=", Op::Eq},  {"<", Op::Lt},  {">", Op::Gt}};
         for (const auto &o : ops)
-            if (eat(o.first)) {
-                auto n = make(o.second, {left, concat()});
+            if (Eat(o.first)) {
+                auto n = Make(o.second, {left, Concat()});
                 --m_depth;
                 return n;
             }
@@ -93,57 +93,57 @@ private:
     }
     // Collects first (op next)* into one Chain node; a single operand stays as it is.
     template <typename Next>
-    std::shared_ptr<Node> chain(Next next, std::initializer_list<std::pair<const char *, Op>> ops)
+    std::shared_ptr<Node> Chain(Next next, std::initializer_list<std::pair<const char *, Op>> ops)
     {
         auto first = (this->*next)();
         std::shared_ptr<Node> node;
         for (;;) {
             const Op *found = nullptr;
             for (const auto &o : ops)
-                if (eat(o.first)) {
+                if (Eat(o.first)) {
                     found = &o.second;
                     break;
                 }
             if (!found)
                 return node ? node : first;
             if (!node)
-                node = make(Op::Chain, {first});
+                node = Make(Op::Chain, {first});
             node->steps.push_back(*found);
             node->args.push_back((this->*next)());
         }
     }
-    std::shared_ptr<Node> concat() { return chain(&Parser::additive, {{"&", Op::Concat}}); }
-    std::shared_ptr<Node> additive() { return chain(&Parser::term, {{"+", Op::Add}, {"-", Op::Sub}}); }
-    std::shared_ptr<Node> term() { return chain(&Parser::unary, {{"*", Op::Mul}, {"/", Op::Div}}); }
-    std::shared_ptr<Node> unary()
+    std::shared_ptr<Node> Concat() { return Chain(&Parser::Additive, {{"&", Op::Concat}}); }
+    std::shared_ptr<Node> Additive() { return Chain(&Parser::Term, {{"+", Op::Add}, {"-", Op::Sub}}); }
+    std::shared_ptr<Node> Term() { return Chain(&Parser::Unary, {{"*", Op::Mul}, {"/", Op::Div}}); }
+    std::shared_ptr<Node> Unary()
     {
-        if (eat("-")) {
+        if (Eat("-")) {
             if (++m_depth > 64)
-                fail(QStringLiteral("слишком глубокая вложенность"));
-            auto n = make(Op::Neg, {unary()});
+                Fail(QStringLiteral("слишком глубокая вложенность"));
+            auto n = Make(Op::Neg, {Unary()});
             --m_depth;
             return n;
         }
-        return primary();
+        return Primary();
     }
-    std::shared_ptr<Node> primary()
+    std::shared_ptr<Node> Primary()
     {
-        skip();
+        Skip();
         if (m_pos >= m_s.size())
-            fail(QStringLiteral("выражение обрывается"));
+            Fail(QStringLiteral("выражение обрывается"));
         const QChar c = m_s.at(m_pos);
-        if (eat("(")) {
-            auto n = comparison();
-            if (!eat(")"))
-                fail(QStringLiteral("не закрыта скобка"));
+        if (Eat("(")) {
+            auto n = Comparison();
+            if (!Eat(")"))
+                Fail(QStringLiteral("не закрыта скобка"));
             return n;
         }
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             const int end = m_s.indexOf(c, m_pos + 1);
             if (end < 0)
-                fail(QStringLiteral("не закрыта кавычка"));
+                Fail(QStringLiteral("не закрыта кавычка"));
             auto n = std::make_shared<Node>();
-            n->literal = TValue::text(m_s.mid(m_pos + 1, end - m_pos - 1));
+            n->literal = TValue::Text(m_s.mid(m_pos + 1, end - m_pos - 1));
             m_pos = end + 1;
             return n;
         }
@@ -157,43 +157,43 @@ private:
             const QString num = m_s.mid(m_pos, end - m_pos);
             m_pos = end;
             auto n = std::make_shared<Node>();
-            n->literal = dot ? TValue::real(num.toDouble()) : TValue::integer(num.toLongLong());
+            n->literal = dot ? TValue::Real(num.toDouble()) : TValue::Integer(num.toLongLong());
             return n;
         }
         if (c == QLatin1Char('[')) {
             const int end = m_s.indexOf(QLatin1Char(']'), m_pos + 1);
             if (end < 0)
-                fail(QStringLiteral("не закрыта скобка «[»"));
+                Fail(QStringLiteral("не закрыта скобка «[»"));
             auto n = std::make_shared<Node>();
             n->op = Op::Name;
             n->name = m_s.mid(m_pos + 1, end - m_pos - 1).trimmed();
             m_pos = end + 1;
             return n;
         }
-        if (isNameChar(c)) {
+        if (IsNameChar(c)) {
             int end = m_pos;
-            while (end < m_s.size() && isNameChar(m_s.at(end)))
+            while (end < m_s.size() && IsNameChar(m_s.at(end)))
                 ++end;
             const QString name = m_s.mid(m_pos, end - m_pos);
             m_pos = end;
-            if (eat("("))
-                return call(name);
+            if (Eat("("))
+                return Call(name);
             auto n = std::make_shared<Node>();
             n->op = Op::Name;
             n->name = name;
             return n;
         }
-        fail(QStringLiteral("неожиданный символ «%1»").arg(c));
+        Fail(QStringLiteral("неожиданный символ «%1»").arg(c));
     }
-    std::shared_ptr<Node> call(const QString &name)
+    std::shared_ptr<Node> Call(const QString &name)
     {
         std::vector<std::shared_ptr<Node>> args;
-        if (!eat(")")) {
+        if (!Eat(")")) {
             do
-                args.push_back(comparison());
-            while (eat(","));
-            if (!eat(")"))
-                fail(QStringLiteral("не закрыта скобка после аргументов %1").arg(name));
+                args.push_back(Comparison());
+            while (Eat(","));
+            if (!Eat(")"))
+                Fail(QStringLiteral("не закрыта скобка после аргументов %1").arg(name));
         }
         const QString lower = name.toLower();
         Op op;
@@ -208,13 +208,13 @@ private:
             op = Op::Round;
             want = 2;
         } else {
-            fail(QStringLiteral("неизвестная функция %1 (есть IIf, Format, Round)").arg(name));
+            Fail(QStringLiteral("неизвестная функция %1 (есть IIf, Format, Round)").arg(name));
         }
         if (args.size() != want)
-            fail(QStringLiteral("функции %1 нужно аргументов: %2").arg(name, QString::number(want)));
+            Fail(QStringLiteral("функции %1 нужно аргументов: %2").arg(name, QString::number(want)));
         if (op == Op::Format && args[1]->op == Op::Literal)
-            TDisplayFormat::parse(args[1]->literal.toText()); // a bad format is a template fault, not a data one
-        return make(op, std::move(args));
+            TDisplayFormat::Parse(args[1]->literal.ToText()); // a bad format is a template fault, not a data one
+        return Make(op, std::move(args));
     }
 
     const QString &m_s;
@@ -222,64 +222,65 @@ private:
     int m_depth = 0;
 };
 
-bool isMoneyish(const TValue &v)
+bool IsMoneyish(const TValue &v)
 {
-    return v.kind() == TValue::Kind::Money || v.kind() == TValue::Kind::Integer || v.isNull();
+    return v.ValueKind() == TValue::Kind::Money || v.ValueKind() == TValue::Kind::Integer || v.IsNull();
 }
 
-TValue arith(Op op, const TValue &a, const TValue &b)
+TValue Arith(Op op, const TValue &a, const TValue &b)
 {
     using K = TValue::Kind;
-    if (op == Op::Add && (a.kind() == K::Text || b.kind() == K::Text))
-        return TValue::text(a.toText() + b.toText());
-    if ((op == Op::Add || op == Op::Sub) && a.kind() == K::DateTime && (b.kind() == K::Integer || b.kind() == K::Real))
-        return TValue::dateTime(a.asDateTime().addSecs(
-            static_cast<qint64>(std::llround(b.asDouble() * 86400.0 * (op == Op::Sub ? -1 : 1)))));
-    const bool ints = (a.kind() == K::Integer || a.isNull()) && (b.kind() == K::Integer || b.isNull());
-    const bool money = (a.kind() == K::Money || b.kind() == K::Money) && isMoneyish(a) && isMoneyish(b);
+    if (op == Op::Add && (a.ValueKind() == K::Text || b.ValueKind() == K::Text))
+        return TValue::Text(a.ToText() + b.ToText());
+    if ((op == Op::Add || op == Op::Sub) && a.ValueKind() == K::DateTime
+        && (b.ValueKind() == K::Integer || b.ValueKind() == K::Real))
+        return TValue::DateTime(a.AsDateTime().addSecs(
+            static_cast<qint64>(std::llround(b.AsDouble() * 86400.0 * (op == Op::Sub ? -1 : 1)))));
+    const bool ints = (a.ValueKind() == K::Integer || a.IsNull()) && (b.ValueKind() == K::Integer || b.IsNull());
+    const bool money = (a.ValueKind() == K::Money || b.ValueKind() == K::Money) && IsMoneyish(a) && IsMoneyish(b);
     switch (op) {
     case Op::Add:
         if (ints)
-            return TValue::integer(a.asInteger() + b.asInteger());
+            return TValue::Integer(a.AsInteger() + b.AsInteger());
         if (money)
-            return TValue::money(a.asMoneyRaw() + b.asMoneyRaw());
-        return TValue::real(a.asDouble() + b.asDouble());
+            return TValue::Money(a.AsMoneyRaw() + b.AsMoneyRaw());
+        return TValue::Real(a.AsDouble() + b.AsDouble());
     case Op::Sub:
         if (ints)
-            return TValue::integer(a.asInteger() - b.asInteger());
+            return TValue::Integer(a.AsInteger() - b.AsInteger());
         if (money)
-            return TValue::money(a.asMoneyRaw() - b.asMoneyRaw());
-        return TValue::real(a.asDouble() - b.asDouble());
+            return TValue::Money(a.AsMoneyRaw() - b.AsMoneyRaw());
+        return TValue::Real(a.AsDouble() - b.AsDouble());
     case Op::Mul:
         if (ints)
-            return TValue::integer(a.asInteger() * b.asInteger());
-        if (money && (a.kind() != K::Money || b.kind() != K::Money))
-            return TValue::money(a.kind() == K::Money ? a.asMoneyRaw() * b.asInteger()
-                                                      : b.asMoneyRaw() * a.asInteger());
-        return TValue::real(a.asDouble() * b.asDouble());
+            return TValue::Integer(a.AsInteger() * b.AsInteger());
+        if (money && (a.ValueKind() != K::Money || b.ValueKind() != K::Money))
+            return TValue::Money(a.ValueKind() == K::Money ? a.AsMoneyRaw() * b.AsInteger()
+                                                           : b.AsMoneyRaw() * a.AsInteger());
+        return TValue::Real(a.AsDouble() * b.AsDouble());
     case Op::Div:
-        if (b.asDouble() == 0.0)
+        if (b.AsDouble() == 0.0)
             return TValue(); // a blank is more useful on paper than an infinity
-        return TValue::real(a.asDouble() / b.asDouble());
+        return TValue::Real(a.AsDouble() / b.AsDouble());
     default:
         return TValue();
     }
 }
 
-int compare(const TValue &a, const TValue &b)
+int Compare(const TValue &a, const TValue &b)
 {
-    if (a.isNumeric() && b.isNumeric()) {
-        const double x = a.asDouble(), y = b.asDouble();
+    if (a.IsNumeric() && b.IsNumeric()) {
+        const double x = a.AsDouble(), y = b.AsDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    if (a.kind() == TValue::Kind::DateTime && b.kind() == TValue::Kind::DateTime) {
-        const QDateTime x = a.asDateTime(), y = b.asDateTime();
+    if (a.ValueKind() == TValue::Kind::DateTime && b.ValueKind() == TValue::Kind::DateTime) {
+        const QDateTime x = a.AsDateTime(), y = b.AsDateTime();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    return QString::compare(a.toText(), b.toText());
+    return QString::compare(a.ToText(), b.ToText());
 }
 
-TValue eval(const Node &n, const TExpression::Resolver &resolve)
+TValue Eval(const Node &n, const TExpression::Resolver &resolve)
 {
     switch (n.op) {
     case Op::Literal:
@@ -291,14 +292,14 @@ TValue eval(const Node &n, const TExpression::Resolver &resolve)
         return v;
     }
     case Op::Neg: {
-        const TValue v = eval(*n.args[0], resolve);
-        return arith(Op::Sub, TValue::integer(0), v);
+        const TValue v = Eval(*n.args[0], resolve);
+        return Arith(Op::Sub, TValue::Integer(0), v);
     }
     case Op::Chain: {
-        TValue acc = eval(*n.args[0], resolve);
+        TValue acc = Eval(*n.args[0], resolve);
         for (size_t i = 0; i < n.steps.size(); ++i) {
-            const TValue next = eval(*n.args[i + 1], resolve);
-            acc = n.steps[i] == Op::Concat ? TValue::text(acc.toText() + next.toText()) : arith(n.steps[i], acc, next);
+            const TValue next = Eval(*n.args[i + 1], resolve);
+            acc = n.steps[i] == Op::Concat ? TValue::Text(acc.ToText() + next.ToText()) : Arith(n.steps[i], acc, next);
         }
         return acc;
     }
@@ -309,83 +310,83 @@ TValue eval(const Node &n, const TExpression::Resolver &resolve)
     case Op::Concat:
         return TValue(); // only ever steps of a chain
     case Op::Eq:
-        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) == 0);
+        return TValue::Flag(Compare(Eval(*n.args[0], resolve), Eval(*n.args[1], resolve)) == 0);
     case Op::Ne:
-        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) != 0);
+        return TValue::Flag(Compare(Eval(*n.args[0], resolve), Eval(*n.args[1], resolve)) != 0);
     case Op::Lt:
-        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) < 0);
+        return TValue::Flag(Compare(Eval(*n.args[0], resolve), Eval(*n.args[1], resolve)) < 0);
     case Op::Gt:
-        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) > 0);
+        return TValue::Flag(Compare(Eval(*n.args[0], resolve), Eval(*n.args[1], resolve)) > 0);
     case Op::Le:
-        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) <= 0);
+        return TValue::Flag(Compare(Eval(*n.args[0], resolve), Eval(*n.args[1], resolve)) <= 0);
     case Op::Ge:
-        return TValue::flag(compare(eval(*n.args[0], resolve), eval(*n.args[1], resolve)) >= 0);
+        return TValue::Flag(Compare(Eval(*n.args[0], resolve), Eval(*n.args[1], resolve)) >= 0);
     case Op::IIf:
-        return eval(*n.args[eval(*n.args[0], resolve).asBool() ? 1 : 2], resolve);
+        return Eval(*n.args[Eval(*n.args[0], resolve).AsBool() ? 1 : 2], resolve);
     case Op::Format: {
-        const TValue v = eval(*n.args[0], resolve);
-        const QString formatText = eval(*n.args[1], resolve).toText();
-        if (!TDisplayFormat::isValid(formatText))
-            return TValue::text(v.toText());
-        return TValue::text(TDisplayFormat::parse(formatText).format(v));
+        const TValue v = Eval(*n.args[0], resolve);
+        const QString formatText = Eval(*n.args[1], resolve).ToText();
+        if (!TDisplayFormat::IsValid(formatText))
+            return TValue::Text(v.ToText());
+        return TValue::Text(TDisplayFormat::Parse(formatText).Format(v));
     }
     case Op::Round: {
-        const TValue v = eval(*n.args[0], resolve);
+        const TValue v = Eval(*n.args[0], resolve);
         const int digits =
-            static_cast<int>(std::max<qint64>(0, std::min<qint64>(10, eval(*n.args[1], resolve).asInteger())));
-        if (v.kind() == TValue::Kind::Money && digits <= 4) {
+            static_cast<int>(std::max<qint64>(0, std::min<qint64>(10, Eval(*n.args[1], resolve).AsInteger())));
+        if (v.ValueKind() == TValue::Kind::Money && digits <= 4) {
             qint64 step = 1;
             for (int i = digits; i < 4; ++i)
                 step *= 10;
-            const qint64 raw = v.asMoneyRaw();
+            const qint64 raw = v.AsMoneyRaw();
             const qint64 half = step / 2;
             const qint64 rounded = (raw >= 0 ? (raw + half) / step : -((-raw + half) / step)) * step;
-            return TValue::money(rounded);
+            return TValue::Money(rounded);
         }
-        if (v.kind() == TValue::Kind::Integer)
+        if (v.ValueKind() == TValue::Kind::Integer)
             return v;
         const double p = std::pow(10.0, digits);
-        return TValue::real(std::round(v.asDouble() * p) / p);
+        return TValue::Real(std::round(v.AsDouble() * p) / p);
     }
     }
     return TValue();
 }
 
-void collect(const Node &n, QStringList &out)
+void Collect(const Node &n, QStringList &out)
 {
     if (n.op == Op::Name && !out.contains(n.name))
         out << n.name;
     for (const auto &a : n.args)
-        collect(*a, out);
+        Collect(*a, out);
 }
 
 } // namespace
 
-std::shared_ptr<const TExpression> TExpression::compile(const QString &source)
+std::shared_ptr<const TExpression> TExpression::Compile(const QString &source)
 {
     auto e = std::make_shared<TExpression>();
     if (source.trimmed().isEmpty())
         throw EReportError(QStringLiteral("Пустое выражение."));
     Parser p(source);
-    e->m_root = p.parseAll();
+    e->m_root = p.ParseAll();
     return e;
 }
 
-TValue TExpression::evaluate(const Resolver &resolve, QString &unresolved) const
+TValue TExpression::Evaluate(const Resolver &resolve, QString &unresolved) const
 {
     unresolved.clear();
     try {
-        return eval(*m_root, resolve);
+        return Eval(*m_root, resolve);
     } catch (const Unresolved &u) {
         unresolved = u.name;
         return TValue();
     }
 }
 
-QStringList TExpression::names() const
+QStringList TExpression::Names() const
 {
     QStringList out;
-    collect(*m_root, out);
+    Collect(*m_root, out);
     return out;
 }
 

@@ -17,14 +17,14 @@ public:
     using Resolver = std::function<bool(const QString &name, TValue &value)>;
 
     // Throws EReportError with a Russian message on a syntax error.
-    static std::shared_ptr<const TExpression> compile(const QString &source);
+    static std::shared_ptr<const TExpression> Compile(const QString &source);
 
     // Names are looked up through resolve; the first name it cannot give is returned in
     // unresolved and the result is null.
-    TValue evaluate(const Resolver &resolve, QString &unresolved) const;
+    TValue Evaluate(const Resolver &resolve, QString &unresolved) const;
 
     // Every name the expression reads, for deciding what a template needs ahead of its data.
-    QStringList names() const;
+    QStringList Names() const;
 
     struct Node;
 

@@ -9,14 +9,14 @@ namespace report {
 
 namespace {
 
-quint16 be16(const QByteArray &d, qsizetype at)
+quint16 Be16(const QByteArray &d, qsizetype at)
 {
     if (at + 2 > d.size())
         return 0;
     return static_cast<quint16>((static_cast<uchar>(d[at]) << 8) | static_cast<uchar>(d[at + 1]));
 }
 
-QString faceKey(const QFont &font)
+QString FaceKey(const QFont &font)
 {
     return font.family() + QLatin1Char('|') + QString::number(font.weight()) + QLatin1Char('|')
            + QString::number(static_cast<int>(font.style()));
@@ -26,10 +26,10 @@ constexpr size_t RecentPairs = 4096;
 
 } // namespace
 
-TFontFace &TFontFace::of(const QFont &font)
+TFontFace &TFontFace::Of(const QFont &font)
 {
     static QHash<QString, std::shared_ptr<TFontFace>> faces;
-    const QString key = faceKey(font);
+    const QString key = FaceKey(font);
     auto it = faces.find(key);
     if (it == faces.end())
         it = faces.insert(key, std::shared_ptr<TFontFace>(new TFontFace(font)));
@@ -42,18 +42,18 @@ TFontFace::TFontFace(const QFont &font)
     f.setUnderline(false);
     f.setPixelSize(64); // the raw font's size plays no part: advances come from the tables
     m_raw = QRawFont::fromFont(f);
-    const QByteArray head = table("head");
-    const QByteArray hhea = table("hhea");
-    const QByteArray hmtx = table("hmtx");
-    if (be16(head, 18) > 0)
-        m_unitsPerEm = be16(head, 18);
-    const int metrics = be16(hhea, 34);
-    const int glyphs = std::max<int>(metrics, static_cast<int>(m_raw.isValid() ? be16(table("maxp"), 4) : 0));
+    const QByteArray head = Table("head");
+    const QByteArray hhea = Table("hhea");
+    const QByteArray hmtx = Table("hmtx");
+    if (Be16(head, 18) > 0)
+        m_unitsPerEm = Be16(head, 18);
+    const int metrics = Be16(hhea, 34);
+    const int glyphs = std::max<int>(metrics, static_cast<int>(m_raw.isValid() ? Be16(Table("maxp"), 4) : 0));
     m_advances.resize(static_cast<size_t>(std::max(glyphs, 1)), 0);
     quint16 last = 0;
     for (int g = 0; g < glyphs; ++g) {
         if (g < metrics)
-            last = be16(hmtx, qsizetype(g) * 4);
+            last = Be16(hmtx, qsizetype(g) * 4);
         m_advances[static_cast<size_t>(g)] = last;
     }
     m_bmpGlyphs.assign(0x10000, -1);
@@ -64,7 +64,7 @@ TFontFace::TFontFace(const QFont &font)
     m_recent.resize(RecentPairs);
 }
 
-int TFontFace::kerning(char32_t left, char32_t right)
+int TFontFace::Kerning(char32_t left, char32_t right)
 {
     const quint64 key = (quint64(left) << 32) | right;
     TRecentPair &recent = m_recent[size_t((left * 31u + right) & (RecentPairs - 1))];
@@ -81,19 +81,19 @@ int TFontFace::kerning(char32_t left, char32_t right)
     if (left >= 32 && right >= 32) {
         const QString pair = QString::fromUcs4(&left, 1) + QString::fromUcs4(&right, 1);
         const double shaped = QFontMetricsF(m_kerningFont).horizontalAdvance(pair);
-        k = static_cast<int>(std::lround(shaped)) - advance(glyph(left)) - advance(glyph(right));
+        k = static_cast<int>(std::lround(shaped)) - Advance(Glyph(left)) - Advance(Glyph(right));
     }
     m_kerning.insert(key, k);
     recent = {key, k};
     return k;
 }
 
-QByteArray TFontFace::table(const char tag[4]) const
+QByteArray TFontFace::Table(const char tag[4]) const
 {
     return m_raw.isValid() ? m_raw.fontTable(tag) : QByteArray();
 }
 
-quint32 TFontFace::glyph(char32_t ch)
+quint32 TFontFace::Glyph(char32_t ch)
 {
     if (ch < 0x10000 && m_bmpGlyphs[ch] >= 0)
         return static_cast<quint32>(m_bmpGlyphs[ch]);
@@ -110,12 +110,12 @@ quint32 TFontFace::glyph(char32_t ch)
     return g;
 }
 
-int TFontFace::advance(quint32 glyph) const
+int TFontFace::Advance(quint32 glyph) const
 {
     return glyph < m_advances.size() ? m_advances[glyph] : 0;
 }
 
-qint64 TFontFace::widthUnits(const QString &text)
+qint64 TFontFace::WidthUnits(const QString &text)
 {
     qint64 sum = 0;
     char32_t previous = 0;
@@ -128,15 +128,15 @@ qint64 TFontFace::widthUnits(const QString &text)
             ++p;
         }
         ++p;
-        sum += advance(glyph(ch));
+        sum += Advance(Glyph(ch));
         if (previous)
-            sum += kerning(previous, ch);
+            sum += Kerning(previous, ch);
         previous = ch;
     }
     return sum;
 }
 
-QString TFontFace::postScriptName() const
+QString TFontFace::PostScriptName() const
 {
     QString name = m_raw.familyName() + QLatin1Char('-') + m_raw.styleName();
     name.remove(QLatin1Char(' '));

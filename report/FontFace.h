@@ -16,22 +16,22 @@ namespace report {
 class TFontFace {
 public:
     // The face a layout font draws with; faces are kept for the life of the program.
-    static TFontFace &of(const QFont &font);
+    static TFontFace &Of(const QFont &font);
 
-    quint32 glyph(char32_t ch);
+    quint32 Glyph(char32_t ch);
     // Advance of a glyph in font units.
-    int advance(quint32 glyph) const;
-    int unitsPerEm() const { return m_unitsPerEm; }
+    int Advance(quint32 glyph) const;
+    int UnitsPerEm() const { return m_unitsPerEm; }
     // The face's kerning between two characters in font units (usually 0 or negative).
-    int kerning(char32_t left, char32_t right);
+    int Kerning(char32_t left, char32_t right);
     // Width of text in font units, kerned as Qt's shaper kerns it.
-    qint64 widthUnits(const QString &text);
+    qint64 WidthUnits(const QString &text);
 
-    const QRawFont &rawFont() const { return m_raw; }
+    const QRawFont &RawFont() const { return m_raw; }
     // A sfnt table of the face; empty when the face has none.
-    QByteArray table(const char tag[4]) const;
+    QByteArray Table(const char tag[4]) const;
     // The PostScript-style name PDF readers show: family and style without spaces.
-    QString postScriptName() const;
+    QString PostScriptName() const;
 
 private:
     explicit TFontFace(const QFont &font);

@@ -43,46 +43,46 @@ namespace {
 
 } // namespace
 
-class TLayoutEngine::Run : public IFieldEvaluator {
+class TLayoutEngine::Pass : public IFieldEvaluator {
 public:
-    Run(const TReportTemplate &tpl, IDataSource *data, const ValueCallback &callback, const QDateTime &now,
-        TPreparedReport &out, int knownTotalPages, const Finals *finals, Reuse *reuse)
+    Pass(const TReportTemplate &tpl, IDataSource *data, const ValueCallback &callback, const QDateTime &now,
+         TPreparedReport &out, int knownTotalPages, const Finals *finals, Reuse *reuse)
         : m_tpl(tpl), m_data(data), m_callback(callback), m_now(now), m_out(out), m_knownTotal(knownTotalPages),
           m_finalsIn(finals), m_reuse(reuse)
     {
-        m_pageSize = tpl.pageSize();
-        const TReportItem &page = tpl.page();
-        m_marginTop = page.real(QStringLiteral("marginTop"));
-        m_marginBottom = page.real(QStringLiteral("marginBottom"));
-        const double left = page.real(QStringLiteral("marginLeft"));
-        const QList<TBand> &bands = tpl.bands();
+        m_pageSize = tpl.PageSize();
+        const TReportItem &page = tpl.Page();
+        m_marginTop = page.Real(QStringLiteral("marginTop"));
+        m_marginBottom = page.Real(QStringLiteral("marginBottom"));
+        const double left = page.Real(QStringLiteral("marginLeft"));
+        const QList<TBand> &bands = tpl.Bands();
         m_children.resize(bands.size());
         QHash<QString, int> byName;
         for (int i = 0; i < bands.size(); ++i) {
-            m_bands.push_back(std::make_unique<TBandLayout>(bands.at(i), left, out, tpl.folder()));
-            if (!bands.at(i).name().isEmpty())
-                byName.insert(bands.at(i).name(), i);
-            switch (bands.at(i).type()) {
+            m_bands.push_back(std::make_unique<TBandLayout>(bands.at(i), left, out, tpl.Folder()));
+            if (!bands.at(i).Name().isEmpty())
+                byName.insert(bands.at(i).Name(), i);
+            switch (bands.at(i).BandType()) {
             case TBand::Type::ReportTitle:
-                setOnce(m_title, i);
+                SetOnce(m_title, i);
                 break;
             case TBand::Type::PageHeader:
-                setOnce(m_pageHeader, i);
+                SetOnce(m_pageHeader, i);
                 break;
             case TBand::Type::PageFooter:
-                setOnce(m_pageFooter, i);
+                SetOnce(m_pageFooter, i);
                 break;
             case TBand::Type::DataHeader:
-                setOnce(m_dataHeader, i);
+                SetOnce(m_dataHeader, i);
                 break;
             case TBand::Type::MasterData:
-                setOnce(m_master, i);
+                SetOnce(m_master, i);
                 break;
             case TBand::Type::DataFooter:
-                setOnce(m_dataFooter, i);
+                SetOnce(m_dataFooter, i);
                 break;
             case TBand::Type::Summary:
-                setOnce(m_summary, i);
+                SetOnce(m_summary, i);
                 break;
             case TBand::Type::GroupHeader:
                 m_groupHeaders.push_back(i);
@@ -93,45 +93,45 @@ public:
             }
         }
         for (int i = 0; i < bands.size(); ++i) {
-            const TReportItem &b = bands.at(i).item();
-            if (bands.at(i).type() == TBand::Type::GroupFooter) {
-                const int header = byName.value(b.text(QStringLiteral("group")), -1);
+            const TReportItem &b = bands.at(i).Item();
+            if (bands.at(i).BandType() == TBand::Type::GroupFooter) {
+                const int header = byName.value(b.Text(QStringLiteral("group")), -1);
                 for (size_t g = 0; g < m_groupHeaders.size(); ++g)
                     if (m_groupHeaders[g] == header)
                         m_groupFooters[g] = i;
-            } else if (bands.at(i).type() == TBand::Type::Child) {
-                const int parent = byName.value(b.text(QStringLiteral("parent")), -1);
+            } else if (bands.at(i).BandType() == TBand::Type::Child) {
+                const int parent = byName.value(b.Text(QStringLiteral("parent")), -1);
                 if (parent >= 0 && parent != i)
                     m_children[parent].push_back(i);
             }
         }
         m_groupInstance.assign(m_groupHeaders.size(), 0);
 
-        for (const TReportItem &t : tpl.totals()) {
+        for (const TReportItem &t : tpl.Totals()) {
             TotalDef d;
-            d.value = t.text(QStringLiteral("value"));
-            const QString band = t.text(QStringLiteral("band"));
+            d.value = t.Text(QStringLiteral("value"));
+            const QString band = t.Text(QStringLiteral("band"));
             d.band = band.isEmpty() ? m_master : byName.value(band, -1);
-            const QString reset = t.text(QStringLiteral("reset"));
+            const QString reset = t.Text(QStringLiteral("reset"));
             d.reset = reset == QLatin1String("page")    ? Reset::Page
                       : reset == QLatin1String("group") ? Reset::Group
                                                         : Reset::Report;
-            const int header = byName.value(t.text(QStringLiteral("group")), -1);
+            const int header = byName.value(t.Text(QStringLiteral("group")), -1);
             for (size_t g = 0; g < m_groupHeaders.size(); ++g)
                 if (m_groupHeaders[g] == header)
                     d.group = static_cast<int>(g);
-            d.running = t.flag(QStringLiteral("running"));
-            m_totalIndex.insert(t.text(QStringLiteral("name")).toLower(), static_cast<int>(m_totals.size()));
+            d.running = t.Flag(QStringLiteral("running"));
+            m_totalIndex.insert(t.Text(QStringLiteral("name")).toLower(), static_cast<int>(m_totals.size()));
             m_totals.push_back(d);
-            m_acc.emplace_back(TTotalAccumulator::functionFromName(t.text(QStringLiteral("function"))));
+            m_acc.emplace_back(TTotalAccumulator::FunctionFromName(t.Text(QStringLiteral("function"))));
         }
-        decideSecondPass();
-        collectFooterNames();
+        DecideSecondPass();
+        CollectFooterNames();
         // A first pass that only counts pages keeps no items: the second draws them all again.
         m_keepItems = m_knownTotal > 0 || !m_needsSecondPass;
-        m_reuseMaster = m_master >= 0 && !m_bands[m_master]->band().item().flag(QStringLiteral("startNewPage"));
+        m_reuseMaster = m_master >= 0 && !m_bands[m_master]->Band().Item().Flag(QStringLiteral("startNewPage"));
         if (m_reuseMaster) {
-            for (const QString &src : m_bands[m_master]->fieldSources()) {
+            for (const QString &src : m_bands[m_master]->FieldSources()) {
                 const QString l = src.toLower();
                 if (l.contains(QLatin1String("page")))
                     m_reuseMaster = false;
@@ -142,27 +142,27 @@ public:
         }
     }
 
-    bool needsSecondPass() const { return m_needsSecondPass; }
-    const Finals &finals() const { return m_finalsOut; }
+    bool NeedsSecondPass() const { return m_needsSecondPass; }
+    const Finals &FinalTotals() const { return m_finalsOut; }
 
-    void execute()
+    void Execute()
     {
-        startPage();
+        StartPage();
         if (m_master >= 0) {
             if (m_dataHeader >= 0)
-                printBand(m_dataHeader, false);
+                PrintBand(m_dataHeader, false);
             m_inData = true;
             const size_t groups = m_groupHeaders.size();
             std::vector<QString> current(groups);
             bool first = true;
-            bool hasRow = m_data && m_data->first();
+            bool hasRow = m_data && m_data->First();
             while (hasRow) {
                 ++m_row;
                 std::vector<QString> values(groups);
                 for (size_t g = 0; g < groups; ++g) {
-                    const QString cond = m_tpl.bands().at(m_groupHeaders[g]).item().text(QStringLiteral("condition"));
+                    const QString cond = m_tpl.Bands().at(m_groupHeaders[g]).Item().Text(QStringLiteral("condition"));
                     TValue v;
-                    values[g] = evaluate(cond, v) ? v.toText() : TBandLayout::unresolvedMarker(cond);
+                    values[g] = Evaluate(cond, v) ? v.ToText() : TBandLayout::UnresolvedMarker(cond);
                 }
                 size_t changed = first ? 0 : groups;
                 for (size_t g = 0; !first && g < groups; ++g)
@@ -172,115 +172,115 @@ public:
                     }
                 if (!first)
                     for (size_t g = groups; g-- > changed;)
-                        closeGroup(g);
+                        CloseGroup(g);
                 for (size_t g = changed; g < groups; ++g)
-                    openGroup(g);
+                    OpenGroup(g);
                 current = values;
                 first = false;
-                printBand(m_master, false);
-                takeSnapshot();
-                hasRow = m_data->next();
+                PrintBand(m_master, false);
+                TakeSnapshot();
+                hasRow = m_data->Next();
             }
             if (!first)
                 for (size_t g = groups; g-- > 0;)
-                    closeGroup(g);
+                    CloseGroup(g);
             m_inData = false;
             if (m_dataFooter >= 0) {
                 m_useSnapshot = true;
-                printBand(m_dataFooter, true);
+                PrintBand(m_dataFooter, true);
                 m_useSnapshot = false;
             }
         }
         if (m_summary >= 0)
-            printBand(m_summary, false);
-        finishPage(true);
-        recordFinals(Reset::Report, -1);
+            PrintBand(m_summary, false);
+        FinishPage(true);
+        RecordFinals(Reset::Report, -1);
     }
 
-    bool evaluate(const QString &source, TValue &value) override
+    bool Evaluate(const QString &source, TValue &value) override
     {
         const QString src = source.trimmed();
-        if (resolveName(src, value))
+        if (ResolveName(src, value))
             return true;
         std::shared_ptr<const TExpression> expr = m_exprCache.value(src);
         if (!expr) {
             if (m_badExpressions.contains(src)) {
-                noteUnresolved(src);
+                NoteUnresolved(src);
                 return false;
             }
             try {
-                expr = TExpression::compile(src);
+                expr = TExpression::Compile(src);
                 m_exprCache.insert(src, expr);
             } catch (const EReportError &) {
                 // Not a name anyone knows and not a valid expression: print the marker, list the text.
                 m_badExpressions.insert(src);
-                noteUnresolved(src);
+                NoteUnresolved(src);
                 return false;
             }
         }
         QString missing;
-        value = expr->evaluate([this](const QString &n, TValue &v) { return resolveName(n, v); }, missing);
+        value = expr->Evaluate([this](const QString &n, TValue &v) { return ResolveName(n, v); }, missing);
         if (!missing.isEmpty()) {
-            noteUnresolved(missing);
+            NoteUnresolved(missing);
             return false;
         }
         return true;
     }
 
 private:
-    static void setOnce(int &slot, int i)
+    static void SetOnce(int &slot, int i)
     {
         if (slot < 0)
             slot = i;
     }
 
-    void noteUnresolved(const QString &name)
+    void NoteUnresolved(const QString &name)
     {
         if (!m_out.unresolvedNames.contains(name))
             m_out.unresolvedNames.append(name);
     }
 
-    bool resolveName(const QString &name, TValue &v)
+    bool ResolveName(const QString &name, TValue &v)
     {
         if (m_callback && m_callback(name, v))
             return true;
         const QString l = name.toLower();
         if (l == QLatin1String("page")) {
-            v = TValue::integer(m_pageNo);
+            v = TValue::Integer(m_pageNo);
             return true;
         }
         if (l == QLatin1String("totalpages")) {
-            v = TValue::integer(m_knownTotal > 0 ? m_knownTotal : m_pageNo);
+            v = TValue::Integer(m_knownTotal > 0 ? m_knownTotal : m_pageNo);
             return true;
         }
         if (l == QLatin1String("pagenofm")) {
-            v = TValue::text(
+            v = TValue::Text(
                 QStringLiteral("Страница %1 из %2").arg(m_pageNo).arg(m_knownTotal > 0 ? m_knownTotal : m_pageNo));
             return true;
         }
         if (l == QLatin1String("date")) {
-            v = TValue::dateTime(QDateTime(m_now.date(), QTime(0, 0)));
+            v = TValue::DateTime(QDateTime(m_now.date(), QTime(0, 0)));
             return true;
         }
         if (l == QLatin1String("time")) {
-            v = TValue::text(m_now.time().toString(QStringLiteral("hh:mm")));
+            v = TValue::Text(m_now.time().toString(QStringLiteral("hh:mm")));
             return true;
         }
         if (l == QLatin1String("row#")) {
-            v = TValue::integer(m_row);
+            v = TValue::Integer(m_row);
             return true;
         }
         const auto t = m_totalIndex.constFind(l);
         if (t != m_totalIndex.constEnd()) {
             const TotalDef &d = m_totals[*t];
             if (!d.running && m_finalsIn) {
-                const auto f = m_finalsIn->constFind(FinalKey(*t, instanceOf(d)));
+                const auto f = m_finalsIn->constFind(FinalKey(*t, InstanceOf(d)));
                 if (f != m_finalsIn->constEnd()) {
                     v = *f;
                     return true;
                 }
             }
-            v = m_acc[*t].value();
+            v = m_acc[*t].Value();
             return true;
         }
         if (m_useSnapshot) {
@@ -290,10 +290,10 @@ private:
                 return true;
             }
         }
-        return m_data && m_data->value(name, v);
+        return m_data && m_data->Value(name, v);
     }
 
-    int instanceOf(const TotalDef &d) const
+    int InstanceOf(const TotalDef &d) const
     {
         switch (d.reset) {
         case Reset::Page:
@@ -305,19 +305,19 @@ private:
         }
     }
 
-    void decideSecondPass()
+    void DecideSecondPass()
     {
         static const QSet<TBand::Type> closing = {TBand::Type::PageFooter, TBand::Type::GroupFooter,
                                                   TBand::Type::DataFooter, TBand::Type::Summary};
         for (size_t i = 0; i < m_bands.size(); ++i) {
             const TBandLayout &b = *m_bands[i];
-            if (b.type() == TBand::Type::PageHeader && !b.band().item().flag(QStringLiteral("onLastPage")))
+            if (b.BandType() == TBand::Type::PageHeader && !b.Band().Item().Flag(QStringLiteral("onLastPage")))
                 m_needsSecondPass = true;
-            for (const QString &src : b.fieldSources()) {
+            for (const QString &src : b.FieldSources()) {
                 const QString l = src.toLower();
                 if (l.contains(QLatin1String("totalpages")) || l.contains(QLatin1String("pagenofm")))
                     m_needsSecondPass = true;
-                if (closing.contains(b.type()))
+                if (closing.contains(b.BandType()))
                     continue;
                 for (auto it = m_totalIndex.constBegin(); it != m_totalIndex.constEnd(); ++it)
                     if (!m_totals[*it].running && l.contains(it.key()))
@@ -328,15 +328,15 @@ private:
 
     // Footers print when the next row is already current; the names they read from the data are
     // kept from the last row of the group instead.
-    void collectFooterNames()
+    void CollectFooterNames()
     {
         for (const auto &b : m_bands) {
-            if (b->type() != TBand::Type::GroupFooter && b->type() != TBand::Type::DataFooter)
+            if (b->BandType() != TBand::Type::GroupFooter && b->BandType() != TBand::Type::DataFooter)
                 continue;
-            for (const QString &src : b->fieldSources()) {
+            for (const QString &src : b->FieldSources()) {
                 m_footerNames << src.trimmed();
                 try {
-                    m_footerNames << TExpression::compile(src)->names();
+                    m_footerNames << TExpression::Compile(src)->Names();
                 } catch (const EReportError &) {
                 }
             }
@@ -344,164 +344,164 @@ private:
         m_footerNames.removeDuplicates();
     }
 
-    void takeSnapshot()
+    void TakeSnapshot()
     {
         if (!m_data)
             return;
         for (const QString &n : m_footerNames) {
             TValue v;
-            if (m_data->value(n, v))
+            if (m_data->Value(n, v))
                 m_snapshot.insert(n.toLower(), v);
         }
     }
 
-    TPreparedPage &page() { return m_out.pages[m_pageIdx]; }
+    TPreparedPage &Page() { return m_out.pages[m_pageIdx]; }
 
-    void keep(TDrawItem &&item)
+    void Keep(TDrawItem &&item)
     {
         if (m_keepItems)
-            page().items.push_back(std::move(item));
+            Page().items.push_back(std::move(item));
     }
 
-    bool printable(int band, bool last) const
+    bool Printable(int band, bool last) const
     {
-        const TReportItem &b = m_tpl.bands().at(band).item();
-        if (m_pageNo == 1 && !b.flag(QStringLiteral("onFirstPage")))
+        const TReportItem &b = m_tpl.Bands().at(band).Item();
+        if (m_pageNo == 1 && !b.Flag(QStringLiteral("onFirstPage")))
             return false;
-        return !(last && !b.flag(QStringLiteral("onLastPage")));
+        return !(last && !b.Flag(QStringLiteral("onLastPage")));
     }
 
-    void placeAt(const TBandLayout::Result &r, double y)
+    void PlaceAt(const TBandLayout::Result &r, double y)
     {
         if (!m_keepItems)
             return;
-        std::vector<TDrawItem> &items = page().items;
+        std::vector<TDrawItem> &items = Page().items;
         for (const TDrawItem &source : r.items) {
             items.push_back(source);
-            translateItem(items.back(), y);
+            TranslateItem(items.back(), y);
         }
     }
 
-    void placeFixed(int band)
+    void PlaceFixed(int band)
     {
-        const TBandLayout::Result r = m_bands[band]->layout(*this);
-        placeAt(r, m_cursor);
+        const TBandLayout::Result r = m_bands[band]->Layout(*this);
+        PlaceAt(r, m_cursor);
         m_cursor += r.height;
     }
 
-    void startPage()
+    void StartPage()
     {
         m_out.pages.append(TPreparedPage{m_pageSize, {}});
         m_pageIdx = static_cast<int>(m_out.pages.size()) - 1;
         // Pages of a list hold about as many items as the one before.
         if (m_pageIdx > 0 && m_keepItems)
-            page().items.reserve(m_out.pages.at(m_pageIdx - 1).items.size() + 64);
+            Page().items.reserve(m_out.pages.at(m_pageIdx - 1).items.size() + 64);
         ++m_pageNo;
         m_cursor = m_marginTop;
         m_bottom =
-            m_pageSize.height() - m_marginBottom - (m_pageFooter >= 0 ? m_bands[m_pageFooter]->nominalHeight() : 0);
+            m_pageSize.height() - m_marginBottom - (m_pageFooter >= 0 ? m_bands[m_pageFooter]->NominalHeight() : 0);
         if (m_pageNo == 1 && m_title >= 0)
-            placeFixed(m_title);
+            PlaceFixed(m_title);
         const bool lastKnown = m_knownTotal > 0 && m_pageNo == m_knownTotal;
-        if (m_pageHeader >= 0 && printable(m_pageHeader, lastKnown))
-            placeFixed(m_pageHeader);
-        if (m_inData && m_dataHeader >= 0 && m_tpl.bands().at(m_dataHeader).item().flag(QStringLiteral("repeat")))
-            placeFixed(m_dataHeader);
+        if (m_pageHeader >= 0 && Printable(m_pageHeader, lastKnown))
+            PlaceFixed(m_pageHeader);
+        if (m_inData && m_dataHeader >= 0 && m_tpl.Bands().at(m_dataHeader).Item().Flag(QStringLiteral("repeat")))
+            PlaceFixed(m_dataHeader);
         m_contentTop = m_cursor;
     }
 
-    void finishPage(bool last)
+    void FinishPage(bool last)
     {
-        if (m_pageFooter >= 0 && printable(m_pageFooter, last)) {
-            const TBandLayout::Result r = m_bands[m_pageFooter]->layout(*this);
-            placeAt(r, m_pageSize.height() - m_marginBottom - r.height);
+        if (m_pageFooter >= 0 && Printable(m_pageFooter, last)) {
+            const TBandLayout::Result r = m_bands[m_pageFooter]->Layout(*this);
+            PlaceAt(r, m_pageSize.height() - m_marginBottom - r.height);
         }
-        recordFinals(Reset::Page, -1);
+        RecordFinals(Reset::Page, -1);
         for (size_t i = 0; i < m_totals.size(); ++i)
             if (m_totals[i].reset == Reset::Page)
-                m_acc[i].reset();
+                m_acc[i].Reset();
     }
 
-    void newPage()
+    void NewPage()
     {
-        finishPage(false);
-        startPage();
+        FinishPage(false);
+        StartPage();
     }
 
-    void recordFinals(Reset scope, int group)
+    void RecordFinals(Reset scope, int group)
     {
         for (size_t i = 0; i < m_totals.size(); ++i)
             if (m_totals[i].reset == scope && (scope != Reset::Group || m_totals[i].group == group))
-                m_finalsOut.insert(FinalKey(static_cast<int>(i), instanceOf(m_totals[i])), m_acc[i].value());
+                m_finalsOut.insert(FinalKey(static_cast<int>(i), InstanceOf(m_totals[i])), m_acc[i].Value());
     }
 
-    Inputs accumulate(int band)
+    Inputs Accumulate(int band)
     {
         Inputs inputs;
         for (size_t i = 0; i < m_totals.size(); ++i) {
             if (m_totals[i].band != band)
                 continue;
             if (m_totals[i].value.trimmed().isEmpty()) {
-                m_acc[i].addCount();
+                m_acc[i].AddCount();
                 inputs.emplace_back(static_cast<int>(i), std::nullopt);
                 continue;
             }
             TValue v;
-            if (evaluate(m_totals[i].value, v)) {
-                m_acc[i].add(v);
+            if (Evaluate(m_totals[i].value, v)) {
+                m_acc[i].Add(v);
                 inputs.emplace_back(static_cast<int>(i), v);
             }
         }
         return inputs;
     }
 
-    void reAddPageInputs(const Inputs &inputs)
+    void ReAddPageInputs(const Inputs &inputs)
     {
         for (const auto &[i, v] : inputs) {
             if (m_totals[i].reset != Reset::Page)
                 continue;
             if (v)
-                m_acc[i].add(*v);
+                m_acc[i].Add(*v);
             else
-                m_acc[i].addCount();
+                m_acc[i].AddCount();
         }
     }
 
     // Moves the last data row (and what followed it) to a new page so that a footer is not left alone.
-    bool moveLastDataToNewPage(double footerHeight)
+    bool MoveLastDataToNewPage(double footerHeight)
     {
         if (m_lastDataPage != m_pageIdx || m_lastDataTop <= m_contentTop + Eps)
             return false;
         const double block = m_cursor - m_lastDataTop;
         if (block + footerHeight > m_bottom - m_contentTop + Eps)
             return false;
-        std::vector<TDrawItem> &items = page().items;
+        std::vector<TDrawItem> &items = Page().items;
         std::vector<TDrawItem> moved(items.begin() + static_cast<std::ptrdiff_t>(m_lastDataItem), items.end());
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(m_lastDataItem), items.end());
         for (size_t i = 0; i < m_totals.size(); ++i)
             if (m_totals[i].reset == Reset::Page)
                 m_acc[i] = m_accBeforeLastData[i];
-        newPage();
+        NewPage();
         const double dy = m_cursor - m_lastDataTop;
-        m_lastDataItem = page().items.size();
+        m_lastDataItem = Page().items.size();
         for (TDrawItem &it : moved) {
-            translateItem(it, dy);
-            page().items.push_back(std::move(it));
+            TranslateItem(it, dy);
+            Page().items.push_back(std::move(it));
         }
         m_lastDataTop = m_cursor;
         m_lastDataPage = m_pageIdx;
         m_cursor += block;
-        reAddPageInputs(m_lastInputs);
+        ReAddPageInputs(m_lastInputs);
         return true;
     }
 
-    void printBand(int band, bool keepWithData)
+    void PrintBand(int band, bool keepWithData)
     {
         const TBandLayout &bl = *m_bands[band];
-        if (bl.band().item().flag(QStringLiteral("startNewPage")) && m_cursor > m_contentTop + Eps)
-            newPage();
+        if (bl.Band().Item().Flag(QStringLiteral("startNewPage")) && m_cursor > m_contentTop + Eps)
+            NewPage();
         std::vector<TTotalAccumulator> before = m_acc;
-        Inputs inputs = accumulate(band);
+        Inputs inputs = Accumulate(band);
         const bool reusable = band == m_master && m_reuseMaster && m_reuse;
         TBandLayout::Result r;
         bool laidOut = false;
@@ -514,36 +514,36 @@ private:
             }
         }
         if (!laidOut)
-            r = bl.layout(*this);
+            r = bl.Layout(*this);
         if (m_cursor + r.height > m_bottom + Eps && m_cursor > m_contentTop + Eps) {
             m_acc = before;
-            if (!keepWithData || !moveLastDataToNewPage(r.height))
-                newPage();
+            if (!keepWithData || !MoveLastDataToNewPage(r.height))
+                NewPage();
             before = m_acc;
-            inputs = accumulate(band);
+            inputs = Accumulate(band);
             if (!reusable)
-                r = bl.layout(*this); // page numbers and page totals differ on the new page
+                r = bl.Layout(*this); // page numbers and page totals differ on the new page
         }
         if (band == m_master) {
             m_lastDataPage = m_pageIdx;
-            m_lastDataItem = page().items.size();
+            m_lastDataItem = Page().items.size();
             m_lastDataTop = m_cursor;
             m_lastInputs = inputs;
             m_accBeforeLastData = before;
         }
-        place(r, bl.band().item().flag(QStringLiteral("keepTogether")));
+        Place(r, bl.Band().Item().Flag(QStringLiteral("keepTogether")));
         if (reusable && m_knownTotal == 0 && m_needsSecondPass)
             m_reuse->rows.emplace(m_row, std::move(r));
         for (int child : m_children[band])
-            printBand(child, false);
+            PrintBand(child, false);
     }
 
     // Places a band at the cursor; one taller than the room left on a fresh page is split between
     // text lines (or cut off when it must be kept together).
-    void place(const TBandLayout::Result &r, bool keepTogether)
+    void Place(const TBandLayout::Result &r, bool keepTogether)
     {
         if (m_cursor + r.height <= m_bottom + Eps) {
-            placeAt(r, m_cursor);
+            PlaceAt(r, m_cursor);
             m_cursor += r.height;
             return;
         }
@@ -567,14 +567,14 @@ private:
                 if (below && !fits) {
                     rest.push_back(it);
                 } else if (fits || forced || it.type == TDrawItem::Type::Image) {
-                    translateItem(it, dy);
-                    keep(std::move(it));
+                    TranslateItem(it, dy);
+                    Keep(std::move(it));
                 } else if (it.type == TDrawItem::Type::Text) {
                     rest.push_back(it);
                 } else {
-                    TDrawItem upper = cutItemAt(it, cut);
-                    translateItem(upper, dy);
-                    keep(std::move(upper));
+                    TDrawItem upper = CutItemAt(it, cut);
+                    TranslateItem(upper, dy);
+                    Keep(std::move(upper));
                     rest.push_back(it);
                 }
             }
@@ -584,34 +584,34 @@ private:
             }
             offset = cut;
             pending = std::move(rest);
-            newPage();
+            NewPage();
             // Headers that fill a whole page would make every new page as full as the last.
             if (m_bottom - m_cursor < 1.0)
                 throw EReportError(QStringLiteral("Заголовки страницы не оставляют места для данных отчёта."));
         }
     }
 
-    void openGroup(size_t g)
+    void OpenGroup(size_t g)
     {
         const double need =
-            m_bands[m_groupHeaders[g]]->nominalHeight() + (m_master >= 0 ? m_bands[m_master]->nominalHeight() : 0);
+            m_bands[m_groupHeaders[g]]->NominalHeight() + (m_master >= 0 ? m_bands[m_master]->NominalHeight() : 0);
         if (m_cursor + need > m_bottom + Eps && m_cursor > m_contentTop + Eps)
-            newPage(); // a group header never ends a page alone
+            NewPage(); // a group header never ends a page alone
         ++m_groupInstance[g];
         for (size_t i = 0; i < m_totals.size(); ++i)
             if (m_totals[i].reset == Reset::Group && m_totals[i].group == static_cast<int>(g))
-                m_acc[i].reset();
-        printBand(m_groupHeaders[g], false);
+                m_acc[i].Reset();
+        PrintBand(m_groupHeaders[g], false);
     }
 
-    void closeGroup(size_t g)
+    void CloseGroup(size_t g)
     {
         if (m_groupFooters[g] >= 0) {
             m_useSnapshot = true;
-            printBand(m_groupFooters[g], true);
+            PrintBand(m_groupFooters[g], true);
             m_useSnapshot = false;
         }
-        recordFinals(Reset::Group, static_cast<int>(g));
+        RecordFinals(Reset::Group, static_cast<int>(g));
     }
 
     const TReportTemplate &m_tpl;
@@ -664,19 +664,19 @@ TLayoutEngine::TLayoutEngine(const TReportTemplate &tpl, IDataSource *data, Valu
 
 TLayoutEngine::~TLayoutEngine() = default;
 
-TPreparedReport TLayoutEngine::run()
+TPreparedReport TLayoutEngine::Run()
 {
-    m_template.validate();
+    m_template.Validate();
     TPreparedReport first;
     Reuse reuse;
-    Run pass1(m_template, m_data, m_callback, m_now, first, 0, nullptr, &reuse);
-    pass1.execute();
+    Pass pass1(m_template, m_data, m_callback, m_now, first, 0, nullptr, &reuse);
+    pass1.Execute();
     first.passes = 1;
-    if (!pass1.needsSecondPass())
+    if (!pass1.NeedsSecondPass())
         return first;
     TPreparedReport second;
-    Run pass2(m_template, m_data, m_callback, m_now, second, first.pageCount(), &pass1.finals(), &reuse);
-    pass2.execute();
+    Pass pass2(m_template, m_data, m_callback, m_now, second, first.PageCount(), &pass1.FinalTotals(), &reuse);
+    pass2.Execute();
     second.passes = 2;
     return second;
 }

@@ -23,10 +23,10 @@ public:
     TLayoutEngine &operator=(const TLayoutEngine &) = delete;
 
     // Throws EReportError on a template fault found only now (a bad format, a broken reference).
-    TPreparedReport run();
+    TPreparedReport Run();
 
 private:
-    class Run;
+    class Pass;
     struct Reuse;
     const TReportTemplate &m_template;
     IDataSource *m_data;

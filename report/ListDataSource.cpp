@@ -8,18 +8,18 @@ TListDataSource::TListDataSource(const QStringList &columns) : m_columns(columns
         m_index.insert(columns.at(i).toLower(), i);
 }
 
-void TListDataSource::addRow(const QList<TValue> &row)
+void TListDataSource::AddRow(const QList<TValue> &row)
 {
     m_rows.append(row);
 }
 
-bool TListDataSource::first()
+bool TListDataSource::First()
 {
     m_current = m_rows.isEmpty() ? -1 : 0;
     return m_current == 0;
 }
 
-bool TListDataSource::next()
+bool TListDataSource::Next()
 {
     if (m_current < 0 || m_current >= m_rows.size())
         return false;
@@ -27,7 +27,7 @@ bool TListDataSource::next()
     return m_current < m_rows.size();
 }
 
-bool TListDataSource::value(const QString &column, TValue &out) const
+bool TListDataSource::Value(const QString &column, TValue &out) const
 {
     const auto it = m_index.constFind(column.toLower());
     if (it == m_index.constEnd())

@@ -13,12 +13,12 @@ class TListDataSource : public IDataSource {
 public:
     explicit TListDataSource(const QStringList &columns);
 
-    void addRow(const QList<TValue> &row);
+    void AddRow(const QList<TValue> &row);
 
-    int rowCount() const override { return static_cast<int>(m_rows.size()); }
-    bool first() override;
-    bool next() override;
-    bool value(const QString &column, TValue &out) const override;
+    int RowCount() const override { return static_cast<int>(m_rows.size()); }
+    bool First() override;
+    bool Next() override;
+    bool Value(const QString &column, TValue &out) const override;
 
 private:
     QStringList m_columns;

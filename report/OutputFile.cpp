@@ -11,20 +11,20 @@ namespace report {
 
 namespace {
 
-bool startsWith(const QString &path, const QByteArray &magic)
+bool StartsWith(const QString &path, const QByteArray &magic)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(magic.size()) == magic;
 }
 
-QString shown(const QString &path)
+QString Shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
 
 } // namespace
 
-bool TOutputFile::isDatabaseFile(const QString &path)
+bool TOutputFile::IsDatabaseFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -39,36 +39,36 @@ bool TOutputFile::isDatabaseFile(const QString &path)
         QByteArray::fromHex("d9d505f920a163d7"),
     };
     for (const QByteArray &mark : marks) {
-        if (startsWith(path, mark)) {
+        if (StartsWith(path, mark)) {
             return true;
         }
     }
     // The shared-memory file has no mark of its own: it goes with the database beside it.
     if (path.endsWith(QLatin1String("-shm"))) {
-        return startsWith(path.chopped(4), marks[0]);
+        return StartsWith(path.chopped(4), marks[0]);
     }
     return false;
 }
 
-QString TOutputFile::problem(const QString &path)
+QString TOutputFile::Problem(const QString &path)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         return QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), документ туда не записывается. "
                               "Укажите обычный файл.")
-            .arg(shown(path));
+            .arg(Shown(path));
     }
-    if (isDatabaseFile(path)) {
+    if (IsDatabaseFile(path)) {
         return QStringLiteral("«%1» — файл базы данных, документ поверх него не записывается. Укажите другое имя "
                               "файла.")
-            .arg(shown(path));
+            .arg(Shown(path));
     }
     return QString();
 }
 
-void TOutputFile::write(const QString &path, const QByteArray &bytes)
+void TOutputFile::Write(const QString &path, const QByteArray &bytes)
 {
-    const QString refused = problem(path);
+    const QString refused = Problem(path);
     if (!refused.isEmpty()) {
         throw EReportError(refused);
     }
@@ -91,7 +91,7 @@ void TOutputFile::write(const QString &path, const QByteArray &bytes)
         }
         QString text = QStringLiteral("Не удалось записать файл «%1»: на диске нет места или нет прав на запись в "
                                       "папку. Файл не изменён.")
-                           .arg(shown(path));
+                           .arg(Shown(path));
         // The system's own words, when it has any to add.
         if (!failure.isEmpty() && failure != QLatin1String("Unknown error")) {
             text += QStringLiteral("\r\nПодробности: ") + failure;

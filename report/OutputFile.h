@@ -12,12 +12,12 @@ public:
     // Why nothing may be written at path: a folder, pipe or device, or a file an SQLite database
     // keeps its data in (the database itself, its write-ahead log, shared memory or journal).
     // Empty when the path names a plain file or nothing yet.
-    static QString problem(const QString &path);
+    static QString Problem(const QString &path);
     // Whether the file at path holds the data of an SQLite database.
-    static bool isDatabaseFile(const QString &path);
+    static bool IsDatabaseFile(const QString &path);
     // Writes bytes whole under path: beside it first, then renamed over it, every write and the
     // final close checked. Throws EReportError with the reason; a failure leaves path as it was.
-    static void write(const QString &path, const QByteArray &bytes);
+    static void Write(const QString &path, const QByteArray &bytes);
 };
 
 } // namespace report

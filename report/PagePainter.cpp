@@ -15,7 +15,7 @@ namespace report {
 
 namespace {
 
-QPageLayout layoutFor(const TPreparedPage &page)
+QPageLayout LayoutFor(const TPreparedPage &page)
 {
     const QSizeF size = page.size;
     const bool landscape = size.width() > size.height();
@@ -26,9 +26,9 @@ QPageLayout layoutFor(const TPreparedPage &page)
 
 } // namespace
 
-void TPagePainter::paint(QPainter &painter, const TPreparedReport &report, int pageIndex, double pixelsPerMm)
+void TPagePainter::Paint(QPainter &painter, const TPreparedReport &report, int pageIndex, double pixelsPerMm)
 {
-    if (pageIndex < 0 || pageIndex >= report.pageCount())
+    if (pageIndex < 0 || pageIndex >= report.PageCount())
         return;
     const TPreparedPage &page = report.pages.at(pageIndex);
     painter.save();
@@ -60,7 +60,7 @@ void TPagePainter::paint(QPainter &painter, const TPreparedReport &report, int p
             break;
         case TDrawItem::Type::Line: {
             usePen(QPen(it.color.isValid() ? it.color : QColor(Qt::black), it.penWidth * k, it.penStyle, Qt::FlatCap));
-            const QLineF line = lineOf(it);
+            const QLineF line = LineOf(it);
             painter.drawLine(QLineF(line.p1() * k, line.p2() * k));
             break;
         }
@@ -83,9 +83,9 @@ void TPagePainter::paint(QPainter &painter, const TPreparedReport &report, int p
     painter.restore();
 }
 
-QImage TPagePainter::renderPage(const TPreparedReport &report, int page, double dpi)
+QImage TPagePainter::RenderPage(const TPreparedReport &report, int page, double dpi)
 {
-    if (page < 0 || page >= report.pageCount())
+    if (page < 0 || page >= report.PageCount())
         return QImage();
     const double ppm = dpi / 25.4;
     const QSizeF mm = report.pages.at(page).size;
@@ -95,17 +95,17 @@ QImage TPagePainter::renderPage(const TPreparedReport &report, int page, double 
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
     QPainter p(&image);
-    paint(p, report, page, ppm);
+    Paint(p, report, page, ppm);
     return image;
 }
 
-void TPagePainter::exportPdf(const TPreparedReport &report, const QString &path, const QString &title)
+void TPagePainter::ExportPdf(const TPreparedReport &report, const QString &path, const QString &title)
 {
     // Refused before the work of drawing, not after.
-    const QString refused = TOutputFile::problem(path);
+    const QString refused = TOutputFile::Problem(path);
     if (!refused.isEmpty())
         throw EReportError(refused);
-    QByteArray pdf = TPdfFile::build(report, title);
+    QByteArray pdf = TPdfFile::Build(report, title);
     if (pdf.isEmpty()) {
         // A face that is not TrueType cannot be embedded by the direct writer: Qt's painter can.
         // It draws into memory, so the file is written by the same checked writes.
@@ -115,42 +115,42 @@ void TPagePainter::exportPdf(const TPreparedReport &report, const QString &path,
         writer.setResolution(1200);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Quorvan"));
-        if (report.pageCount() > 0)
-            writer.setPageLayout(layoutFor(report.pages.first()));
+        if (report.PageCount() > 0)
+            writer.setPageLayout(LayoutFor(report.pages.first()));
         QPainter painter;
         if (!painter.begin(&writer))
             throw EReportError(QStringLiteral("Не удалось записать файл PDF «%1».").arg(path));
         const double ppm = writer.resolution() / 25.4;
-        for (int i = 0; i < report.pageCount(); ++i) {
+        for (int i = 0; i < report.PageCount(); ++i) {
             if (i > 0) {
-                writer.setPageLayout(layoutFor(report.pages.at(i)));
+                writer.setPageLayout(LayoutFor(report.pages.at(i)));
                 writer.newPage();
             }
-            paint(painter, report, i, ppm);
+            Paint(painter, report, i, ppm);
         }
         painter.end();
     }
-    TOutputFile::write(path, pdf);
+    TOutputFile::Write(path, pdf);
 }
 
-void TPagePainter::print(const TPreparedReport &report, QPrinter &printer, int fromPage, int toPage)
+void TPagePainter::Print(const TPreparedReport &report, QPrinter &printer, int fromPage, int toPage)
 {
-    if (report.pageCount() == 0)
+    if (report.PageCount() == 0)
         return;
     const int first = fromPage > 0 ? fromPage - 1 : 0;
-    const int last = toPage > 0 ? std::min(toPage, report.pageCount()) - 1 : report.pageCount() - 1;
+    const int last = toPage > 0 ? std::min(toPage, report.PageCount()) - 1 : report.PageCount() - 1;
     printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(report.pages.at(first)));
+    printer.setPageLayout(LayoutFor(report.pages.at(first)));
     QPainter painter;
     if (!painter.begin(&printer))
         throw EReportError(QStringLiteral("Не удалось начать печать."));
     const double ppm = printer.resolution() / 25.4;
     for (int i = first; i <= last; ++i) {
         if (i > first) {
-            printer.setPageLayout(layoutFor(report.pages.at(i)));
+            printer.setPageLayout(LayoutFor(report.pages.at(i)));
             printer.newPage();
         }
-        paint(painter, report, i, ppm);
+        Paint(painter, report, i, ppm);
     }
     painter.end();
 }

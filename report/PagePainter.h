@@ -14,12 +14,12 @@ namespace report {
 class TPagePainter {
 public:
     // Paints page with its top-left corner at the painter's origin; pixelsPerMm is the target's scale.
-    static void paint(QPainter &painter, const TPreparedReport &report, int page, double pixelsPerMm);
-    static QImage renderPage(const TPreparedReport &report, int page, double dpi);
+    static void Paint(QPainter &painter, const TPreparedReport &report, int page, double pixelsPerMm);
+    static QImage RenderPage(const TPreparedReport &report, int page, double dpi);
     // Throws EReportError with a Russian message when the file cannot be written.
-    static void exportPdf(const TPreparedReport &report, const QString &path, const QString &title = QString());
+    static void ExportPdf(const TPreparedReport &report, const QString &path, const QString &title = QString());
     // Pages are 1-based and inclusive; 0 for both prints everything.
-    static void print(const TPreparedReport &report, QPrinter &printer, int fromPage = 0, int toPage = 0);
+    static void Print(const TPreparedReport &report, QPrinter &printer, int fromPage = 0, int toPage = 0);
 };
 
 } // namespace report

@@ -11,13 +11,13 @@ TPageView::TPageView(const TPreparedReport &report, QWidget *parent) : QWidget(p
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPageView::setPage(int page)
+void TPageView::SetPage(int page)
 {
     m_page = page;
     update();
 }
 
-void TPageView::setPixelsPerMm(double ppm)
+void TPageView::SetPixelsPerMm(double ppm)
 {
     m_ppm = ppm;
     resize(sizeHint());
@@ -26,7 +26,7 @@ void TPageView::setPixelsPerMm(double ppm)
 
 QSize TPageView::sizeHint() const
 {
-    const QSizeF mm = m_report.pageCount() > 0 ? m_report.pages.at(m_page).size : QSizeF(210, 297);
+    const QSizeF mm = m_report.PageCount() > 0 ? m_report.pages.at(m_page).size : QSizeF(210, 297);
     return QSize(qCeil(mm.width() * m_ppm) + 2 * Border, qCeil(mm.height() * m_ppm) + 2 * Border);
 }
 
@@ -34,14 +34,14 @@ void TPageView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Dark));
-    if (m_report.pageCount() == 0)
+    if (m_report.PageCount() == 0)
         return;
     const QSizeF mm = m_report.pages.at(m_page).size;
     const QRectF paper(Border, Border, mm.width() * m_ppm, mm.height() * m_ppm);
     p.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 60));
     p.fillRect(paper, Qt::white);
     p.translate(paper.topLeft());
-    TPagePainter::paint(p, m_report, m_page, m_ppm);
+    TPagePainter::Paint(p, m_report, m_page, m_ppm);
 }
 
 } // namespace report

@@ -12,10 +12,10 @@ class TPageView : public QWidget {
 public:
     explicit TPageView(const TPreparedReport &report, QWidget *parent = nullptr);
 
-    void setPage(int page);
-    int page() const { return m_page; }
-    void setPixelsPerMm(double ppm);
-    double pixelsPerMm() const { return m_ppm; }
+    void SetPage(int page);
+    int Page() const { return m_page; }
+    void SetPixelsPerMm(double ppm);
+    double PixelsPerMm() const { return m_ppm; }
     QSize sizeHint() const override;
 
     static constexpr int Border = 12;

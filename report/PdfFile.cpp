@@ -21,7 +21,7 @@ constexpr double PointsPerMm = 72.0 / 25.4;
 
 // Numbers with at most three decimals, no exponent, no trailing zeros: a thousandth of a
 // millimetre is far below what any printer resolves.
-void appendNumber(QByteArray &out, double v)
+void AppendNumber(QByteArray &out, double v)
 {
     qint64 m = std::llround(v * 1000.0);
     char buf[32];
@@ -51,14 +51,14 @@ void appendNumber(QByteArray &out, double v)
     out.append(p, end - p);
 }
 
-QByteArray number(double v)
+QByteArray Number(double v)
 {
     QByteArray b;
-    appendNumber(b, v);
+    AppendNumber(b, v);
     return b;
 }
 
-void appendHex4(QByteArray &out, quint32 v)
+void AppendHex4(QByteArray &out, quint32 v)
 {
     static const char digits[] = "0123456789ABCDEF";
     out += digits[(v >> 12) & 15];
@@ -67,58 +67,58 @@ void appendHex4(QByteArray &out, quint32 v)
     out += digits[v & 15];
 }
 
-QByteArray colorOperands(const QColor &c)
+QByteArray ColorOperands(const QColor &c)
 {
     const QColor rgb = c.isValid() ? c.toRgb() : QColor(Qt::black);
-    return number(rgb.redF()) + ' ' + number(rgb.greenF()) + ' ' + number(rgb.blueF());
+    return Number(rgb.redF()) + ' ' + Number(rgb.greenF()) + ' ' + Number(rgb.blueF());
 }
 
-QByteArray deflate(const QByteArray &data)
+QByteArray Deflate(const QByteArray &data)
 {
     // qCompress puts the length in front of a plain zlib stream, which is what FlateDecode reads.
     return qCompress(data, 6).mid(4);
 }
 
 // Text strings of the document information, in UTF-16 so any Russian title survives.
-QByteArray textString(const QString &s)
+QByteArray TextString(const QString &s)
 {
     QByteArray out = "<FEFF";
     for (QChar c : s)
-        appendHex4(out, c.unicode());
+        AppendHex4(out, c.unicode());
     out += '>';
     return out;
 }
 
-quint16 be16(const QByteArray &d, qsizetype at)
+quint16 Be16(const QByteArray &d, qsizetype at)
 {
     if (at < 0 || at + 2 > d.size())
         return 0;
     return static_cast<quint16>((static_cast<uchar>(d[at]) << 8) | static_cast<uchar>(d[at + 1]));
 }
 
-qint16 sbe16(const QByteArray &d, qsizetype at)
+qint16 Sbe16(const QByteArray &d, qsizetype at)
 {
-    return static_cast<qint16>(be16(d, at));
+    return static_cast<qint16>(Be16(d, at));
 }
 
-quint32 be32(const QByteArray &d, qsizetype at)
+quint32 Be32(const QByteArray &d, qsizetype at)
 {
-    return (quint32(be16(d, at)) << 16) | be16(d, at + 2);
+    return (quint32(Be16(d, at)) << 16) | Be16(d, at + 2);
 }
 
-void put16(QByteArray &d, qsizetype at, quint16 v)
+void Put16(QByteArray &d, qsizetype at, quint16 v)
 {
     d[at] = char(v >> 8);
     d[at + 1] = char(v & 0xff);
 }
 
-void put32(QByteArray &d, qsizetype at, quint32 v)
+void Put32(QByteArray &d, qsizetype at, quint32 v)
 {
-    put16(d, at, quint16(v >> 16));
-    put16(d, at + 2, quint16(v & 0xffff));
+    Put16(d, at, quint16(v >> 16));
+    Put16(d, at + 2, quint16(v & 0xffff));
 }
 
-quint32 tableChecksum(const QByteArray &t)
+quint32 TableChecksum(const QByteArray &t)
 {
     quint32 sum = 0;
     for (qsizetype i = 0; i < t.size(); i += 4) {
@@ -141,18 +141,18 @@ struct TFaceUse {
 
 // A TrueType program that keeps every glyph number but only the outlines the document draws, so
 // the font's own glyph numbers serve as character codes.
-QByteArray subsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
+QByteArray SubsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
 {
-    QByteArray head = face.table("head");
-    const QByteArray loca = face.table("loca");
-    const QByteArray glyf = face.table("glyf");
-    const QByteArray maxp = face.table("maxp");
+    QByteArray head = face.Table("head");
+    const QByteArray loca = face.Table("loca");
+    const QByteArray glyf = face.Table("glyf");
+    const QByteArray maxp = face.Table("maxp");
     if (head.size() < 54 || glyf.isEmpty() || loca.isEmpty() || maxp.size() < 6)
         return QByteArray();
-    const int count = be16(maxp, 4);
-    const bool longLoca = sbe16(head, 50) == 1;
+    const int count = Be16(maxp, 4);
+    const bool longLoca = Sbe16(head, 50) == 1;
     auto offsetOf = [&](int g) -> qsizetype {
-        return longLoca ? qsizetype(be32(loca, qsizetype(g) * 4)) : qsizetype(be16(loca, qsizetype(g) * 2)) * 2;
+        return longLoca ? qsizetype(Be32(loca, qsizetype(g) * 4)) : qsizetype(Be16(loca, qsizetype(g) * 2)) * 2;
     };
     glyphs.insert(0);
     // Composite glyphs are drawn from others: take those too.
@@ -163,12 +163,12 @@ QByteArray subsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
         if (g >= quint32(count))
             continue;
         const qsizetype start = offsetOf(int(g)), end = offsetOf(int(g) + 1);
-        if (end - start < 10 || sbe16(glyf, start) >= 0)
+        if (end - start < 10 || Sbe16(glyf, start) >= 0)
             continue;
         qsizetype at = start + 10;
         for (;;) {
-            const quint16 flags = be16(glyf, at);
-            const quint16 component = be16(glyf, at + 2);
+            const quint16 flags = Be16(glyf, at);
+            const quint16 component = Be16(glyf, at + 2);
             if (glyphs.insert(component).second)
                 todo.push_back(component);
             at += 4 + ((flags & 0x0001) ? 4 : 2);
@@ -185,7 +185,7 @@ QByteArray subsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
     QByteArray newGlyf, newLoca;
     newLoca.resize((count + 1) * 4);
     for (int g = 0; g < count; ++g) {
-        put32(newLoca, qsizetype(g) * 4, quint32(newGlyf.size()));
+        Put32(newLoca, qsizetype(g) * 4, quint32(newGlyf.size()));
         if (glyphs.count(quint32(g))) {
             const qsizetype start = offsetOf(g), end = offsetOf(g + 1);
             if (end > start && end <= glyf.size()) {
@@ -195,23 +195,23 @@ QByteArray subsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
             }
         }
     }
-    put32(newLoca, qsizetype(count) * 4, quint32(newGlyf.size()));
-    put16(head, 50, 1);
-    put32(head, 8, 0);
+    Put32(newLoca, qsizetype(count) * 4, quint32(newGlyf.size()));
+    Put16(head, 50, 1);
+    Put32(head, 8, 0);
 
     std::map<QByteArray, QByteArray> tables;
     tables["head"] = head;
     tables["loca"] = newLoca;
     tables["glyf"] = newGlyf;
     for (const char *tag : {"hhea", "maxp", "hmtx", "cvt ", "fpgm", "prep", "cmap", "OS/2"}) {
-        const QByteArray t = face.table(tag);
+        const QByteArray t = face.Table(tag);
         if (!t.isEmpty())
             tables[QByteArray(tag, 4)] = t;
     }
-    QByteArray post = face.table("post");
+    QByteArray post = face.Table("post");
     if (post.size() >= 32) {
         post.truncate(32);
-        put32(post, 0, 0x00030000); // no glyph names: the numbers are all a reader needs
+        Put32(post, 0, 0x00030000); // no glyph names: the numbers are all a reader needs
         tables["post"] = post;
     }
 
@@ -222,26 +222,26 @@ QByteArray subsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
         ++log2;
     }
     QByteArray font(12 + 16 * n, '\0');
-    put32(font, 0, 0x00010000);
-    put16(font, 4, quint16(n));
-    put16(font, 6, quint16(power * 16));
-    put16(font, 8, quint16(log2));
-    put16(font, 10, quint16(n * 16 - power * 16));
+    Put32(font, 0, 0x00010000);
+    Put16(font, 4, quint16(n));
+    Put16(font, 6, quint16(power * 16));
+    Put16(font, 8, quint16(log2));
+    Put16(font, 10, quint16(n * 16 - power * 16));
     int entry = 0;
     qsizetype headAt = 0;
     for (const auto &[tag, data] : tables) {
         const qsizetype at = 12 + 16 * entry++;
         font.replace(at, 4, tag);
-        put32(font, at + 4, tableChecksum(data));
-        put32(font, at + 8, quint32(font.size()));
-        put32(font, at + 12, quint32(data.size()));
+        Put32(font, at + 4, TableChecksum(data));
+        Put32(font, at + 8, quint32(font.size()));
+        Put32(font, at + 12, quint32(data.size()));
         if (tag == "head")
             headAt = font.size();
         font += data;
         while (font.size() % 4)
             font += '\0';
     }
-    put32(font, headAt + 8, 0xB1B0AFBAu - tableChecksum(font));
+    Put32(font, headAt + 8, 0xB1B0AFBAu - TableChecksum(font));
     return font;
 }
 
@@ -249,116 +249,116 @@ class TWriter {
 public:
     TWriter(const TPreparedReport &report, const QString &title) : m_report(report), m_title(title) {}
 
-    QByteArray run()
+    QByteArray Run()
     {
         m_out.reserve(1 << 20);
         m_out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-        const int catalog = reserve();
-        const int pagesRoot = reserve();
-        const int resources = reserve();
+        const int catalog = Reserve();
+        const int pagesRoot = Reserve();
+        const int resources = Reserve();
         // Pages are drawn in order (they share the fonts' glyph lists), then compressed on two
         // threads: compressing is most of the remaining work.
-        std::vector<QByteArray> contents(size_t(m_report.pageCount()));
-        for (int i = 0; i < m_report.pageCount(); ++i)
-            contents[size_t(i)] = pageContent(m_report.pages.at(i));
+        std::vector<QByteArray> contents(size_t(m_report.PageCount()));
+        for (int i = 0; i < m_report.PageCount(); ++i)
+            contents[size_t(i)] = PageContent(m_report.pages.at(i));
         {
             auto compressEvery = [&contents](size_t first) {
                 for (size_t i = first; i < contents.size(); i += 2)
-                    contents[i] = deflate(contents[i]);
+                    contents[i] = Deflate(contents[i]);
             };
             std::thread helper(compressEvery, 1);
             compressEvery(0);
             helper.join();
         }
         std::vector<int> pageObjects;
-        for (int i = 0; i < m_report.pageCount(); ++i) {
+        for (int i = 0; i < m_report.PageCount(); ++i) {
             const TPreparedPage &page = m_report.pages.at(i);
-            const int stream = reserve();
-            writeStream(stream, QByteArray(), contents[size_t(i)], false, true);
-            const int pageObj = reserve();
-            begin(pageObj);
-            m_out += "<< /Type /Page /Parent " + ref(pagesRoot) + " /MediaBox [0 0 "
-                     + number(page.size.width() * PointsPerMm) + ' ' + number(page.size.height() * PointsPerMm)
-                     + "] /Resources " + ref(resources) + " /Contents " + ref(stream) + " >>\n";
-            end();
+            const int stream = Reserve();
+            WriteStream(stream, QByteArray(), contents[size_t(i)], false, true);
+            const int pageObj = Reserve();
+            Begin(pageObj);
+            m_out += "<< /Type /Page /Parent " + Ref(pagesRoot) + " /MediaBox [0 0 "
+                     + Number(page.size.width() * PointsPerMm) + ' ' + Number(page.size.height() * PointsPerMm)
+                     + "] /Resources " + Ref(resources) + " /Contents " + Ref(stream) + " >>\n";
+            End();
             pageObjects.push_back(pageObj);
         }
-        if (!writeFonts())
+        if (!WriteFonts())
             return QByteArray();
-        writeImages();
+        WriteImages();
 
-        begin(resources);
+        Begin(resources);
         m_out += "<< /ProcSet [/PDF /Text /ImageC] /Font <<";
         for (const TFaceUse &use : m_faces)
-            m_out += " /" + use.resource + ' ' + ref(use.type0);
+            m_out += " /" + use.resource + ' ' + Ref(use.type0);
         m_out += " >> /XObject <<";
         for (const auto &[index, obj] : m_imageObjects)
-            m_out += " /Im" + QByteArray::number(index) + ' ' + ref(obj);
+            m_out += " /Im" + QByteArray::number(index) + ' ' + Ref(obj);
         m_out += " >> >>\n";
-        end();
+        End();
 
-        begin(pagesRoot);
-        m_out += "<< /Type /Pages /Count " + QByteArray::number(m_report.pageCount()) + " /Kids [";
+        Begin(pagesRoot);
+        m_out += "<< /Type /Pages /Count " + QByteArray::number(m_report.PageCount()) + " /Kids [";
         for (int p : pageObjects)
-            m_out += ' ' + ref(p);
+            m_out += ' ' + Ref(p);
         m_out += " ] >>\n";
-        end();
+        End();
 
-        begin(catalog);
-        m_out += "<< /Type /Catalog /Pages " + ref(pagesRoot) + " >>\n";
-        end();
+        Begin(catalog);
+        m_out += "<< /Type /Catalog /Pages " + Ref(pagesRoot) + " >>\n";
+        End();
 
-        const int info = reserve();
-        begin(info);
-        m_out += "<< /Title " + textString(m_title) + " /Creator (Quorvan) /Producer (Quorvan) >>\n";
-        end();
+        const int info = Reserve();
+        Begin(info);
+        m_out += "<< /Title " + TextString(m_title) + " /Creator (Quorvan) /Producer (Quorvan) >>\n";
+        End();
 
         const qsizetype xref = m_out.size();
         m_out += "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size()) + 1) + "\n0000000000 65535 f \n";
         for (qsizetype off : m_offsets)
             m_out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-        m_out += "trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size()) + 1) + " /Root " + ref(catalog)
-                 + " /Info " + ref(info) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        m_out += "trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size()) + 1) + " /Root " + Ref(catalog)
+                 + " /Info " + Ref(info) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         return m_out;
     }
 
 private:
-    int reserve()
+    int Reserve()
     {
         m_offsets.push_back(0);
         return static_cast<int>(m_offsets.size());
     }
-    static QByteArray ref(int obj) { return QByteArray::number(obj) + " 0 R"; }
-    void begin(int obj)
+    static QByteArray Ref(int obj) { return QByteArray::number(obj) + " 0 R"; }
+    void Begin(int obj)
     {
         m_offsets[size_t(obj - 1)] = m_out.size();
         m_out += QByteArray::number(obj) + " 0 obj\n";
     }
-    void end() { m_out += "endobj\n"; }
-    void writeStream(int obj, const QByteArray &dict, const QByteArray &data, bool compress, bool compressed = false)
+    void End() { m_out += "endobj\n"; }
+    void WriteStream(int obj, const QByteArray &dict, const QByteArray &data, bool compress, bool compressed = false)
     {
-        const QByteArray body = compress ? deflate(data) : data;
-        begin(obj);
+        const QByteArray body = compress ? Deflate(data) : data;
+        Begin(obj);
         m_out += "<< /Length " + QByteArray::number(body.size())
                  + (compress || compressed ? " /Filter /FlateDecode" : "") + dict + " >>\nstream\n";
         m_out += body;
         m_out += "\nendstream\n";
-        end();
+        End();
     }
 
-    TFaceUse &faceFor(int fontIndex)
+    TFaceUse &FaceFor(int fontIndex)
     {
         auto it = m_faceOfFont.find(fontIndex);
         if (it != m_faceOfFont.end())
             return m_faces[size_t(it.value())];
-        TFontFace *face = &TFontFace::of(m_report.fonts.value(fontIndex));
+        TFontFace *face = &TFontFace::Of(m_report.fonts.value(fontIndex));
         size_t at = 0;
         while (at < m_faces.size() && m_faces[at].face != face)
             ++at;
         if (at == m_faces.size()) {
             TFaceUse use;
             use.face = face;
-            use.type0 = reserve();
+            use.type0 = Reserve();
             use.resource = "F" + QByteArray::number(qsizetype(at));
             m_faces.push_back(use);
         }
@@ -367,19 +367,19 @@ private:
     }
 
     // Size of a layout font in millimetres, which is what the page's units are.
-    double fontSize(int fontIndex) const
+    double FontSize(int fontIndex) const
     {
         const QFont f = m_report.fonts.value(fontIndex);
         const double px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * TTextMeasurer::ReferenceDpi / 72.0;
         return px / TTextMeasurer::PixelsPerMm;
     }
 
-    QByteArray pageContent(const TPreparedPage &page)
+    QByteArray PageContent(const TPreparedPage &page)
     {
         QByteArray c;
         c.reserve(qsizetype(page.items.size()) * 48);
         // Millimetres with y going down, as the prepared page is measured.
-        c += number(PointsPerMm) + " 0 0 " + number(-PointsPerMm) + " 0 " + number(page.size.height() * PointsPerMm)
+        c += Number(PointsPerMm) + " 0 0 " + Number(-PointsPerMm) + " 0 " + Number(page.size.height() * PointsPerMm)
              + " cm 0 J 0 j\n";
         int font = -1;
         bool underline = false;
@@ -390,26 +390,26 @@ private:
         auto useFill = [&](const QColor &color) {
             const QRgb v = color.isValid() ? color.rgb() : black;
             if (v != fill) {
-                c += colorOperands(color) + " rg\n";
+                c += ColorOperands(color) + " rg\n";
                 fill = v;
             }
         };
         auto useStroke = [&](const QColor &color, double w, Qt::PenStyle s) {
             const QRgb v = color.isValid() ? color.rgb() : black;
             if (v != stroke) {
-                c += colorOperands(color) + " RG\n";
+                c += ColorOperands(color) + " RG\n";
                 stroke = v;
             }
             if (w != width) {
-                appendNumber(c, w);
+                AppendNumber(c, w);
                 c += " w\n";
                 width = w;
             }
             if (s != style) {
                 if (s == Qt::DashLine)
-                    c += '[' + number(4 * w) + ' ' + number(2 * w) + "] 0 d\n";
+                    c += '[' + Number(4 * w) + ' ' + Number(2 * w) + "] 0 d\n";
                 else if (s == Qt::DotLine)
-                    c += '[' + number(w) + ' ' + number(2 * w) + "] 0 d\n";
+                    c += '[' + Number(w) + ' ' + Number(2 * w) + "] 0 d\n";
                 else
                     c += "[] 0 d\n";
                 style = s;
@@ -420,21 +420,21 @@ private:
             case TDrawItem::Type::Text: {
                 if (it.text.isEmpty())
                     break;
-                TFaceUse &use = faceFor(it.font);
+                TFaceUse &use = FaceFor(it.font);
                 useFill(it.color);
                 c += "BT\n";
                 if (it.font != font) {
-                    c += '/' + use.resource + ' ' + number(fontSize(it.font)) + " Tf\n";
+                    c += '/' + use.resource + ' ' + Number(FontSize(it.font)) + " Tf\n";
                     underline = m_report.fonts.value(it.font).underline();
                     font = it.font;
                 }
                 c += "1 0 0 -1 ";
-                appendNumber(c, it.baseline.x());
+                AppendNumber(c, it.baseline.x());
                 c += ' ';
-                appendNumber(c, it.baseline.y());
+                AppendNumber(c, it.baseline.y());
                 c += " Tm [<";
                 const QString &s = it.text;
-                const double perMille = 1000.0 / use.face->unitsPerEm();
+                const double perMille = 1000.0 / use.face->UnitsPerEm();
                 char32_t previous = 0;
                 for (qsizetype i = 0; i < s.size(); ++i) {
                     char32_t ch = s.at(i).unicode();
@@ -445,14 +445,14 @@ private:
                     }
                     // The same kerning the layout measured with, as TJ moves (in thousandths of
                     // the size, the other way round).
-                    if (const int kern = previous ? use.face->kerning(previous, ch) : 0) {
+                    if (const int kern = previous ? use.face->Kerning(previous, ch) : 0) {
                         c += "> ";
-                        appendNumber(c, -kern * perMille);
+                        AppendNumber(c, -kern * perMille);
                         c += " <";
                     }
                     previous = ch;
-                    const quint32 g = use.face->glyph(ch);
-                    appendHex4(c, g);
+                    const quint32 g = use.face->Glyph(ch);
+                    AppendHex4(c, g);
                     // Each glyph's characters once: the map is read only for the first of them.
                     if (g != 0) {
                         if (g >= use.seen.size())
@@ -466,36 +466,36 @@ private:
                 }
                 c += ">] TJ\nET\n";
                 if (underline) {
-                    const QFontMetricsF fm(m_report.fonts.value(it.font), TTextMeasurer::referenceDevice());
+                    const QFontMetricsF fm(m_report.fonts.value(it.font), TTextMeasurer::ReferenceDevice());
                     const double k = TTextMeasurer::PixelsPerMm;
                     const double thickness = std::max(fm.lineWidth() / k, 0.05);
-                    c += number(it.baseline.x()) + ' ' + number(it.baseline.y() + fm.underlinePos() / k - thickness / 2)
-                         + ' ' + number(it.bounds.width()) + ' ' + number(thickness) + " re f\n";
+                    c += Number(it.baseline.x()) + ' ' + Number(it.baseline.y() + fm.underlinePos() / k - thickness / 2)
+                         + ' ' + Number(it.bounds.width()) + ' ' + Number(thickness) + " re f\n";
                 }
                 break;
             }
             case TDrawItem::Type::Line: {
                 useStroke(it.color, it.penWidth, it.penStyle);
-                const QLineF line = lineOf(it);
-                appendNumber(c, line.x1());
+                const QLineF line = LineOf(it);
+                AppendNumber(c, line.x1());
                 c += ' ';
-                appendNumber(c, line.y1());
+                AppendNumber(c, line.y1());
                 c += " m ";
-                appendNumber(c, line.x2());
+                AppendNumber(c, line.x2());
                 c += ' ';
-                appendNumber(c, line.y2());
+                AppendNumber(c, line.y2());
                 c += " l S\n";
                 break;
             }
             case TDrawItem::Type::Rect: {
                 auto box = [&] {
-                    appendNumber(c, it.bounds.x());
+                    AppendNumber(c, it.bounds.x());
                     c += ' ';
-                    appendNumber(c, it.bounds.y());
+                    AppendNumber(c, it.bounds.y());
                     c += ' ';
-                    appendNumber(c, it.bounds.width());
+                    AppendNumber(c, it.bounds.width());
                     c += ' ';
-                    appendNumber(c, it.bounds.height());
+                    AppendNumber(c, it.bounds.height());
                     c += " re ";
                 };
                 if (it.fill.isValid()) {
@@ -514,9 +514,9 @@ private:
                 if (it.image < 0 || it.image >= m_report.images.size() || m_report.images.at(it.image).isNull())
                     break;
                 if (!m_imageObjects.count(it.image))
-                    m_imageObjects[it.image] = reserve();
-                c += "q " + number(it.bounds.width()) + " 0 0 " + number(-it.bounds.height()) + ' '
-                     + number(it.bounds.x()) + ' ' + number(it.bounds.bottom()) + " cm /Im"
+                    m_imageObjects[it.image] = Reserve();
+                c += "q " + Number(it.bounds.width()) + " 0 0 " + Number(-it.bounds.height()) + ' '
+                     + Number(it.bounds.x()) + ' ' + Number(it.bounds.bottom()) + " cm /Im"
                      + QByteArray::number(it.image) + " Do Q\n";
                 break;
             }
@@ -525,41 +525,41 @@ private:
         return c;
     }
 
-    bool writeFonts()
+    bool WriteFonts()
     {
         int tag = 0;
         for (TFaceUse &use : m_faces) {
             std::set<quint32> glyphs;
             for (const auto &entry : use.text)
                 glyphs.insert(entry.first);
-            const QByteArray program = subsetTrueType(*use.face, glyphs);
+            const QByteArray program = SubsetTrueType(*use.face, glyphs);
             if (program.isEmpty())
                 return false;
             const TFontFace &face = *use.face;
-            const double unit = 1000.0 / face.unitsPerEm();
-            const QByteArray head = face.table("head"), hhea = face.table("hhea"), post = face.table("post"),
-                             os2 = face.table("OS/2");
+            const double unit = 1000.0 / face.UnitsPerEm();
+            const QByteArray head = face.Table("head"), hhea = face.Table("hhea"), post = face.Table("post"),
+                             os2 = face.Table("OS/2");
             // Subset fonts carry a six-letter tag of their own before the name.
             QByteArray prefix(6, 'A');
             for (int i = 5, t = tag++; i >= 0; --i, t /= 26)
                 prefix[i] = char('A' + t % 26);
-            const QByteArray name = prefix + '+' + face.postScriptName().toLatin1();
-            const int ascent = qRound(sbe16(hhea, 4) * unit), descent = qRound(sbe16(hhea, 6) * unit);
-            const int capHeight = be16(os2, 0) >= 2 && os2.size() >= 90 ? qRound(sbe16(os2, 88) * unit) : ascent;
-            const double italic = sbe16(post, 4) + be16(post, 6) / 65536.0;
+            const QByteArray name = prefix + '+' + face.PostScriptName().toLatin1();
+            const int ascent = qRound(Sbe16(hhea, 4) * unit), descent = qRound(Sbe16(hhea, 6) * unit);
+            const int capHeight = Be16(os2, 0) >= 2 && os2.size() >= 90 ? qRound(Sbe16(os2, 88) * unit) : ascent;
+            const double italic = Sbe16(post, 4) + Be16(post, 6) / 65536.0;
 
-            const int file = reserve();
-            writeStream(file, " /Length1 " + QByteArray::number(program.size()), program, true);
-            const int descriptor = reserve();
-            begin(descriptor);
+            const int file = Reserve();
+            WriteStream(file, " /Length1 " + QByteArray::number(program.size()), program, true);
+            const int descriptor = Reserve();
+            Begin(descriptor);
             m_out += "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + QByteArray(italic != 0 ? "68" : "4")
-                     + " /FontBBox [" + QByteArray::number(qRound(sbe16(head, 36) * unit)) + ' '
-                     + QByteArray::number(qRound(sbe16(head, 38) * unit)) + ' '
-                     + QByteArray::number(qRound(sbe16(head, 40) * unit)) + ' '
-                     + QByteArray::number(qRound(sbe16(head, 42) * unit)) + "] /ItalicAngle " + number(italic)
+                     + " /FontBBox [" + QByteArray::number(qRound(Sbe16(head, 36) * unit)) + ' '
+                     + QByteArray::number(qRound(Sbe16(head, 38) * unit)) + ' '
+                     + QByteArray::number(qRound(Sbe16(head, 40) * unit)) + ' '
+                     + QByteArray::number(qRound(Sbe16(head, 42) * unit)) + "] /ItalicAngle " + Number(italic)
                      + " /Ascent " + QByteArray::number(ascent) + " /Descent " + QByteArray::number(descent)
-                     + " /CapHeight " + QByteArray::number(capHeight) + " /StemV 80 /FontFile2 " + ref(file) + " >>\n";
-            end();
+                     + " /CapHeight " + QByteArray::number(capHeight) + " /StemV 80 /FontFile2 " + Ref(file) + " >>\n";
+            End();
 
             QByteArray widths = "[";
             quint32 previous = 0;
@@ -572,17 +572,17 @@ private:
                 } else {
                     widths += ' ';
                 }
-                widths += QByteArray::number(qRound(face.advance(g) * unit));
+                widths += QByteArray::number(qRound(face.Advance(g) * unit));
                 previous = g;
             }
             widths += open ? "]]" : "]";
-            const int cid = reserve();
-            begin(cid);
+            const int cid = Reserve();
+            Begin(cid);
             m_out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
                      + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
-                     + ref(descriptor) + " /CIDToGIDMap /Identity /DW "
-                     + QByteArray::number(qRound(face.advance(0) * unit)) + " /W " + widths + " >>\n";
-            end();
+                     + Ref(descriptor) + " /CIDToGIDMap /Identity /DW "
+                     + QByteArray::number(qRound(face.Advance(0) * unit)) + " /W " + widths + " >>\n";
+            End();
 
             QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                               "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -594,27 +594,27 @@ private:
                 cmap += QByteArray::number(qsizetype(chunk)) + " beginbfchar\n";
                 for (size_t j = i; j < i + chunk; ++j) {
                     cmap += '<';
-                    appendHex4(cmap, entries[j].first);
+                    AppendHex4(cmap, entries[j].first);
                     cmap += "> <";
                     for (QChar ch : entries[j].second)
-                        appendHex4(cmap, ch.unicode());
+                        AppendHex4(cmap, ch.unicode());
                     cmap += ">\n";
                 }
                 cmap += "endbfchar\n";
             }
             cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-            const int toUnicode = reserve();
-            writeStream(toUnicode, QByteArray(), cmap, true);
+            const int toUnicode = Reserve();
+            WriteStream(toUnicode, QByteArray(), cmap, true);
 
-            begin(use.type0);
+            Begin(use.type0);
             m_out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts ["
-                     + ref(cid) + "] /ToUnicode " + ref(toUnicode) + " >>\n";
-            end();
+                     + Ref(cid) + "] /ToUnicode " + Ref(toUnicode) + " >>\n";
+            End();
         }
         return true;
     }
 
-    void writeImages()
+    void WriteImages()
     {
         for (const auto &[index, obj] : m_imageObjects) {
             const QImage source = m_report.images.at(index);
@@ -631,14 +631,14 @@ private:
                 mask.reserve(qsizetype(alpha.width()) * alpha.height());
                 for (int y = 0; y < alpha.height(); ++y)
                     mask.append(reinterpret_cast<const char *>(alpha.constScanLine(y)), alpha.width());
-                const int smask = reserve();
-                writeStream(smask,
+                const int smask = Reserve();
+                WriteStream(smask,
                             " /Type /XObject /Subtype /Image /Width " + QByteArray::number(alpha.width()) + " /Height "
                                 + QByteArray::number(alpha.height()) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
                             mask, true);
-                dict += " /SMask " + ref(smask);
+                dict += " /SMask " + Ref(smask);
             }
-            writeStream(obj, dict, pixels, true);
+            WriteStream(obj, dict, pixels, true);
         }
     }
 
@@ -653,9 +653,9 @@ private:
 
 } // namespace
 
-QByteArray TPdfFile::build(const TPreparedReport &report, const QString &title)
+QByteArray TPdfFile::Build(const TPreparedReport &report, const QString &title)
 {
-    return TWriter(report, title).run();
+    return TWriter(report, title).Run();
 }
 
 } // namespace report

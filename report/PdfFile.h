@@ -14,7 +14,7 @@ namespace report {
 class TPdfFile {
 public:
     // Empty when a face cannot be embedded this way (an outline format other than TrueType).
-    static QByteArray build(const TPreparedReport &report, const QString &title);
+    static QByteArray Build(const TPreparedReport &report, const QString &title);
 };
 
 } // namespace report

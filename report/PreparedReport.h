@@ -34,13 +34,13 @@ struct TDrawItem {
 };
 
 // A line item's end points, and setting them (bounds and direction).
-QLineF lineOf(const TDrawItem &item);
-void setLine(TDrawItem &item, const QLineF &line);
+QLineF LineOf(const TDrawItem &item);
+void SetLine(TDrawItem &item, const QLineF &line);
 
 // Moves an item down by dy millimetres.
-void translateItem(TDrawItem &item, double dy);
+void TranslateItem(TDrawItem &item, double dy);
 // Cuts a rectangle or a line at y: the part above is returned, the part below stays in item.
-TDrawItem cutItemAt(TDrawItem &item, double y);
+TDrawItem CutItemAt(TDrawItem &item, double y);
 
 struct TPreparedPage {
     QSizeF size; // millimetres
@@ -61,7 +61,7 @@ public:
     QStringList warnings;
     int passes = 0;
 
-    int pageCount() const { return static_cast<int>(pages.size()); }
+    int PageCount() const { return static_cast<int>(pages.size()); }
 };
 
 } // namespace report

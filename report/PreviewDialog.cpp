@@ -79,13 +79,13 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport &report, const QString &tit
     m_warnings->setVisible(!report.warnings.isEmpty());
     layout->addWidget(m_warnings);
 
-    connect(FirstPageAction, &QAction::triggered, this, [this] { setCurrentPage(0); });
-    connect(PriorPageAction, &QAction::triggered, this, [this] { setCurrentPage(currentPage() - 1); });
-    connect(NextPageAction, &QAction::triggered, this, [this] { setCurrentPage(currentPage() + 1); });
-    connect(LastPageAction, &QAction::triggered, this, [this] { setCurrentPage(m_report.pageCount() - 1); });
-    connect(FitWidthAction, &QAction::triggered, this, [this] { setZoom(Zoom::FitWidth); });
-    connect(FitPageAction, &QAction::triggered, this, [this] { setZoom(Zoom::FitPage); });
-    connect(ActualSizeAction, &QAction::triggered, this, [this] { setZoom(Zoom::Actual); });
+    connect(FirstPageAction, &QAction::triggered, this, [this] { SetCurrentPage(0); });
+    connect(PriorPageAction, &QAction::triggered, this, [this] { SetCurrentPage(CurrentPage() - 1); });
+    connect(NextPageAction, &QAction::triggered, this, [this] { SetCurrentPage(CurrentPage() + 1); });
+    connect(LastPageAction, &QAction::triggered, this, [this] { SetCurrentPage(m_report.PageCount() - 1); });
+    connect(FitWidthAction, &QAction::triggered, this, [this] { SetZoom(Zoom::FitWidth); });
+    connect(FitPageAction, &QAction::triggered, this, [this] { SetZoom(Zoom::FitPage); });
+    connect(ActualSizeAction, &QAction::triggered, this, [this] { SetZoom(Zoom::Actual); });
     connect(PrintAction, &QAction::triggered, this, &TPreviewDialog::PrintActionExecute);
     connect(SavePdfAction, &QAction::triggered, this, &TPreviewDialog::SavePdfActionExecute);
     connect(CloseAction, &QAction::triggered, this, &QDialog::accept);
@@ -93,14 +93,14 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport &report, const QString &tit
     // The page is fitted to the room it finally gets: the scroll area learns its size only once the
     // window is laid out, after the window's own first resize.
     m_scroll->viewport()->installEventFilter(this);
-    applyZoom();
-    updateActions();
+    ApplyZoom();
+    UpdateActions();
 }
 
 bool TPreviewDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom != Zoom::Actual)
-        applyZoom();
+        ApplyZoom();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -116,50 +116,50 @@ void TPreviewDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-int TPreviewDialog::currentPage() const
+int TPreviewDialog::CurrentPage() const
 {
-    return m_view->page();
+    return m_view->Page();
 }
 
-void TPreviewDialog::setCurrentPage(int page)
+void TPreviewDialog::SetCurrentPage(int page)
 {
-    if (m_report.pageCount() == 0)
+    if (m_report.PageCount() == 0)
         return;
-    page = std::clamp(page, 0, m_report.pageCount() - 1);
-    m_view->setPage(page);
-    applyZoom(); // pages of one report may differ in size
+    page = std::clamp(page, 0, m_report.PageCount() - 1);
+    m_view->SetPage(page);
+    ApplyZoom(); // pages of one report may differ in size
     m_scroll->verticalScrollBar()->setValue(0);
-    updateActions();
+    UpdateActions();
 }
 
-void TPreviewDialog::setZoom(Zoom zoom)
+void TPreviewDialog::SetZoom(Zoom zoom)
 {
     m_zoom = zoom;
     (zoom == Zoom::FitWidth  ? FitWidthAction
      : zoom == Zoom::FitPage ? FitPageAction
                              : ActualSizeAction)
         ->setChecked(true);
-    applyZoom();
+    ApplyZoom();
 }
 
-double TPreviewDialog::pixelsPerMm() const
+double TPreviewDialog::PixelsPerMm() const
 {
-    return m_view->pixelsPerMm();
+    return m_view->PixelsPerMm();
 }
 
-QString TPreviewDialog::pageCaption() const
+QString TPreviewDialog::PageCaption() const
 {
     return m_pageLabel->text();
 }
 
-QString TPreviewDialog::warningsText() const
+QString TPreviewDialog::WarningsText() const
 {
     return m_warnings->text();
 }
 
-void TPreviewDialog::applyZoom()
+void TPreviewDialog::ApplyZoom()
 {
-    const QSizeF mm = m_report.pageCount() > 0 ? m_report.pages.at(currentPage()).size : QSizeF(210, 297);
+    const QSizeF mm = m_report.PageCount() > 0 ? m_report.pages.at(CurrentPage()).size : QSizeF(210, 297);
     const QSize area = m_scroll->viewport()->size() - QSize(2 * TPageView::Border, 2 * TPageView::Border);
     const double actual = logicalDpiX() / 25.4;
     double ppm = actual;
@@ -171,13 +171,13 @@ void TPreviewDialog::applyZoom()
               / mm.width();
     else if (m_zoom == Zoom::FitPage)
         ppm = std::min(area.width() / mm.width(), area.height() / mm.height());
-    m_view->setPixelsPerMm(std::max(0.5, ppm));
+    m_view->SetPixelsPerMm(std::max(0.5, ppm));
 }
 
-void TPreviewDialog::updateActions()
+void TPreviewDialog::UpdateActions()
 {
-    const int count = m_report.pageCount();
-    const int page = currentPage();
+    const int count = m_report.PageCount();
+    const int page = CurrentPage();
     m_pageLabel->setText(count == 0 ? QStringLiteral("Нет страниц")
                                     : QStringLiteral("Страница %1 из %2").arg(page + 1).arg(count));
     FirstPageAction->setEnabled(page > 0);
@@ -191,12 +191,12 @@ void TPreviewDialog::updateActions()
 void TPreviewDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    applyZoom();
+    ApplyZoom();
 }
 
-void TPreviewDialog::savePdf(const QString &path)
+void TPreviewDialog::SavePdf(const QString &path)
 {
-    TPagePainter::exportPdf(m_report, path, m_title);
+    TPagePainter::ExportPdf(m_report, path, m_title);
 }
 
 void TPreviewDialog::PrintActionExecute()
@@ -204,18 +204,18 @@ void TPreviewDialog::PrintActionExecute()
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Печать"));
-    dialog.setMinMax(1, m_report.pageCount());
+    dialog.setMinMax(1, m_report.PageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const bool range = printer.printRange() == QPrinter::PageRange;
     try {
-        TPagePainter::print(m_report, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+        TPagePainter::Print(m_report, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
     } catch (const EReportError &e) {
-        QMessageBox::critical(this, QStringLiteral("Печать"), e.message());
+        QMessageBox::critical(this, QStringLiteral("Печать"), e.Message());
     }
 }
 
-QAction *TPreviewDialog::addSaveAction(const QString &text, const std::function<void()> &handler)
+QAction *TPreviewDialog::AddSaveAction(const QString &text, const std::function<void()> &handler)
 {
     auto *a = new QAction(text, this);
     a->setObjectName(QStringLiteral("SaveTableAction"));
@@ -235,9 +235,9 @@ void TPreviewDialog::SavePdfActionExecute()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     try {
-        savePdf(path);
+        SavePdf(path);
     } catch (const EReportError &e) {
-        QMessageBox::critical(this, QStringLiteral("Сохранение в PDF"), e.message());
+        QMessageBox::critical(this, QStringLiteral("Сохранение в PDF"), e.Message());
     }
 }
 

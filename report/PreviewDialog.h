@@ -22,21 +22,21 @@ public:
 
     TPreviewDialog(const TPreparedReport &report, const QString &title, QWidget *parent = nullptr);
 
-    int currentPage() const; // 0-based
-    void setCurrentPage(int page);
-    Zoom zoom() const { return m_zoom; }
-    void setZoom(Zoom zoom);
-    double pixelsPerMm() const;
-    QString pageCaption() const;
+    int CurrentPage() const; // 0-based
+    void SetCurrentPage(int page);
+    Zoom ZoomMode() const { return m_zoom; }
+    void SetZoom(Zoom zoom);
+    double PixelsPerMm() const;
+    QString PageCaption() const;
     // What the report could not print as its template says (a picture left out, a font stood in
     // for), shown under the pages; empty when all went as written.
-    QString warningsText() const;
+    QString WarningsText() const;
 
     // Throws EReportError when the file cannot be written.
-    void savePdf(const QString &path);
+    void SavePdf(const QString &path);
     // Another way of saving the report the host program offers (its data for a spreadsheet): a
     // button beside the PDF one.
-    QAction *addSaveAction(const QString &text, const std::function<void()> &handler);
+    QAction *AddSaveAction(const QString &text, const std::function<void()> &handler);
 
     QAction *FirstPageAction = nullptr;
     QAction *PriorPageAction = nullptr;
@@ -57,8 +57,8 @@ protected:
 private:
     void PrintActionExecute();
     void SavePdfActionExecute();
-    void applyZoom();
-    void updateActions();
+    void ApplyZoom();
+    void UpdateActions();
 
     const TPreparedReport &m_report;
     QString m_title;

@@ -2,7 +2,7 @@
 
 namespace report {
 
-qint64 TPrintedColumn::rounded(qint64 value, int decimals)
+qint64 TPrintedColumn::Rounded(qint64 value, int decimals)
 {
     if (decimals >= 4) {
         return value;
@@ -15,7 +15,7 @@ qint64 TPrintedColumn::rounded(qint64 value, int decimals)
     return (value >= 0 ? (value + half) / step : -((-value + half) / step)) * step;
 }
 
-std::vector<std::optional<qint64>> TPrintedColumn::addends(const std::vector<std::optional<qint64>> &values,
+std::vector<std::optional<qint64>> TPrintedColumn::Addends(const std::vector<std::optional<qint64>> &values,
                                                            int decimals)
 {
     std::vector<std::optional<qint64>> printed(values.size());
@@ -27,12 +27,12 @@ std::vector<std::optional<qint64>> TPrintedColumn::addends(const std::vector<std
             continue;
         }
         exactTotal += *values[i];
-        printed[i] = rounded(*values[i], decimals);
+        printed[i] = Rounded(*values[i], decimals);
         printedSoFar += *printed[i];
         last = i;
     }
     if (last) {
-        *printed[*last] += rounded(exactTotal, decimals) - printedSoFar;
+        *printed[*last] += Rounded(exactTotal, decimals) - printedSoFar;
     }
     return printed;
 }

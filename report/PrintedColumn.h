@@ -13,10 +13,10 @@ namespace report {
 // ten-thousandths of a ruble; a row without value stays without one and is not counted.
 class TPrintedColumn {
 public:
-    static std::vector<std::optional<qint64>> addends(const std::vector<std::optional<qint64>> &values,
+    static std::vector<std::optional<qint64>> Addends(const std::vector<std::optional<qint64>> &values,
                                                       int decimals = 2);
     // Half away from zero, on the exact value.
-    static qint64 rounded(qint64 tenThousandths, int decimals = 2);
+    static qint64 Rounded(qint64 tenThousandths, int decimals = 2);
 };
 
 } // namespace report

@@ -8,39 +8,39 @@
 
 namespace report {
 
-void TReport::load(const QString &path)
+void TReport::Load(const QString &path)
 {
-    m_template = TTemplateReader::load(path);
+    m_template = TTemplateReader::Load(path);
     m_isPrepared = false;
 }
 
-const TPreparedReport &TReport::prepare()
+const TPreparedReport &TReport::Prepare()
 {
     TLayoutEngine engine(m_template, m_data, m_callback, m_now.isValid() ? m_now : QDateTime::currentDateTime());
-    m_prepared = engine.run();
+    m_prepared = engine.Run();
     m_isPrepared = true;
     return m_prepared;
 }
 
-void TReport::showPreview(QWidget *parent)
+void TReport::ShowPreview(QWidget *parent)
 {
-    prepare();
-    TPreviewDialog dialog(m_prepared, m_template.title(), parent);
+    Prepare();
+    TPreviewDialog dialog(m_prepared, m_template.Title(), parent);
     dialog.exec();
 }
 
-void TReport::exportPdf(const QString &path)
+void TReport::ExportPdf(const QString &path)
 {
     if (!m_isPrepared)
-        prepare();
-    TPagePainter::exportPdf(m_prepared, path, m_template.title());
+        Prepare();
+    TPagePainter::ExportPdf(m_prepared, path, m_template.Title());
 }
 
-QImage TReport::renderPage(int page, double dpi)
+QImage TReport::RenderPage(int page, double dpi)
 {
     if (!m_isPrepared)
-        prepare();
-    return TPagePainter::renderPage(m_prepared, page, dpi);
+        Prepare();
+    return TPagePainter::RenderPage(m_prepared, page, dpi);
 }
 
 } // namespace report

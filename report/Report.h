@@ -18,24 +18,24 @@ namespace report {
 class TReport {
 public:
     // Throws EReportError naming the file when it is not a template of this format.
-    void load(const QString &path);
-    void setTemplate(const TReportTemplate &tpl) { m_template = tpl; }
-    TReportTemplate &templ() { return m_template; }
-    const TReportTemplate &templ() const { return m_template; }
+    void Load(const QString &path);
+    void SetTemplate(const TReportTemplate &tpl) { m_template = tpl; }
+    TReportTemplate &Templ() { return m_template; }
+    const TReportTemplate &Templ() const { return m_template; }
 
     // Borrowed: the caller keeps it alive until the report has been shown.
-    void setDataSource(IDataSource *data) { m_data = data; }
-    void setValueCallback(ValueCallback callback) { m_callback = std::move(callback); }
+    void SetDataSource(IDataSource *data) { m_data = data; }
+    void SetValueCallback(ValueCallback callback) { m_callback = std::move(callback); }
     // The moment Date and Time print; the current time unless set.
-    void setNow(const QDateTime &now) { m_now = now; }
+    void SetNow(const QDateTime &now) { m_now = now; }
 
-    const TPreparedReport &prepare();
-    const TPreparedReport &prepared() const { return m_prepared; }
+    const TPreparedReport &Prepare();
+    const TPreparedReport &Prepared() const { return m_prepared; }
 
     // Prepares and shows the modal preview; returns when the user closes it.
-    void showPreview(QWidget *parent = nullptr);
-    void exportPdf(const QString &path);
-    QImage renderPage(int page, double dpi);
+    void ShowPreview(QWidget *parent = nullptr);
+    void ExportPdf(const QString &path);
+    QImage RenderPage(int page, double dpi);
 
 private:
     TReportTemplate m_template;

@@ -12,7 +12,7 @@ namespace {
 
 using T = TPropertyInfo::Type;
 
-TPropertyInfo prop(const char *name, T type, const QVariant &def, const char *caption, QStringList choices = {})
+TPropertyInfo Prop(const char *name, T type, const QVariant &def, const char *caption, QStringList choices = {})
 {
     TPropertyInfo p;
     p.name = QString::fromLatin1(name);
@@ -23,119 +23,119 @@ TPropertyInfo prop(const char *name, T type, const QVariant &def, const char *ca
     return p;
 }
 
-QStringList words(const char *list)
+QStringList Words(const char *list)
 {
     return QString::fromLatin1(list).split(QLatin1Char(' '));
 }
 
-QList<TPropertyInfo> geometry()
+QList<TPropertyInfo> Geometry()
 {
-    return {prop("name", T::Text, QString(), "Имя"), prop("x", T::Real, 0.0, "Слева, мм"),
-            prop("y", T::Real, 0.0, "Сверху, мм"), prop("width", T::Real, 20.0, "Ширина, мм"),
-            prop("height", T::Real, 5.0, "Высота, мм")};
+    return {Prop("name", T::Text, QString(), "Имя"), Prop("x", T::Real, 0.0, "Слева, мм"),
+            Prop("y", T::Real, 0.0, "Сверху, мм"), Prop("width", T::Real, 20.0, "Ширина, мм"),
+            Prop("height", T::Real, 5.0, "Высота, мм")};
 }
 
-QList<TPropertyInfo> makeText()
+QList<TPropertyInfo> MakeText()
 {
-    QList<TPropertyInfo> l = geometry();
-    l << prop("font", T::Text, QStringLiteral("Liberation Sans"), "Шрифт") << prop("size", T::Real, 10.0, "Размер, пт")
-      << prop("bold", T::Bool, false, "Жирный") << prop("italic", T::Bool, false, "Курсив")
-      << prop("underline", T::Bool, false, "Подчёркнутый")
-      << prop("color", T::Color, QStringLiteral("#000000"), "Цвет текста")
-      << prop("fill", T::Color, QString(), "Заливка")
-      << prop("align", T::Enum, QStringLiteral("left"), "Выравнивание", words("left center right justify"))
-      << prop("valign", T::Enum, QStringLiteral("top"), "Вертикально", words("top center bottom"))
-      << prop("wrap", T::Bool, true, "Перенос слов") << prop("indent", T::Real, 0.0, "Отступ первой строки, мм")
-      << prop("padding", T::Real, 0.5, "Поля, мм") << prop("frame", T::Sides, QStringLiteral("none"), "Рамка")
-      << prop("frameWidth", T::Real, 0.2, "Толщина рамки, мм")
-      << prop("frameColor", T::Color, QStringLiteral("#000000"), "Цвет рамки")
-      << prop("canGrow", T::Bool, false, "Растягивается") << prop("canShrink", T::Bool, false, "Сжимается")
-      << prop("stretch", T::Bool, false, "До низа полосы") << prop("format", T::Format, QString(), "Формат")
-      << prop("hideZeros", T::Bool, false, "Скрывать нули")
-      << prop("nullText", T::Text, QString(), "Текст пустого значения")
-      << prop("visible", T::Text, QString(), "Условие видимости");
-    TPropertyInfo content = prop("text", T::Text, QString(), "Текст");
+    QList<TPropertyInfo> l = Geometry();
+    l << Prop("font", T::Text, QStringLiteral("Liberation Sans"), "Шрифт") << Prop("size", T::Real, 10.0, "Размер, пт")
+      << Prop("bold", T::Bool, false, "Жирный") << Prop("italic", T::Bool, false, "Курсив")
+      << Prop("underline", T::Bool, false, "Подчёркнутый")
+      << Prop("color", T::Color, QStringLiteral("#000000"), "Цвет текста")
+      << Prop("fill", T::Color, QString(), "Заливка")
+      << Prop("align", T::Enum, QStringLiteral("left"), "Выравнивание", Words("left center right justify"))
+      << Prop("valign", T::Enum, QStringLiteral("top"), "Вертикально", Words("top center bottom"))
+      << Prop("wrap", T::Bool, true, "Перенос слов") << Prop("indent", T::Real, 0.0, "Отступ первой строки, мм")
+      << Prop("padding", T::Real, 0.5, "Поля, мм") << Prop("frame", T::Sides, QStringLiteral("none"), "Рамка")
+      << Prop("frameWidth", T::Real, 0.2, "Толщина рамки, мм")
+      << Prop("frameColor", T::Color, QStringLiteral("#000000"), "Цвет рамки")
+      << Prop("canGrow", T::Bool, false, "Растягивается") << Prop("canShrink", T::Bool, false, "Сжимается")
+      << Prop("stretch", T::Bool, false, "До низа полосы") << Prop("format", T::Format, QString(), "Формат")
+      << Prop("hideZeros", T::Bool, false, "Скрывать нули")
+      << Prop("nullText", T::Text, QString(), "Текст пустого значения")
+      << Prop("visible", T::Text, QString(), "Условие видимости");
+    TPropertyInfo content = Prop("text", T::Text, QString(), "Текст");
     content.isContent = true;
     l << content;
     return l;
 }
 
-QList<TPropertyInfo> makeLine()
+QList<TPropertyInfo> MakeLine()
 {
-    return {prop("name", T::Text, QString(), "Имя"),
-            prop("x1", T::Real, 0.0, "X1, мм"),
-            prop("y1", T::Real, 0.0, "Y1, мм"),
-            prop("x2", T::Real, 0.0, "X2, мм"),
-            prop("y2", T::Real, 0.0, "Y2, мм"),
-            prop("lineWidth", T::Real, 0.2, "Толщина, мм"),
-            prop("style", T::Enum, QStringLiteral("solid"), "Стиль", words("solid dash dot")),
-            prop("color", T::Color, QStringLiteral("#000000"), "Цвет"),
-            prop("visible", T::Text, QString(), "Условие видимости")};
+    return {Prop("name", T::Text, QString(), "Имя"),
+            Prop("x1", T::Real, 0.0, "X1, мм"),
+            Prop("y1", T::Real, 0.0, "Y1, мм"),
+            Prop("x2", T::Real, 0.0, "X2, мм"),
+            Prop("y2", T::Real, 0.0, "Y2, мм"),
+            Prop("lineWidth", T::Real, 0.2, "Толщина, мм"),
+            Prop("style", T::Enum, QStringLiteral("solid"), "Стиль", Words("solid dash dot")),
+            Prop("color", T::Color, QStringLiteral("#000000"), "Цвет"),
+            Prop("visible", T::Text, QString(), "Условие видимости")};
 }
 
-QList<TPropertyInfo> makeRect()
+QList<TPropertyInfo> MakeRect()
 {
-    QList<TPropertyInfo> l = geometry();
-    l << prop("lineWidth", T::Real, 0.2, "Толщина, мм") << prop("color", T::Color, QStringLiteral("#000000"), "Цвет")
-      << prop("fill", T::Color, QString(), "Заливка") << prop("stretch", T::Bool, false, "До низа полосы")
-      << prop("visible", T::Text, QString(), "Условие видимости")
-      << prop("value", T::Text, QString(), "Доля длины (столбик)")
-      << prop("grow", T::Enum, QStringLiteral("up"), "Столбик растёт", words("up right"));
+    QList<TPropertyInfo> l = Geometry();
+    l << Prop("lineWidth", T::Real, 0.2, "Толщина, мм") << Prop("color", T::Color, QStringLiteral("#000000"), "Цвет")
+      << Prop("fill", T::Color, QString(), "Заливка") << Prop("stretch", T::Bool, false, "До низа полосы")
+      << Prop("visible", T::Text, QString(), "Условие видимости")
+      << Prop("value", T::Text, QString(), "Доля длины (столбик)")
+      << Prop("grow", T::Enum, QStringLiteral("up"), "Столбик растёт", Words("up right"));
     return l;
 }
 
-QList<TPropertyInfo> makeImage()
+QList<TPropertyInfo> MakeImage()
 {
-    QList<TPropertyInfo> l = geometry();
-    l << prop("file", T::Text, QString(), "Файл рядом с шаблоном")
-      << prop("keepAspect", T::Bool, true, "Сохранять пропорции")
-      << prop("visible", T::Text, QString(), "Условие видимости");
+    QList<TPropertyInfo> l = Geometry();
+    l << Prop("file", T::Text, QString(), "Файл рядом с шаблоном")
+      << Prop("keepAspect", T::Bool, true, "Сохранять пропорции")
+      << Prop("visible", T::Text, QString(), "Условие видимости");
     return l;
 }
 
-QList<TPropertyInfo> makeBand()
+QList<TPropertyInfo> MakeBand()
 {
-    return {prop("type", T::Enum, QStringLiteral("masterData"), "Тип",
-                 words("reportTitle pageHeader dataHeader groupHeader masterData groupFooter dataFooter summary "
+    return {Prop("type", T::Enum, QStringLiteral("masterData"), "Тип",
+                 Words("reportTitle pageHeader dataHeader groupHeader masterData groupFooter dataFooter summary "
                        "pageFooter child")),
-            prop("name", T::Text, QString(), "Имя"),
-            prop("height", T::Real, 10.0, "Высота, мм"),
-            prop("canGrow", T::Bool, false, "Растягивается"),
-            prop("canShrink", T::Bool, false, "Сжимается"),
-            prop("keepTogether", T::Bool, false, "Не разрывать"),
-            prop("startNewPage", T::Bool, false, "С новой страницы"),
-            prop("onFirstPage", T::Bool, true, "На первой странице"),
-            prop("onLastPage", T::Bool, true, "На последней странице"),
-            prop("repeat", T::Bool, false, "Повторять на каждой странице"),
-            prop("condition", T::Text, QString(), "Условие группы"),
-            prop("group", T::Text, QString(), "Группа"),
-            prop("parent", T::Text, QString(), "Родительская полоса")};
+            Prop("name", T::Text, QString(), "Имя"),
+            Prop("height", T::Real, 10.0, "Высота, мм"),
+            Prop("canGrow", T::Bool, false, "Растягивается"),
+            Prop("canShrink", T::Bool, false, "Сжимается"),
+            Prop("keepTogether", T::Bool, false, "Не разрывать"),
+            Prop("startNewPage", T::Bool, false, "С новой страницы"),
+            Prop("onFirstPage", T::Bool, true, "На первой странице"),
+            Prop("onLastPage", T::Bool, true, "На последней странице"),
+            Prop("repeat", T::Bool, false, "Повторять на каждой странице"),
+            Prop("condition", T::Text, QString(), "Условие группы"),
+            Prop("group", T::Text, QString(), "Группа"),
+            Prop("parent", T::Text, QString(), "Родительская полоса")};
 }
 
-QList<TPropertyInfo> makePage()
+QList<TPropertyInfo> MakePage()
 {
-    return {prop("size", T::Enum, QStringLiteral("A4"), "Формат бумаги", words("A4 A5 A3 Letter custom")),
-            prop("width", T::Real, 210.0, "Ширина, мм"),
-            prop("height", T::Real, 297.0, "Высота, мм"),
-            prop("orientation", T::Enum, QStringLiteral("portrait"), "Ориентация", words("portrait landscape")),
-            prop("marginLeft", T::Real, 10.0, "Поле слева, мм"),
-            prop("marginTop", T::Real, 10.0, "Поле сверху, мм"),
-            prop("marginRight", T::Real, 10.0, "Поле справа, мм"),
-            prop("marginBottom", T::Real, 10.0, "Поле снизу, мм")};
+    return {Prop("size", T::Enum, QStringLiteral("A4"), "Формат бумаги", Words("A4 A5 A3 Letter custom")),
+            Prop("width", T::Real, 210.0, "Ширина, мм"),
+            Prop("height", T::Real, 297.0, "Высота, мм"),
+            Prop("orientation", T::Enum, QStringLiteral("portrait"), "Ориентация", Words("portrait landscape")),
+            Prop("marginLeft", T::Real, 10.0, "Поле слева, мм"),
+            Prop("marginTop", T::Real, 10.0, "Поле сверху, мм"),
+            Prop("marginRight", T::Real, 10.0, "Поле справа, мм"),
+            Prop("marginBottom", T::Real, 10.0, "Поле снизу, мм")};
 }
 
-QList<TPropertyInfo> makeTotal()
+QList<TPropertyInfo> MakeTotal()
 {
-    return {prop("name", T::Text, QString(), "Имя"),
-            prop("function", T::Enum, QStringLiteral("sum"), "Функция", words("sum count avg min max")),
-            prop("value", T::Text, QString(), "Выражение"),
-            prop("band", T::Text, QString(), "Полоса данных"),
-            prop("reset", T::Enum, QStringLiteral("report"), "Сброс", words("report page group")),
-            prop("group", T::Text, QString(), "Группа"),
-            prop("running", T::Bool, true, "Нарастающий")};
+    return {Prop("name", T::Text, QString(), "Имя"),
+            Prop("function", T::Enum, QStringLiteral("sum"), "Функция", Words("sum count avg min max")),
+            Prop("value", T::Text, QString(), "Выражение"),
+            Prop("band", T::Text, QString(), "Полоса данных"),
+            Prop("reset", T::Enum, QStringLiteral("report"), "Сброс", Words("report page group")),
+            Prop("group", T::Text, QString(), "Группа"),
+            Prop("running", T::Bool, true, "Нарастающий")};
 }
 
-QString normalizeSides(const QString &text, bool &ok)
+QString NormalizeSides(const QString &text, bool &ok)
 {
     ok = true;
     const QStringList parts = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -143,7 +143,7 @@ QString normalizeSides(const QString &text, bool &ok)
         return QStringLiteral("none");
     if (parts == QStringList{QStringLiteral("all")})
         return QStringLiteral("all");
-    const QStringList order = words("left top right bottom");
+    const QStringList order = Words("left top right bottom");
     QStringList result;
     for (const QString &side : order)
         if (parts.contains(side))
@@ -156,7 +156,7 @@ QString normalizeSides(const QString &text, bool &ok)
     return result.join(QLatin1Char(' '));
 }
 
-const QRegularExpression &colorPattern()
+const QRegularExpression &ColorPattern()
 {
     static const QRegularExpression re(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
     return re;
@@ -164,7 +164,7 @@ const QRegularExpression &colorPattern()
 
 } // namespace
 
-QString TReportItem::elementName(Kind kind)
+QString TReportItem::ElementName(Kind kind)
 {
     switch (kind) {
     case Kind::Page:
@@ -185,10 +185,10 @@ QString TReportItem::elementName(Kind kind)
     return QString();
 }
 
-bool TReportItem::kindFromElement(const QString &element, Kind &kind)
+bool TReportItem::KindFromElement(const QString &element, Kind &kind)
 {
     for (Kind k : {Kind::Page, Kind::Band, Kind::Text, Kind::Line, Kind::Rect, Kind::Image, Kind::Total}) {
-        if (elementName(k) == element) {
+        if (ElementName(k) == element) {
             kind = k;
             return true;
         }
@@ -196,10 +196,10 @@ bool TReportItem::kindFromElement(const QString &element, Kind &kind)
     return false;
 }
 
-const QList<TPropertyInfo> &TReportItem::properties(Kind kind)
+const QList<TPropertyInfo> &TReportItem::Properties(Kind kind)
 {
-    static const QList<TPropertyInfo> page = makePage(), band = makeBand(), text = makeText(), line = makeLine(),
-                                      rect = makeRect(), image = makeImage(), total = makeTotal();
+    static const QList<TPropertyInfo> page = MakePage(), band = MakeBand(), text = MakeText(), line = MakeLine(),
+                                      rect = MakeRect(), image = MakeImage(), total = MakeTotal();
     switch (kind) {
     case Kind::Page:
         return page;
@@ -219,47 +219,47 @@ const QList<TPropertyInfo> &TReportItem::properties(Kind kind)
     return text;
 }
 
-const TPropertyInfo *TReportItem::findProperty(Kind kind, const QString &name)
+const TPropertyInfo *TReportItem::FindProperty(Kind kind, const QString &name)
 {
-    for (const TPropertyInfo &p : properties(kind))
+    for (const TPropertyInfo &p : Properties(kind))
         if (p.name == name)
             return &p;
     return nullptr;
 }
 
-QStringList TReportItem::propertyNames() const
+QStringList TReportItem::PropertyNames() const
 {
     QStringList names;
-    for (const TPropertyInfo &p : properties())
+    for (const TPropertyInfo &p : Properties())
         names << p.name;
     return names;
 }
 
-QVariant TReportItem::property(const QString &name) const
+QVariant TReportItem::Property(const QString &name) const
 {
     auto it = m_values.constFind(name);
     if (it != m_values.constEnd())
         return *it;
-    const TPropertyInfo *p = findProperty(m_kind, name);
+    const TPropertyInfo *p = FindProperty(m_kind, name);
     return p ? p->defaultValue : QVariant();
 }
 
-void TReportItem::setProperty(const QString &name, const QVariant &value)
+void TReportItem::SetProperty(const QString &name, const QVariant &value)
 {
-    const TPropertyInfo *p = findProperty(m_kind, name);
+    const TPropertyInfo *p = FindProperty(m_kind, name);
     if (!p)
-        throw EReportError(QStringLiteral("У элемента «%1» нет свойства «%2».").arg(elementName(), name));
+        throw EReportError(QStringLiteral("У элемента «%1» нет свойства «%2».").arg(ElementName(), name));
     switch (p->type) {
     case T::Real:
     case T::Integer:
     case T::Bool:
         if (value.typeId() == QMetaType::QString) {
-            setPropertyText(name, value.toString());
+            SetPropertyText(name, value.toString());
             return;
         }
         break;
     default:
-        setPropertyText(name, value.toString());
+        SetPropertyText(name, value.toString());
         return;
     }
     if (p->type == T::Bool) {
@@ -276,12 +276,12 @@ void TReportItem::setProperty(const QString &name, const QVariant &value)
         m_values.insert(name, v);
 }
 
-QString TReportItem::propertyText(const QString &name) const
+QString TReportItem::PropertyText(const QString &name) const
 {
-    const TPropertyInfo *p = findProperty(m_kind, name);
+    const TPropertyInfo *p = FindProperty(m_kind, name);
     if (!p)
         return QString();
-    const QVariant v = property(name);
+    const QVariant v = Property(name);
     switch (p->type) {
     case T::Real:
         return QString::number(v.toDouble(), 'g', 12);
@@ -294,11 +294,11 @@ QString TReportItem::propertyText(const QString &name) const
     }
 }
 
-void TReportItem::setPropertyText(const QString &name, const QString &text)
+void TReportItem::SetPropertyText(const QString &name, const QString &text)
 {
-    const TPropertyInfo *p = findProperty(m_kind, name);
+    const TPropertyInfo *p = FindProperty(m_kind, name);
     if (!p)
-        throw EReportError(QStringLiteral("У элемента «%1» нет свойства «%2».").arg(elementName(), name));
+        throw EReportError(QStringLiteral("У элемента «%1» нет свойства «%2».").arg(ElementName(), name));
     auto bad = [&](const QString &expected) {
         return EReportError(QStringLiteral("Свойство «%1» = «%2»: ожидается %3.").arg(name, text, expected));
     };
@@ -333,20 +333,20 @@ void TReportItem::setPropertyText(const QString &name, const QString &text)
         m_values.insert(name, text);
         return;
     case T::Color:
-        if (!text.isEmpty() && !colorPattern().match(text).hasMatch())
+        if (!text.isEmpty() && !ColorPattern().match(text).hasMatch())
             throw bad(QStringLiteral("цвет вида #RRGGBB"));
         m_values.insert(name, text.toLower());
         return;
     case T::Sides: {
         bool ok = false;
-        const QString sides = normalizeSides(text, ok);
+        const QString sides = NormalizeSides(text, ok);
         if (!ok)
             throw bad(QStringLiteral("none, all или стороны left top right bottom"));
         m_values.insert(name, sides);
         return;
     }
     case T::Format:
-        TDisplayFormat::parse(text); // throws the format's own message
+        TDisplayFormat::Parse(text); // throws the format's own message
         m_values.insert(name, text.trimmed());
         return;
     case T::Text:

@@ -17,33 +17,33 @@ public:
 
     TReportTemplate() : m_page(TReportItem::Kind::Page) {}
 
-    TReportItem &page() { return m_page; }
-    const TReportItem &page() const { return m_page; }
+    TReportItem &Page() { return m_page; }
+    const TReportItem &Page() const { return m_page; }
     // Paper size in millimetres with the orientation applied.
-    QSizeF pageSize() const;
+    QSizeF PageSize() const;
 
-    QList<TBand> &bands() { return m_bands; }
-    const QList<TBand> &bands() const { return m_bands; }
-    QList<TReportItem> &totals() { return m_totals; }
-    const QList<TReportItem> &totals() const { return m_totals; }
+    QList<TBand> &Bands() { return m_bands; }
+    const QList<TBand> &Bands() const { return m_bands; }
+    QList<TReportItem> &Totals() { return m_totals; }
+    const QList<TReportItem> &Totals() const { return m_totals; }
 
     // Report title shown in the designer; optional.
-    QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
+    QString Title() const { return m_title; }
+    void SetTitle(const QString &title) { m_title = title; }
 
     // Folder the template was loaded from: images are looked up only there.
-    QString folder() const { return m_folder; }
-    void setFolder(const QString &folder) { m_folder = folder; }
+    QString Folder() const { return m_folder; }
+    void SetFolder(const QString &folder) { m_folder = folder; }
 
-    TBand &addBand(TBand::Type type, double heightMm = 10.0);
-    TBand *findBand(const QString &name);
-    const TBand *findBand(const QString &name) const;
+    TBand &AddBand(TBand::Type type, double heightMm = 10.0);
+    TBand *FindBand(const QString &name);
+    const TBand *FindBand(const QString &name) const;
     // First object of that name on any band, for the designer's "object by name" access.
-    TReportItem *findObject(const QString &name);
+    TReportItem *FindObject(const QString &name);
 
     // Checks the references between items (group footers, child parents, totals); throws
     // EReportError with a Russian message naming the first fault.
-    void validate() const;
+    void Validate() const;
 
     bool operator==(const TReportTemplate &other) const
     {

@@ -14,29 +14,29 @@ class Parser {
 public:
     Parser(const QByteArray &data, const QString &name) : m_xml(data), m_name(name) {}
 
-    [[noreturn]] void fail(const QString &what) const
+    [[noreturn]] void Fail(const QString &what) const
     {
         throw EReportError(
             QStringLiteral("Шаблон отчёта «%1», строка %2: %3").arg(m_name, QString::number(m_xml.lineNumber()), what));
     }
 
     // Next start or end element, refusing everything a template has no use for.
-    QXmlStreamReader::TokenType next()
+    QXmlStreamReader::TokenType Next()
     {
         for (;;) {
             const auto t = m_xml.readNext();
             switch (t) {
             case QXmlStreamReader::DTD:
-                fail(QStringLiteral("объявления DTD и сущностей в шаблоне не допускаются."));
+                Fail(QStringLiteral("объявления DTD и сущностей в шаблоне не допускаются."));
             case QXmlStreamReader::EntityReference:
-                fail(QStringLiteral("ссылка на сущность «%1» не допускается.").arg(m_xml.name().toString()));
+                Fail(QStringLiteral("ссылка на сущность «%1» не допускается.").arg(m_xml.name().toString()));
             case QXmlStreamReader::Invalid:
                 if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                    fail(QStringLiteral("файл обрывается на середине (неполный XML)."));
-                fail(QStringLiteral("файл повреждён: это не правильный XML."));
+                    Fail(QStringLiteral("файл обрывается на середине (неполный XML)."));
+                Fail(QStringLiteral("файл повреждён: это не правильный XML."));
             case QXmlStreamReader::StartElement:
                 if (++m_depth > TTemplateReader::MaxDepth)
-                    fail(QStringLiteral("слишком глубокая вложенность элементов."));
+                    Fail(QStringLiteral("слишком глубокая вложенность элементов."));
                 return t;
             case QXmlStreamReader::EndElement:
                 --m_depth;
@@ -45,7 +45,7 @@ public:
                 return t;
             case QXmlStreamReader::Characters:
                 if (!m_xml.isWhitespace())
-                    fail(QStringLiteral("текст «%1» вне объекта.").arg(m_xml.text().toString().trimmed().left(40)));
+                    Fail(QStringLiteral("текст «%1» вне объекта.").arg(m_xml.text().toString().trimmed().left(40)));
                 break;
             default:
                 break; // comments, the XML declaration, processing instructions: ignored
@@ -53,43 +53,43 @@ public:
         }
     }
 
-    void readAttributes(TReportItem &item)
+    void ReadAttributes(TReportItem &item)
     {
         const auto attrs = m_xml.attributes();
         for (const QXmlStreamAttribute &a : attrs) {
             const QString name = a.qualifiedName().toString();
-            const TPropertyInfo *p = TReportItem::findProperty(item.kind(), name);
+            const TPropertyInfo *p = TReportItem::FindProperty(item.ItemKind(), name);
             if (!p || p->isContent)
-                fail(QStringLiteral("у элемента «%1» нет атрибута «%2».").arg(item.elementName(), name));
+                Fail(QStringLiteral("у элемента «%1» нет атрибута «%2».").arg(item.ElementName(), name));
             try {
-                item.setPropertyText(name, a.value().toString());
+                item.SetPropertyText(name, a.value().toString());
             } catch (const EReportError &e) {
-                fail(e.message());
+                Fail(e.Message());
             }
         }
     }
 
     // A negative size or a font of no size draws nothing or nonsense; the author is told where.
-    void checkSizes(const TReportItem &item) const
+    void CheckSizes(const TReportItem &item) const
     {
         for (const QString &name : {QStringLiteral("width"), QStringLiteral("height")}) {
-            if (TReportItem::findProperty(item.kind(), name) && item.real(name) < 0)
-                fail(QStringLiteral("«%1» у «%2» не может быть отрицательной (%3).")
-                         .arg(name, item.elementName(), item.propertyText(name)));
+            if (TReportItem::FindProperty(item.ItemKind(), name) && item.Real(name) < 0)
+                Fail(QStringLiteral("«%1» у «%2» не может быть отрицательной (%3).")
+                         .arg(name, item.ElementName(), item.PropertyText(name)));
         }
-        if (item.kind() == TReportItem::Kind::Text && item.real(QStringLiteral("size")) <= 0)
-            fail(QStringLiteral("размер шрифта должен быть больше нуля (%1).")
-                     .arg(item.propertyText(QStringLiteral("size"))));
+        if (item.ItemKind() == TReportItem::Kind::Text && item.Real(QStringLiteral("size")) <= 0)
+            Fail(QStringLiteral("размер шрифта должен быть больше нуля (%1).")
+                     .arg(item.PropertyText(QStringLiteral("size"))));
     }
 
-    TReportItem readObject(TReportItem::Kind kind)
+    TReportItem ReadObject(TReportItem::Kind kind)
     {
         TReportItem item(kind);
-        readAttributes(item);
-        checkSizes(item);
+        ReadAttributes(item);
+        CheckSizes(item);
         if (kind != TReportItem::Kind::Text) {
-            if (next() != QXmlStreamReader::EndElement)
-                fail(QStringLiteral("элемент «%1» не может содержать вложенных элементов.").arg(item.elementName()));
+            if (Next() != QXmlStreamReader::EndElement)
+                Fail(QStringLiteral("элемент «%1» не может содержать вложенных элементов.").arg(item.ElementName()));
             return item;
         }
         QString content;
@@ -101,19 +101,19 @@ public:
                 --m_depth;
                 break;
             } else if (t == QXmlStreamReader::StartElement) {
-                fail(QStringLiteral("внутри «text» допускается только текст."));
+                Fail(QStringLiteral("внутри «text» допускается только текст."));
             } else if (t == QXmlStreamReader::EntityReference) {
-                fail(QStringLiteral("ссылка на сущность «%1» не допускается.").arg(m_xml.name().toString()));
+                Fail(QStringLiteral("ссылка на сущность «%1» не допускается.").arg(m_xml.name().toString()));
             } else if (t == QXmlStreamReader::Invalid) {
-                fail(QStringLiteral("файл повреждён: это не правильный XML."));
+                Fail(QStringLiteral("файл повреждён: это не правильный XML."));
             }
         }
-        item.setPropertyText(QStringLiteral("text"), trimLayoutWhitespace(content));
+        item.SetPropertyText(QStringLiteral("text"), TrimLayoutWhitespace(content));
         return item;
     }
 
     // A hand-written text often sits on its own indented lines; that framing is not part of it.
-    static QString trimLayoutWhitespace(const QString &s)
+    static QString TrimLayoutWhitespace(const QString &s)
     {
         int begin = 0, end = s.size();
         while (begin < end && s.at(begin).isSpace())
@@ -128,14 +128,14 @@ public:
         return s.mid(begin, end - begin);
     }
 
-    TReportTemplate run(const QString &folder)
+    TReportTemplate Run(const QString &folder)
     {
         TReportTemplate tpl;
-        tpl.setFolder(folder);
-        if (next() != QXmlStreamReader::StartElement)
-            fail(QStringLiteral("в файле нет ни одного элемента."));
+        tpl.SetFolder(folder);
+        if (Next() != QXmlStreamReader::StartElement)
+            Fail(QStringLiteral("в файле нет ни одного элемента."));
         if (m_xml.name() != QLatin1String("report"))
-            fail(QStringLiteral("это не шаблон отчёта: корневой элемент «%1» вместо «report».")
+            Fail(QStringLiteral("это не шаблон отчёта: корневой элемент «%1» вместо «report».")
                      .arg(m_xml.name().toString()));
         const auto attrs = m_xml.attributes();
         bool versionSeen = false;
@@ -145,56 +145,56 @@ public:
                 bool ok = false;
                 const int v = a.value().toInt(&ok);
                 if (!ok)
-                    fail(QStringLiteral("неверная версия формата «%1».").arg(a.value().toString()));
+                    Fail(QStringLiteral("неверная версия формата «%1».").arg(a.value().toString()));
                 if (v != TReportTemplate::FormatVersion)
-                    fail(QStringLiteral("версия формата %1 не поддерживается (поддерживается версия %2).")
+                    Fail(QStringLiteral("версия формата %1 не поддерживается (поддерживается версия %2).")
                              .arg(v)
                              .arg(TReportTemplate::FormatVersion));
                 versionSeen = true;
             } else if (n == QLatin1String("title")) {
-                tpl.setTitle(a.value().toString());
+                tpl.SetTitle(a.value().toString());
             } else {
-                fail(QStringLiteral("у элемента «report» нет атрибута «%1».").arg(n));
+                Fail(QStringLiteral("у элемента «report» нет атрибута «%1».").arg(n));
             }
         }
         if (!versionSeen)
-            fail(QStringLiteral("не указана версия формата (атрибут version у «report»)."));
+            Fail(QStringLiteral("не указана версия формата (атрибут version у «report»)."));
 
         bool pageSeen = false;
-        while (next() == QXmlStreamReader::StartElement) {
+        while (Next() == QXmlStreamReader::StartElement) {
             const QString element = m_xml.name().toString();
             if (element == QLatin1String("page")) {
                 if (pageSeen)
-                    fail(QStringLiteral("элемент «page» повторяется."));
+                    Fail(QStringLiteral("элемент «page» повторяется."));
                 pageSeen = true;
-                readAttributes(tpl.page());
-                if (next() != QXmlStreamReader::EndElement)
-                    fail(QStringLiteral("элемент «page» не может содержать вложенных элементов."));
+                ReadAttributes(tpl.Page());
+                if (Next() != QXmlStreamReader::EndElement)
+                    Fail(QStringLiteral("элемент «page» не может содержать вложенных элементов."));
             } else if (element == QLatin1String("total")) {
-                tpl.totals().append(readObject(TReportItem::Kind::Total));
+                tpl.Totals().append(ReadObject(TReportItem::Kind::Total));
             } else if (element == QLatin1String("band")) {
                 TBand band;
-                readAttributes(band.item());
-                checkSizes(band.item());
-                while (next() == QXmlStreamReader::StartElement) {
+                ReadAttributes(band.Item());
+                CheckSizes(band.Item());
+                while (Next() == QXmlStreamReader::StartElement) {
                     TReportItem::Kind kind;
                     const QString objName = m_xml.name().toString();
-                    if (!TReportItem::kindFromElement(objName, kind) || !TReportItem::isObjectKind(kind))
-                        fail(QStringLiteral("неизвестный объект «%1» на полосе.").arg(objName));
-                    band.objects().append(readObject(kind));
+                    if (!TReportItem::KindFromElement(objName, kind) || !TReportItem::IsObjectKind(kind))
+                        Fail(QStringLiteral("неизвестный объект «%1» на полосе.").arg(objName));
+                    band.Objects().append(ReadObject(kind));
                 }
-                tpl.bands().append(band);
+                tpl.Bands().append(band);
             } else {
-                fail(QStringLiteral("неизвестный элемент «%1».").arg(element));
+                Fail(QStringLiteral("неизвестный элемент «%1».").arg(element));
             }
         }
         // Anything after the root element is malformed XML; let the reader say so.
         while (!m_xml.atEnd())
-            next();
+            Next();
         try {
-            tpl.validate();
+            tpl.Validate();
         } catch (const EReportError &e) {
-            throw EReportError(QStringLiteral("Шаблон отчёта «%1»: %2").arg(m_name, e.message()));
+            throw EReportError(QStringLiteral("Шаблон отчёта «%1»: %2").arg(m_name, e.Message()));
         }
         return tpl;
     }
@@ -205,7 +205,7 @@ private:
     int m_depth = 0;
 };
 
-bool looksBinary(const QByteArray &data)
+bool LooksBinary(const QByteArray &data)
 {
     if (data.contains('\0'))
         return true;
@@ -219,7 +219,7 @@ bool looksBinary(const QByteArray &data)
 
 } // namespace
 
-TReportTemplate TTemplateReader::load(const QString &path)
+TReportTemplate TTemplateReader::Load(const QString &path)
 {
     QFile file(path);
     if (!file.exists())
@@ -234,21 +234,21 @@ TReportTemplate TTemplateReader::load(const QString &path)
         throw EReportError(QStringLiteral("Файл «%1» слишком велик для шаблона отчёта (больше %2 МБ).")
                                .arg(path, QString::number(MaxFileSize / (1024 * 1024))));
     const QByteArray data = file.read(MaxFileSize + 1);
-    return parse(data, path, QFileInfo(path).absolutePath());
+    return Parse(data, path, QFileInfo(path).absolutePath());
 }
 
-TReportTemplate TTemplateReader::parse(const QByteArray &data, const QString &displayName, const QString &folder)
+TReportTemplate TTemplateReader::Parse(const QByteArray &data, const QString &displayName, const QString &folder)
 {
     if (data.size() > MaxFileSize)
         throw EReportError(QStringLiteral("Файл «%1» слишком велик для шаблона отчёта.").arg(displayName));
     if (data.trimmed().isEmpty())
         throw EReportError(QStringLiteral("Файл шаблона отчёта «%1» пуст.").arg(displayName));
-    if (looksBinary(data))
+    if (LooksBinary(data))
         throw EReportError(QStringLiteral("Файл «%1» не является шаблоном отчёта этой программы: это не текстовый "
                                           "XML-файл (возможно, шаблон другой программы).")
                                .arg(displayName));
     Parser parser(data, displayName);
-    return parser.run(folder);
+    return parser.Run(folder);
 }
 
 } // namespace report

@@ -14,9 +14,9 @@ public:
     static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
     static constexpr int MaxDepth = 8;
 
-    static TReportTemplate load(const QString &path);
+    static TReportTemplate Load(const QString &path);
     // displayName names the source in messages; folder is where images are looked up.
-    static TReportTemplate parse(const QByteArray &data, const QString &displayName, const QString &folder = QString());
+    static TReportTemplate Parse(const QByteArray &data, const QString &displayName, const QString &folder = QString());
 };
 
 } // namespace report

@@ -10,17 +10,17 @@ namespace report {
 
 namespace {
 
-void writeItem(QXmlStreamWriter &w, const TReportItem &item, bool closeElement = true)
+void WriteItem(QXmlStreamWriter &w, const TReportItem &item, bool closeElement = true)
 {
-    w.writeStartElement(item.elementName());
+    w.writeStartElement(item.ElementName());
     QString content;
-    for (const TPropertyInfo &p : item.properties()) {
-        if (!item.isSet(p.name))
+    for (const TPropertyInfo &p : item.Properties()) {
+        if (!item.IsSet(p.name))
             continue;
         if (p.isContent)
-            content = item.propertyText(p.name);
+            content = item.PropertyText(p.name);
         else
-            w.writeAttribute(p.name, item.propertyText(p.name));
+            w.writeAttribute(p.name, item.PropertyText(p.name));
     }
     if (!content.isEmpty())
         w.writeCharacters(content);
@@ -30,7 +30,7 @@ void writeItem(QXmlStreamWriter &w, const TReportItem &item, bool closeElement =
 
 } // namespace
 
-QByteArray TTemplateWriter::toXml(const TReportTemplate &tpl)
+QByteArray TTemplateWriter::ToXml(const TReportTemplate &tpl)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -39,15 +39,15 @@ QByteArray TTemplateWriter::toXml(const TReportTemplate &tpl)
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("report"));
     w.writeAttribute(QStringLiteral("version"), QString::number(TReportTemplate::FormatVersion));
-    if (!tpl.title().isEmpty())
-        w.writeAttribute(QStringLiteral("title"), tpl.title());
-    writeItem(w, tpl.page());
-    for (const TReportItem &t : tpl.totals())
-        writeItem(w, t);
-    for (const TBand &b : tpl.bands()) {
-        writeItem(w, b.item(), false);
-        for (const TReportItem &o : b.objects())
-            writeItem(w, o);
+    if (!tpl.Title().isEmpty())
+        w.writeAttribute(QStringLiteral("title"), tpl.Title());
+    WriteItem(w, tpl.Page());
+    for (const TReportItem &t : tpl.Totals())
+        WriteItem(w, t);
+    for (const TBand &b : tpl.Bands()) {
+        WriteItem(w, b.Item(), false);
+        for (const TReportItem &o : b.Objects())
+            WriteItem(w, o);
         w.writeEndElement();
     }
     w.writeEndElement();
@@ -55,16 +55,16 @@ QByteArray TTemplateWriter::toXml(const TReportTemplate &tpl)
     return out;
 }
 
-void TTemplateWriter::save(const TReportTemplate &tpl, const QString &path)
+void TTemplateWriter::Save(const TReportTemplate &tpl, const QString &path)
 {
     // A name typed by hand may be the office's database: refused like any document's.
-    const QString refused = TOutputFile::problem(path);
+    const QString refused = TOutputFile::Problem(path);
     if (!refused.isEmpty())
         throw EReportError(refused);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EReportError(QStringLiteral("Не удалось записать шаблон отчёта «%1».").arg(path));
-    const QByteArray data = toXml(tpl);
+    const QByteArray data = ToXml(tpl);
     if (file.write(data) != data.size() || !file.flush() || !file.commit())
         throw EReportError(QStringLiteral("Не удалось записать шаблон отчёта «%1».").arg(path));
 }

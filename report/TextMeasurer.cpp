@@ -10,7 +10,7 @@ namespace report {
 
 namespace {
 
-QImage &device()
+QImage &Device()
 {
     static QImage image = [] {
         QImage img(1, 1, QImage::Format_ARGB32);
@@ -22,21 +22,21 @@ QImage &device()
     return image;
 }
 
-QFontMetricsF metrics(const QFont &font)
+QFontMetricsF Metrics(const QFont &font)
 {
-    return QFontMetricsF(font, &device());
+    return QFontMetricsF(font, &Device());
 }
 
 // Pixels of the reference device per font unit of the face.
-double unitScale(const QFont &font, const TFontFace &face)
+double UnitScale(const QFont &font, const TFontFace &face)
 {
     const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * TTextMeasurer::ReferenceDpi / 72.0;
-    return px / face.unitsPerEm();
+    return px / face.UnitsPerEm();
 }
 
 // Advance of the UTF-16 unit at i with its kerning against the character before it (previous is
 // 0 at the start of a line, and is updated); a surrogate pair counts once, on its first half.
-int unitAdvance(TFontFace &face, const QString &s, qsizetype i, char32_t &previous)
+int UnitAdvance(TFontFace &face, const QString &s, qsizetype i, char32_t &previous)
 {
     const QChar c = s.at(i);
     if (c.isLowSurrogate())
@@ -44,27 +44,27 @@ int unitAdvance(TFontFace &face, const QString &s, qsizetype i, char32_t &previo
     char32_t ch = c.unicode();
     if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
         ch = QChar::surrogateToUcs4(c, s.at(i + 1));
-    int w = face.advance(face.glyph(ch));
+    int w = face.Advance(face.Glyph(ch));
     if (previous)
-        w += face.kerning(previous, ch);
+        w += face.Kerning(previous, ch);
     previous = ch;
     return w;
 }
 
 } // namespace
 
-QPaintDevice *TTextMeasurer::referenceDevice()
+QPaintDevice *TTextMeasurer::ReferenceDevice()
 {
-    return &device();
+    return &Device();
 }
 
-bool TTextMeasurer::isFontAvailable(const QString &family)
+bool TTextMeasurer::IsFontAvailable(const QString &family)
 {
     static const QStringList families = QFontDatabase::families();
     return families.contains(family, Qt::CaseInsensitive);
 }
 
-QString TTextMeasurer::metricTwin(const QString &family)
+QString TTextMeasurer::MetricTwin(const QString &family)
 {
     // Each pair has the same advance widths glyph for glyph, so a template written with one lays out
     // line for line the same with the other: Windows offices have the first, Linux ones the second.
@@ -79,13 +79,13 @@ QString TTextMeasurer::metricTwin(const QString &family)
     return QString();
 }
 
-QFont TTextMeasurer::makeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline,
+QFont TTextMeasurer::MakeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline,
                               bool *substituted)
 {
     QString actual = family;
-    if (!isFontAvailable(actual)) {
-        const QString twin = metricTwin(family);
-        actual = !twin.isEmpty() && isFontAvailable(twin) ? twin : QString();
+    if (!IsFontAvailable(actual)) {
+        const QString twin = MetricTwin(family);
+        actual = !twin.isEmpty() && IsFontAvailable(twin) ? twin : QString();
     }
     const bool known = !actual.isEmpty();
     if (substituted)
@@ -101,35 +101,35 @@ QFont TTextMeasurer::makeFont(const QString &family, double pointSize, bool bold
     return f;
 }
 
-double TTextMeasurer::textWidth(const QFont &font, const QString &text)
+double TTextMeasurer::TextWidth(const QFont &font, const QString &text)
 {
-    TFontFace &face = TFontFace::of(font);
-    return double(face.widthUnits(text)) * unitScale(font, face) / PixelsPerMm;
+    TFontFace &face = TFontFace::Of(font);
+    return double(face.WidthUnits(text)) * UnitScale(font, face) / PixelsPerMm;
 }
 
-double TTextMeasurer::lineSpacing(const QFont &font)
+double TTextMeasurer::LineSpacing(const QFont &font)
 {
-    return metrics(font).lineSpacing() / PixelsPerMm;
+    return Metrics(font).lineSpacing() / PixelsPerMm;
 }
 
-double TTextMeasurer::ascent(const QFont &font)
+double TTextMeasurer::Ascent(const QFont &font)
 {
-    return metrics(font).ascent() / PixelsPerMm;
+    return Metrics(font).ascent() / PixelsPerMm;
 }
 
-QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QString &text, double width,
+QList<TTextMeasurer::Line> TTextMeasurer::BreakLines(const QFont &font, const QString &text, double width,
                                                      double indent, bool wrap)
 {
     QList<Line> lines;
-    TFontFace &face = TFontFace::of(font);
-    const double scale = unitScale(font, face) / PixelsPerMm; // mm per font unit
+    TFontFace &face = TFontFace::Of(font);
+    const double scale = UnitScale(font, face) / PixelsPerMm; // mm per font unit
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
     const double widthMm = std::max(0.0, width);
     const double indentMm = std::max(0.0, indent);
     for (const QString &para : paragraphs) {
-        const qint64 natural = face.widthUnits(para);
+        const qint64 natural = face.WidthUnits(para);
         if (!wrap || natural * scale + indentMm <= widthMm) {
             lines.append(Line{para, indent, natural * scale, true});
             continue;
@@ -158,7 +158,7 @@ QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QS
             char32_t previous = 0;
             for (; i < n; ++i) {
                 if (isSpace(i)) {
-                    used += unitAdvance(face, para, i, previous);
+                    used += UnitAdvance(face, para, i, previous);
                     continue;
                 }
                 if (i > start && isSpace(i - 1) && !followsNumberSign(i)) {
@@ -172,7 +172,7 @@ QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QS
                     breakEnd = i;
                     breakWidth = used;
                 }
-                const qint64 next = used + unitAdvance(face, para, i, previous);
+                const qint64 next = used + UnitAdvance(face, para, i, previous);
                 if (next * scale > room && i > start) {
                     if (breakAt < 0) {
                         if (para.at(i).isLowSurrogate())
@@ -194,7 +194,7 @@ QList<TTextMeasurer::Line> TTextMeasurer::breakLines(const QFont &font, const QS
             }
             if (breakAt <= start) { // one wide character: it goes alone
                 breakAt = breakEnd = start + (para.at(start).isHighSurrogate() && start + 1 < n ? 2 : 1);
-                breakWidth = face.widthUnits(para.mid(start, breakAt - start));
+                breakWidth = face.WidthUnits(para.mid(start, breakAt - start));
             }
             Line l;
             l.text = para.mid(start, breakEnd - start);

@@ -25,22 +25,22 @@ public:
         bool lastOfParagraph = false;
     };
 
-    static QPaintDevice *referenceDevice();
+    static QPaintDevice *ReferenceDevice();
 
     // A font for the layout; an unknown family becomes the fallback and substituted is set.
-    static QFont makeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline,
+    static QFont MakeFont(const QString &family, double pointSize, bool bold, bool italic, bool underline,
                           bool *substituted = nullptr);
-    static bool isFontAvailable(const QString &family);
+    static bool IsFontAvailable(const QString &family);
     // The metric-compatible family of another system (Arial and Liberation Sans, both ways); empty
     // when the family has none. makeFont takes it, without a warning, when the family is missing.
-    static QString metricTwin(const QString &family);
+    static QString MetricTwin(const QString &family);
 
-    static double textWidth(const QFont &font, const QString &text); // mm
-    static double lineSpacing(const QFont &font);                    // mm
-    static double ascent(const QFont &font);                         // mm
+    static double TextWidth(const QFont &font, const QString &text); // mm
+    static double LineSpacing(const QFont &font);                    // mm
+    static double Ascent(const QFont &font);                         // mm
 
     // Breaks text into lines of at most width mm; the first line of each paragraph is indented.
-    static QList<Line> breakLines(const QFont &font, const QString &text, double width, double indent, bool wrap);
+    static QList<Line> BreakLines(const QFont &font, const QString &text, double width, double indent, bool wrap);
 };
 
 } // namespace report

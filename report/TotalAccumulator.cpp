@@ -2,7 +2,7 @@
 
 namespace report {
 
-TTotalAccumulator::Function TTotalAccumulator::functionFromName(const QString &name)
+TTotalAccumulator::Function TTotalAccumulator::FunctionFromName(const QString &name)
 {
     if (name == QLatin1String("count"))
         return Function::Count;
@@ -17,52 +17,53 @@ TTotalAccumulator::Function TTotalAccumulator::functionFromName(const QString &n
 
 namespace {
 
-bool less(const TValue &a, const TValue &b)
+bool Less(const TValue &a, const TValue &b)
 {
-    if (a.kind() == TValue::Kind::DateTime && b.kind() == TValue::Kind::DateTime)
-        return a.asDateTime() < b.asDateTime();
-    if (a.isNumeric() && b.isNumeric())
-        return a.asDouble() < b.asDouble();
-    return a.toText() < b.toText();
+    if (a.ValueKind() == TValue::Kind::DateTime && b.ValueKind() == TValue::Kind::DateTime)
+        return a.AsDateTime() < b.AsDateTime();
+    if (a.IsNumeric() && b.IsNumeric())
+        return a.AsDouble() < b.AsDouble();
+    return a.ToText() < b.ToText();
 }
 
-TValue plus(const TValue &a, const TValue &b)
+TValue Plus(const TValue &a, const TValue &b)
 {
     using K = TValue::Kind;
-    if (a.isNull())
+    if (a.IsNull())
         return b;
     // Money and integers stay exact; anything else becomes a real number.
-    if (a.kind() == K::Integer && b.kind() == K::Integer)
-        return TValue::integer(a.asInteger() + b.asInteger());
-    if ((a.kind() == K::Money || a.kind() == K::Integer) && (b.kind() == K::Money || b.kind() == K::Integer))
-        return TValue::money(a.asMoneyRaw() + b.asMoneyRaw());
-    return TValue::real(a.asDouble() + b.asDouble());
+    if (a.ValueKind() == K::Integer && b.ValueKind() == K::Integer)
+        return TValue::Integer(a.AsInteger() + b.AsInteger());
+    if ((a.ValueKind() == K::Money || a.ValueKind() == K::Integer)
+        && (b.ValueKind() == K::Money || b.ValueKind() == K::Integer))
+        return TValue::Money(a.AsMoneyRaw() + b.AsMoneyRaw());
+    return TValue::Real(a.AsDouble() + b.AsDouble());
 }
 
 } // namespace
 
-void TTotalAccumulator::add(const TValue &value)
+void TTotalAccumulator::Add(const TValue &value)
 {
-    if (value.isNull())
+    if (value.IsNull())
         return;
     ++m_count;
     if (m_function == Function::Sum || m_function == Function::Average)
-        m_sum = plus(m_sum, value.kind() == TValue::Kind::Text ? TValue::real(value.asDouble()) : value);
-    if (m_min.isNull() || less(value, m_min))
+        m_sum = Plus(m_sum, value.ValueKind() == TValue::Kind::Text ? TValue::Real(value.AsDouble()) : value);
+    if (m_min.IsNull() || Less(value, m_min))
         m_min = value;
-    if (m_max.isNull() || less(m_max, value))
+    if (m_max.IsNull() || Less(m_max, value))
         m_max = value;
 }
 
-TValue TTotalAccumulator::value() const
+TValue TTotalAccumulator::Value() const
 {
     switch (m_function) {
     case Function::Sum:
-        return m_sum.isNull() ? TValue::integer(0) : m_sum;
+        return m_sum.IsNull() ? TValue::Integer(0) : m_sum;
     case Function::Count:
-        return TValue::integer(m_count);
+        return TValue::Integer(m_count);
     case Function::Average:
-        return m_count ? TValue::real(m_sum.asDouble() / static_cast<double>(m_count)) : TValue();
+        return m_count ? TValue::Real(m_sum.AsDouble() / static_cast<double>(m_count)) : TValue();
     case Function::Min:
         return m_min;
     case Function::Max:

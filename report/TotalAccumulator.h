@@ -10,13 +10,13 @@ public:
     enum class Function { Sum, Count, Average, Min, Max };
 
     explicit TTotalAccumulator(Function f = Function::Sum) : m_function(f) {}
-    static Function functionFromName(const QString &name);
+    static Function FunctionFromName(const QString &name);
 
     // A null value is not counted; count with no value expression passes counted = true.
-    void add(const TValue &value);
-    void addCount() { ++m_count; }
-    void reset() { *this = TTotalAccumulator(m_function); }
-    TValue value() const;
+    void Add(const TValue &value);
+    void AddCount() { ++m_count; }
+    void Reset() { *this = TTotalAccumulator(m_function); }
+    TValue Value() const;
 
 private:
     Function m_function;

@@ -7,7 +7,7 @@
 
 namespace report {
 
-TValue TValue::integer(qint64 v)
+TValue TValue::Integer(qint64 v)
 {
     TValue r;
     r.m_kind = Kind::Integer;
@@ -15,7 +15,7 @@ TValue TValue::integer(qint64 v)
     return r;
 }
 
-TValue TValue::money(qint64 tenThousandths)
+TValue TValue::Money(qint64 tenThousandths)
 {
     TValue r;
     r.m_kind = Kind::Money;
@@ -23,12 +23,12 @@ TValue TValue::money(qint64 tenThousandths)
     return r;
 }
 
-TValue TValue::moneyFromDouble(double rubles)
+TValue TValue::MoneyFromDouble(double rubles)
 {
-    return money(static_cast<qint64>(std::llround(rubles * 10000.0)));
+    return Money(static_cast<qint64>(std::llround(rubles * 10000.0)));
 }
 
-TValue TValue::real(double v)
+TValue TValue::Real(double v)
 {
     TValue r;
     r.m_kind = Kind::Real;
@@ -36,7 +36,7 @@ TValue TValue::real(double v)
     return r;
 }
 
-TValue TValue::dateTime(const QDateTime &v)
+TValue TValue::DateTime(const QDateTime &v)
 {
     TValue r;
     r.m_kind = v.isValid() ? Kind::DateTime : Kind::Null;
@@ -44,7 +44,7 @@ TValue TValue::dateTime(const QDateTime &v)
     return r;
 }
 
-TValue TValue::flag(bool v)
+TValue TValue::Flag(bool v)
 {
     TValue r;
     r.m_kind = Kind::Flag;
@@ -52,7 +52,7 @@ TValue TValue::flag(bool v)
     return r;
 }
 
-TValue TValue::text(const QString &v)
+TValue TValue::Text(const QString &v)
 {
     TValue r;
     r.m_kind = Kind::Text;
@@ -60,7 +60,7 @@ TValue TValue::text(const QString &v)
     return r;
 }
 
-qint64 TValue::asInteger() const
+qint64 TValue::AsInteger() const
 {
     switch (m_kind) {
     case Kind::Integer:
@@ -77,16 +77,16 @@ qint64 TValue::asInteger() const
     }
 }
 
-qint64 TValue::asMoneyRaw() const
+qint64 TValue::AsMoneyRaw() const
 {
     if (m_kind == Kind::Money)
         return m_int;
     if (m_kind == Kind::Integer || m_kind == Kind::Flag)
         return m_int * 10000;
-    return static_cast<qint64>(std::llround(asDouble() * 10000.0));
+    return static_cast<qint64>(std::llround(AsDouble() * 10000.0));
 }
 
-double TValue::asDouble() const
+double TValue::AsDouble() const
 {
     switch (m_kind) {
     case Kind::Integer:
@@ -106,7 +106,7 @@ double TValue::asDouble() const
     }
 }
 
-bool TValue::asBool() const
+bool TValue::AsBool() const
 {
     switch (m_kind) {
     case Kind::Text:
@@ -116,16 +116,16 @@ bool TValue::asBool() const
     case Kind::Null:
         return false;
     default:
-        return asDouble() != 0.0;
+        return AsDouble() != 0.0;
     }
 }
 
-QDateTime TValue::asDateTime() const
+QDateTime TValue::AsDateTime() const
 {
     return m_kind == Kind::DateTime ? m_date : QDateTime();
 }
 
-double TValue::roundedMoney(qint64 raw, int decimals)
+double TValue::RoundedMoney(qint64 raw, int decimals)
 {
     if (decimals >= 4)
         return static_cast<double>(raw) / 10000.0;
@@ -137,7 +137,7 @@ double TValue::roundedMoney(qint64 raw, int decimals)
     return static_cast<double>(rounded) / 10000.0;
 }
 
-QString TValue::toText() const
+QString TValue::ToText() const
 {
     switch (m_kind) {
     case Kind::Null:
@@ -146,9 +146,9 @@ QString TValue::toText() const
         return QString::number(m_int);
     // Money prints the same wherever it goes, joined into a text included.
     case Kind::Money:
-        return TDisplayFormat::groupedMoney(m_int, 2);
+        return TDisplayFormat::GroupedMoney(m_int, 2);
     case Kind::Real: {
-        const QLocale locale = TDisplayFormat::printLocale();
+        const QLocale locale = TDisplayFormat::PrintLocale();
         QString s = locale.toString(m_real, 'g', 15);
         return s.remove(locale.groupSeparator());
     }

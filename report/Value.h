@@ -13,30 +13,30 @@ public:
     enum class Kind { Null, Integer, Money, Real, DateTime, Flag, Text };
 
     TValue() = default;
-    static TValue integer(qint64 v);
-    static TValue money(qint64 tenThousandths);
-    static TValue moneyFromDouble(double rubles);
-    static TValue real(double v);
-    static TValue dateTime(const QDateTime &v);
-    static TValue flag(bool v);
-    static TValue text(const QString &v);
+    static TValue Integer(qint64 v);
+    static TValue Money(qint64 tenThousandths);
+    static TValue MoneyFromDouble(double rubles);
+    static TValue Real(double v);
+    static TValue DateTime(const QDateTime &v);
+    static TValue Flag(bool v);
+    static TValue Text(const QString &v);
 
-    Kind kind() const { return m_kind; }
-    bool isNull() const { return m_kind == Kind::Null; }
-    bool isNumeric() const { return m_kind == Kind::Integer || m_kind == Kind::Money || m_kind == Kind::Real; }
+    Kind ValueKind() const { return m_kind; }
+    bool IsNull() const { return m_kind == Kind::Null; }
+    bool IsNumeric() const { return m_kind == Kind::Integer || m_kind == Kind::Money || m_kind == Kind::Real; }
 
-    qint64 asInteger() const;
+    qint64 AsInteger() const;
     // Raw ten-thousandths for money; other numbers are converted.
-    qint64 asMoneyRaw() const;
-    double asDouble() const;
-    bool asBool() const;
-    QDateTime asDateTime() const;
+    qint64 AsMoneyRaw() const;
+    double AsDouble() const;
+    bool AsBool() const;
+    QDateTime AsDateTime() const;
     // A money amount rounded half away from zero to decimals (at most 4), computed on the exact
     // raw value so that 2.345 becomes 2.35 and not the binary fraction's 2.34.
-    static double roundedMoney(qint64 raw, int decimals);
+    static double RoundedMoney(qint64 raw, int decimals);
 
     // The plain text form used where no display format is given.
-    QString toText() const;
+    QString ToText() const;
 
     bool operator==(const TValue &other) const;
     bool operator!=(const TValue &other) const { return !(*this == other); }

@@ -31,7 +31,7 @@ QString targetProblem(const QString &database, const QString &output)
             }
         }
     }
-    return report::TOutputFile::problem(output);
+    return report::TOutputFile::Problem(output);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ void BM_PortfolioReportLaidOut(benchmark::State &state)
         request.Date = kToday;
         const TReportData data = service.Build(request);
         const auto prepared = TReportService::Prepare(reports, data, DateToDateTime(kToday));
-        pages = prepared->prepared().pageCount();
+        pages = prepared->Prepared().PageCount();
     }
     state.counters["pages"] = pages;
 }

@@ -37,9 +37,9 @@ public:
     void ShowReport(report::TReport &prepared, const QString &) override
     {
         if (writePdf) {
-            prepared.exportPdf(pdfPath);
+            prepared.ExportPdf(pdfPath);
         }
-        pages = prepared.prepared().pageCount();
+        pages = prepared.Prepared().PageCount();
     }
 };
 

@@ -36,7 +36,7 @@ QString valueOf(const TReportData &data, const QString &name)
 
 QString money(Currency amount)
 {
-    return report::TDisplayFormat::groupedMoney(amount.raw());
+    return report::TDisplayFormat::GroupedMoney(amount.raw());
 }
 
 class CashDeskServiceTest : public EngineStorageTest {
