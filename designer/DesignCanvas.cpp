@@ -45,13 +45,15 @@ void TDesignCanvas::TemplateChanged()
 {
     const TDesignLayout before = m_layout;
     QList<double> drawnBefore;
-    for (const TDesignLayout::Strip &s : before.Strips())
+    for (const TDesignLayout::Strip &s : before.Strips()) {
         drawnBefore << m_renderer.DrawnHeight(s.band);
+    }
     m_layout = m_doc.Layout();
     const QList<int> changed = m_renderer.Update(m_doc.Templ(), m_layout);
     const QSize wanted = sizeHint();
-    if (size() != wanted)
+    if (size() != wanted) {
         resize(wanted);
+    }
 
     // While the bands keep their places (a drag inside a band), only the changed bands are
     // painted again: a drag step then costs one band, not the whole window.
@@ -141,8 +143,9 @@ void TDesignCanvas::paintEvent(QPaintEvent *event)
     captionFont.setPixelSize(std::clamp(qRound(TDesignLayout::CaptionMm * k * 0.55), 9, 13));
     p.setFont(captionFont);
     for (const TDesignLayout::Strip &s : m_layout.Strips()) {
-        if (s.Bottom() < exposed.top() || s.captionTop > exposed.bottom())
+        if (s.Bottom() < exposed.top() || s.captionTop > exposed.bottom()) {
             continue;
+        }
         const QRectF caption(ToWidget(QPointF(m_layout.Left(), s.captionTop)),
                              QSizeF(m_layout.BandWidth() * k, TDesignLayout::CaptionMm * k));
         const bool current = s.band == m_doc.CurrentBand();
@@ -163,13 +166,14 @@ void TDesignCanvas::paintEvent(QPaintEvent *event)
     // Outline every object faintly, so that an empty text or a frameless box can be found.
     p.setPen(QPen(QColor(0xa0, 0xa8, 0xb8), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
-    for (const TDesignLayout::Strip &s : m_layout.Strips())
+    for (const TDesignLayout::Strip &s : m_layout.Strips()) {
         for (int i = 0; i < m_doc.Templ().Bands().at(s.band).Objects().size() && s.Bottom() >= exposed.top()
                         && s.top <= exposed.bottom();
              ++i) {
             const QRectF r = m_layout.ObjectRect(m_doc.Templ(), {s.band, i});
             p.drawRect(QRectF(ToWidget(r.topLeft()), r.size() * k));
         }
+    }
     PaintSelection(p);
     if (m_mode == Mode::Rubber) {
         p.setPen(QPen(selectionColor, 1, Qt::DashLine));
@@ -189,8 +193,9 @@ void TDesignCanvas::PaintSelection(QPainter &p)
         p.setBrush(Qt::NoBrush);
         p.drawRect(w);
         p.setBrush(Qt::white);
-        for (const auto &h : Handles(w))
+        for (const auto &h : Handles(w)) {
             p.drawRect(QRectF(h.first - QPointF(HandlePx / 2, HandlePx / 2), QSizeF(HandlePx, HandlePx)));
+        }
     }
 }
 
@@ -212,21 +217,25 @@ void TDesignCanvas::PaintRulers(QPainter &p, const QRect &visible)
     const int step = k >= 4 ? 1 : (k >= 1.5 ? 5 : 10);
     for (int mm = 0; mm <= sheet.width(); mm += step) {
         const double x = ToWidget(QPointF(mm, 0)).x();
-        if (x < top.left() + RulerPx || x > top.right())
+        if (x < top.left() + RulerPx || x > top.right()) {
             continue;
+        }
         const int len = mm % 10 == 0 ? 10 : (mm % 5 == 0 ? 6 : 3);
         p.drawLine(QPointF(x, top.bottom() - len), QPointF(x, top.bottom()));
-        if (mm % (k >= 1.5 ? 10 : 50) == 0)
+        if (mm % (k >= 1.5 ? 10 : 50) == 0) {
             p.drawText(QPointF(x + 2, top.top() + 10), QString::number(mm));
+        }
     }
     for (int mm = 0; mm <= sheet.height(); mm += step) {
         const double y = ToWidget(QPointF(0, mm)).y();
-        if (y < left.top() + RulerPx || y > left.bottom())
+        if (y < left.top() + RulerPx || y > left.bottom()) {
             continue;
+        }
         const int len = mm % 10 == 0 ? 10 : (mm % 5 == 0 ? 6 : 3);
         p.drawLine(QPointF(left.right() - len, y), QPointF(left.right(), y));
-        if (mm % (k >= 1.5 ? 10 : 50) == 0)
+        if (mm % (k >= 1.5 ? 10 : 50) == 0) {
             p.drawText(QPointF(left.left() + 1, y + 10), QString::number(mm));
+        }
     }
     p.fillRect(QRect(visible.topLeft(), QSize(RulerPx, RulerPx)), QColor(0xe6, 0xe8, 0xeb));
 }
@@ -236,12 +245,14 @@ void TDesignCanvas::PaintRulers(QPainter &p, const QRect &visible)
 int TDesignCanvas::HandleAt(const QPointF &sheet, TObjectRef &ref) const
 {
     const double tol = (HandlePx / 2 + 1) / PixelsPerMm();
-    for (const TObjectRef &r : m_doc.Selection())
-        for (const auto &h : Handles(m_layout.ObjectRect(m_doc.Templ(), r)))
+    for (const TObjectRef &r : m_doc.Selection()) {
+        for (const auto &h : Handles(m_layout.ObjectRect(m_doc.Templ(), r))) {
             if (std::abs(sheet.x() - h.first.x()) <= tol && std::abs(sheet.y() - h.first.y()) <= tol) {
                 ref = r;
                 return h.second;
             }
+        }
+    }
     return 0;
 }
 
@@ -250,24 +261,26 @@ void TDesignCanvas::UpdateCursor(const QPointF &sheet)
     TObjectRef ref;
     const int edges = HandleAt(sheet, ref);
     using D = TDesignDocument;
-    if (edges == (D::LeftEdge | D::TopEdge) || edges == (D::RightEdge | D::BottomEdge))
+    if (edges == (D::LeftEdge | D::TopEdge) || edges == (D::RightEdge | D::BottomEdge)) {
         setCursor(Qt::SizeFDiagCursor);
-    else if (edges == (D::RightEdge | D::TopEdge) || edges == (D::LeftEdge | D::BottomEdge))
+    } else if (edges == (D::RightEdge | D::TopEdge) || edges == (D::LeftEdge | D::BottomEdge)) {
         setCursor(Qt::SizeBDiagCursor);
-    else if (edges == D::LeftEdge || edges == D::RightEdge)
+    } else if (edges == D::LeftEdge || edges == D::RightEdge) {
         setCursor(Qt::SizeHorCursor);
-    else if (edges || m_layout.BandEdgeAt(sheet, 3 / PixelsPerMm()) >= 0)
+    } else if (edges || m_layout.BandEdgeAt(sheet, 3 / PixelsPerMm()) >= 0) {
         setCursor(Qt::SizeVerCursor);
-    else if (m_layout.ObjectAt(m_doc.Templ(), sheet, 0).IsValid())
+    } else if (m_layout.ObjectAt(m_doc.Templ(), sheet, 0).IsValid()) {
         setCursor(Qt::SizeAllCursor);
-    else
+    } else {
         unsetCursor();
+    }
 }
 
 void TDesignCanvas::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton) {
         return;
+    }
     setFocus();
     const QPointF at = ToSheet(event->position());
     m_pressSheet = at;
@@ -296,8 +309,9 @@ void TDesignCanvas::mousePressEvent(QMouseEvent *event)
             m_mode = Mode::None;
             return;
         }
-        if (!m_doc.IsSelected(hit))
+        if (!m_doc.IsSelected(hit)) {
             m_doc.Select({hit});
+        }
         m_mode = Mode::Press; // becomes a move once the mouse has really moved
         return;
     }
@@ -310,10 +324,11 @@ void TDesignCanvas::mousePressEvent(QMouseEvent *event)
     }
     m_rubberBase = shift ? m_doc.Selection() : QList<TObjectRef>();
     if (!shift) {
-        if (band >= 0)
+        if (band >= 0) {
             m_doc.SetEditTarget({TEditTarget::Kind::Band, band, -1});
-        else
+        } else {
             m_doc.SetEditTarget({TEditTarget::Kind::Page, -1, -1});
+        }
     }
     m_mode = Mode::Rubber;
     m_rubber = QRectF(at, at);
@@ -331,8 +346,9 @@ void TDesignCanvas::mouseMoveEvent(QMouseEvent *event)
         UpdateCursor(at);
         return;
     case Mode::Press:
-        if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance()) {
             return;
+        }
         m_mode = Mode::Move;
         m_doc.BeginDrag();
         [[fallthrough]];
@@ -354,8 +370,9 @@ void TDesignCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void TDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton) {
         return;
+    }
     const Mode mode = m_mode;
     m_mode = Mode::None;
     switch (mode) {
@@ -370,12 +387,16 @@ void TDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
         break;
     case Mode::Rubber: {
         QList<TObjectRef> picked = m_rubberBase;
-        if (m_rubber.width() > 0 || m_rubber.height() > 0)
-            for (const TObjectRef &r : m_layout.ObjectsIn(m_doc.Templ(), m_rubber))
-                if (!picked.contains(r))
+        if (m_rubber.width() > 0 || m_rubber.height() > 0) {
+            for (const TObjectRef &r : m_layout.ObjectsIn(m_doc.Templ(), m_rubber)) {
+                if (!picked.contains(r)) {
                     picked << r;
-        if (!picked.isEmpty())
+                }
+            }
+        }
+        if (!picked.isEmpty()) {
             m_doc.Select(picked);
+        }
         update();
         break;
     }
@@ -419,10 +440,11 @@ void TDesignCanvas::keyPressEvent(QKeyEvent *event)
     }
     // The grid's step; with Ctrl a tenth of a millimetre for fine placing.
     const double size = event->modifiers() & Qt::ControlModifier ? 0.1 : m_doc.Grid();
-    if (event->modifiers() & Qt::ShiftModifier)
+    if (event->modifiers() & Qt::ShiftModifier) {
         m_doc.ResizeSelection(step * size);
-    else
+    } else {
         m_doc.MoveSelection(step * size);
+    }
 }
 
 void TDesignCanvas::wheelEvent(QWheelEvent *event)
@@ -439,25 +461,28 @@ void TDesignCanvas::wheelEvent(QWheelEvent *event)
 
 void TDesignCanvas::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(FieldMime)))
+    if (event->mimeData()->hasFormat(QString::fromLatin1(FieldMime))) {
         event->acceptProposedAction();
+    }
 }
 
 void TDesignCanvas::dragMoveEvent(QDragMoveEvent *event)
 {
     if (event->mimeData()->hasFormat(QString::fromLatin1(FieldMime))
-        && m_layout.BandAt(ToSheet(event->position())) >= 0)
+        && m_layout.BandAt(ToSheet(event->position())) >= 0) {
         event->acceptProposedAction();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TDesignCanvas::dropEvent(QDropEvent *event)
 {
     const QPointF at = ToSheet(event->position());
     const int band = m_layout.BandAt(at);
-    if (band < 0)
+    if (band < 0) {
         return;
+    }
     const QString name = QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(FieldMime)));
     QPointF inBand = m_layout.ToBand(band, at);
     inBand.setY(std::max(0.0, inBand.y()));

@@ -58,8 +58,9 @@ void TDesignDocument::Load(const QString &path)
 
 void TDesignDocument::Save()
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty()) {
         throw EReportError(QStringLiteral("У отчёта ещё нет файла: выберите имя файла."));
+    }
     report::TTemplateWriter::Save(m_tpl, m_path);
     m_undo.setClean();
 }
@@ -81,8 +82,9 @@ QString TDesignDocument::DisplayName() const
 
 void TDesignDocument::SetGrid(double mm)
 {
-    if (mm > 0)
+    if (mm > 0) {
         m_grid = mm;
+    }
 }
 
 // ---- selection
@@ -90,12 +92,15 @@ void TDesignDocument::SetGrid(double mm)
 void TDesignDocument::Select(const QList<TObjectRef> &refs)
 {
     QList<TObjectRef> valid;
-    for (const TObjectRef &r : refs)
-        if (Object(r) && !valid.contains(r))
+    for (const TObjectRef &r : refs) {
+        if (Object(r) && !valid.contains(r)) {
             valid << r;
+        }
+    }
     m_hasExplicitTarget = false;
-    if (!valid.isEmpty())
+    if (!valid.isEmpty()) {
         m_currentBand = valid.first().band;
+    }
     m_selection = valid;
     emit SelectionChanged();
 }
@@ -103,19 +108,22 @@ void TDesignDocument::Select(const QList<TObjectRef> &refs)
 void TDesignDocument::ToggleSelected(const TObjectRef &ref)
 {
     QList<TObjectRef> s = m_selection;
-    if (s.contains(ref))
+    if (s.contains(ref)) {
         s.removeAll(ref);
-    else
+    } else {
         s << ref;
+    }
     Select(s);
 }
 
 void TDesignDocument::SelectAll()
 {
     QList<TObjectRef> all;
-    for (int b : TDesignLayout::PrintOrder(m_tpl))
-        for (int i = 0; i < m_tpl.Bands().at(b).Objects().size(); ++i)
+    for (int b : TDesignLayout::PrintOrder(m_tpl)) {
+        for (int i = 0; i < m_tpl.Bands().at(b).Objects().size(); ++i) {
             all << TObjectRef{b, i};
+        }
+    }
     Select(all);
 }
 
@@ -127,20 +135,24 @@ void TDesignDocument::SetCurrentBand(int band)
 
 const TReportItem *TDesignDocument::Object(const TObjectRef &ref) const
 {
-    if (ref.band < 0 || ref.band >= m_tpl.Bands().size())
+    if (ref.band < 0 || ref.band >= m_tpl.Bands().size()) {
         return nullptr;
+    }
     const QList<TReportItem> &objects = m_tpl.Bands().at(ref.band).Objects();
     return ref.index >= 0 && ref.index < objects.size() ? &objects.at(ref.index) : nullptr;
 }
 
 TEditTarget TDesignDocument::EditTarget() const
 {
-    if (!m_selection.isEmpty())
+    if (!m_selection.isEmpty()) {
         return {TEditTarget::Kind::Object, m_selection.first().band, m_selection.first().index};
-    if (m_hasExplicitTarget && TTemplateProperties::Exists(m_tpl, m_explicitTarget))
+    }
+    if (m_hasExplicitTarget && TTemplateProperties::Exists(m_tpl, m_explicitTarget)) {
         return m_explicitTarget;
-    if (m_currentBand >= 0)
+    }
+    if (m_currentBand >= 0) {
         return {TEditTarget::Kind::Band, m_currentBand, -1};
+    }
     return {TEditTarget::Kind::Page, -1, -1};
 }
 
@@ -153,8 +165,9 @@ void TDesignDocument::SetEditTarget(const TEditTarget &target)
     m_selection.clear();
     m_explicitTarget = target;
     m_hasExplicitTarget = true;
-    if (target.kind == TEditTarget::Kind::Band)
+    if (target.kind == TEditTarget::Kind::Band) {
         m_currentBand = target.band;
+    }
     emit SelectionChanged();
 }
 
@@ -166,11 +179,14 @@ void TDesignDocument::Restore(const TReportTemplate &tpl, const QList<TObjectRef
     m_tpl = tpl;
     m_tpl.SetFolder(folder);
     m_selection.clear();
-    for (const TObjectRef &r : selection)
-        if (Object(r))
+    for (const TObjectRef &r : selection) {
+        if (Object(r)) {
             m_selection << r;
-    if (m_currentBand >= m_tpl.Bands().size())
+        }
+    }
+    if (m_currentBand >= m_tpl.Bands().size()) {
         m_currentBand = -1;
+    }
     emit TemplateChanged();
     emit SelectionChanged();
 }
@@ -179,8 +195,9 @@ void TDesignDocument::PushEdit(const QString &text, const TReportTemplate &befor
                                const QList<TObjectRef> &selectionBefore)
 {
     if (m_tpl == before) {
-        if (m_selection != selectionBefore)
+        if (m_selection != selectionBefore) {
             emit SelectionChanged();
+        }
         return;
     }
     m_undo.push(new TEditCommand(this, text, before, m_tpl, selectionBefore, m_selection));
@@ -203,8 +220,9 @@ void TDesignDocument::BeginDrag()
 {
     // A drag the window never finished (it lost the mouse) is kept as it stands, so the step
     // before it stays in the history.
-    if (m_dragging)
+    if (m_dragging) {
         CommitDrag(QStringLiteral("Перемещение"));
+    }
     m_dragging = true;
     m_dragStart = m_tpl;
     m_dragSelection = m_selection;
@@ -212,8 +230,9 @@ void TDesignDocument::BeginDrag()
 
 void TDesignDocument::DragMove(const QPointF &deltaMm, bool snap)
 {
-    if (!m_dragging || m_dragSelection.isEmpty())
+    if (!m_dragging || m_dragSelection.isEmpty()) {
         return;
+    }
     m_tpl = m_dragStart;
     const double width = Layout().BandWidth();
     double dx = deltaMm.x(), dy = deltaMm.y();
@@ -246,8 +265,9 @@ void TDesignDocument::DragMove(const QPointF &deltaMm, bool snap)
 
 void TDesignDocument::DragResize(const TObjectRef &ref, int edges, const QPointF &deltaMm, bool snap)
 {
-    if (!m_dragging || !Object(ref))
+    if (!m_dragging || !Object(ref)) {
         return;
+    }
     m_tpl = m_dragStart;
     TReportItem &o = ObjectRef(ref);
     const QRectF r = G::Rect(o);
@@ -256,40 +276,49 @@ void TDesignDocument::DragResize(const TObjectRef &ref, int edges, const QPointF
     auto edge = [&](double v) { return snap ? G::Snap(v, m_grid) : v; };
     auto bounded = [](double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); };
     double left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
-    if (edges & LeftEdge)
+    if (edges & LeftEdge) {
         left = bounded(edge(left + deltaMm.x()), std::min(0.0, r.left()), right - minSize);
-    if (edges & RightEdge)
+    }
+    if (edges & RightEdge) {
         right = bounded(edge(right + deltaMm.x()), left + minSize, std::max(band.width(), r.right()));
-    if (edges & TopEdge)
+    }
+    if (edges & TopEdge) {
         top = bounded(edge(top + deltaMm.y()), std::min(0.0, r.top()), bottom - minSize);
-    if (edges & BottomEdge)
+    }
+    if (edges & BottomEdge) {
         bottom = bounded(edge(bottom + deltaMm.y()), top + minSize, std::max(band.height(), r.bottom()));
+    }
     G::SetRect(o, QRectF(QPointF(left, top), QPointF(right, bottom)));
     emit TemplateChanged();
 }
 
 void TDesignDocument::DragBandHeight(int band, double deltaMm, bool snap)
 {
-    if (!m_dragging || band < 0 || band >= m_tpl.Bands().size())
+    if (!m_dragging || band < 0 || band >= m_tpl.Bands().size()) {
         return;
+    }
     m_tpl = m_dragStart;
     double h = m_tpl.Bands().at(band).Height() + deltaMm;
-    if (snap)
+    if (snap) {
         h = G::Snap(h, m_grid);
+    }
     // A band never gets shorter than its objects: they must stay inside it.
     double lowest = 0;
-    for (const TReportItem &o : m_tpl.Bands().at(band).Objects())
+    for (const TReportItem &o : m_tpl.Bands().at(band).Objects()) {
         lowest = std::max(lowest, G::Rect(o).bottom());
+    }
     h = G::RoundMm(std::max({h, lowest, 0.0}));
-    if (std::abs(h - m_tpl.Bands().at(band).Height()) > 1e-9)
+    if (std::abs(h - m_tpl.Bands().at(band).Height()) > 1e-9) {
         m_tpl.Bands()[band].Item().SetProperty(QStringLiteral("height"), h);
+    }
     emit TemplateChanged();
 }
 
 void TDesignDocument::CommitDrag(const QString &text)
 {
-    if (!m_dragging)
+    if (!m_dragging) {
         return;
+    }
     m_dragging = false;
     PushEdit(text, m_dragStart, m_dragSelection);
     m_dragStart = TReportTemplate();
@@ -297,8 +326,9 @@ void TDesignDocument::CommitDrag(const QString &text)
 
 void TDesignDocument::CancelDrag()
 {
-    if (!m_dragging)
+    if (!m_dragging) {
         return;
+    }
     m_dragging = false;
     m_tpl = m_dragStart;
     m_dragStart = TReportTemplate();
@@ -333,8 +363,9 @@ void TDesignDocument::ResizeSelection(const QPointF &deltaMm)
 
 void TDesignDocument::AlignSelection(Align how)
 {
-    if (m_selection.size() < 2)
+    if (m_selection.size() < 2) {
         return;
+    }
     const TReportTemplate before = m_tpl;
     const QRectF ref = G::Rect(*Object(m_selection.first()));
     for (const TObjectRef &r : m_selection.mid(1)) {
@@ -367,17 +398,20 @@ void TDesignDocument::AlignSelection(Align how)
 
 void TDesignDocument::MakeSameSize(SameSize how)
 {
-    if (m_selection.size() < 2)
+    if (m_selection.size() < 2) {
         return;
+    }
     const TReportTemplate before = m_tpl;
     const QRectF ref = G::Rect(*Object(m_selection.first()));
     for (const TObjectRef &r : m_selection.mid(1)) {
         TReportItem &o = ObjectRef(r);
         QRectF rect = G::Rect(o);
-        if (how != SameSize::Height)
+        if (how != SameSize::Height) {
             rect.setWidth(ref.width());
-        if (how != SameSize::Width)
+        }
+        if (how != SameSize::Width) {
             rect.setHeight(ref.height());
+        }
         G::SetRect(o, G::KeepInside(rect, BandSize(r.band)));
     }
     PushEdit(QStringLiteral("Выравнивание размеров"), before, m_selection);
@@ -385,57 +419,67 @@ void TDesignDocument::MakeSameSize(SameSize how)
 
 void TDesignDocument::DeleteSelection()
 {
-    if (m_selection.isEmpty())
+    if (m_selection.isEmpty()) {
         return;
+    }
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     QList<TObjectRef> doomed = m_selection;
     std::sort(doomed.begin(), doomed.end());
-    for (auto it = doomed.crbegin(); it != doomed.crend(); ++it)
+    for (auto it = doomed.crbegin(); it != doomed.crend(); ++it) {
         m_tpl.Bands()[it->band].Objects().removeAt(it->index);
+    }
     m_selection.clear();
     PushEdit(QStringLiteral("Удаление"), before, selectionBefore);
 }
 
 QString TDesignDocument::CopySelection() const
 {
-    if (m_selection.isEmpty())
+    if (m_selection.isEmpty()) {
         return QString();
+    }
     TReportTemplate clip;
     TBand &band = clip.AddBand(TBand::Type::Summary, 0);
-    for (const TObjectRef &r : m_selection)
+    for (const TObjectRef &r : m_selection) {
         band.Objects().append(*Object(r));
+    }
     return QString::fromUtf8(report::TTemplateWriter::ToXml(clip));
 }
 
 bool TDesignDocument::Paste(const QString &text, int band)
 {
-    if (band < 0 || band >= m_tpl.Bands().size())
+    if (band < 0 || band >= m_tpl.Bands().size()) {
         return false;
+    }
     QList<TReportItem> objects;
     try {
         const TReportTemplate clip = report::TTemplateReader::Parse(text.toUtf8(), QStringLiteral("буфер обмена"));
-        for (const TBand &b : clip.Bands())
+        for (const TBand &b : clip.Bands()) {
             objects += b.Objects();
+        }
     } catch (const EReportError &) {
         return false; // not our objects: nothing to paste
     }
-    if (objects.isEmpty())
+    if (objects.isEmpty()) {
         return false;
+    }
     // Pasted exactly over what was copied, the copies would hide behind their originals: they
     // go one grid step down and to the right instead.
     QList<QRectF> occupied;
-    for (const TReportItem &o : m_tpl.Bands().at(band).Objects())
+    for (const TReportItem &o : m_tpl.Bands().at(band).Objects()) {
         occupied << G::Rect(o);
+    }
     bool covers = false;
-    for (const TReportItem &o : objects)
+    for (const TReportItem &o : objects) {
         covers = covers || occupied.contains(G::Rect(o));
+    }
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     m_selection.clear();
     for (TReportItem o : objects) {
-        if (covers)
+        if (covers) {
             G::SetRect(o, G::Rect(o).translated(m_grid, m_grid));
+        }
         m_tpl.Bands()[band].Objects().append(o);
         const TObjectRef ref{band, static_cast<int>(m_tpl.Bands().at(band).Objects().size()) - 1};
         PlaceInside(ref);
@@ -448,8 +492,9 @@ bool TDesignDocument::Paste(const QString &text, int band)
 
 TObjectRef TDesignDocument::AddObject(int band, const TReportItem &object)
 {
-    if (band < 0 || band >= m_tpl.Bands().size() || !TReportItem::IsObjectKind(object.ItemKind()))
+    if (band < 0 || band >= m_tpl.Bands().size() || !TReportItem::IsObjectKind(object.ItemKind())) {
         return {};
+    }
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     m_tpl.Bands()[band].Objects().append(object);
@@ -492,8 +537,9 @@ int TDesignDocument::AddBand(TBand::Type type)
 
 void TDesignDocument::DeleteBand(int band)
 {
-    if (band < 0 || band >= m_tpl.Bands().size())
+    if (band < 0 || band >= m_tpl.Bands().size()) {
         return;
+    }
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     TTemplateRules::Checked(m_tpl, [&] { m_tpl.Bands().removeAt(band); });
@@ -504,36 +550,43 @@ void TDesignDocument::DeleteBand(int band)
 
 bool TDesignDocument::CanMoveBand(int band, int direction) const
 {
-    if (band < 0 || band >= m_tpl.Bands().size() || direction == 0)
+    if (band < 0 || band >= m_tpl.Bands().size() || direction == 0) {
         return false;
+    }
     const TBand::Type type = m_tpl.Bands().at(band).BandType();
-    for (int i = band + direction; i >= 0 && i < m_tpl.Bands().size(); i += direction)
-        if (m_tpl.Bands().at(i).BandType() == type)
+    for (int i = band + direction; i >= 0 && i < m_tpl.Bands().size(); i += direction) {
+        if (m_tpl.Bands().at(i).BandType() == type) {
             return true;
+        }
+    }
     return false;
 }
 
 void TDesignDocument::MoveBand(int band, int direction)
 {
-    if (!CanMoveBand(band, direction))
+    if (!CanMoveBand(band, direction)) {
         return;
+    }
     const TBand::Type type = m_tpl.Bands().at(band).BandType();
     int other = band + direction;
-    while (m_tpl.Bands().at(other).BandType() != type)
+    while (m_tpl.Bands().at(other).BandType() != type) {
         other += direction;
+    }
     const TReportTemplate before = m_tpl;
     const QList<TObjectRef> selectionBefore = m_selection;
     m_tpl.Bands().swapItemsAt(band, other);
-    for (TObjectRef &r : m_selection)
+    for (TObjectRef &r : m_selection) {
         r.band = r.band == band ? other : (r.band == other ? band : r.band);
+    }
     m_currentBand = other;
     PushEdit(QStringLiteral("Изменение порядка полос"), before, selectionBefore);
 }
 
 void TDesignDocument::SetBandHeight(int band, double heightMm)
 {
-    if (band < 0 || band >= m_tpl.Bands().size())
+    if (band < 0 || band >= m_tpl.Bands().size()) {
         return;
+    }
     BeginDrag();
     DragBandHeight(band, heightMm - m_tpl.Bands().at(band).Height(), false);
     CommitDrag(QStringLiteral("Изменение высоты полосы"));
@@ -557,8 +610,9 @@ int TDesignDocument::AddTotal()
 
 void TDesignDocument::DeleteTotal(int index)
 {
-    if (index < 0 || index >= m_tpl.Totals().size())
+    if (index < 0 || index >= m_tpl.Totals().size()) {
         return;
+    }
     const TReportTemplate before = m_tpl;
     m_tpl.Totals().removeAt(index);
     m_hasExplicitTarget = false;
@@ -568,14 +622,17 @@ void TDesignDocument::DeleteTotal(int index)
 void TDesignDocument::SetProperty(const TEditTarget &target, const QString &name, const QString &text)
 {
     const report::TPropertyInfo *info = TTemplateProperties::Find(m_tpl, target, name);
-    if (!info)
+    if (!info) {
         throw EReportError(QStringLiteral("Нет свойства «%1».").arg(name));
+    }
     QList<TEditTarget> targets{target};
     if (target.kind == TEditTarget::Kind::Object && m_selection.contains(TObjectRef{target.band, target.index})) {
         targets.clear();
-        for (const TObjectRef &r : m_selection)
-            if (TReportItem::FindProperty(Object(r)->ItemKind(), name))
+        for (const TObjectRef &r : m_selection) {
+            if (TReportItem::FindProperty(Object(r)->ItemKind(), name)) {
                 targets << TEditTarget{TEditTarget::Kind::Object, r.band, r.index};
+            }
+        }
     }
     const TReportTemplate before = m_tpl;
     const double width = Layout().BandWidth();

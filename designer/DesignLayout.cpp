@@ -46,27 +46,35 @@ QList<int> TDesignLayout::PrintOrder(const TReportTemplate &tpl)
 {
     const QList<TBand> &bands = tpl.Bands();
     QList<int> groupHeaders;
-    for (int i = 0; i < bands.size(); ++i)
-        if (bands.at(i).BandType() == TBand::Type::GroupHeader)
+    for (int i = 0; i < bands.size(); ++i) {
+        if (bands.at(i).BandType() == TBand::Type::GroupHeader) {
             groupHeaders << i;
+        }
+    }
     auto footerKey = [&](int i) {
         // The innermost group closes first: footers go in the reverse order of their headers.
         const TBand *header = tpl.FindBand(bands.at(i).Item().Text(QStringLiteral("group")));
-        for (int g = 0; g < groupHeaders.size(); ++g)
-            if (header == &bands.at(groupHeaders.at(g)))
+        for (int g = 0; g < groupHeaders.size(); ++g) {
+            if (header == &bands.at(groupHeaders.at(g))) {
                 return -g;
+            }
+        }
         return 1;
     };
     QList<int> main;
-    for (int i = 0; i < bands.size(); ++i)
-        if (bands.at(i).BandType() != TBand::Type::Child)
+    for (int i = 0; i < bands.size(); ++i) {
+        if (bands.at(i).BandType() != TBand::Type::Child) {
             main << i;
+        }
+    }
     std::stable_sort(main.begin(), main.end(), [&](int a, int b) {
         const TBand::Type ta = bands.at(a).BandType(), tb = bands.at(b).BandType();
-        if (Rank(ta) != Rank(tb))
+        if (Rank(ta) != Rank(tb)) {
             return Rank(ta) < Rank(tb);
-        if (ta == TBand::Type::GroupFooter)
+        }
+        if (ta == TBand::Type::GroupFooter) {
             return footerKey(a) < footerKey(b);
+        }
         return false;
     });
     // Children follow their parents (a child may itself have children); orphans go last.
@@ -76,18 +84,24 @@ QList<int> TDesignLayout::PrintOrder(const TReportTemplate &tpl)
         order << i;
         placed[i] = true;
         const QString name = bands.at(i).Name();
-        if (name.isEmpty())
+        if (name.isEmpty()) {
             return;
-        for (int c = 0; c < bands.size(); ++c)
+        }
+        for (int c = 0; c < bands.size(); ++c) {
             if (!placed[c] && bands.at(c).BandType() == TBand::Type::Child
-                && bands.at(c).Item().Text(QStringLiteral("parent")) == name)
+                && bands.at(c).Item().Text(QStringLiteral("parent")) == name) {
                 place(c);
+            }
+        }
     };
-    for (int i : main)
+    for (int i : main) {
         place(i);
-    for (int i = 0; i < bands.size(); ++i)
-        if (!placed[i])
+    }
+    for (int i = 0; i < bands.size(); ++i) {
+        if (!placed[i]) {
             place(i);
+        }
+    }
     return order;
 }
 
@@ -126,17 +140,21 @@ QString TDesignLayout::BandCaption(const TBand &band)
         caption = QStringLiteral("Дочерняя полоса");
         break;
     }
-    if (!band.Name().isEmpty())
+    if (!band.Name().isEmpty()) {
         caption += QStringLiteral(" «%1»").arg(band.Name());
+    }
     // Which group a footer closes and which band a child follows is what tells them apart.
     const QString group = band.Item().Text(QStringLiteral("group")),
                   parent = band.Item().Text(QStringLiteral("parent"));
-    if (band.BandType() == TBand::Type::GroupFooter && !group.isEmpty())
+    if (band.BandType() == TBand::Type::GroupFooter && !group.isEmpty()) {
         caption += QStringLiteral(", группа «%1»").arg(group);
-    if (band.BandType() == TBand::Type::Child && !parent.isEmpty())
+    }
+    if (band.BandType() == TBand::Type::Child && !parent.isEmpty()) {
         caption += QStringLiteral(", после «%1»").arg(parent);
-    if (band.BandType() == TBand::Type::GroupHeader)
+    }
+    if (band.BandType() == TBand::Type::GroupHeader) {
         caption += QStringLiteral(": ") + band.Item().Text(QStringLiteral("condition"));
+    }
     return caption;
 }
 
@@ -162,9 +180,11 @@ TDesignLayout::TDesignLayout(const TReportTemplate &tpl)
 
 const TDesignLayout::Strip *TDesignLayout::StripOf(int band) const
 {
-    for (const Strip &s : m_strips)
-        if (s.band == band)
+    for (const Strip &s : m_strips) {
+        if (s.band == band) {
             return &s;
+        }
+    }
     return nullptr;
 }
 
@@ -177,8 +197,9 @@ QRectF TDesignLayout::BandRect(int band) const
 QRectF TDesignLayout::ObjectRect(const TReportTemplate &tpl, const TObjectRef &ref) const
 {
     const Strip *s = StripOf(ref.band);
-    if (!s || ref.index < 0 || ref.index >= tpl.Bands().at(ref.band).Objects().size())
+    if (!s || ref.index < 0 || ref.index >= tpl.Bands().at(ref.band).Objects().size()) {
         return QRectF();
+    }
     return TObjectGeometry::Rect(tpl.Bands().at(ref.band).Objects().at(ref.index)).translated(Left(), s->top);
 }
 
@@ -190,32 +211,39 @@ QPointF TDesignLayout::ToBand(int band, const QPointF &sheet) const
 
 int TDesignLayout::BandAt(const QPointF &sheet) const
 {
-    for (const Strip &s : m_strips)
-        if (sheet.y() >= s.captionTop && sheet.y() < s.Bottom())
+    for (const Strip &s : m_strips) {
+        if (sheet.y() >= s.captionTop && sheet.y() < s.Bottom()) {
             return s.band;
+        }
+    }
     return -1;
 }
 
 int TDesignLayout::BandEdgeAt(const QPointF &sheet, double tolerance) const
 {
-    if (sheet.x() < 0 || sheet.x() > m_sheet.width())
+    if (sheet.x() < 0 || sheet.x() > m_sheet.width()) {
         return -1;
-    for (const Strip &s : m_strips)
-        if (std::abs(sheet.y() - s.Bottom()) <= tolerance)
+    }
+    for (const Strip &s : m_strips) {
+        if (std::abs(sheet.y() - s.Bottom()) <= tolerance) {
             return s.band;
+        }
+    }
     return -1;
 }
 
 TObjectRef TDesignLayout::ObjectAt(const TReportTemplate &tpl, const QPointF &sheet, double tolerance) const
 {
     const int band = BandAt(sheet);
-    if (band < 0)
+    if (band < 0) {
         return {};
+    }
     const QList<report::TReportItem> &objects = tpl.Bands().at(band).Objects();
     for (int i = static_cast<int>(objects.size()) - 1; i >= 0; --i) {
         const QRectF r = ObjectRect(tpl, {band, i}).adjusted(-tolerance, -tolerance, tolerance, tolerance);
-        if (r.contains(sheet))
+        if (r.contains(sheet)) {
             return {band, i};
+        }
     }
     return {};
 }
@@ -225,13 +253,15 @@ QList<TObjectRef> TDesignLayout::ObjectsIn(const TReportTemplate &tpl, const QRe
     QList<TObjectRef> out;
     // A frame drawn along a straight line still touches what it crosses.
     const QRectF area = sheet.normalized().adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
-    for (const Strip &s : m_strips)
+    for (const Strip &s : m_strips) {
         for (int i = 0; i < tpl.Bands().at(s.band).Objects().size(); ++i) {
             const QRectF r = ObjectRect(tpl, {s.band, i});
             // A line has no area of its own: crossing it is enough.
-            if (area.intersects(r.adjusted(-1e-6, -1e-6, 1e-6, 1e-6)))
+            if (area.intersects(r.adjusted(-1e-6, -1e-6, 1e-6, 1e-6))) {
                 out << TObjectRef{s.band, i};
+            }
         }
+    }
     return out;
 }
 

@@ -16,7 +16,7 @@ TDesignPreview::TDesignPreview(const report::TReportTemplate &tpl, const QString
     }
     // Conditions cannot be judged on names, and a display format would print a name as 0,00:
     // show everything the template holds, each field by its name.
-    for (report::TBand &band : m_report.Templ().Bands())
+    for (report::TBand &band : m_report.Templ().Bands()) {
         for (TReportItem &o : band.Objects()) {
             o.ResetProperty(QStringLiteral("visible"));
             if (o.ItemKind() == TReportItem::Kind::Text) {
@@ -24,6 +24,7 @@ TDesignPreview::TDesignPreview(const report::TReportTemplate &tpl, const QString
                 o.ResetProperty(QStringLiteral("hideZeros"));
             }
         }
+    }
     // One row, so that the data band prints once.
     m_oneRow = std::make_unique<report::TListDataSource>(QStringList());
     m_oneRow->AddRow({});
@@ -32,8 +33,9 @@ TDesignPreview::TDesignPreview(const report::TReportTemplate &tpl, const QString
         static const QStringList builtIns = {QStringLiteral("page"),     QStringLiteral("totalpages"),
                                              QStringLiteral("pagenofm"), QStringLiteral("date"),
                                              QStringLiteral("time"),     QStringLiteral("row#")};
-        if (builtIns.contains(name.trimmed().toLower()))
+        if (builtIns.contains(name.trimmed().toLower())) {
             return false;
+        }
         value = TValue::Text(QStringLiteral("[%1]").arg(name));
         return true;
     });

@@ -52,8 +52,9 @@ QList<int> TDesignRenderer::Update(const report::TReportTemplate &tpl, const TDe
     FieldNames names;
     for (int i = 0; i < bands.size(); ++i) {
         Cached &c = m_bands[static_cast<size_t>(i)];
-        if (c.left == layout.Left() && c.folder == tpl.Folder() && c.band == bands.at(i))
+        if (c.left == layout.Left() && c.folder == tpl.Folder() && c.band == bands.at(i)) {
             continue;
+        }
         c.band = bands.at(i);
         c.left = layout.Left();
         c.folder = tpl.Folder();
@@ -87,19 +88,23 @@ QList<int> TDesignRenderer::Update(const report::TReportTemplate &tpl, const TDe
 
 double TDesignRenderer::DrawnHeight(int band) const
 {
-    if (band < 0 || static_cast<size_t>(band) >= m_bands.size())
+    if (band < 0 || static_cast<size_t>(band) >= m_bands.size()) {
         return 0;
+    }
     double bottom = m_bands[static_cast<size_t>(band)].band.Height();
-    for (const report::TDrawItem &item : m_bands[static_cast<size_t>(band)].items)
+    for (const report::TDrawItem &item : m_bands[static_cast<size_t>(band)].items) {
         bottom = std::max(bottom, item.bounds.bottom());
+    }
     return bottom;
 }
 
 void TDesignRenderer::Paint(QPainter &painter, double pixelsPerMm, const QRectF &area) const
 {
-    for (int i = 0; i < m_sheet.PageCount(); ++i)
-        if (m_stripSpans.at(i).second + 1 >= area.top() && m_stripSpans.at(i).first - 1 <= area.bottom())
+    for (int i = 0; i < m_sheet.PageCount(); ++i) {
+        if (m_stripSpans.at(i).second + 1 >= area.top() && m_stripSpans.at(i).first - 1 <= area.bottom()) {
             report::TPagePainter::Paint(painter, m_sheet, i, pixelsPerMm);
+        }
+    }
 }
 
 } // namespace formvane

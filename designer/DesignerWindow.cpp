@@ -92,8 +92,9 @@ TDesignerWindow::TDesignerWindow(QWidget *parent) : QMainWindow(parent)
     connect(&m_doc, &TDesignDocument::TemplateChanged, this, &TDesignerWindow::UpdateActions);
     connect(&m_doc, &TDesignDocument::TemplateChanged, this, [this] {
         // Another paper size or orientation: "fit width" fits the new width.
-        if (m_fitWidth && !m_doc.IsDragging())
+        if (m_fitWidth && !m_doc.IsDragging()) {
             m_canvas->SetZoom(m_canvas->FitWidthZoom(m_scroll->viewport()->width()));
+        }
     });
     m_position = new QLabel(this);
     m_position->setAccessibleName(QStringLiteral("Положение указателя"));
@@ -111,8 +112,9 @@ QAction *TDesignerWindow::Action(const QString &name, const QString &text, const
 {
     auto *a = new QAction(text, this);
     a->setObjectName(name);
-    if (!shortcut.isEmpty())
+    if (!shortcut.isEmpty()) {
         a->setShortcut(shortcut);
+    }
     addAction(a);
     return a;
 }
@@ -141,8 +143,9 @@ void TDesignerWindow::CreateActions()
     CloseAction =
         Action(QStringLiteral("CloseAction"), QStringLiteral("&Закрыть"), QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(NewAction, &QAction::triggered, this, [this] {
-        if (MaybeSave())
+        if (MaybeSave()) {
             m_doc.NewReport();
+        }
     });
     connect(OpenAction, &QAction::triggered, this, &TDesignerWindow::OpenReport);
     connect(SaveAction, &QAction::triggered, this, &TDesignerWindow::SaveDocument);
@@ -343,8 +346,9 @@ void TDesignerWindow::UpdateActions()
     CopyAction->setEnabled(selected);
     DeleteAction->setEnabled(selected);
     for (QAction *a : {AlignLeftAction, AlignRightAction, AlignTopAction, AlignBottomAction, AlignHCenterAction,
-                       AlignVCenterAction, SameWidthAction, SameHeightAction, SameSizeAction})
+                       AlignVCenterAction, SameWidthAction, SameHeightAction, SameSizeAction}) {
         a->setEnabled(several);
+    }
     const int band = m_doc.CurrentBand();
     DeleteBandAction->setEnabled(band >= 0);
     BandUpAction->setEnabled(m_doc.CanMoveBand(band, -1));
@@ -380,16 +384,18 @@ void TDesignerWindow::SetZoomFitWidth()
 void TDesignerWindow::SetZoom(double zoom)
 {
     m_fitWidth = false;
-    for (QAction *a : m_zoomGroup->actions())
+    for (QAction *a : m_zoomGroup->actions()) {
         a->setChecked(a->objectName() == QStringLiteral("Zoom%1Action").arg(qRound(zoom * 100)));
+    }
     m_canvas->SetZoom(zoom);
 }
 
 bool TDesignerWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The view's width, not the window's, decides "fit width": docks and scroll bars change it too.
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fitWidth)
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fitWidth) {
         m_canvas->SetZoom(m_canvas->FitWidthZoom(m_scroll->viewport()->width()));
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -413,16 +419,18 @@ void TDesignerWindow::InsertObject(TReportItem::Kind kind)
         object.SetProperty(QStringLiteral("width"), kind == TReportItem::Kind::Image ? h : 30.0);
         object.SetProperty(QStringLiteral("height"), h);
     }
-    if (kind == TReportItem::Kind::Text)
+    if (kind == TReportItem::Kind::Text) {
         object.SetProperty(QStringLiteral("text"), QStringLiteral("Текст"));
+    }
     m_doc.AddObject(band, object);
 }
 
 void TDesignerWindow::CopyToClipboard()
 {
     const QString text = m_doc.CopySelection();
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         return;
+    }
     auto *data = new QMimeData;
     data->setData(QString::fromLatin1(objectsMime), text.toUtf8());
     data->setText(text);
@@ -432,21 +440,24 @@ void TDesignerWindow::CopyToClipboard()
 void TDesignerWindow::PasteFromClipboard()
 {
     const QMimeData *data = QApplication::clipboard()->mimeData();
-    if (!data)
+    if (!data) {
         return;
+    }
     const QString text = data->hasFormat(QString::fromLatin1(objectsMime))
                              ? QString::fromUtf8(data->data(QString::fromLatin1(objectsMime)))
                              : data->text();
     int band = m_doc.CurrentBand();
-    if (band < 0 && !m_doc.Templ().Bands().isEmpty())
+    if (band < 0 && !m_doc.Templ().Bands().isEmpty()) {
         band = TDesignLayout::PrintOrder(m_doc.Templ()).first();
+    }
     m_doc.Paste(text, band);
 }
 
 bool TDesignerWindow::MaybeSave()
 {
-    if (!m_doc.IsModified())
+    if (!m_doc.IsModified()) {
         return true;
+    }
     switch (TPrompts::AskToSave(this,
                                 QStringLiteral("Отчёт «%1» изменён. Сохранить изменения?").arg(m_doc.DisplayName()))) {
     case QMessageBox::Save:
@@ -460,8 +471,9 @@ bool TDesignerWindow::MaybeSave()
 
 bool TDesignerWindow::SaveDocument()
 {
-    if (!m_doc.HasFile())
+    if (!m_doc.HasFile()) {
         return SaveDocumentAs();
+    }
     try {
         m_doc.Save();
         return true;
@@ -474,8 +486,9 @@ bool TDesignerWindow::SaveDocument()
 bool TDesignerWindow::SaveDocumentAs()
 {
     const QString name = TPrompts::SaveFileName(this, m_doc.HasFile() ? m_doc.FilePath() : m_doc.DisplayName());
-    if (name.isEmpty())
+    if (name.isEmpty()) {
         return false;
+    }
     try {
         m_doc.SaveAs(name);
         return true;
@@ -487,11 +500,13 @@ bool TDesignerWindow::SaveDocumentAs()
 
 void TDesignerWindow::OpenReport()
 {
-    if (!MaybeSave())
+    if (!MaybeSave()) {
         return;
+    }
     const QString name = TPrompts::OpenFileName(this, m_doc.FilePath());
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         Attempt([this, &name] { m_doc.Load(name); });
+    }
 }
 
 void TDesignerWindow::ShowPreview()

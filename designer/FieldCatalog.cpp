@@ -218,12 +218,14 @@ QList<TField> TFieldCatalog::FieldsFor(const QString &templatePath, const report
     QList<TField> out;
     QSet<QString> known; // lower case
     const QString file = QFileInfo(templatePath).fileName();
-    for (const Entry &e : Entries())
-        if (!file.isEmpty() && file.compare(QString::fromUtf8(e.file), Qt::CaseInsensitive) == 0)
+    for (const Entry &e : Entries()) {
+        if (!file.isEmpty() && file.compare(QString::fromUtf8(e.file), Qt::CaseInsensitive) == 0) {
             for (const auto &f : e.fields) {
                 out << TField{TField::Group::Data, QString::fromUtf8(f.first), QString::fromUtf8(f.second)};
                 known.insert(QString::fromUtf8(f.first).toLower());
             }
+        }
+    }
 
     QList<TField> totals;
     for (const TReportItem &t : tpl.Totals()) {
@@ -239,33 +241,39 @@ QList<TField> TFieldCatalog::FieldsFor(const QString &templatePath, const report
         {QStringLiteral("Time"), QStringLiteral("Текущее время")},
         {QStringLiteral("Row#"), QStringLiteral("Номер строки данных")},
     };
-    for (const auto &b : builtIns)
+    for (const auto &b : builtIns) {
         known.insert(b.first.toLower());
+    }
 
     // Names the template already prints but the catalogue does not know yet.
-    for (const report::TBand &band : tpl.Bands())
+    for (const report::TBand &band : tpl.Bands()) {
         for (const TReportItem &o : band.Objects()) {
-            if (o.ItemKind() != TReportItem::Kind::Text)
+            if (o.ItemKind() != TReportItem::Kind::Text) {
                 continue;
+            }
             for (const report::TBandLayout::Segment &s :
                  report::TBandLayout::ParseText(o.Text(QStringLiteral("text")))) {
-                if (!s.field)
+                if (!s.field) {
                     continue;
+                }
                 QStringList names{s.text};
                 try {
                     names = report::TExpression::Compile(s.text)->Names();
                 } catch (const report::EReportError &) {
                 }
-                for (const QString &n : names)
+                for (const QString &n : names) {
                     if (!known.contains(n.toLower())) {
                         known.insert(n.toLower());
                         out << TField{TField::Group::Used, n, QString()};
                     }
+                }
             }
         }
+    }
     out += totals;
-    for (const auto &b : builtIns)
+    for (const auto &b : builtIns) {
         out << TField{TField::Group::BuiltIn, b.first, b.second};
+    }
     return out;
 }
 

@@ -28,24 +28,29 @@ TFieldList::TFieldList(TDesignDocument &document, QWidget *parent) : QTreeWidget
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         const QString name = item->data(0, NameRole).toString();
         const QList<report::TReportItem> &totals = m_doc.Templ().Totals();
-        for (int i = 0; i < totals.size(); ++i)
+        for (int i = 0; i < totals.size(); ++i) {
             if (item->parent() && item->parent()->text(0) == TFieldCatalog::GroupCaption(TField::Group::Total)
-                && totals.at(i).Text(QStringLiteral("name")) == name)
+                && totals.at(i).Text(QStringLiteral("name")) == name) {
                 m_doc.SetEditTarget({TEditTarget::Kind::Total, -1, i});
+            }
+        }
     });
     Refresh();
 }
 
 void TFieldList::Refresh()
 {
-    if (m_doc.IsDragging())
+    if (m_doc.IsDragging()) {
         return; // a drag moves objects, it never changes a name; the list catches up when it ends
+    }
     const QList<TField> fields = TFieldCatalog::FieldsFor(m_doc.FilePath(), m_doc.Templ());
     QStringList wanted;
-    for (const TField &f : fields)
+    for (const TField &f : fields) {
         wanted << TFieldCatalog::GroupCaption(f.group) + QLatin1Char('/') + f.name + QLatin1Char('/') + f.caption;
-    if (property("listed").toStringList() == wanted)
+    }
+    if (property("listed").toStringList() == wanted) {
         return; // most edits do not change the names: keep the user's scroll position and expansion
+    }
     setProperty("listed", wanted);
     clear();
     QTreeWidgetItem *group = nullptr;
@@ -66,10 +71,13 @@ void TFieldList::Refresh()
 QStringList TFieldList::NamesIn(const QString &groupCaption) const
 {
     QStringList out;
-    for (int g = 0; g < topLevelItemCount(); ++g)
-        if (topLevelItem(g)->text(0) == groupCaption)
-            for (int i = 0; i < topLevelItem(g)->childCount(); ++i)
+    for (int g = 0; g < topLevelItemCount(); ++g) {
+        if (topLevelItem(g)->text(0) == groupCaption) {
+            for (int i = 0; i < topLevelItem(g)->childCount(); ++i) {
                 out << topLevelItem(g)->child(i)->data(0, NameRole).toString();
+            }
+        }
+    }
     return out;
 }
 
@@ -80,8 +88,9 @@ QStringList TFieldList::mimeTypes() const
 
 QMimeData *TFieldList::mimeData(const QList<QTreeWidgetItem *> &items) const
 {
-    if (items.isEmpty() || items.first()->data(0, NameRole).toString().isEmpty())
+    if (items.isEmpty() || items.first()->data(0, NameRole).toString().isEmpty()) {
         return nullptr;
+    }
     const QString name = items.first()->data(0, NameRole).toString();
     auto *data = new QMimeData;
     data->setData(QString::fromLatin1(TDesignCanvas::FieldMime), name.toUtf8());
@@ -93,8 +102,9 @@ QMimeData *TFieldList::mimeData(const QList<QTreeWidgetItem *> &items) const
 void TFieldList::PlaceActivatedField(QTreeWidgetItem *item)
 {
     const QString name = item->data(0, NameRole).toString();
-    if (!name.isEmpty() && m_doc.CurrentBand() >= 0)
+    if (!name.isEmpty() && m_doc.CurrentBand() >= 0) {
         m_doc.AddField(m_doc.CurrentBand(), QPointF(0, 0), name);
+    }
 }
 
 } // namespace formvane

@@ -39,8 +39,9 @@ QString THelpDialog::Markdown()
 {
     QFile format(QStringLiteral(":/formvane/FORMAT.md"));
     QString text = QString::fromUtf8(shortcuts);
-    if (format.open(QIODevice::ReadOnly))
+    if (format.open(QIODevice::ReadOnly)) {
         text += QString::fromUtf8(format.readAll());
+    }
     return text;
 }
 

@@ -54,8 +54,9 @@ TLauncherWindow::TLauncherWindow(QWidget *parent) : QWidget(parent)
     connect(DesignAction, &QAction::triggered, this, &TLauncherWindow::DesignActionExecute);
 
     resize(457, 121);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 TDesignerWindow *TLauncherWindow::Designer() const
@@ -71,8 +72,9 @@ QString TLauncherWindow::ChosenTemplate() const
 void TLauncherWindow::OpenReportActionExecute()
 {
     const QString name = TPrompts::OpenFileName(this, ChosenTemplate());
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         ReportEdit->setText(QDir::toNativeSeparators(name));
+    }
 }
 
 void TLauncherWindow::DesignActionExecute()
@@ -85,23 +87,26 @@ void TLauncherWindow::DesignActionExecute()
     auto designer = std::make_unique<TDesignerWindow>();
     const QString path = ChosenTemplate();
     try {
-        if (path.isEmpty())
+        if (path.isEmpty()) {
             designer->Document().NewReport();
-        else
+        } else {
             designer->Document().Load(path);
+        }
     } catch (const report::EReportError &e) {
         TPrompts::Error(this, e.Message());
         return;
     }
-    if (m_dataPreview)
+    if (m_dataPreview) {
         designer->SetDataPreview(m_dataPreview);
+    }
     m_designer = designer.release();
     m_designer->setAttribute(Qt::WA_DeleteOnClose);
     m_designer->setWindowModality(Qt::ApplicationModal);
     // A file opened or saved under another name inside the designer becomes the choice here.
     connect(m_designer, &TDesignerWindow::Closed, this, [this](const QString &lastFile) {
-        if (!lastFile.isEmpty())
+        if (!lastFile.isEmpty()) {
             ReportEdit->setText(QDir::toNativeSeparators(lastFile));
+        }
     });
     m_designer->show();
 }

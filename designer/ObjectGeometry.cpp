@@ -15,8 +15,9 @@ void SetReal(TReportItem &object, const char *name, double value)
 {
     const QString key = QString::fromLatin1(name);
     const double v = RoundMm(value);
-    if (std::abs(object.Real(key) - v) < 1e-9)
+    if (std::abs(object.Real(key) - v) < 1e-9) {
         return;
+    }
     object.SetProperty(key, v);
 }
 
@@ -30,8 +31,9 @@ double RoundMm(double value)
 
 double Snap(double value, double grid)
 {
-    if (grid <= 0)
+    if (grid <= 0) {
         return value;
+    }
     return std::round(value / grid) * grid;
 }
 
@@ -58,8 +60,9 @@ void SetRect(TReportItem &object, const QRectF &r)
     // Each end keeps its place relative to the box: a line drawn right to left stays so.
     const QRectF old = Rect(object);
     auto map = [](double v, double oldStart, double oldSize, double newStart, double newSize) {
-        if (oldSize <= 0)
+        if (oldSize <= 0) {
             return newStart + (v > oldStart ? newSize : 0.0);
+        }
         return newStart + (v - oldStart) / oldSize * newSize;
     };
     const double x1 = map(object.Real(QStringLiteral("x1")), old.x(), old.width(), r.x(), r.width());

@@ -92,8 +92,9 @@ QString TPrompts::SaveFileName(QWidget *parent, const QString &initial)
         return name;
     }
     QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчёт"), initial, TemplateFilter());
-    if (!name.isEmpty() && !name.contains(QLatin1Char('.')))
+    if (!name.isEmpty() && !name.contains(QLatin1Char('.'))) {
         name += QStringLiteral(".frf");
+    }
     return name;
 }
 

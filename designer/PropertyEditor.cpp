@@ -88,8 +88,9 @@ QString TPropertyEditor::Heading() const
 void TPropertyEditor::ScheduleRebuild()
 {
     // Never rebuild the table from inside one of its own signals.
-    if (m_rebuildPending)
+    if (m_rebuildPending) {
         return;
+    }
     m_rebuildPending = true;
     QTimer::singleShot(0, this, &TPropertyEditor::Rebuild);
 }
@@ -123,8 +124,9 @@ void TPropertyEditor::Rebuild()
                 ReplaceCellWidget(row, edit);
                 m_table->setRowHeight(row, edit->fontMetrics().lineSpacing() * 4 + 8);
             }
-            if (edit->toPlainText() != value)
+            if (edit->toPlainText() != value) {
                 edit->setPlainText(value);
+            }
         } else if (p.type == TPropertyInfo::Type::Enum || p.type == TPropertyInfo::Type::Bool) {
             auto *combo = qobject_cast<QComboBox *>(m_table->cellWidget(row, 1));
             if (!combo || combo->property("name").toString() != p.name) {
@@ -135,8 +137,9 @@ void TPropertyEditor::Rebuild()
                     combo->addItem(QStringLiteral("Да"), QStringLiteral("true"));
                     combo->addItem(QStringLiteral("Нет"), QStringLiteral("false"));
                 } else {
-                    for (const QString &choice : p.choices)
+                    for (const QString &choice : p.choices) {
                         combo->addItem(TTemplateProperties::ChoiceCaption(choice), choice);
+                    }
                 }
                 const QString name = p.name;
                 connect(combo, &QComboBox::activated, this,
@@ -161,8 +164,9 @@ void TPropertyEditor::Rebuild()
 
 void TPropertyEditor::ReplaceCellWidget(int row, QWidget *widget)
 {
-    if (QWidget *old = m_table->cellWidget(row, 1))
+    if (QWidget *old = m_table->cellWidget(row, 1)) {
         old->hide(); // the table deletes it later; until then it must not show over the new one
+    }
     m_table->setItem(row, 1, nullptr);
     m_table->setCellWidget(row, 1, widget);
 }
@@ -171,35 +175,41 @@ bool TPropertyEditor::eventFilter(QObject *watched, QEvent *event)
 {
     // Only an editor still showing its row commits: one being replaced by a rebuild for another
     // target loses the focus too.
-    if (event->type() == QEvent::FocusOut && !m_filling)
+    if (event->type() == QEvent::FocusOut && !m_filling) {
         if (auto *edit = qobject_cast<QPlainTextEdit *>(watched)) {
             const QString name = edit->property("name").toString();
             const int row = RowOf(name);
-            if (row >= 0 && m_table->cellWidget(row, 1) == edit)
+            if (row >= 0 && m_table->cellWidget(row, 1) == edit) {
                 Commit(name, edit->toPlainText());
+            }
         }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 int TPropertyEditor::RowOf(const QString &name) const
 {
-    for (int row = 0; row < m_table->rowCount(); ++row)
-        if (m_table->item(row, 0) && m_table->item(row, 0)->data(NameRole).toString() == name)
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        if (m_table->item(row, 0) && m_table->item(row, 0)->data(NameRole).toString() == name) {
             return row;
+        }
+    }
     return -1;
 }
 
 void TPropertyEditor::ItemChanged(QTableWidgetItem *item)
 {
-    if (m_filling || item->column() != 1)
+    if (m_filling || item->column() != 1) {
         return;
+    }
     Commit(item->data(NameRole).toString(), item->text());
 }
 
 bool TPropertyEditor::Commit(const QString &name, const QString &text)
 {
-    if (TTemplateProperties::Text(m_doc.Templ(), m_target, name) == text)
+    if (TTemplateProperties::Text(m_doc.Templ(), m_target, name) == text) {
         return true;
+    }
     try {
         m_doc.SetProperty(m_target, name, text);
         return true;

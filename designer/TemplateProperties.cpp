@@ -38,8 +38,9 @@ const TReportItem *Item(const TReportTemplate &tpl, const TEditTarget &t)
     case TEditTarget::Kind::Band:
         return t.band >= 0 && t.band < tpl.Bands().size() ? &tpl.Bands().at(t.band).Item() : nullptr;
     case TEditTarget::Kind::Object:
-        if (t.band < 0 || t.band >= tpl.Bands().size())
+        if (t.band < 0 || t.band >= tpl.Bands().size()) {
             return nullptr;
+        }
         return t.index >= 0 && t.index < tpl.Bands().at(t.band).Objects().size()
                    ? &tpl.Bands().at(t.band).Objects().at(t.index)
                    : nullptr;
@@ -74,41 +75,47 @@ bool Exists(const TReportTemplate &tpl, const TEditTarget &target)
 const QList<TPropertyInfo> &Of(const TReportTemplate &tpl, const TEditTarget &target)
 {
     static const QList<TPropertyInfo> none;
-    if (target.kind == TEditTarget::Kind::Report)
+    if (target.kind == TEditTarget::Kind::Report) {
         return ReportTable();
+    }
     const TReportItem *i = Item(tpl, target);
     return i ? i->Properties() : none;
 }
 
 const TPropertyInfo *Find(const TReportTemplate &tpl, const TEditTarget &target, const QString &name)
 {
-    for (const TPropertyInfo &p : Of(tpl, target))
-        if (p.name == name)
+    for (const TPropertyInfo &p : Of(tpl, target)) {
+        if (p.name == name) {
             return &p;
+        }
+    }
     return nullptr;
 }
 
 QString Text(const TReportTemplate &tpl, const TEditTarget &target, const QString &name)
 {
-    if (target.kind == TEditTarget::Kind::Report)
+    if (target.kind == TEditTarget::Kind::Report) {
         return name == QLatin1String("title") ? tpl.Title() : QString();
+    }
     const TReportItem *i = Item(tpl, target);
     return i ? i->PropertyText(name) : QString();
 }
 
 void Apply(TReportTemplate &tpl, const TEditTarget &target, const QString &name, const QString &text)
 {
-    if (!Find(tpl, target, name))
+    if (!Find(tpl, target, name)) {
         throw EReportError(QStringLiteral("Нет свойства «%1».").arg(name));
+    }
     if (target.kind == TEditTarget::Kind::Report) {
         tpl.SetTitle(text);
         return;
     }
     TReportItem &i = MutableItem(tpl, target);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         i.ResetProperty(name);
-    else
+    } else {
         i.SetPropertyText(name, text);
+    }
 }
 
 QString ChoiceCaption(const QString &choice)

@@ -18,8 +18,9 @@ namespace {
 double LowestObject(const TBand &band)
 {
     double lowest = 0;
-    for (const TReportItem &o : band.Objects())
+    for (const TReportItem &o : band.Objects()) {
         lowest = std::max(lowest, TObjectGeometry::Rect(o).bottom());
+    }
     return lowest;
 }
 
@@ -30,10 +31,12 @@ QString FreeName(const TReportTemplate &tpl, const QString &stem)
     for (int n = 1;; ++n) {
         const QString name = stem + QString::number(n);
         bool used = tpl.FindBand(name) != nullptr;
-        for (const TReportItem &t : tpl.Totals())
+        for (const TReportItem &t : tpl.Totals()) {
             used = used || t.Text(QStringLiteral("name")) == name;
-        if (!used)
+        }
+        if (!used) {
             return name;
+        }
     }
 }
 
@@ -46,22 +49,29 @@ TBand NewBand(TReportTemplate &tpl, TBand::Type type, int currentBand)
         band.Item().SetProperty(QStringLiteral("condition"), QStringLiteral("1"));
     } else if (type == TBand::Type::GroupFooter) {
         QString group;
-        for (const TBand &b : tpl.Bands())
-            if (b.BandType() == TBand::Type::GroupHeader)
+        for (const TBand &b : tpl.Bands()) {
+            if (b.BandType() == TBand::Type::GroupHeader) {
                 group = b.Name();
-        for (const TBand &b : tpl.Bands())
-            if (b.BandType() == TBand::Type::GroupFooter && b.Item().Text(QStringLiteral("group")) == group)
+            }
+        }
+        for (const TBand &b : tpl.Bands()) {
+            if (b.BandType() == TBand::Type::GroupFooter && b.Item().Text(QStringLiteral("group")) == group) {
                 group.clear();
-        if (group.isEmpty())
+            }
+        }
+        if (group.isEmpty()) {
             throw EReportError(
                 QStringLiteral("Подвал группы добавляется к заголовку группы без подвала; такого заголовка нет."));
+        }
         band.Item().SetProperty(QStringLiteral("group"), group);
     } else if (type == TBand::Type::Child) {
-        if (currentBand < 0 || currentBand >= tpl.Bands().size())
+        if (currentBand < 0 || currentBand >= tpl.Bands().size()) {
             throw EReportError(QStringLiteral("Выберите полосу, за которой будет печататься дочерняя полоса."));
+        }
         TBand &parent = tpl.Bands()[currentBand];
-        if (parent.Name().isEmpty())
+        if (parent.Name().isEmpty()) {
             parent.Item().SetProperty(QStringLiteral("name"), FreeName(tpl, QStringLiteral("Полоса")));
+        }
         band.Item().SetProperty(QStringLiteral("parent"), parent.Name());
     }
     return band;
@@ -77,16 +87,18 @@ void CheckFits(const TReportTemplate &tpl, const TEditTarget &target, const QStr
         const QRectF r = TObjectGeometry::Rect(band.Objects().at(target.index));
         const double height = band.Height();
         constexpr double eps = 1e-9;
-        if (r.left() < -eps || r.top() < -eps || r.right() > bandWidth + eps || r.bottom() > height + eps)
+        if (r.left() < -eps || r.top() < -eps || r.right() > bandWidth + eps || r.bottom() > height + eps) {
             throw EReportError(QStringLiteral("Объект должен оставаться внутри своей полосы (%1 × %2 мм).")
                                    .arg(bandWidth, 0, 'g', 6)
                                    .arg(height, 0, 'g', 6));
+        }
     }
     if (target.kind == TEditTarget::Kind::Band && name == QLatin1String("height")) {
         const double lowest = LowestObject(tpl.Bands().at(target.band));
-        if (tpl.Bands().at(target.band).Height() < lowest - 1e-9)
+        if (tpl.Bands().at(target.band).Height() < lowest - 1e-9) {
             throw EReportError(QStringLiteral("Полоса не может быть ниже своих объектов: нужно не меньше %1 мм.")
                                    .arg(lowest, 0, 'g', 6));
+        }
     }
 }
 

@@ -16,9 +16,11 @@ TBand::TBand(Type type, double heightMm) : m_item(TReportItem::Kind::Band)
 TBand::Type TBand::BandType() const
 {
     const QString t = m_item.Text(QStringLiteral("type"));
-    for (int i = 0; i < 10; ++i)
-        if (t == QLatin1String(typeNames[i]))
+    for (int i = 0; i < 10; ++i) {
+        if (t == QLatin1String(typeNames[i])) {
             return static_cast<Type>(i);
+        }
+    }
     return Type::MasterData;
 }
 
@@ -29,9 +31,11 @@ QString TBand::TypeName(Type type)
 
 TReportItem *TBand::FindObject(const QString &name)
 {
-    for (TReportItem &o : m_objects)
-        if (o.Text(QStringLiteral("name")) == name)
+    for (TReportItem &o : m_objects) {
+        if (o.Text(QStringLiteral("name")) == name) {
             return &o;
+        }
+    }
     return nullptr;
 }
 

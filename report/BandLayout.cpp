@@ -24,31 +24,37 @@ QColor ColorOf(const QString &s)
 QString ReadImage(const QString &folder, const QString &file, QImage &image)
 {
     const QFileInfo info(folder + QLatin1Char('/') + file);
-    if (!info.exists())
+    if (!info.exists()) {
         return QString();
+    }
     // A link leading out of the template's folder would show any picture on the disk.
-    if (info.isSymLink() && QFileInfo(info.canonicalFilePath()).absolutePath() != QDir(folder).canonicalPath())
+    if (info.isSymLink() && QFileInfo(info.canonicalFilePath()).absolutePath() != QDir(folder).canonicalPath()) {
         return QStringLiteral("Рисунок «%1» — ссылка на файл вне папки шаблона, он не загружен.").arg(file);
+    }
     // A named pipe would block the reader until someone writes into it.
-    if (!info.isFile())
+    if (!info.isFile()) {
         return QStringLiteral("Рисунок «%1» — не обычный файл (папка, канал или устройство), он не загружен.")
             .arg(file);
+    }
     QImageReader reader(info.filePath());
     const QSize size = reader.size();
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     // Decoded at four bytes a point, as the reader itself counts against its allocation limit.
-    if (limit > 0 && size.isValid() && qint64(size.width()) * size.height() * 4 > limit)
+    if (limit > 0 && size.isValid() && qint64(size.width()) * size.height() * 4 > limit) {
         return QStringLiteral("Рисунок «%1» слишком велик (%2 × %3 точек), он не загружен. Уменьшите его.")
             .arg(file, QString::number(size.width()), QString::number(size.height()));
+    }
     image = reader.read();
     return QString();
 }
 
 int FontIndex(TPreparedReport &out, const QFont &font)
 {
-    for (int i = 0; i < out.fonts.size(); ++i)
-        if (out.fonts.at(i) == font)
+    for (int i = 0; i < out.fonts.size(); ++i) {
+        if (out.fonts.at(i) == font) {
             return i;
+        }
+    }
     out.fonts.append(font);
     return static_cast<int>(out.fonts.size()) - 1;
 }
@@ -56,8 +62,9 @@ int FontIndex(TPreparedReport &out, const QFont &font)
 QString StripBrackets(const QString &s)
 {
     const QString t = s.trimmed();
-    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) && t.count(QLatin1Char('[')) == 1)
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) && t.count(QLatin1Char('[')) == 1) {
         return t.mid(1, t.size() - 2).trimmed();
+    }
     return t;
 }
 
@@ -75,8 +82,9 @@ QList<TBandLayout::Segment> TBandLayout::ParseText(const QString &s)
     QString buf;
     const int n = static_cast<int>(s.size());
     auto flush = [&] {
-        if (!buf.isEmpty())
+        if (!buf.isEmpty()) {
             out.append(Segment{false, buf});
+        }
         buf.clear();
     };
     int i = 0;
@@ -93,8 +101,9 @@ QList<TBandLayout::Segment> TBandLayout::ParseText(const QString &s)
             for (; j < n; ++j) {
                 const QChar ch = s.at(j);
                 if (!quote.isNull()) {
-                    if (ch == quote)
+                    if (ch == quote) {
                         quote = QChar();
+                    }
                 } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
                     quote = ch;
                 } else if (ch == QLatin1Char('[')) {
@@ -163,17 +172,19 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
             const bool plainName = !file.isEmpty() && QFileInfo(file).fileName() == file && file != QLatin1String("..")
                                    && !file.contains(QLatin1Char('\\')) && !file.contains(QLatin1Char(':'));
             QString refused;
-            if (plainName && !folder.isEmpty())
+            if (plainName && !folder.isEmpty()) {
                 refused = ReadImage(folder, file, o.image);
-            else if (!file.isEmpty() && !plainName)
+            } else if (!file.isEmpty() && !plainName) {
                 refused =
                     QStringLiteral("Рисунок «%1» указан путём вне папки шаблона, он не загружен. Положите рисунок "
                                    "рядом с шаблоном и укажите только имя файла.")
                         .arg(file);
-            if (!refused.isEmpty())
+            }
+            if (!refused.isEmpty()) {
                 out.warnings.append(refused);
-            else if (o.image.isNull() && !file.isEmpty())
+            } else if (o.image.isNull() && !file.isEmpty()) {
                 out.warnings.append(QStringLiteral("Рисунок «%1» не найден рядом с шаблоном.").arg(file));
+            }
             if (!o.image.isNull()) {
                 // The designer lays bands out again on every edit into the same sheet.
                 o.imageIndex = static_cast<int>(out.images.indexOf(o.image));
@@ -191,8 +202,9 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
             if (substituted) {
                 const QString w = QStringLiteral("Шрифт «%1» не установлен, используется «%2».")
                                       .arg(family, QString::fromLatin1(TTextMeasurer::FallbackFamily));
-                if (!out.warnings.contains(w))
+                if (!out.warnings.contains(w)) {
                     out.warnings.append(w);
+                }
             }
             o.font = FontIndex(out, o.qfont);
             o.ascent = TTextMeasurer::Ascent(o.qfont);
@@ -208,9 +220,9 @@ TBandLayout::TBandLayout(const TBand &band, double left, TPreparedReport &out, c
             o.padding = item.Real(QStringLiteral("padding"));
             o.frameWidth = item.Real(QStringLiteral("frameWidth"));
             const QString sides = item.Text(QStringLiteral("frame"));
-            if (sides == QLatin1String("all"))
+            if (sides == QLatin1String("all")) {
                 o.frameSides = 15;
-            else {
+            } else {
                 o.frameSides |= sides.contains(QLatin1String("left")) ? 1u : 0u;
                 o.frameSides |= sides.contains(QLatin1String("top")) ? 2u : 0u;
                 o.frameSides |= sides.contains(QLatin1String("right")) ? 4u : 0u;
@@ -234,13 +246,17 @@ QStringList TBandLayout::FieldSources() const
 {
     QStringList out;
     for (const Object &o : m_objects) {
-        for (const Segment &s : o.segments)
-            if (s.field)
+        for (const Segment &s : o.segments) {
+            if (s.field) {
                 out << s.text;
-        if (!o.visible.isEmpty())
+            }
+        }
+        if (!o.visible.isEmpty()) {
             out << o.visible;
-        if (!o.barValue.isEmpty())
+        }
+        if (!o.barValue.isEmpty()) {
             out << o.barValue;
+        }
     }
     return out;
 }
@@ -261,10 +277,12 @@ void TBandLayout::LayoutText(const Object &o, IFieldEvaluator &fields, Placed &p
                              : TTextMeasurer::BreakLines(o.qfont, text, innerW, o.indent, o.wrap);
     const double needed = p.lines.size() * o.lineSpacing + 2 * o.padding;
     p.height = o.h;
-    if (o.canGrow && needed > p.height)
+    if (o.canGrow && needed > p.height) {
         p.height = needed;
-    if (o.canShrink && needed < p.height)
+    }
+    if (o.canShrink && needed < p.height) {
         p.height = needed;
+    }
 }
 
 TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
@@ -278,18 +296,22 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
         p.height = p.origHeight;
         if (!o.visible.isEmpty()) {
             TValue v;
-            if (fields.Evaluate(o.visible, v))
+            if (fields.Evaluate(o.visible, v)) {
                 p.visible = v.AsBool();
+            }
         }
-        if (!p.visible)
+        if (!p.visible) {
             continue;
-        if (o.kind == TReportItem::Kind::Text)
+        }
+        if (o.kind == TReportItem::Kind::Text) {
             LayoutText(o, fields, p);
+        }
         // An object is pushed down by every grown object that ends above its top.
         for (size_t j = 0; j < i; ++j) {
             const Placed &q = placed[j];
-            if (q.visible && q.origTop + q.origHeight <= p.origTop + Eps)
+            if (q.visible && q.origTop + q.origHeight <= p.origTop + Eps) {
                 p.shift = std::max(p.shift, q.shift + std::max(0.0, q.height - q.origHeight));
+            }
         }
         p.top = p.origTop + p.shift;
     }
@@ -299,27 +321,32 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
     double extra = 0, contentBottom = 0;
     for (size_t i = 0; i < m_objects.size(); ++i) {
         const Placed &p = placed[i];
-        if (!p.visible)
+        if (!p.visible) {
             continue;
+        }
         extra = std::max(extra, p.top + p.height - (p.origTop + p.origHeight));
         contentBottom = std::max(contentBottom, p.top + p.height);
     }
-    if (m_canGrow && extra > 0)
+    if (m_canGrow && extra > 0) {
         r.height += extra;
-    if (m_canShrink)
+    }
+    if (m_canShrink) {
         r.height = std::min(r.height, contentBottom);
+    }
     // Table cells of one row keep a common bottom when a neighbour grew.
     for (size_t i = 0; i < m_objects.size(); ++i) {
         Placed &p = placed[i];
-        if (p.visible && m_objects[i].stretch)
+        if (p.visible && m_objects[i].stretch) {
             p.height = std::max(p.height, r.height - (m_height - (p.origTop + p.origHeight)) - p.top);
+        }
     }
 
     for (size_t i = 0; i < m_objects.size(); ++i) {
         const Object &o = m_objects[i];
         const Placed &p = placed[i];
-        if (!p.visible)
+        if (!p.visible) {
             continue;
+        }
         switch (o.kind) {
         case TReportItem::Kind::Line: {
             TDrawItem it;
@@ -343,12 +370,14 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
                 TValue v;
                 const double share =
                     fields.Evaluate(o.barValue, v) && !v.IsNull() ? std::clamp(v.AsDouble(), 0.0, 1.0) : 0.0;
-                if (share <= 0)
+                if (share <= 0) {
                     break;
-                if (o.barRight)
+                }
+                if (o.barRight) {
                     it.bounds.setWidth(o.w * share);
-                else
+                } else {
                     it.bounds = QRectF(o.x, p.top + p.height * (1 - share), o.w, p.height * share);
+                }
             }
             it.color = o.color;
             it.fill = o.fill;
@@ -357,8 +386,9 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
             break;
         }
         case TReportItem::Kind::Image: {
-            if (o.image.isNull())
+            if (o.image.isNull()) {
                 break;
+            }
             QRectF target(o.x, p.top, o.w, p.height);
             if (o.keepAspect) {
                 const QSizeF s = QSizeF(o.image.size()).scaled(target.size(), Qt::KeepAspectRatio);
@@ -384,18 +414,21 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
             const double innerX = o.x + o.padding, innerW = o.w - 2 * o.padding;
             const double contentH = p.lines.size() * o.lineSpacing;
             double offset = 0;
-            if (o.valign == QLatin1String("center"))
+            if (o.valign == QLatin1String("center")) {
                 offset = std::max(0.0, (innerH - contentH) / 2);
-            else if (o.valign == QLatin1String("bottom"))
+            } else if (o.valign == QLatin1String("bottom")) {
                 offset = std::max(0.0, innerH - contentH);
+            }
             for (int li = 0; li < p.lines.size(); ++li) {
                 const TTextMeasurer::Line &line = p.lines.at(li);
                 const double lineTop = innerTop + offset + li * o.lineSpacing;
                 // Lines that do not fit a fixed-height box are cut off; the first always shows.
-                if (li > 0 && lineTop + o.lineSpacing > innerTop + innerH + 0.05)
+                if (li > 0 && lineTop + o.lineSpacing > innerTop + innerH + 0.05) {
                     break;
-                if (line.text.isEmpty())
+                }
+                if (line.text.isEmpty()) {
                     continue;
+                }
                 auto addRun = [&](const QString &s, double x, double w) {
                     TDrawItem it;
                     it.type = TDrawItem::Type::Text;
@@ -425,10 +458,11 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
                     }
                 }
                 double x = innerX + line.x;
-                if (o.align == QLatin1String("right"))
+                if (o.align == QLatin1String("right")) {
                     x = innerX + innerW - line.width;
-                else if (o.align == QLatin1String("center"))
+                } else if (o.align == QLatin1String("center")) {
                     x = innerX + line.x + (innerW - line.x - line.width) / 2;
+                }
                 addRun(line.text, x, line.width);
             }
             if (o.frameSides == 15 && o.frameWidth > 0) {
@@ -446,8 +480,9 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
                                         QLineF(box.topRight(), box.bottomRight()),
                                         QLineF(box.bottomLeft(), box.bottomRight())};
                 for (unsigned s = 0; s < 4; ++s) {
-                    if (!(o.frameSides & (1u << s)))
+                    if (!(o.frameSides & (1u << s))) {
                         continue;
+                    }
                     TDrawItem it;
                     it.type = TDrawItem::Type::Line;
                     SetLine(it, sides[s]);

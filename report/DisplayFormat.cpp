@@ -45,15 +45,17 @@ TDisplayFormat TDisplayFormat::Parse(const QString &text)
 {
     TDisplayFormat f;
     const QString s = text.trimmed();
-    if (s.isEmpty())
+    if (s.isEmpty()) {
         return f;
+    }
     const QString word = s.section(QLatin1Char(':'), 0, 0).trimmed();
     const QString digits = s.section(QLatin1Char(':'), 1).trimmed();
     bool hasDigits = s.contains(QLatin1Char(':'));
     bool ok = true;
     int decimals = hasDigits ? digits.toInt(&ok) : -1;
-    if (!ok || (hasDigits && (decimals < 0 || decimals > 10)))
+    if (!ok || (hasDigits && (decimals < 0 || decimals > 10))) {
         throw EReportError(QStringLiteral("Неверное число знаков в формате «%1».").arg(text));
+    }
     if (word == QLatin1String("number")) {
         f.m_kind = Kind::Number;
         f.m_decimals = decimals < 0 ? 0 : decimals;
@@ -89,19 +91,23 @@ bool TDisplayFormat::IsValid(const QString &text)
 
 QString TDisplayFormat::Format(const TValue &value, bool hideZeros, const QString &nullText) const
 {
-    if (value.IsNull())
+    if (value.IsNull()) {
         return nullText;
-    if (hideZeros && value.IsNumeric() && value.AsDouble() == 0.0)
+    }
+    if (hideZeros && value.IsNumeric() && value.AsDouble() == 0.0) {
         return QString();
+    }
     switch (m_kind) {
     case Kind::General:
         return value.ValueKind() == TValue::Kind::Money ? GroupedMoney(value.AsMoneyRaw()) : value.ToText();
     case Kind::Number:
     case Kind::Money:
-        if (!value.IsNumeric() && value.ValueKind() != TValue::Kind::Text)
+        if (!value.IsNumeric() && value.ValueKind() != TValue::Kind::Text) {
             return value.ToText();
-        if (value.ValueKind() == TValue::Kind::Money)
+        }
+        if (value.ValueKind() == TValue::Kind::Money) {
             return GroupedMoney(value.AsMoneyRaw(), m_decimals);
+        }
         return GroupedNumber(value.AsDouble(), m_decimals);
     case Kind::Percent:
         return GroupedNumber(value.AsDouble(), m_decimals) + QStringLiteral(" %");
@@ -111,8 +117,9 @@ QString TDisplayFormat::Format(const TValue &value, bool hideZeros, const QStrin
     }
     case Kind::DateLong: {
         const QDateTime d = value.AsDateTime();
-        if (!d.isValid())
+        if (!d.isValid()) {
             return value.ToText();
+        }
         return QStringLiteral("%1 %2 %3 г.")
             .arg(d.date().day())
             .arg(QString::fromUtf8(monthsGenitive[d.date().month() - 1]))

@@ -41,8 +41,9 @@ public:
     {
         auto n = Comparison();
         Skip();
-        if (m_pos < m_s.size())
+        if (m_pos < m_s.size()) {
             Fail(QStringLiteral("лишний символ «%1»").arg(m_s.at(m_pos)));
+        }
         return n;
     }
 
@@ -53,8 +54,9 @@ private:
     }
     void Skip()
     {
-        while (m_pos < m_s.size() && m_s.at(m_pos).isSpace())
+        while (m_pos < m_s.size() && m_s.at(m_pos).isSpace()) {
             ++m_pos;
+        }
     }
     bool Eat(const char *tok)
     {
@@ -77,17 +79,19 @@ private:
     std::shared_ptr<Node> Comparison()
     {
         // Parentheses and minus signs recurse; a bound keeps a malicious template from exhausting the stack.
-        if (++m_depth > 64)
+        if (++m_depth > 64) {
             Fail(QStringLiteral("слишком глубокая вложенность"));
+        }
         auto left = Concat();
         static const std::pair<const char *, Op> ops[] = {{"<=", Op::Le}, {">=", Op::Ge}, {"<>", Op::Ne},
                                                           {"=", Op::Eq},  {"<", Op::Lt},  {">", Op::Gt}};
-        for (const auto &o : ops)
+        for (const auto &o : ops) {
             if (Eat(o.first)) {
                 auto n = Make(o.second, {left, Concat()});
                 --m_depth;
                 return n;
             }
+        }
         --m_depth;
         return left;
     }
@@ -99,15 +103,18 @@ private:
         std::shared_ptr<Node> node;
         for (;;) {
             const Op *found = nullptr;
-            for (const auto &o : ops)
+            for (const auto &o : ops) {
                 if (Eat(o.first)) {
                     found = &o.second;
                     break;
                 }
-            if (!found)
+            }
+            if (!found) {
                 return node ? node : first;
-            if (!node)
+            }
+            if (!node) {
                 node = Make(Op::Chain, {first});
+            }
             node->steps.push_back(*found);
             node->args.push_back((this->*next)());
         }
@@ -118,8 +125,9 @@ private:
     std::shared_ptr<Node> Unary()
     {
         if (Eat("-")) {
-            if (++m_depth > 64)
+            if (++m_depth > 64) {
                 Fail(QStringLiteral("слишком глубокая вложенность"));
+            }
             auto n = Make(Op::Neg, {Unary()});
             --m_depth;
             return n;
@@ -129,19 +137,22 @@ private:
     std::shared_ptr<Node> Primary()
     {
         Skip();
-        if (m_pos >= m_s.size())
+        if (m_pos >= m_s.size()) {
             Fail(QStringLiteral("выражение обрывается"));
+        }
         const QChar c = m_s.at(m_pos);
         if (Eat("(")) {
             auto n = Comparison();
-            if (!Eat(")"))
+            if (!Eat(")")) {
                 Fail(QStringLiteral("не закрыта скобка"));
+            }
             return n;
         }
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             const int end = m_s.indexOf(c, m_pos + 1);
-            if (end < 0)
+            if (end < 0) {
                 Fail(QStringLiteral("не закрыта кавычка"));
+            }
             auto n = std::make_shared<Node>();
             n->literal = TValue::Text(m_s.mid(m_pos + 1, end - m_pos - 1));
             m_pos = end + 1;
@@ -162,8 +173,9 @@ private:
         }
         if (c == QLatin1Char('[')) {
             const int end = m_s.indexOf(QLatin1Char(']'), m_pos + 1);
-            if (end < 0)
+            if (end < 0) {
                 Fail(QStringLiteral("не закрыта скобка «[»"));
+            }
             auto n = std::make_shared<Node>();
             n->op = Op::Name;
             n->name = m_s.mid(m_pos + 1, end - m_pos - 1).trimmed();
@@ -172,12 +184,14 @@ private:
         }
         if (IsNameChar(c)) {
             int end = m_pos;
-            while (end < m_s.size() && IsNameChar(m_s.at(end)))
+            while (end < m_s.size() && IsNameChar(m_s.at(end))) {
                 ++end;
+            }
             const QString name = m_s.mid(m_pos, end - m_pos);
             m_pos = end;
-            if (Eat("("))
+            if (Eat("(")) {
                 return Call(name);
+            }
             auto n = std::make_shared<Node>();
             n->op = Op::Name;
             n->name = name;
@@ -189,11 +203,12 @@ private:
     {
         std::vector<std::shared_ptr<Node>> args;
         if (!Eat(")")) {
-            do
+            do {
                 args.push_back(Comparison());
-            while (Eat(","));
-            if (!Eat(")"))
+            } while (Eat(","));
+            if (!Eat(")")) {
                 Fail(QStringLiteral("не закрыта скобка после аргументов %1").arg(name));
+            }
         }
         const QString lower = name.toLower();
         Op op;
@@ -210,10 +225,12 @@ private:
         } else {
             Fail(QStringLiteral("неизвестная функция %1 (есть IIf, Format, Round)").arg(name));
         }
-        if (args.size() != want)
+        if (args.size() != want) {
             Fail(QStringLiteral("функции %1 нужно аргументов: %2").arg(name, QString::number(want)));
-        if (op == Op::Format && args[1]->op == Op::Literal)
+        }
+        if (op == Op::Format && args[1]->op == Op::Literal) {
             TDisplayFormat::Parse(args[1]->literal.ToText()); // a bad format is a template fault, not a data one
+        }
         return Make(op, std::move(args));
     }
 
@@ -230,37 +247,46 @@ bool IsMoneyish(const TValue &v)
 TValue Arith(Op op, const TValue &a, const TValue &b)
 {
     using K = TValue::Kind;
-    if (op == Op::Add && (a.ValueKind() == K::Text || b.ValueKind() == K::Text))
+    if (op == Op::Add && (a.ValueKind() == K::Text || b.ValueKind() == K::Text)) {
         return TValue::Text(a.ToText() + b.ToText());
+    }
     if ((op == Op::Add || op == Op::Sub) && a.ValueKind() == K::DateTime
-        && (b.ValueKind() == K::Integer || b.ValueKind() == K::Real))
+        && (b.ValueKind() == K::Integer || b.ValueKind() == K::Real)) {
         return TValue::DateTime(a.AsDateTime().addSecs(
             static_cast<qint64>(std::llround(b.AsDouble() * 86400.0 * (op == Op::Sub ? -1 : 1)))));
+    }
     const bool ints = (a.ValueKind() == K::Integer || a.IsNull()) && (b.ValueKind() == K::Integer || b.IsNull());
     const bool money = (a.ValueKind() == K::Money || b.ValueKind() == K::Money) && IsMoneyish(a) && IsMoneyish(b);
     switch (op) {
     case Op::Add:
-        if (ints)
+        if (ints) {
             return TValue::Integer(a.AsInteger() + b.AsInteger());
-        if (money)
+        }
+        if (money) {
             return TValue::Money(a.AsMoneyRaw() + b.AsMoneyRaw());
+        }
         return TValue::Real(a.AsDouble() + b.AsDouble());
     case Op::Sub:
-        if (ints)
+        if (ints) {
             return TValue::Integer(a.AsInteger() - b.AsInteger());
-        if (money)
+        }
+        if (money) {
             return TValue::Money(a.AsMoneyRaw() - b.AsMoneyRaw());
+        }
         return TValue::Real(a.AsDouble() - b.AsDouble());
     case Op::Mul:
-        if (ints)
+        if (ints) {
             return TValue::Integer(a.AsInteger() * b.AsInteger());
-        if (money && (a.ValueKind() != K::Money || b.ValueKind() != K::Money))
+        }
+        if (money && (a.ValueKind() != K::Money || b.ValueKind() != K::Money)) {
             return TValue::Money(a.ValueKind() == K::Money ? a.AsMoneyRaw() * b.AsInteger()
                                                            : b.AsMoneyRaw() * a.AsInteger());
+        }
         return TValue::Real(a.AsDouble() * b.AsDouble());
     case Op::Div:
-        if (b.AsDouble() == 0.0)
+        if (b.AsDouble() == 0.0) {
             return TValue(); // a blank is more useful on paper than an infinity
+        }
         return TValue::Real(a.AsDouble() / b.AsDouble());
     default:
         return TValue();
@@ -287,8 +313,9 @@ TValue Eval(const Node &n, const TExpression::Resolver &resolve)
         return n.literal;
     case Op::Name: {
         TValue v;
-        if (!resolve(n.name, v))
+        if (!resolve(n.name, v)) {
             throw Unresolved{n.name};
+        }
         return v;
     }
     case Op::Neg: {
@@ -326,8 +353,9 @@ TValue Eval(const Node &n, const TExpression::Resolver &resolve)
     case Op::Format: {
         const TValue v = Eval(*n.args[0], resolve);
         const QString formatText = Eval(*n.args[1], resolve).ToText();
-        if (!TDisplayFormat::IsValid(formatText))
+        if (!TDisplayFormat::IsValid(formatText)) {
             return TValue::Text(v.ToText());
+        }
         return TValue::Text(TDisplayFormat::Parse(formatText).Format(v));
     }
     case Op::Round: {
@@ -336,15 +364,17 @@ TValue Eval(const Node &n, const TExpression::Resolver &resolve)
             static_cast<int>(std::max<qint64>(0, std::min<qint64>(10, Eval(*n.args[1], resolve).AsInteger())));
         if (v.ValueKind() == TValue::Kind::Money && digits <= 4) {
             qint64 step = 1;
-            for (int i = digits; i < 4; ++i)
+            for (int i = digits; i < 4; ++i) {
                 step *= 10;
+            }
             const qint64 raw = v.AsMoneyRaw();
             const qint64 half = step / 2;
             const qint64 rounded = (raw >= 0 ? (raw + half) / step : -((-raw + half) / step)) * step;
             return TValue::Money(rounded);
         }
-        if (v.ValueKind() == TValue::Kind::Integer)
+        if (v.ValueKind() == TValue::Kind::Integer) {
             return v;
+        }
         const double p = std::pow(10.0, digits);
         return TValue::Real(std::round(v.AsDouble() * p) / p);
     }
@@ -354,10 +384,12 @@ TValue Eval(const Node &n, const TExpression::Resolver &resolve)
 
 void Collect(const Node &n, QStringList &out)
 {
-    if (n.op == Op::Name && !out.contains(n.name))
+    if (n.op == Op::Name && !out.contains(n.name)) {
         out << n.name;
-    for (const auto &a : n.args)
+    }
+    for (const auto &a : n.args) {
         Collect(*a, out);
+    }
 }
 
 } // namespace
@@ -365,8 +397,9 @@ void Collect(const Node &n, QStringList &out)
 std::shared_ptr<const TExpression> TExpression::Compile(const QString &source)
 {
     auto e = std::make_shared<TExpression>();
-    if (source.trimmed().isEmpty())
+    if (source.trimmed().isEmpty()) {
         throw EReportError(QStringLiteral("Пустое выражение."));
+    }
     Parser p(source);
     e->m_root = p.ParseAll();
     return e;

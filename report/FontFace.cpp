@@ -11,8 +11,9 @@ namespace {
 
 quint16 Be16(const QByteArray &d, qsizetype at)
 {
-    if (at + 2 > d.size())
+    if (at + 2 > d.size()) {
         return 0;
+    }
     return static_cast<quint16>((static_cast<uchar>(d[at]) << 8) | static_cast<uchar>(d[at + 1]));
 }
 
@@ -31,8 +32,9 @@ TFontFace &TFontFace::Of(const QFont &font)
     static QHash<QString, std::shared_ptr<TFontFace>> faces;
     const QString key = FaceKey(font);
     auto it = faces.find(key);
-    if (it == faces.end())
+    if (it == faces.end()) {
         it = faces.insert(key, std::shared_ptr<TFontFace>(new TFontFace(font)));
+    }
     return *it.value();
 }
 
@@ -45,15 +47,17 @@ TFontFace::TFontFace(const QFont &font)
     const QByteArray head = Table("head");
     const QByteArray hhea = Table("hhea");
     const QByteArray hmtx = Table("hmtx");
-    if (Be16(head, 18) > 0)
+    if (Be16(head, 18) > 0) {
         m_unitsPerEm = Be16(head, 18);
+    }
     const int metrics = Be16(hhea, 34);
     const int glyphs = std::max<int>(metrics, static_cast<int>(m_raw.isValid() ? Be16(Table("maxp"), 4) : 0));
     m_advances.resize(static_cast<size_t>(std::max(glyphs, 1)), 0);
     quint16 last = 0;
     for (int g = 0; g < glyphs; ++g) {
-        if (g < metrics)
+        if (g < metrics) {
             last = Be16(hmtx, qsizetype(g) * 4);
+        }
         m_advances[static_cast<size_t>(g)] = last;
     }
     m_bmpGlyphs.assign(0x10000, -1);
@@ -68,8 +72,9 @@ int TFontFace::Kerning(char32_t left, char32_t right)
 {
     const quint64 key = (quint64(left) << 32) | right;
     TRecentPair &recent = m_recent[size_t((left * 31u + right) & (RecentPairs - 1))];
-    if (recent.key == key)
+    if (recent.key == key) {
         return recent.kerning;
+    }
     auto it = m_kerning.constFind(key);
     if (it != m_kerning.constEnd()) {
         recent = {key, it.value()};
@@ -95,18 +100,21 @@ QByteArray TFontFace::Table(const char tag[4]) const
 
 quint32 TFontFace::Glyph(char32_t ch)
 {
-    if (ch < 0x10000 && m_bmpGlyphs[ch] >= 0)
+    if (ch < 0x10000 && m_bmpGlyphs[ch] >= 0) {
         return static_cast<quint32>(m_bmpGlyphs[ch]);
+    }
     quint32 g = 0;
     if (m_raw.isValid()) {
         const QString s = QString::fromUcs4(&ch, 1);
         int n = 1;
         m_raw.glyphIndexesForChars(s.constData(), s.size(), &g, &n);
-        if (n != 1)
+        if (n != 1) {
             g = 0;
+        }
     }
-    if (ch < 0x10000)
+    if (ch < 0x10000) {
         m_bmpGlyphs[ch] = static_cast<qint32>(g);
+    }
     return g;
 }
 
@@ -129,8 +137,9 @@ qint64 TFontFace::WidthUnits(const QString &text)
         }
         ++p;
         sum += Advance(Glyph(ch));
-        if (previous)
+        if (previous) {
             sum += Kerning(previous, ch);
+        }
         previous = ch;
     }
     return sum;
@@ -141,9 +150,11 @@ QString TFontFace::PostScriptName() const
     QString name = m_raw.familyName() + QLatin1Char('-') + m_raw.styleName();
     name.remove(QLatin1Char(' '));
     QString safe;
-    for (QChar c : name)
-        if (c.unicode() > 32 && c.unicode() < 127 && !QStringLiteral("()<>[]{}/%#").contains(c))
+    for (QChar c : name) {
+        if (c.unicode() > 32 && c.unicode() < 127 && !QStringLiteral("()<>[]{}/%#").contains(c)) {
             safe += c;
+        }
+    }
     return safe.isEmpty() ? QStringLiteral("Font") : safe;
 }
 

@@ -60,8 +60,9 @@ public:
         QHash<QString, int> byName;
         for (int i = 0; i < bands.size(); ++i) {
             m_bands.push_back(std::make_unique<TBandLayout>(bands.at(i), left, out, tpl.Folder()));
-            if (!bands.at(i).Name().isEmpty())
+            if (!bands.at(i).Name().isEmpty()) {
                 byName.insert(bands.at(i).Name(), i);
+            }
             switch (bands.at(i).BandType()) {
             case TBand::Type::ReportTitle:
                 SetOnce(m_title, i);
@@ -96,13 +97,16 @@ public:
             const TReportItem &b = bands.at(i).Item();
             if (bands.at(i).BandType() == TBand::Type::GroupFooter) {
                 const int header = byName.value(b.Text(QStringLiteral("group")), -1);
-                for (size_t g = 0; g < m_groupHeaders.size(); ++g)
-                    if (m_groupHeaders[g] == header)
+                for (size_t g = 0; g < m_groupHeaders.size(); ++g) {
+                    if (m_groupHeaders[g] == header) {
                         m_groupFooters[g] = i;
+                    }
+                }
             } else if (bands.at(i).BandType() == TBand::Type::Child) {
                 const int parent = byName.value(b.Text(QStringLiteral("parent")), -1);
-                if (parent >= 0 && parent != i)
+                if (parent >= 0 && parent != i) {
                     m_children[parent].push_back(i);
+                }
             }
         }
         m_groupInstance.assign(m_groupHeaders.size(), 0);
@@ -117,9 +121,11 @@ public:
                       : reset == QLatin1String("group") ? Reset::Group
                                                         : Reset::Report;
             const int header = byName.value(t.Text(QStringLiteral("group")), -1);
-            for (size_t g = 0; g < m_groupHeaders.size(); ++g)
-                if (m_groupHeaders[g] == header)
+            for (size_t g = 0; g < m_groupHeaders.size(); ++g) {
+                if (m_groupHeaders[g] == header) {
                     d.group = static_cast<int>(g);
+                }
+            }
             d.running = t.Flag(QStringLiteral("running"));
             m_totalIndex.insert(t.Text(QStringLiteral("name")).toLower(), static_cast<int>(m_totals.size()));
             m_totals.push_back(d);
@@ -133,11 +139,14 @@ public:
         if (m_reuseMaster) {
             for (const QString &src : m_bands[m_master]->FieldSources()) {
                 const QString l = src.toLower();
-                if (l.contains(QLatin1String("page")))
+                if (l.contains(QLatin1String("page"))) {
                     m_reuseMaster = false;
-                for (auto it = m_totalIndex.constBegin(); it != m_totalIndex.constEnd(); ++it)
-                    if (l.contains(it.key()))
+                }
+                for (auto it = m_totalIndex.constBegin(); it != m_totalIndex.constEnd(); ++it) {
+                    if (l.contains(it.key())) {
                         m_reuseMaster = false;
+                    }
+                }
             }
         }
     }
@@ -149,8 +158,9 @@ public:
     {
         StartPage();
         if (m_master >= 0) {
-            if (m_dataHeader >= 0)
+            if (m_dataHeader >= 0) {
                 PrintBand(m_dataHeader, false);
+            }
             m_inData = true;
             const size_t groups = m_groupHeaders.size();
             std::vector<QString> current(groups);
@@ -165,25 +175,31 @@ public:
                     values[g] = Evaluate(cond, v) ? v.ToText() : TBandLayout::UnresolvedMarker(cond);
                 }
                 size_t changed = first ? 0 : groups;
-                for (size_t g = 0; !first && g < groups; ++g)
+                for (size_t g = 0; !first && g < groups; ++g) {
                     if (values[g] != current[g]) {
                         changed = g;
                         break;
                     }
-                if (!first)
-                    for (size_t g = groups; g-- > changed;)
+                }
+                if (!first) {
+                    for (size_t g = groups; g-- > changed;) {
                         CloseGroup(g);
-                for (size_t g = changed; g < groups; ++g)
+                    }
+                }
+                for (size_t g = changed; g < groups; ++g) {
                     OpenGroup(g);
+                }
                 current = values;
                 first = false;
                 PrintBand(m_master, false);
                 TakeSnapshot();
                 hasRow = m_data->Next();
             }
-            if (!first)
-                for (size_t g = groups; g-- > 0;)
+            if (!first) {
+                for (size_t g = groups; g-- > 0;) {
                     CloseGroup(g);
+                }
+            }
             m_inData = false;
             if (m_dataFooter >= 0) {
                 m_useSnapshot = true;
@@ -191,8 +207,9 @@ public:
                 m_useSnapshot = false;
             }
         }
-        if (m_summary >= 0)
+        if (m_summary >= 0) {
             PrintBand(m_summary, false);
+        }
         FinishPage(true);
         RecordFinals(Reset::Report, -1);
     }
@@ -200,8 +217,9 @@ public:
     bool Evaluate(const QString &source, TValue &value) override
     {
         const QString src = source.trimmed();
-        if (ResolveName(src, value))
+        if (ResolveName(src, value)) {
             return true;
+        }
         std::shared_ptr<const TExpression> expr = m_exprCache.value(src);
         if (!expr) {
             if (m_badExpressions.contains(src)) {
@@ -230,20 +248,23 @@ public:
 private:
     static void SetOnce(int &slot, int i)
     {
-        if (slot < 0)
+        if (slot < 0) {
             slot = i;
+        }
     }
 
     void NoteUnresolved(const QString &name)
     {
-        if (!m_out.unresolvedNames.contains(name))
+        if (!m_out.unresolvedNames.contains(name)) {
             m_out.unresolvedNames.append(name);
+        }
     }
 
     bool ResolveName(const QString &name, TValue &v)
     {
-        if (m_callback && m_callback(name, v))
+        if (m_callback && m_callback(name, v)) {
             return true;
+        }
         const QString l = name.toLower();
         if (l == QLatin1String("page")) {
             v = TValue::Integer(m_pageNo);
@@ -311,17 +332,22 @@ private:
                                                   TBand::Type::DataFooter, TBand::Type::Summary};
         for (size_t i = 0; i < m_bands.size(); ++i) {
             const TBandLayout &b = *m_bands[i];
-            if (b.BandType() == TBand::Type::PageHeader && !b.Band().Item().Flag(QStringLiteral("onLastPage")))
+            if (b.BandType() == TBand::Type::PageHeader && !b.Band().Item().Flag(QStringLiteral("onLastPage"))) {
                 m_needsSecondPass = true;
+            }
             for (const QString &src : b.FieldSources()) {
                 const QString l = src.toLower();
-                if (l.contains(QLatin1String("totalpages")) || l.contains(QLatin1String("pagenofm")))
+                if (l.contains(QLatin1String("totalpages")) || l.contains(QLatin1String("pagenofm"))) {
                     m_needsSecondPass = true;
-                if (closing.contains(b.BandType()))
+                }
+                if (closing.contains(b.BandType())) {
                     continue;
-                for (auto it = m_totalIndex.constBegin(); it != m_totalIndex.constEnd(); ++it)
-                    if (!m_totals[*it].running && l.contains(it.key()))
+                }
+                for (auto it = m_totalIndex.constBegin(); it != m_totalIndex.constEnd(); ++it) {
+                    if (!m_totals[*it].running && l.contains(it.key())) {
                         m_needsSecondPass = true;
+                    }
+                }
             }
         }
     }
@@ -331,8 +357,9 @@ private:
     void CollectFooterNames()
     {
         for (const auto &b : m_bands) {
-            if (b->BandType() != TBand::Type::GroupFooter && b->BandType() != TBand::Type::DataFooter)
+            if (b->BandType() != TBand::Type::GroupFooter && b->BandType() != TBand::Type::DataFooter) {
                 continue;
+            }
             for (const QString &src : b->FieldSources()) {
                 m_footerNames << src.trimmed();
                 try {
@@ -346,12 +373,14 @@ private:
 
     void TakeSnapshot()
     {
-        if (!m_data)
+        if (!m_data) {
             return;
+        }
         for (const QString &n : m_footerNames) {
             TValue v;
-            if (m_data->Value(n, v))
+            if (m_data->Value(n, v)) {
                 m_snapshot.insert(n.toLower(), v);
+            }
         }
     }
 
@@ -359,22 +388,25 @@ private:
 
     void Keep(TDrawItem &&item)
     {
-        if (m_keepItems)
+        if (m_keepItems) {
             Page().items.push_back(std::move(item));
+        }
     }
 
     bool Printable(int band, bool last) const
     {
         const TReportItem &b = m_tpl.Bands().at(band).Item();
-        if (m_pageNo == 1 && !b.Flag(QStringLiteral("onFirstPage")))
+        if (m_pageNo == 1 && !b.Flag(QStringLiteral("onFirstPage"))) {
             return false;
+        }
         return !(last && !b.Flag(QStringLiteral("onLastPage")));
     }
 
     void PlaceAt(const TBandLayout::Result &r, double y)
     {
-        if (!m_keepItems)
+        if (!m_keepItems) {
             return;
+        }
         std::vector<TDrawItem> &items = Page().items;
         for (const TDrawItem &source : r.items) {
             items.push_back(source);
@@ -394,19 +426,23 @@ private:
         m_out.pages.append(TPreparedPage{m_pageSize, {}});
         m_pageIdx = static_cast<int>(m_out.pages.size()) - 1;
         // Pages of a list hold about as many items as the one before.
-        if (m_pageIdx > 0 && m_keepItems)
+        if (m_pageIdx > 0 && m_keepItems) {
             Page().items.reserve(m_out.pages.at(m_pageIdx - 1).items.size() + 64);
+        }
         ++m_pageNo;
         m_cursor = m_marginTop;
         m_bottom =
             m_pageSize.height() - m_marginBottom - (m_pageFooter >= 0 ? m_bands[m_pageFooter]->NominalHeight() : 0);
-        if (m_pageNo == 1 && m_title >= 0)
+        if (m_pageNo == 1 && m_title >= 0) {
             PlaceFixed(m_title);
+        }
         const bool lastKnown = m_knownTotal > 0 && m_pageNo == m_knownTotal;
-        if (m_pageHeader >= 0 && Printable(m_pageHeader, lastKnown))
+        if (m_pageHeader >= 0 && Printable(m_pageHeader, lastKnown)) {
             PlaceFixed(m_pageHeader);
-        if (m_inData && m_dataHeader >= 0 && m_tpl.Bands().at(m_dataHeader).Item().Flag(QStringLiteral("repeat")))
+        }
+        if (m_inData && m_dataHeader >= 0 && m_tpl.Bands().at(m_dataHeader).Item().Flag(QStringLiteral("repeat"))) {
             PlaceFixed(m_dataHeader);
+        }
         m_contentTop = m_cursor;
     }
 
@@ -417,9 +453,11 @@ private:
             PlaceAt(r, m_pageSize.height() - m_marginBottom - r.height);
         }
         RecordFinals(Reset::Page, -1);
-        for (size_t i = 0; i < m_totals.size(); ++i)
-            if (m_totals[i].reset == Reset::Page)
+        for (size_t i = 0; i < m_totals.size(); ++i) {
+            if (m_totals[i].reset == Reset::Page) {
                 m_acc[i].Reset();
+            }
+        }
     }
 
     void NewPage()
@@ -430,17 +468,20 @@ private:
 
     void RecordFinals(Reset scope, int group)
     {
-        for (size_t i = 0; i < m_totals.size(); ++i)
-            if (m_totals[i].reset == scope && (scope != Reset::Group || m_totals[i].group == group))
+        for (size_t i = 0; i < m_totals.size(); ++i) {
+            if (m_totals[i].reset == scope && (scope != Reset::Group || m_totals[i].group == group)) {
                 m_finalsOut.insert(FinalKey(static_cast<int>(i), InstanceOf(m_totals[i])), m_acc[i].Value());
+            }
+        }
     }
 
     Inputs Accumulate(int band)
     {
         Inputs inputs;
         for (size_t i = 0; i < m_totals.size(); ++i) {
-            if (m_totals[i].band != band)
+            if (m_totals[i].band != band) {
                 continue;
+            }
             if (m_totals[i].value.trimmed().isEmpty()) {
                 m_acc[i].AddCount();
                 inputs.emplace_back(static_cast<int>(i), std::nullopt);
@@ -458,29 +499,35 @@ private:
     void ReAddPageInputs(const Inputs &inputs)
     {
         for (const auto &[i, v] : inputs) {
-            if (m_totals[i].reset != Reset::Page)
+            if (m_totals[i].reset != Reset::Page) {
                 continue;
-            if (v)
+            }
+            if (v) {
                 m_acc[i].Add(*v);
-            else
+            } else {
                 m_acc[i].AddCount();
+            }
         }
     }
 
     // Moves the last data row (and what followed it) to a new page so that a footer is not left alone.
     bool MoveLastDataToNewPage(double footerHeight)
     {
-        if (m_lastDataPage != m_pageIdx || m_lastDataTop <= m_contentTop + Eps)
+        if (m_lastDataPage != m_pageIdx || m_lastDataTop <= m_contentTop + Eps) {
             return false;
+        }
         const double block = m_cursor - m_lastDataTop;
-        if (block + footerHeight > m_bottom - m_contentTop + Eps)
+        if (block + footerHeight > m_bottom - m_contentTop + Eps) {
             return false;
+        }
         std::vector<TDrawItem> &items = Page().items;
         std::vector<TDrawItem> moved(items.begin() + static_cast<std::ptrdiff_t>(m_lastDataItem), items.end());
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(m_lastDataItem), items.end());
-        for (size_t i = 0; i < m_totals.size(); ++i)
-            if (m_totals[i].reset == Reset::Page)
+        for (size_t i = 0; i < m_totals.size(); ++i) {
+            if (m_totals[i].reset == Reset::Page) {
                 m_acc[i] = m_accBeforeLastData[i];
+            }
+        }
         NewPage();
         const double dy = m_cursor - m_lastDataTop;
         m_lastDataItem = Page().items.size();
@@ -498,8 +545,9 @@ private:
     void PrintBand(int band, bool keepWithData)
     {
         const TBandLayout &bl = *m_bands[band];
-        if (bl.Band().Item().Flag(QStringLiteral("startNewPage")) && m_cursor > m_contentTop + Eps)
+        if (bl.Band().Item().Flag(QStringLiteral("startNewPage")) && m_cursor > m_contentTop + Eps) {
             NewPage();
+        }
         std::vector<TTotalAccumulator> before = m_acc;
         Inputs inputs = Accumulate(band);
         const bool reusable = band == m_master && m_reuseMaster && m_reuse;
@@ -513,16 +561,19 @@ private:
                 laidOut = true;
             }
         }
-        if (!laidOut)
+        if (!laidOut) {
             r = bl.Layout(*this);
+        }
         if (m_cursor + r.height > m_bottom + Eps && m_cursor > m_contentTop + Eps) {
             m_acc = before;
-            if (!keepWithData || !MoveLastDataToNewPage(r.height))
+            if (!keepWithData || !MoveLastDataToNewPage(r.height)) {
                 NewPage();
+            }
             before = m_acc;
             inputs = Accumulate(band);
-            if (!reusable)
+            if (!reusable) {
                 r = bl.Layout(*this); // page numbers and page totals differ on the new page
+            }
         }
         if (band == m_master) {
             m_lastDataPage = m_pageIdx;
@@ -532,10 +583,12 @@ private:
             m_accBeforeLastData = before;
         }
         Place(r, bl.Band().Item().Flag(QStringLiteral("keepTogether")));
-        if (reusable && m_knownTotal == 0 && m_needsSecondPass)
+        if (reusable && m_knownTotal == 0 && m_needsSecondPass) {
             m_reuse->rows.emplace(m_row, std::move(r));
-        for (int child : m_children[band])
+        }
+        for (int child : m_children[band]) {
             PrintBand(child, false);
+        }
     }
 
     // Places a band at the cursor; one taller than the room left on a fresh page is split between
@@ -552,13 +605,16 @@ private:
         for (int guard = 0; guard < 100000; ++guard) {
             const double chunkEnd = offset + (m_bottom - m_cursor);
             double cut = chunkEnd;
-            for (const TDrawItem &it : pending)
+            for (const TDrawItem &it : pending) {
                 if (it.type == TDrawItem::Type::Text && it.bounds.top() < chunkEnd - Eps
-                    && it.bounds.bottom() > chunkEnd + Eps)
+                    && it.bounds.bottom() > chunkEnd + Eps) {
                     cut = std::min(cut, it.bounds.top());
+                }
+            }
             const bool forced = cut <= offset + Eps; // one line taller than a page: let it overflow
-            if (forced)
+            if (forced) {
                 cut = chunkEnd;
+            }
             std::vector<TDrawItem> rest;
             const double dy = m_cursor - offset;
             for (TDrawItem &it : pending) {
@@ -586,8 +642,9 @@ private:
             pending = std::move(rest);
             NewPage();
             // Headers that fill a whole page would make every new page as full as the last.
-            if (m_bottom - m_cursor < 1.0)
+            if (m_bottom - m_cursor < 1.0) {
                 throw EReportError(QStringLiteral("Заголовки страницы не оставляют места для данных отчёта."));
+            }
         }
     }
 
@@ -595,12 +652,15 @@ private:
     {
         const double need =
             m_bands[m_groupHeaders[g]]->NominalHeight() + (m_master >= 0 ? m_bands[m_master]->NominalHeight() : 0);
-        if (m_cursor + need > m_bottom + Eps && m_cursor > m_contentTop + Eps)
+        if (m_cursor + need > m_bottom + Eps && m_cursor > m_contentTop + Eps) {
             NewPage(); // a group header never ends a page alone
+        }
         ++m_groupInstance[g];
-        for (size_t i = 0; i < m_totals.size(); ++i)
-            if (m_totals[i].reset == Reset::Group && m_totals[i].group == static_cast<int>(g))
+        for (size_t i = 0; i < m_totals.size(); ++i) {
+            if (m_totals[i].reset == Reset::Group && m_totals[i].group == static_cast<int>(g)) {
                 m_acc[i].Reset();
+            }
+        }
         PrintBand(m_groupHeaders[g], false);
     }
 
@@ -672,8 +732,9 @@ TPreparedReport TLayoutEngine::Run()
     Pass pass1(m_template, m_data, m_callback, m_now, first, 0, nullptr, &reuse);
     pass1.Execute();
     first.passes = 1;
-    if (!pass1.NeedsSecondPass())
+    if (!pass1.NeedsSecondPass()) {
         return first;
+    }
     TPreparedReport second;
     Pass pass2(m_template, m_data, m_callback, m_now, second, first.PageCount(), &pass1.FinalTotals(), &reuse);
     pass2.Execute();

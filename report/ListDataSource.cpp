@@ -4,8 +4,9 @@ namespace report {
 
 TListDataSource::TListDataSource(const QStringList &columns) : m_columns(columns)
 {
-    for (int i = 0; i < columns.size(); ++i)
+    for (int i = 0; i < columns.size(); ++i) {
         m_index.insert(columns.at(i).toLower(), i);
+    }
 }
 
 void TListDataSource::AddRow(const QList<TValue> &row)
@@ -21,8 +22,9 @@ bool TListDataSource::First()
 
 bool TListDataSource::Next()
 {
-    if (m_current < 0 || m_current >= m_rows.size())
+    if (m_current < 0 || m_current >= m_rows.size()) {
         return false;
+    }
     ++m_current;
     return m_current < m_rows.size();
 }
@@ -30,12 +32,14 @@ bool TListDataSource::Next()
 bool TListDataSource::Value(const QString &column, TValue &out) const
 {
     const auto it = m_index.constFind(column.toLower());
-    if (it == m_index.constEnd())
+    if (it == m_index.constEnd()) {
         return false;
-    if (m_current < 0 || m_current >= m_rows.size() || *it >= m_rows.at(m_current).size())
+    }
+    if (m_current < 0 || m_current >= m_rows.size() || *it >= m_rows.at(m_current).size()) {
         out = TValue();
-    else
+    } else {
         out = m_rows.at(m_current).at(*it);
+    }
     return true;
 }
 

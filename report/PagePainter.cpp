@@ -28,8 +28,9 @@ QPageLayout LayoutFor(const TPreparedPage &page)
 
 void TPagePainter::Paint(QPainter &painter, const TPreparedReport &report, int pageIndex, double pixelsPerMm)
 {
-    if (pageIndex < 0 || pageIndex >= report.PageCount())
+    if (pageIndex < 0 || pageIndex >= report.PageCount()) {
         return;
+    }
     const TPreparedPage &page = report.pages.at(pageIndex);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -66,8 +67,9 @@ void TPagePainter::Paint(QPainter &painter, const TPreparedReport &report, int p
         }
         case TDrawItem::Type::Rect: {
             const QRectF r(it.bounds.topLeft() * k, it.bounds.size() * k);
-            if (it.fill.isValid())
+            if (it.fill.isValid()) {
                 painter.fillRect(r, it.fill);
+            }
             if (it.penWidth > 0 && it.color.isValid()) {
                 usePen(QPen(it.color, it.penWidth * k, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
                 painter.setBrush(Qt::NoBrush);
@@ -85,8 +87,9 @@ void TPagePainter::Paint(QPainter &painter, const TPreparedReport &report, int p
 
 QImage TPagePainter::RenderPage(const TPreparedReport &report, int page, double dpi)
 {
-    if (page < 0 || page >= report.PageCount())
+    if (page < 0 || page >= report.PageCount()) {
         return QImage();
+    }
     const double ppm = dpi / 25.4;
     const QSizeF mm = report.pages.at(page).size;
     QImage image(qRound(mm.width() * ppm), qRound(mm.height() * ppm), QImage::Format_ARGB32_Premultiplied);
@@ -103,8 +106,9 @@ void TPagePainter::ExportPdf(const TPreparedReport &report, const QString &path,
 {
     // Refused before the work of drawing, not after.
     const QString refused = TOutputFile::Problem(path);
-    if (!refused.isEmpty())
+    if (!refused.isEmpty()) {
         throw EReportError(refused);
+    }
     QByteArray pdf = TPdfFile::Build(report, title);
     if (pdf.isEmpty()) {
         // A face that is not TrueType cannot be embedded by the direct writer: Qt's painter can.
@@ -115,11 +119,13 @@ void TPagePainter::ExportPdf(const TPreparedReport &report, const QString &path,
         writer.setResolution(1200);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Quorvan"));
-        if (report.PageCount() > 0)
+        if (report.PageCount() > 0) {
             writer.setPageLayout(LayoutFor(report.pages.first()));
+        }
         QPainter painter;
-        if (!painter.begin(&writer))
+        if (!painter.begin(&writer)) {
             throw EReportError(QStringLiteral("Не удалось записать файл PDF «%1».").arg(path));
+        }
         const double ppm = writer.resolution() / 25.4;
         for (int i = 0; i < report.PageCount(); ++i) {
             if (i > 0) {
@@ -135,15 +141,17 @@ void TPagePainter::ExportPdf(const TPreparedReport &report, const QString &path,
 
 void TPagePainter::Print(const TPreparedReport &report, QPrinter &printer, int fromPage, int toPage)
 {
-    if (report.PageCount() == 0)
+    if (report.PageCount() == 0) {
         return;
+    }
     const int first = fromPage > 0 ? fromPage - 1 : 0;
     const int last = toPage > 0 ? std::min(toPage, report.PageCount()) - 1 : report.PageCount() - 1;
     printer.setFullPage(true);
     printer.setPageLayout(LayoutFor(report.pages.at(first)));
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
         throw EReportError(QStringLiteral("Не удалось начать печать."));
+    }
     const double ppm = printer.resolution() / 25.4;
     for (int i = first; i <= last; ++i) {
         if (i > first) {

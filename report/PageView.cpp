@@ -34,8 +34,9 @@ void TPageView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Dark));
-    if (m_report.PageCount() == 0)
+    if (m_report.PageCount() == 0) {
         return;
+    }
     const QSizeF mm = m_report.pages.at(m_page).size;
     const QRectF paper(Border, Border, mm.width() * m_ppm, mm.height() * m_ppm);
     p.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 60));

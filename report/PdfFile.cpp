@@ -28,8 +28,9 @@ void AppendNumber(QByteArray &out, double v)
     char *end = buf + sizeof buf;
     char *p = end;
     const bool negative = m < 0;
-    if (negative)
+    if (negative) {
         m = -m;
+    }
     qint64 whole = m / 1000;
     int frac = static_cast<int>(m % 1000);
     if (frac) {
@@ -38,16 +39,18 @@ void AppendNumber(QByteArray &out, double v)
             frac /= 10;
             --digits;
         }
-        for (int i = 0; i < digits; ++i, frac /= 10)
+        for (int i = 0; i < digits; ++i, frac /= 10) {
             *--p = char('0' + frac % 10);
+        }
         *--p = '.';
     }
     do {
         *--p = char('0' + whole % 10);
         whole /= 10;
     } while (whole);
-    if (negative)
+    if (negative) {
         *--p = '-';
+    }
     out.append(p, end - p);
 }
 
@@ -83,16 +86,18 @@ QByteArray Deflate(const QByteArray &data)
 QByteArray TextString(const QString &s)
 {
     QByteArray out = "<FEFF";
-    for (QChar c : s)
+    for (QChar c : s) {
         AppendHex4(out, c.unicode());
+    }
     out += '>';
     return out;
 }
 
 quint16 Be16(const QByteArray &d, qsizetype at)
 {
-    if (at < 0 || at + 2 > d.size())
+    if (at < 0 || at + 2 > d.size()) {
         return 0;
+    }
     return static_cast<quint16>((static_cast<uchar>(d[at]) << 8) | static_cast<uchar>(d[at + 1]));
 }
 
@@ -123,8 +128,9 @@ quint32 TableChecksum(const QByteArray &t)
     quint32 sum = 0;
     for (qsizetype i = 0; i < t.size(); i += 4) {
         quint32 word = 0;
-        for (int b = 0; b < 4; ++b)
+        for (int b = 0; b < 4; ++b) {
             word = (word << 8) | (i + b < t.size() ? static_cast<uchar>(t[i + b]) : 0u);
+        }
         sum += word;
     }
     return sum;
@@ -147,8 +153,9 @@ QByteArray SubsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
     const QByteArray loca = face.Table("loca");
     const QByteArray glyf = face.Table("glyf");
     const QByteArray maxp = face.Table("maxp");
-    if (head.size() < 54 || glyf.isEmpty() || loca.isEmpty() || maxp.size() < 6)
+    if (head.size() < 54 || glyf.isEmpty() || loca.isEmpty() || maxp.size() < 6) {
         return QByteArray();
+    }
     const int count = Be16(maxp, 4);
     const bool longLoca = Sbe16(head, 50) == 1;
     auto offsetOf = [&](int g) -> qsizetype {
@@ -160,26 +167,31 @@ QByteArray SubsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
     while (!todo.empty()) {
         const quint32 g = todo.back();
         todo.pop_back();
-        if (g >= quint32(count))
+        if (g >= quint32(count)) {
             continue;
+        }
         const qsizetype start = offsetOf(int(g)), end = offsetOf(int(g) + 1);
-        if (end - start < 10 || Sbe16(glyf, start) >= 0)
+        if (end - start < 10 || Sbe16(glyf, start) >= 0) {
             continue;
+        }
         qsizetype at = start + 10;
         for (;;) {
             const quint16 flags = Be16(glyf, at);
             const quint16 component = Be16(glyf, at + 2);
-            if (glyphs.insert(component).second)
+            if (glyphs.insert(component).second) {
                 todo.push_back(component);
+            }
             at += 4 + ((flags & 0x0001) ? 4 : 2);
-            if (flags & 0x0008)
+            if (flags & 0x0008) {
                 at += 2;
-            else if (flags & 0x0040)
+            } else if (flags & 0x0040) {
                 at += 4;
-            else if (flags & 0x0080)
+            } else if (flags & 0x0080) {
                 at += 8;
-            if (!(flags & 0x0020) || at >= end)
+            }
+            if (!(flags & 0x0020) || at >= end) {
                 break;
+            }
         }
     }
     QByteArray newGlyf, newLoca;
@@ -190,8 +202,9 @@ QByteArray SubsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
             const qsizetype start = offsetOf(g), end = offsetOf(g + 1);
             if (end > start && end <= glyf.size()) {
                 newGlyf += glyf.mid(start, end - start);
-                while (newGlyf.size() % 4)
+                while (newGlyf.size() % 4) {
                     newGlyf += '\0';
+                }
             }
         }
     }
@@ -205,8 +218,9 @@ QByteArray SubsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
     tables["glyf"] = newGlyf;
     for (const char *tag : {"hhea", "maxp", "hmtx", "cvt ", "fpgm", "prep", "cmap", "OS/2"}) {
         const QByteArray t = face.Table(tag);
-        if (!t.isEmpty())
+        if (!t.isEmpty()) {
             tables[QByteArray(tag, 4)] = t;
+        }
     }
     QByteArray post = face.Table("post");
     if (post.size() >= 32) {
@@ -235,11 +249,13 @@ QByteArray SubsetTrueType(const TFontFace &face, std::set<quint32> glyphs)
         Put32(font, at + 4, TableChecksum(data));
         Put32(font, at + 8, quint32(font.size()));
         Put32(font, at + 12, quint32(data.size()));
-        if (tag == "head")
+        if (tag == "head") {
             headAt = font.size();
+        }
         font += data;
-        while (font.size() % 4)
+        while (font.size() % 4) {
             font += '\0';
+        }
     }
     Put32(font, headAt + 8, 0xB1B0AFBAu - TableChecksum(font));
     return font;
@@ -259,12 +275,14 @@ public:
         // Pages are drawn in order (they share the fonts' glyph lists), then compressed on two
         // threads: compressing is most of the remaining work.
         std::vector<QByteArray> contents(size_t(m_report.PageCount()));
-        for (int i = 0; i < m_report.PageCount(); ++i)
+        for (int i = 0; i < m_report.PageCount(); ++i) {
             contents[size_t(i)] = PageContent(m_report.pages.at(i));
+        }
         {
             auto compressEvery = [&contents](size_t first) {
-                for (size_t i = first; i < contents.size(); i += 2)
+                for (size_t i = first; i < contents.size(); i += 2) {
                     contents[i] = Deflate(contents[i]);
+                }
             };
             std::thread helper(compressEvery, 1);
             compressEvery(0);
@@ -283,24 +301,28 @@ public:
             End();
             pageObjects.push_back(pageObj);
         }
-        if (!WriteFonts())
+        if (!WriteFonts()) {
             return QByteArray();
+        }
         WriteImages();
 
         Begin(resources);
         m_out += "<< /ProcSet [/PDF /Text /ImageC] /Font <<";
-        for (const TFaceUse &use : m_faces)
+        for (const TFaceUse &use : m_faces) {
             m_out += " /" + use.resource + ' ' + Ref(use.type0);
+        }
         m_out += " >> /XObject <<";
-        for (const auto &[index, obj] : m_imageObjects)
+        for (const auto &[index, obj] : m_imageObjects) {
             m_out += " /Im" + QByteArray::number(index) + ' ' + Ref(obj);
+        }
         m_out += " >> >>\n";
         End();
 
         Begin(pagesRoot);
         m_out += "<< /Type /Pages /Count " + QByteArray::number(m_report.PageCount()) + " /Kids [";
-        for (int p : pageObjects)
+        for (int p : pageObjects) {
             m_out += ' ' + Ref(p);
+        }
         m_out += " ] >>\n";
         End();
 
@@ -315,8 +337,9 @@ public:
 
         const qsizetype xref = m_out.size();
         m_out += "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size()) + 1) + "\n0000000000 65535 f \n";
-        for (qsizetype off : m_offsets)
+        for (qsizetype off : m_offsets) {
             m_out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+        }
         m_out += "trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size()) + 1) + " /Root " + Ref(catalog)
                  + " /Info " + Ref(info) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         return m_out;
@@ -349,12 +372,14 @@ private:
     TFaceUse &FaceFor(int fontIndex)
     {
         auto it = m_faceOfFont.find(fontIndex);
-        if (it != m_faceOfFont.end())
+        if (it != m_faceOfFont.end()) {
             return m_faces[size_t(it.value())];
+        }
         TFontFace *face = &TFontFace::Of(m_report.fonts.value(fontIndex));
         size_t at = 0;
-        while (at < m_faces.size() && m_faces[at].face != face)
+        while (at < m_faces.size() && m_faces[at].face != face) {
             ++at;
+        }
         if (at == m_faces.size()) {
             TFaceUse use;
             use.face = face;
@@ -406,20 +431,22 @@ private:
                 width = w;
             }
             if (s != style) {
-                if (s == Qt::DashLine)
+                if (s == Qt::DashLine) {
                     c += '[' + Number(4 * w) + ' ' + Number(2 * w) + "] 0 d\n";
-                else if (s == Qt::DotLine)
+                } else if (s == Qt::DotLine) {
                     c += '[' + Number(w) + ' ' + Number(2 * w) + "] 0 d\n";
-                else
+                } else {
                     c += "[] 0 d\n";
+                }
                 style = s;
             }
         };
         for (const TDrawItem &it : page.items) {
             switch (it.type) {
             case TDrawItem::Type::Text: {
-                if (it.text.isEmpty())
+                if (it.text.isEmpty()) {
                     break;
+                }
                 TFaceUse &use = FaceFor(it.font);
                 useFill(it.color);
                 c += "BT\n";
@@ -455,8 +482,9 @@ private:
                     AppendHex4(c, g);
                     // Each glyph's characters once: the map is read only for the first of them.
                     if (g != 0) {
-                        if (g >= use.seen.size())
+                        if (g >= use.seen.size()) {
                             use.seen.resize(g + 1, false);
+                        }
                         if (!use.seen[g]) {
                             use.seen[g] = true;
                             use.text.emplace(g, s.mid(i, len));
@@ -511,10 +539,12 @@ private:
                 break;
             }
             case TDrawItem::Type::Image: {
-                if (it.image < 0 || it.image >= m_report.images.size() || m_report.images.at(it.image).isNull())
+                if (it.image < 0 || it.image >= m_report.images.size() || m_report.images.at(it.image).isNull()) {
                     break;
-                if (!m_imageObjects.count(it.image))
+                }
+                if (!m_imageObjects.count(it.image)) {
                     m_imageObjects[it.image] = Reserve();
+                }
                 c += "q " + Number(it.bounds.width()) + " 0 0 " + Number(-it.bounds.height()) + ' '
                      + Number(it.bounds.x()) + ' ' + Number(it.bounds.bottom()) + " cm /Im"
                      + QByteArray::number(it.image) + " Do Q\n";
@@ -530,19 +560,22 @@ private:
         int tag = 0;
         for (TFaceUse &use : m_faces) {
             std::set<quint32> glyphs;
-            for (const auto &entry : use.text)
+            for (const auto &entry : use.text) {
                 glyphs.insert(entry.first);
+            }
             const QByteArray program = SubsetTrueType(*use.face, glyphs);
-            if (program.isEmpty())
+            if (program.isEmpty()) {
                 return false;
+            }
             const TFontFace &face = *use.face;
             const double unit = 1000.0 / face.UnitsPerEm();
             const QByteArray head = face.Table("head"), hhea = face.Table("hhea"), post = face.Table("post"),
                              os2 = face.Table("OS/2");
             // Subset fonts carry a six-letter tag of their own before the name.
             QByteArray prefix(6, 'A');
-            for (int i = 5, t = tag++; i >= 0; --i, t /= 26)
+            for (int i = 5, t = tag++; i >= 0; --i, t /= 26) {
                 prefix[i] = char('A' + t % 26);
+            }
             const QByteArray name = prefix + '+' + face.PostScriptName().toLatin1();
             const int ascent = qRound(Sbe16(hhea, 4) * unit), descent = qRound(Sbe16(hhea, 6) * unit);
             const int capHeight = Be16(os2, 0) >= 2 && os2.size() >= 90 ? qRound(Sbe16(os2, 88) * unit) : ascent;
@@ -596,8 +629,9 @@ private:
                     cmap += '<';
                     AppendHex4(cmap, entries[j].first);
                     cmap += "> <";
-                    for (QChar ch : entries[j].second)
+                    for (QChar ch : entries[j].second) {
                         AppendHex4(cmap, ch.unicode());
+                    }
                     cmap += ">\n";
                 }
                 cmap += "endbfchar\n";
@@ -621,16 +655,18 @@ private:
             const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
             QByteArray pixels;
             pixels.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
-            for (int y = 0; y < rgb.height(); ++y)
+            for (int y = 0; y < rgb.height(); ++y) {
                 pixels.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
+            }
             QByteArray dict = " /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) + " /Height "
                               + QByteArray::number(rgb.height()) + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
             if (source.hasAlphaChannel()) {
                 const QImage alpha = source.convertToFormat(QImage::Format_Alpha8);
                 QByteArray mask;
                 mask.reserve(qsizetype(alpha.width()) * alpha.height());
-                for (int y = 0; y < alpha.height(); ++y)
+                for (int y = 0; y < alpha.height(); ++y) {
                     mask.append(reinterpret_cast<const char *>(alpha.constScanLine(y)), alpha.width());
+                }
                 const int smask = Reserve();
                 WriteStream(smask,
                             " /Type /XObject /Subtype /Image /Width " + QByteArray::number(alpha.width()) + " /Height "

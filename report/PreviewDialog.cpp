@@ -99,8 +99,9 @@ TPreviewDialog::TPreviewDialog(const TPreparedReport &report, const QString &tit
 
 bool TPreviewDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom != Zoom::Actual)
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom != Zoom::Actual) {
         ApplyZoom();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -111,8 +112,9 @@ void TPreviewDialog::showEvent(QShowEvent *event)
     const int needed =
         m_toolbar->sizeHint().width() + layout()->contentsMargins().left() + layout()->contentsMargins().right();
     setMinimumWidth(needed);
-    if (width() < needed)
+    if (width() < needed) {
         resize(needed, height());
+    }
     QDialog::showEvent(event);
 }
 
@@ -123,8 +125,9 @@ int TPreviewDialog::CurrentPage() const
 
 void TPreviewDialog::SetCurrentPage(int page)
 {
-    if (m_report.PageCount() == 0)
+    if (m_report.PageCount() == 0) {
         return;
+    }
     page = std::clamp(page, 0, m_report.PageCount() - 1);
     m_view->SetPage(page);
     ApplyZoom(); // pages of one report may differ in size
@@ -163,14 +166,15 @@ void TPreviewDialog::ApplyZoom()
     const QSize area = m_scroll->viewport()->size() - QSize(2 * TPageView::Border, 2 * TPageView::Border);
     const double actual = logicalDpiX() / 25.4;
     double ppm = actual;
-    if (m_zoom == Zoom::FitWidth)
+    if (m_zoom == Zoom::FitWidth) {
         // Leave room for the vertical scroll bar the fitted page will need, unless it is there already,
         // and for the pixel the view rounds its width up by (else a horizontal bar appears for it).
         ppm = (area.width() - 1
                - (m_scroll->verticalScrollBar()->isVisible() ? 0 : m_scroll->verticalScrollBar()->sizeHint().width()))
               / mm.width();
-    else if (m_zoom == Zoom::FitPage)
+    } else if (m_zoom == Zoom::FitPage) {
         ppm = std::min(area.width() / mm.width(), area.height() / mm.height());
+    }
     m_view->SetPixelsPerMm(std::max(0.5, ppm));
 }
 
@@ -205,8 +209,9 @@ void TPreviewDialog::PrintActionExecute()
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Печать"));
     dialog.setMinMax(1, m_report.PageCount());
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
         return;
+    }
     const bool range = printer.printRange() == QPrinter::PageRange;
     try {
         TPagePainter::Print(m_report, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
@@ -230,10 +235,12 @@ void TPreviewDialog::SavePdfActionExecute()
         QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
                                      m_title.isEmpty() ? QStringLiteral("Отчёт.pdf") : m_title + QStringLiteral(".pdf"),
                                      QStringLiteral("Документы PDF (*.pdf)"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    }
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
+    }
     try {
         SavePdf(path);
     } catch (const EReportError &e) {

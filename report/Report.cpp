@@ -31,15 +31,17 @@ void TReport::ShowPreview(QWidget *parent)
 
 void TReport::ExportPdf(const QString &path)
 {
-    if (!m_isPrepared)
+    if (!m_isPrepared) {
         Prepare();
+    }
     TPagePainter::ExportPdf(m_prepared, path, m_template.Title());
 }
 
 QImage TReport::RenderPage(int page, double dpi)
 {
-    if (!m_isPrepared)
+    if (!m_isPrepared) {
         Prepare();
+    }
     return TPagePainter::RenderPage(m_prepared, page, dpi);
 }
 

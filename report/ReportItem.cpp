@@ -139,20 +139,27 @@ QString NormalizeSides(const QString &text, bool &ok)
 {
     ok = true;
     const QStringList parts = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts == QStringList{QStringLiteral("none")})
+    if (parts.isEmpty() || parts == QStringList{QStringLiteral("none")}) {
         return QStringLiteral("none");
-    if (parts == QStringList{QStringLiteral("all")})
+    }
+    if (parts == QStringList{QStringLiteral("all")}) {
         return QStringLiteral("all");
+    }
     const QStringList order = Words("left top right bottom");
     QStringList result;
-    for (const QString &side : order)
-        if (parts.contains(side))
+    for (const QString &side : order) {
+        if (parts.contains(side)) {
             result << side;
-    for (const QString &p : parts)
-        if (!order.contains(p))
+        }
+    }
+    for (const QString &p : parts) {
+        if (!order.contains(p)) {
             ok = false;
-    if (result.size() == 4)
+        }
+    }
+    if (result.size() == 4) {
         return QStringLiteral("all");
+    }
     return result.join(QLatin1Char(' '));
 }
 
@@ -221,25 +228,29 @@ const QList<TPropertyInfo> &TReportItem::Properties(Kind kind)
 
 const TPropertyInfo *TReportItem::FindProperty(Kind kind, const QString &name)
 {
-    for (const TPropertyInfo &p : Properties(kind))
-        if (p.name == name)
+    for (const TPropertyInfo &p : Properties(kind)) {
+        if (p.name == name) {
             return &p;
+        }
+    }
     return nullptr;
 }
 
 QStringList TReportItem::PropertyNames() const
 {
     QStringList names;
-    for (const TPropertyInfo &p : Properties())
+    for (const TPropertyInfo &p : Properties()) {
         names << p.name;
+    }
     return names;
 }
 
 QVariant TReportItem::Property(const QString &name) const
 {
     auto it = m_values.constFind(name);
-    if (it != m_values.constEnd())
+    if (it != m_values.constEnd()) {
         return *it;
+    }
     const TPropertyInfo *p = FindProperty(m_kind, name);
     return p ? p->defaultValue : QVariant();
 }
@@ -247,8 +258,9 @@ QVariant TReportItem::Property(const QString &name) const
 void TReportItem::SetProperty(const QString &name, const QVariant &value)
 {
     const TPropertyInfo *p = FindProperty(m_kind, name);
-    if (!p)
+    if (!p) {
         throw EReportError(QStringLiteral("У элемента «%1» нет свойства «%2».").arg(ElementName(), name));
+    }
     switch (p->type) {
     case T::Real:
     case T::Integer:
@@ -268,19 +280,22 @@ void TReportItem::SetProperty(const QString &name, const QVariant &value)
     }
     bool ok = false;
     const double v = value.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::abs(v) > 10000.0)
+    if (!ok || !std::isfinite(v) || std::abs(v) > 10000.0) {
         throw EReportError(QStringLiteral("Свойство «%1»: неверное число.").arg(name));
-    if (p->type == T::Integer)
+    }
+    if (p->type == T::Integer) {
         m_values.insert(name, static_cast<int>(v));
-    else
+    } else {
         m_values.insert(name, v);
+    }
 }
 
 QString TReportItem::PropertyText(const QString &name) const
 {
     const TPropertyInfo *p = FindProperty(m_kind, name);
-    if (!p)
+    if (!p) {
         return QString();
+    }
     const QVariant v = Property(name);
     switch (p->type) {
     case T::Real:
@@ -297,8 +312,9 @@ QString TReportItem::PropertyText(const QString &name) const
 void TReportItem::SetPropertyText(const QString &name, const QString &text)
 {
     const TPropertyInfo *p = FindProperty(m_kind, name);
-    if (!p)
+    if (!p) {
         throw EReportError(QStringLiteral("У элемента «%1» нет свойства «%2».").arg(ElementName(), name));
+    }
     auto bad = [&](const QString &expected) {
         return EReportError(QStringLiteral("Свойство «%1» = «%2»: ожидается %3.").arg(name, text, expected));
     };
@@ -306,42 +322,48 @@ void TReportItem::SetPropertyText(const QString &name, const QString &text)
     case T::Real: {
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v) || std::abs(v) > 10000.0)
+        if (!ok || !std::isfinite(v) || std::abs(v) > 10000.0) {
             throw bad(QStringLiteral("число с точкой, например 12.5"));
+        }
         m_values.insert(name, v);
         return;
     }
     case T::Integer: {
         bool ok = false;
         const int v = text.trimmed().toInt(&ok);
-        if (!ok)
+        if (!ok) {
             throw bad(QStringLiteral("целое число"));
+        }
         m_values.insert(name, v);
         return;
     }
     case T::Bool:
-        if (text == QLatin1String("true"))
+        if (text == QLatin1String("true")) {
             m_values.insert(name, true);
-        else if (text == QLatin1String("false"))
+        } else if (text == QLatin1String("false")) {
             m_values.insert(name, false);
-        else
+        } else {
             throw bad(QStringLiteral("true или false"));
+        }
         return;
     case T::Enum:
-        if (!p->choices.contains(text))
+        if (!p->choices.contains(text)) {
             throw bad(QStringLiteral("одно из: ") + p->choices.join(QStringLiteral(", ")));
+        }
         m_values.insert(name, text);
         return;
     case T::Color:
-        if (!text.isEmpty() && !ColorPattern().match(text).hasMatch())
+        if (!text.isEmpty() && !ColorPattern().match(text).hasMatch()) {
             throw bad(QStringLiteral("цвет вида #RRGGBB"));
+        }
         m_values.insert(name, text.toLower());
         return;
     case T::Sides: {
         bool ok = false;
         const QString sides = NormalizeSides(text, ok);
-        if (!ok)
+        if (!ok) {
             throw bad(QStringLiteral("none, all или стороны left top right bottom"));
+        }
         m_values.insert(name, sides);
         return;
     }

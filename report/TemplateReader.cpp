@@ -31,12 +31,14 @@ public:
             case QXmlStreamReader::EntityReference:
                 Fail(QStringLiteral("ссылка на сущность «%1» не допускается.").arg(m_xml.name().toString()));
             case QXmlStreamReader::Invalid:
-                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
                     Fail(QStringLiteral("файл обрывается на середине (неполный XML)."));
+                }
                 Fail(QStringLiteral("файл повреждён: это не правильный XML."));
             case QXmlStreamReader::StartElement:
-                if (++m_depth > TTemplateReader::MaxDepth)
+                if (++m_depth > TTemplateReader::MaxDepth) {
                     Fail(QStringLiteral("слишком глубокая вложенность элементов."));
+                }
                 return t;
             case QXmlStreamReader::EndElement:
                 --m_depth;
@@ -44,8 +46,9 @@ public:
             case QXmlStreamReader::EndDocument:
                 return t;
             case QXmlStreamReader::Characters:
-                if (!m_xml.isWhitespace())
+                if (!m_xml.isWhitespace()) {
                     Fail(QStringLiteral("текст «%1» вне объекта.").arg(m_xml.text().toString().trimmed().left(40)));
+                }
                 break;
             default:
                 break; // comments, the XML declaration, processing instructions: ignored
@@ -59,8 +62,9 @@ public:
         for (const QXmlStreamAttribute &a : attrs) {
             const QString name = a.qualifiedName().toString();
             const TPropertyInfo *p = TReportItem::FindProperty(item.ItemKind(), name);
-            if (!p || p->isContent)
+            if (!p || p->isContent) {
                 Fail(QStringLiteral("у элемента «%1» нет атрибута «%2».").arg(item.ElementName(), name));
+            }
             try {
                 item.SetPropertyText(name, a.value().toString());
             } catch (const EReportError &e) {
@@ -73,13 +77,15 @@ public:
     void CheckSizes(const TReportItem &item) const
     {
         for (const QString &name : {QStringLiteral("width"), QStringLiteral("height")}) {
-            if (TReportItem::FindProperty(item.ItemKind(), name) && item.Real(name) < 0)
+            if (TReportItem::FindProperty(item.ItemKind(), name) && item.Real(name) < 0) {
                 Fail(QStringLiteral("«%1» у «%2» не может быть отрицательной (%3).")
                          .arg(name, item.ElementName(), item.PropertyText(name)));
+            }
         }
-        if (item.ItemKind() == TReportItem::Kind::Text && item.Real(QStringLiteral("size")) <= 0)
+        if (item.ItemKind() == TReportItem::Kind::Text && item.Real(QStringLiteral("size")) <= 0) {
             Fail(QStringLiteral("размер шрифта должен быть больше нуля (%1).")
                      .arg(item.PropertyText(QStringLiteral("size"))));
+        }
     }
 
     TReportItem ReadObject(TReportItem::Kind kind)
@@ -88,8 +94,9 @@ public:
         ReadAttributes(item);
         CheckSizes(item);
         if (kind != TReportItem::Kind::Text) {
-            if (Next() != QXmlStreamReader::EndElement)
+            if (Next() != QXmlStreamReader::EndElement) {
                 Fail(QStringLiteral("элемент «%1» не может содержать вложенных элементов.").arg(item.ElementName()));
+            }
             return item;
         }
         QString content;
@@ -116,15 +123,19 @@ public:
     static QString TrimLayoutWhitespace(const QString &s)
     {
         int begin = 0, end = s.size();
-        while (begin < end && s.at(begin).isSpace())
+        while (begin < end && s.at(begin).isSpace()) {
             ++begin;
-        if (!s.left(begin).contains(QLatin1Char('\n')))
+        }
+        if (!s.left(begin).contains(QLatin1Char('\n'))) {
             begin = 0;
+        }
         int tail = end;
-        while (tail > begin && s.at(tail - 1).isSpace())
+        while (tail > begin && s.at(tail - 1).isSpace()) {
             --tail;
-        if (s.mid(tail).contains(QLatin1Char('\n')))
+        }
+        if (s.mid(tail).contains(QLatin1Char('\n'))) {
             end = tail;
+        }
         return s.mid(begin, end - begin);
     }
 
@@ -132,11 +143,13 @@ public:
     {
         TReportTemplate tpl;
         tpl.SetFolder(folder);
-        if (Next() != QXmlStreamReader::StartElement)
+        if (Next() != QXmlStreamReader::StartElement) {
             Fail(QStringLiteral("в файле нет ни одного элемента."));
-        if (m_xml.name() != QLatin1String("report"))
+        }
+        if (m_xml.name() != QLatin1String("report")) {
             Fail(QStringLiteral("это не шаблон отчёта: корневой элемент «%1» вместо «report».")
                      .arg(m_xml.name().toString()));
+        }
         const auto attrs = m_xml.attributes();
         bool versionSeen = false;
         for (const QXmlStreamAttribute &a : attrs) {
@@ -144,12 +157,14 @@ public:
             if (n == QLatin1String("version")) {
                 bool ok = false;
                 const int v = a.value().toInt(&ok);
-                if (!ok)
+                if (!ok) {
                     Fail(QStringLiteral("неверная версия формата «%1».").arg(a.value().toString()));
-                if (v != TReportTemplate::FormatVersion)
+                }
+                if (v != TReportTemplate::FormatVersion) {
                     Fail(QStringLiteral("версия формата %1 не поддерживается (поддерживается версия %2).")
                              .arg(v)
                              .arg(TReportTemplate::FormatVersion));
+                }
                 versionSeen = true;
             } else if (n == QLatin1String("title")) {
                 tpl.SetTitle(a.value().toString());
@@ -157,19 +172,22 @@ public:
                 Fail(QStringLiteral("у элемента «report» нет атрибута «%1».").arg(n));
             }
         }
-        if (!versionSeen)
+        if (!versionSeen) {
             Fail(QStringLiteral("не указана версия формата (атрибут version у «report»)."));
+        }
 
         bool pageSeen = false;
         while (Next() == QXmlStreamReader::StartElement) {
             const QString element = m_xml.name().toString();
             if (element == QLatin1String("page")) {
-                if (pageSeen)
+                if (pageSeen) {
                     Fail(QStringLiteral("элемент «page» повторяется."));
+                }
                 pageSeen = true;
                 ReadAttributes(tpl.Page());
-                if (Next() != QXmlStreamReader::EndElement)
+                if (Next() != QXmlStreamReader::EndElement) {
                     Fail(QStringLiteral("элемент «page» не может содержать вложенных элементов."));
+                }
             } else if (element == QLatin1String("total")) {
                 tpl.Totals().append(ReadObject(TReportItem::Kind::Total));
             } else if (element == QLatin1String("band")) {
@@ -179,8 +197,9 @@ public:
                 while (Next() == QXmlStreamReader::StartElement) {
                     TReportItem::Kind kind;
                     const QString objName = m_xml.name().toString();
-                    if (!TReportItem::KindFromElement(objName, kind) || !TReportItem::IsObjectKind(kind))
+                    if (!TReportItem::KindFromElement(objName, kind) || !TReportItem::IsObjectKind(kind)) {
                         Fail(QStringLiteral("неизвестный объект «%1» на полосе.").arg(objName));
+                    }
                     band.Objects().append(ReadObject(kind));
                 }
                 tpl.Bands().append(band);
@@ -189,8 +208,9 @@ public:
             }
         }
         // Anything after the root element is malformed XML; let the reader say so.
-        while (!m_xml.atEnd())
+        while (!m_xml.atEnd()) {
             Next();
+        }
         try {
             tpl.Validate();
         } catch (const EReportError &e) {
@@ -207,13 +227,16 @@ private:
 
 bool LooksBinary(const QByteArray &data)
 {
-    if (data.contains('\0'))
+    if (data.contains('\0')) {
         return true;
+    }
     int i = 0;
-    if (data.startsWith("\xEF\xBB\xBF"))
+    if (data.startsWith("\xEF\xBB\xBF")) {
         i = 3;
-    while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
+    }
+    while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n')) {
         ++i;
+    }
     return i < data.size() && data[i] != '<';
 }
 
@@ -222,31 +245,38 @@ bool LooksBinary(const QByteArray &data)
 TReportTemplate TTemplateReader::Load(const QString &path)
 {
     QFile file(path);
-    if (!file.exists())
+    if (!file.exists()) {
         throw EReportError(QStringLiteral("Файл шаблона отчёта «%1» не найден.").arg(path));
+    }
     // Opening a named pipe waits for a writer that never comes; a folder or a device is no template.
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
         throw EReportError(
             QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), это не шаблон отчёта.").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
         throw EReportError(QStringLiteral("Не удалось открыть файл шаблона отчёта «%1».").arg(path));
-    if (file.size() > MaxFileSize)
+    }
+    if (file.size() > MaxFileSize) {
         throw EReportError(QStringLiteral("Файл «%1» слишком велик для шаблона отчёта (больше %2 МБ).")
                                .arg(path, QString::number(MaxFileSize / (1024 * 1024))));
+    }
     const QByteArray data = file.read(MaxFileSize + 1);
     return Parse(data, path, QFileInfo(path).absolutePath());
 }
 
 TReportTemplate TTemplateReader::Parse(const QByteArray &data, const QString &displayName, const QString &folder)
 {
-    if (data.size() > MaxFileSize)
+    if (data.size() > MaxFileSize) {
         throw EReportError(QStringLiteral("Файл «%1» слишком велик для шаблона отчёта.").arg(displayName));
-    if (data.trimmed().isEmpty())
+    }
+    if (data.trimmed().isEmpty()) {
         throw EReportError(QStringLiteral("Файл шаблона отчёта «%1» пуст.").arg(displayName));
-    if (LooksBinary(data))
+    }
+    if (LooksBinary(data)) {
         throw EReportError(QStringLiteral("Файл «%1» не является шаблоном отчёта этой программы: это не текстовый "
                                           "XML-файл (возможно, шаблон другой программы).")
                                .arg(displayName));
+    }
     Parser parser(data, displayName);
     return parser.Run(folder);
 }

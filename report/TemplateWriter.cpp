@@ -15,17 +15,21 @@ void WriteItem(QXmlStreamWriter &w, const TReportItem &item, bool closeElement =
     w.writeStartElement(item.ElementName());
     QString content;
     for (const TPropertyInfo &p : item.Properties()) {
-        if (!item.IsSet(p.name))
+        if (!item.IsSet(p.name)) {
             continue;
-        if (p.isContent)
+        }
+        if (p.isContent) {
             content = item.PropertyText(p.name);
-        else
+        } else {
             w.writeAttribute(p.name, item.PropertyText(p.name));
+        }
     }
-    if (!content.isEmpty())
+    if (!content.isEmpty()) {
         w.writeCharacters(content);
-    if (closeElement)
+    }
+    if (closeElement) {
         w.writeEndElement();
+    }
 }
 
 } // namespace
@@ -39,15 +43,18 @@ QByteArray TTemplateWriter::ToXml(const TReportTemplate &tpl)
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("report"));
     w.writeAttribute(QStringLiteral("version"), QString::number(TReportTemplate::FormatVersion));
-    if (!tpl.Title().isEmpty())
+    if (!tpl.Title().isEmpty()) {
         w.writeAttribute(QStringLiteral("title"), tpl.Title());
+    }
     WriteItem(w, tpl.Page());
-    for (const TReportItem &t : tpl.Totals())
+    for (const TReportItem &t : tpl.Totals()) {
         WriteItem(w, t);
+    }
     for (const TBand &b : tpl.Bands()) {
         WriteItem(w, b.Item(), false);
-        for (const TReportItem &o : b.Objects())
+        for (const TReportItem &o : b.Objects()) {
             WriteItem(w, o);
+        }
         w.writeEndElement();
     }
     w.writeEndElement();
@@ -59,14 +66,17 @@ void TTemplateWriter::Save(const TReportTemplate &tpl, const QString &path)
 {
     // A name typed by hand may be the office's database: refused like any document's.
     const QString refused = TOutputFile::Problem(path);
-    if (!refused.isEmpty())
+    if (!refused.isEmpty()) {
         throw EReportError(refused);
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         throw EReportError(QStringLiteral("Не удалось записать шаблон отчёта «%1».").arg(path));
+    }
     const QByteArray data = ToXml(tpl);
-    if (file.write(data) != data.size() || !file.flush() || !file.commit())
+    if (file.write(data) != data.size() || !file.flush() || !file.commit()) {
         throw EReportError(QStringLiteral("Не удалось записать шаблон отчёта «%1».").arg(path));
+    }
 }
 
 } // namespace report

@@ -39,14 +39,17 @@ double UnitScale(const QFont &font, const TFontFace &face)
 int UnitAdvance(TFontFace &face, const QString &s, qsizetype i, char32_t &previous)
 {
     const QChar c = s.at(i);
-    if (c.isLowSurrogate())
+    if (c.isLowSurrogate()) {
         return 0;
+    }
     char32_t ch = c.unicode();
-    if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+    if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
         ch = QChar::surrogateToUcs4(c, s.at(i + 1));
+    }
     int w = face.Advance(face.Glyph(ch));
-    if (previous)
+    if (previous) {
         w += face.Kerning(previous, ch);
+    }
     previous = ch;
     return w;
 }
@@ -71,10 +74,12 @@ QString TTextMeasurer::MetricTwin(const QString &family)
     static const char *const twins[][2] = {
         {"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
     for (const auto &pair : twins) {
-        if (family.compare(QLatin1String(pair[0]), Qt::CaseInsensitive) == 0)
+        if (family.compare(QLatin1String(pair[0]), Qt::CaseInsensitive) == 0) {
             return QString::fromLatin1(pair[1]);
-        if (family.compare(QLatin1String(pair[1]), Qt::CaseInsensitive) == 0)
+        }
+        if (family.compare(QLatin1String(pair[1]), Qt::CaseInsensitive) == 0) {
             return QString::fromLatin1(pair[0]);
+        }
     }
     return QString();
 }
@@ -88,8 +93,9 @@ QFont TTextMeasurer::MakeFont(const QString &family, double pointSize, bool bold
         actual = !twin.isEmpty() && IsFontAvailable(twin) ? twin : QString();
     }
     const bool known = !actual.isEmpty();
-    if (substituted)
+    if (substituted) {
         *substituted = !known;
+    }
     QFont f(known ? actual : QString::fromLatin1(FallbackFamily));
     // Pixel size, not point size: the painter's scale, not the target's dpi, must decide the size.
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize * ReferenceDpi / 72.0))));
@@ -143,8 +149,9 @@ QList<TTextMeasurer::Line> TTextMeasurer::BreakLines(const QFont &font, const QS
         // "№ 25-60/1" is read as one thing: no break between the sign and its number.
         auto followsNumberSign = [&](qsizetype i) {
             qsizetype j = i - 1;
-            while (j > start && isSpace(j))
+            while (j > start && isSpace(j)) {
                 --j;
+            }
             return para.at(j) == QChar(0x2116);
         };
         while (start < n) {
@@ -175,8 +182,9 @@ QList<TTextMeasurer::Line> TTextMeasurer::BreakLines(const QFont &font, const QS
                 const qint64 next = used + UnitAdvance(face, para, i, previous);
                 if (next * scale > room && i > start) {
                     if (breakAt < 0) {
-                        if (para.at(i).isLowSurrogate())
+                        if (para.at(i).isLowSurrogate()) {
                             --i;
+                        }
                         breakAt = i;
                         breakEnd = i;
                         breakWidth = used;
@@ -204,8 +212,9 @@ QList<TTextMeasurer::Line> TTextMeasurer::BreakLines(const QFont &font, const QS
             first = false;
             start = breakAt;
         }
-        if (!lines.isEmpty())
+        if (!lines.isEmpty()) {
             lines.last().lastOfParagraph = true;
+        }
     }
     return lines;
 }

@@ -79,10 +79,12 @@ qint64 TValue::AsInteger() const
 
 qint64 TValue::AsMoneyRaw() const
 {
-    if (m_kind == Kind::Money)
+    if (m_kind == Kind::Money) {
         return m_int;
-    if (m_kind == Kind::Integer || m_kind == Kind::Flag)
+    }
+    if (m_kind == Kind::Integer || m_kind == Kind::Flag) {
         return m_int * 10000;
+    }
     return static_cast<qint64>(std::llround(AsDouble() * 10000.0));
 }
 
@@ -127,11 +129,13 @@ QDateTime TValue::AsDateTime() const
 
 double TValue::RoundedMoney(qint64 raw, int decimals)
 {
-    if (decimals >= 4)
+    if (decimals >= 4) {
         return static_cast<double>(raw) / 10000.0;
+    }
     qint64 step = 1;
-    for (int i = decimals; i < 4; ++i)
+    for (int i = decimals; i < 4; ++i) {
         step *= 10;
+    }
     const qint64 half = step / 2;
     const qint64 rounded = (raw >= 0 ? (raw + half) / step : -((-raw + half) / step)) * step;
     return static_cast<double>(rounded) / 10000.0;

@@ -24,10 +24,12 @@ QString LargeTemplate(const QTemporaryDir &dir)
     for (int b = 0; b < 30; ++b) {
         TBand &band = tpl.AddBand(
             b == 0 ? TBand::Type::ReportTitle : (b == 1 ? TBand::Type::MasterData : TBand::Type::Child), 20);
-        if (b == 1)
+        if (b == 1) {
             band.Item().SetProperty(QStringLiteral("name"), QStringLiteral("Rows"));
-        if (b > 1)
+        }
+        if (b > 1) {
             band.Item().SetProperty(QStringLiteral("parent"), QStringLiteral("Rows"));
+        }
         for (int i = 0; i < 40; ++i) {
             TReportItem text(TReportItem::Kind::Text);
             text.SetProperty(QStringLiteral("x"), (i % 10) * 19.0);
@@ -125,8 +127,9 @@ BENCHMARK(BM_DragStepFullRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -10,10 +10,13 @@ namespace {
 QStringList TextsOf(const TDesignRenderer &renderer)
 {
     QStringList out;
-    for (const report::TPreparedPage &page : renderer.Sheet().pages)
-        for (const report::TDrawItem &it : page.items)
-            if (it.type == report::TDrawItem::Type::Text)
+    for (const report::TPreparedPage &page : renderer.Sheet().pages) {
+        for (const report::TDrawItem &it : page.items) {
+            if (it.type == report::TDrawItem::Type::Text) {
                 out << it.text;
+            }
+        }
+    }
     return out;
 }
 

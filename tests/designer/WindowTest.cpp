@@ -205,13 +205,16 @@ TEST_F(DesignerWindowTest, PreviewWithoutDataShowsTheFieldsByName)
     EXPECT_FALSE(preview.HasData());
     const report::TPreparedReport &r = preview.Report().Prepare();
     QStringList texts;
-    for (const report::TDrawItem &it : r.pages.first().items)
-        if (it.type == report::TDrawItem::Type::Text)
+    for (const report::TDrawItem &it : r.pages.first().items) {
+        if (it.type == report::TDrawItem::Type::Text) {
             texts << it.text;
+        }
+    }
     // The data band prints once; money-formatted fields print their names, not 0,00.
-    for (const char *expected : {"[PaymentDate]", "[PayingOff]", "[PaymentsTotal]", "Страница 1 из 1"})
+    for (const char *expected : {"[PaymentDate]", "[PayingOff]", "[PaymentsTotal]", "Страница 1 из 1"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected)))
             << expected << " in " << texts.join(QLatin1Char('|')).toStdString();
+    }
     EXPECT_TRUE(texts.contains(QStringLiteral("График платежей по кредиту № [CreditID]")));
 }
 
@@ -364,8 +367,9 @@ TEST_F(DesignerWindowTest, PreviewTakesDataFromTheHostWhenThereIsOne)
                 {report::TValue::DateTime(QDateTime(QDate(2009, 5, 20), QTime())), report::TValue::Money(12345000)});
             report.SetDataSource(&rows);
             report.SetValueCallback([](const QString &name, report::TValue &v) {
-                if (name != QLatin1String("CreditID"))
+                if (name != QLatin1String("CreditID")) {
                     return false;
+                }
                 v = report::TValue::Integer(42);
                 return true;
             });
@@ -380,12 +384,15 @@ TEST_F(DesignerWindowTest, PreviewTakesDataFromTheHostWhenThereIsOne)
     EXPECT_EQ(host.asked, copy.Path());
     const report::TPreparedReport &r = preview.Report().Prepare();
     QStringList texts;
-    for (const report::TDrawItem &it : r.pages.first().items)
-        if (it.type == report::TDrawItem::Type::Text)
+    for (const report::TDrawItem &it : r.pages.first().items) {
+        if (it.type == report::TDrawItem::Type::Text) {
             texts << it.text;
-    for (const char *expected : {"График платежей по кредиту № 42", "20.05.2009", "1 234,50"})
+        }
+    }
+    for (const char *expected : {"График платежей по кредиту № 42", "20.05.2009", "1 234,50"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected)))
             << expected << " in " << texts.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(DesignerWindowTest, TheGridChosenInTheMenuIsKeptForTheNextWindow)

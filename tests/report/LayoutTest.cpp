@@ -16,8 +16,9 @@ constexpr double Tol = 0.001; // mm
 TListDataSource Numbers(int count, int groupSize = 1000)
 {
     TListDataSource data({QStringLiteral("N"), QStringLiteral("G")});
-    for (int n = 1; n <= count; ++n)
+    for (int n = 1; n <= count; ++n) {
         data.AddRow({TValue::Integer(n), TValue::Integer((n - 1) / groupSize + 1)});
+    }
     return data;
 }
 
@@ -97,8 +98,9 @@ TEST(Layout, DataHeaderRepeatsOnEveryPageOnlyWhenAskedTo)
         ASSERT_EQ(r.PageCount(), 2);
         const std::vector<Found> headers = FindText(r, QStringLiteral("Шапка"));
         ASSERT_EQ(headers.size(), repeat ? 2u : 1u);
-        for (const Found &h : headers)
+        for (const Found &h : headers) {
             EXPECT_NEAR(h.top, 10, Tol);
+        }
         const Found fourth = Only(r, QStringLiteral("Строка 4"));
         EXPECT_EQ(fourth.page, 2);
         EXPECT_NEAR(fourth.top, repeat ? 20 : 10, Tol);
@@ -108,8 +110,9 @@ TEST(Layout, DataHeaderRepeatsOnEveryPageOnlyWhenAskedTo)
 TEST(Layout, GrowingTextCrossesThePageEndAndPushesWhatIsBelow)
 {
     QStringList lines;
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i <= 40; ++i) {
         lines << QStringLiteral("строка %1").arg(i);
+    }
     TListDataSource data = Numbers(1);
     const TPreparedReport r =
         Prepare(QStringLiteral("<band type=\"masterData\" height=\"10\" canGrow=\"true\">"
@@ -126,10 +129,11 @@ TEST(Layout, GrowingTextCrossesThePageEndAndPushesWhatIsBelow)
         const Found f = Only(r, QStringLiteral("строка %1").arg(i));
         EXPECT_GE(f.top, 10 - Tol);
         EXPECT_LE(f.top + spacing, 90 + Tol) << "line " << i << " runs past the page's end";
-        if (f.page == previous.page)
+        if (f.page == previous.page) {
             EXPECT_NEAR(f.top, previous.top + spacing, Tol) << "line " << i;
-        else
+        } else {
             EXPECT_NEAR(f.top, 10, Tol) << "line " << i << " should open page " << f.page;
+        }
         previous = f;
     }
     const Found below = Only(r, QStringLiteral("Ниже"));
@@ -192,8 +196,9 @@ TEST(Layout, PageNofMKnowsTheLastPage)
                 &data);
     ASSERT_EQ(r.PageCount(), 3);
     EXPECT_EQ(r.passes, 2);
-    for (int p = 1; p <= 3; ++p)
+    for (int p = 1; p <= 3; ++p) {
         EXPECT_EQ(Only(r, QStringLiteral("Страница %1 из 3").arg(p)).page, p);
+    }
 }
 
 TEST(Layout, RowsThatReadPagesOrTotalsAreDrawnAgainInTheSecondPass)
@@ -216,8 +221,9 @@ TEST(Layout, RowsThatReadPagesOrTotalsAreDrawnAgainInTheSecondPass)
                                                            "<text width=\"60\" height=\"5\">[PageNofM]</text></band>"),
                                       &plain);
     EXPECT_EQ(q.passes, 2);
-    for (int n = 1; n <= 7; ++n)
+    for (int n = 1; n <= 7; ++n) {
         EXPECT_EQ(Only(q, QStringLiteral("Строка %1").arg(n)).page, (n - 1) / 3 + 1);
+    }
 }
 
 TEST(Layout, EmptyDataStillPrintsHeadersFootersAndSummary)
@@ -276,9 +282,11 @@ TEST(Layout, StretchedCellsShareTheGrownRowHeight)
                                "<text x=\"40\" width=\"20\" height=\"6\" frame=\"left\">[N]</text></band>"),
                 &data);
     std::vector<double> frames; // heights of the left frame lines, one per cell
-    for (const TDrawItem &it : r.pages.at(0).items)
-        if (it.type == TDrawItem::Type::Line)
+    for (const TDrawItem &it : r.pages.at(0).items) {
+        if (it.type == TDrawItem::Type::Line) {
             frames.push_back(it.bounds.height());
+        }
+    }
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_GT(frames[0], 6.0);
     EXPECT_NEAR(frames[1], frames[0], Tol);
@@ -311,9 +319,11 @@ TEST(Layout, BarRectsFillTheShareTheirValueGivesHeldToTheBox)
                                "<rect x=\"20\" width=\"30\" height=\"4\" grow=\"right\" value=\"[N] / 4\"/></band>"),
                 &data);
     std::vector<QRectF> bars;
-    for (const TDrawItem &it : r.pages.at(0).items)
-        if (it.type == TDrawItem::Type::Rect)
+    for (const TDrawItem &it : r.pages.at(0).items) {
+        if (it.type == TDrawItem::Type::Rect) {
             bars.push_back(it.bounds);
+        }
+    }
     ASSERT_EQ(bars.size(), 7u); // the upright bar of the first row is left out
     const QRectF half = bars[1], full = bars[3], over = bars[5];
     EXPECT_NEAR(half.height(), 10.0, Tol);

@@ -171,14 +171,16 @@ TEST(NameResolution, ExpressionLanguage)
 TEST(NameResolution, VeryLongFlatChainsEvaluate)
 {
     QStringList ones;
-    for (int i = 0; i < 30000; ++i)
+    for (int i = 0; i < 30000; ++i) {
         ones << QStringLiteral("1");
+    }
     EXPECT_EQ(PrintOne(QLatin1Char('[') + ones.join(QLatin1Char('+')) + QLatin1Char(']')).text,
               QStringLiteral("30000"));
 
     QStringList parts;
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 50000; ++i) {
         parts << (i % 2 ? QStringLiteral("\"б\"") : QStringLiteral("7"));
+    }
     const QString chain = parts.join(QStringLiteral(" & ")) + QStringLiteral(" & M");
     const QString joined = Evaluate(chain).ToText();
     EXPECT_EQ(joined.size(), 50000 + 4);

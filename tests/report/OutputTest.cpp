@@ -25,8 +25,9 @@ namespace {
 
 TReport ThreePageReport(TListDataSource &data)
 {
-    for (int n = 1; n <= 7; ++n)
+    for (int n = 1; n <= 7; ++n) {
         data.AddRow({TValue::Integer(n)});
+    }
     TReport report;
     report.SetTemplate(TemplateFrom(
         SmallPage(QStringLiteral("<band type=\"masterData\" height=\"25\"><text width=\"60\" height=\"8\" "
@@ -39,9 +40,11 @@ TReport ThreePageReport(TListDataSource &data)
 int CountPdfPages(const QByteArray &pdf)
 {
     int pages = 0;
-    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
-        if (pdf.mid(at + 11, 1) != "s")
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1)) {
+        if (pdf.mid(at + 11, 1) != "s") {
             ++pages;
+        }
+    }
     return pages;
 }
 

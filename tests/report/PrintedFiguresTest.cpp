@@ -16,8 +16,9 @@ using Column = std::vector<std::optional<qint64>>;
 qint64 SumOf(const Column &column)
 {
     qint64 sum = 0;
-    for (const auto &v : column)
+    for (const auto &v : column) {
         sum += v.value_or(0);
+    }
     return sum;
 }
 

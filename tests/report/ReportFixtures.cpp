@@ -18,18 +18,23 @@ report::TReportTemplate TemplateFrom(const QString &xml)
 std::vector<Found> FindText(const report::TPreparedReport &r, const QString &text)
 {
     std::vector<Found> out;
-    for (int p = 0; p < r.PageCount(); ++p)
-        for (const report::TDrawItem &it : r.pages.at(p).items)
-            if (it.type == report::TDrawItem::Type::Text && it.text == text)
+    for (int p = 0; p < r.PageCount(); ++p) {
+        for (const report::TDrawItem &it : r.pages.at(p).items) {
+            if (it.type == report::TDrawItem::Type::Text && it.text == text) {
                 out.push_back(Found{p + 1, it.bounds.top()});
+            }
+        }
+    }
     return out;
 }
 
 QStringList TextsOnPage(const report::TPreparedReport &r, int page)
 {
     QStringList out;
-    for (const report::TDrawItem &it : r.pages.at(page - 1).items)
-        if (it.type == report::TDrawItem::Type::Text)
+    for (const report::TDrawItem &it : r.pages.at(page - 1).items) {
+        if (it.type == report::TDrawItem::Type::Text) {
             out << it.text;
+        }
+    }
     return out;
 }

@@ -124,8 +124,9 @@ TEST(TemplateFormat, BadFilesGiveARussianErrorNamingTheFile)
         const char *phrase;
     };
     QByteArray nested = "<report version=\"1\">";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         nested += "<band>";
+    }
     const QByteArray laughs =
         "<?xml version=\"1.0\"?><!DOCTYPE report [<!ENTITY a \"ha\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
         "<report version=\"1\"><band><text>&b;</text></band></report>";

@@ -22,8 +22,9 @@ QString RunTool(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
         return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+    }
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -88,8 +89,9 @@ TEST(TextMeasuring, LinesBreakAtSpacesAndWordHyphensAndLongWordsAnywhere)
             got << l.text;
             EXPECT_LE(l.x + l.width, c.width + 1e-9);
         }
-        for (const char *l : c.lines)
+        for (const char *l : c.lines) {
             want << QString::fromUtf8(l);
+        }
         EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
     }
 }
@@ -112,8 +114,9 @@ TEST(PdfFile, PopplerReadsTheTextDrawsTheBoxesAndTheImage)
             .toUtf8());
     f.close();
     TListDataSource data({QStringLiteral("N")});
-    for (int n = 1; n <= 8; ++n)
+    for (int n = 1; n <= 8; ++n) {
         data.AddRow({TValue::Integer(n)});
+    }
     TReport report;
     report.Load(f.fileName());
     report.SetDataSource(&data);
@@ -122,8 +125,9 @@ TEST(PdfFile, PopplerReadsTheTextDrawsTheBoxesAndTheImage)
     ASSERT_EQ(report.Prepared().PageCount(), 2);
 
     const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    for (int n = 1; n <= 8; ++n)
+    for (int n = 1; n <= 8; ++n) {
         EXPECT_TRUE(text.contains(QStringLiteral("Заёмщик %1: AVATAR").arg(n))) << text.toStdString();
+    }
     const QString fonts = RunTool(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("+LiberationSans-Regular"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("CID TrueType      Identity-H       yes yes yes")))
@@ -144,8 +148,10 @@ TEST(PdfFile, PopplerReadsTheTextDrawsTheBoxesAndTheImage)
     EXPECT_LT(first.pixelColor(10, 14).lightness(), 128);
     // The picture in the summary on the second page.
     bool blue = false;
-    for (int y = 0; y < last.height() && !blue; ++y)
-        for (int x = 0; x < last.width() && !blue; ++x)
+    for (int y = 0; y < last.height() && !blue; ++y) {
+        for (int x = 0; x < last.width() && !blue; ++x) {
             blue = last.pixelColor(x, y).blue() > 240 && last.pixelColor(x, y).red() < 16;
+        }
+    }
     EXPECT_TRUE(blue);
 }
