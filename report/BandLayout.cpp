@@ -285,7 +285,7 @@ void TBandLayout::LayoutText(const Object &o, IFieldEvaluator &fields, Placed &p
     }
 }
 
-TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
+std::vector<TBandLayout::Placed> TBandLayout::PlaceObjects(IFieldEvaluator &fields) const
 {
     std::vector<Placed> placed(m_objects.size());
     for (size_t i = 0; i < m_objects.size(); ++i) {
@@ -315,9 +315,12 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
         }
         p.top = p.origTop + p.shift;
     }
+    return placed;
+}
 
-    Result r;
-    r.height = m_height;
+double TBandLayout::BandHeight(const std::vector<Placed> &placed) const
+{
+    double height = m_height;
     double extra = 0, contentBottom = 0;
     for (size_t i = 0; i < m_objects.size(); ++i) {
         const Placed &p = placed[i];
@@ -328,19 +331,182 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
         contentBottom = std::max(contentBottom, p.top + p.height);
     }
     if (m_canGrow && extra > 0) {
-        r.height += extra;
+        height += extra;
     }
     if (m_canShrink) {
-        r.height = std::min(r.height, contentBottom);
+        height = std::min(height, contentBottom);
     }
+    return height;
+}
+
+void TBandLayout::StretchCells(std::vector<Placed> &placed, double bandHeight) const
+{
     // Table cells of one row keep a common bottom when a neighbour grew.
     for (size_t i = 0; i < m_objects.size(); ++i) {
         Placed &p = placed[i];
         if (p.visible && m_objects[i].stretch) {
-            p.height = std::max(p.height, r.height - (m_height - (p.origTop + p.origHeight)) - p.top);
+            p.height = std::max(p.height, bandHeight - (m_height - (p.origTop + p.origHeight)) - p.top);
         }
     }
+}
 
+void TBandLayout::AddLine(const Object &o, const Placed &p, std::vector<TDrawItem> &items)
+{
+    TDrawItem it;
+    it.type = TDrawItem::Type::Line;
+    SetLine(it, QLineF(o.x, o.y + p.shift, o.x + o.w, o.y + o.h + p.shift));
+    it.color = o.color;
+    it.penWidth = static_cast<float>(o.lineWidth);
+    it.penStyle = o.lineStyle == QLatin1String("dash")  ? Qt::DashLine
+                  : o.lineStyle == QLatin1String("dot") ? Qt::DotLine
+                                                        : Qt::SolidLine;
+    items.push_back(it);
+}
+
+void TBandLayout::AddRect(const Object &o, const Placed &p, IFieldEvaluator &fields, std::vector<TDrawItem> &items)
+{
+    TDrawItem it;
+    it.type = TDrawItem::Type::Rect;
+    it.bounds = QRectF(o.x, p.top, o.w, p.height);
+    if (!o.barValue.isEmpty()) {
+        // A bar of a chart: the box is the scale, the value (0 to 1) the part of it drawn,
+        // from the bottom up or from the left; a value nobody can give draws nothing.
+        TValue v;
+        const double share = fields.Evaluate(o.barValue, v) && !v.IsNull() ? std::clamp(v.AsDouble(), 0.0, 1.0) : 0.0;
+        if (share <= 0) {
+            return;
+        }
+        if (o.barRight) {
+            it.bounds.setWidth(o.w * share);
+        } else {
+            it.bounds = QRectF(o.x, p.top + p.height * (1 - share), o.w, p.height * share);
+        }
+    }
+    it.color = o.color;
+    it.fill = o.fill;
+    it.penWidth = static_cast<float>(o.lineWidth);
+    items.push_back(it);
+}
+
+void TBandLayout::AddImage(const Object &o, const Placed &p, std::vector<TDrawItem> &items)
+{
+    if (o.image.isNull()) {
+        return;
+    }
+    QRectF target(o.x, p.top, o.w, p.height);
+    if (o.keepAspect) {
+        const QSizeF s = QSizeF(o.image.size()).scaled(target.size(), Qt::KeepAspectRatio);
+        target = QRectF(target.x() + (target.width() - s.width()) / 2, target.y() + (target.height() - s.height()) / 2,
+                        s.width(), s.height());
+    }
+    TDrawItem it;
+    it.type = TDrawItem::Type::Image;
+    it.bounds = target;
+    it.image = o.imageIndex;
+    items.push_back(it);
+}
+
+void TBandLayout::AddText(const Object &o, const Placed &p, std::vector<TDrawItem> &items)
+{
+    if (o.fill.isValid()) {
+        TDrawItem f;
+        f.type = TDrawItem::Type::Rect;
+        f.bounds = QRectF(o.x, p.top, o.w, p.height);
+        f.fill = o.fill;
+        items.push_back(f);
+    }
+    const double innerTop = p.top + o.padding, innerH = p.height - 2 * o.padding;
+    const double innerX = o.x + o.padding, innerW = o.w - 2 * o.padding;
+    const double contentH = p.lines.size() * o.lineSpacing;
+    double offset = 0;
+    if (o.valign == QLatin1String("center")) {
+        offset = std::max(0.0, (innerH - contentH) / 2);
+    } else if (o.valign == QLatin1String("bottom")) {
+        offset = std::max(0.0, innerH - contentH);
+    }
+    for (int li = 0; li < p.lines.size(); ++li) {
+        const TTextMeasurer::Line &line = p.lines.at(li);
+        const double lineTop = innerTop + offset + li * o.lineSpacing;
+        // Lines that do not fit a fixed-height box are cut off; the first always shows.
+        if (li > 0 && lineTop + o.lineSpacing > innerTop + innerH + 0.05) {
+            break;
+        }
+        if (line.text.isEmpty()) {
+            continue;
+        }
+        auto addRun = [&](const QString &s, double x, double w) {
+            TDrawItem it;
+            it.type = TDrawItem::Type::Text;
+            it.text = s;
+            it.font = o.font;
+            it.color = o.color;
+            it.baseline = QPointF(x, lineTop + o.ascent);
+            it.bounds = QRectF(x, lineTop, w, o.lineSpacing);
+            items.push_back(it);
+        };
+        if (o.align == QLatin1String("justify") && !line.lastOfParagraph) {
+            const QStringList words = line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() > 1) {
+                std::vector<double> widths;
+                double sum = 0;
+                for (const QString &w : words) {
+                    widths.push_back(TTextMeasurer::TextWidth(o.qfont, w));
+                    sum += widths.back();
+                }
+                const double gap = (innerW - line.x - sum) / (words.size() - 1);
+                double x = innerX + line.x;
+                for (int wi = 0; wi < words.size(); ++wi) {
+                    addRun(words.at(wi), x, widths[wi]);
+                    x += widths[wi] + gap;
+                }
+                continue;
+            }
+        }
+        double x = innerX + line.x;
+        if (o.align == QLatin1String("right")) {
+            x = innerX + innerW - line.width;
+        } else if (o.align == QLatin1String("center")) {
+            x = innerX + line.x + (innerW - line.x - line.width) / 2;
+        }
+        addRun(line.text, x, line.width);
+    }
+}
+
+void TBandLayout::AddFrame(const Object &o, const Placed &p, std::vector<TDrawItem> &items)
+{
+    if (o.frameSides == 15 && o.frameWidth > 0) {
+        // A boxed cell is one outlined rectangle, not four lines: a long table has
+        // hundreds of thousands of cells.
+        TDrawItem it;
+        it.type = TDrawItem::Type::Rect;
+        it.bounds = QRectF(o.x, p.top, o.w, p.height);
+        it.color = o.frameColor.isValid() ? o.frameColor : QColor(Qt::black);
+        it.penWidth = static_cast<float>(o.frameWidth);
+        items.push_back(it);
+    } else if (o.frameSides && o.frameWidth > 0) {
+        const QRectF box(o.x, p.top, o.w, p.height);
+        const QLineF sides[] = {QLineF(box.topLeft(), box.bottomLeft()), QLineF(box.topLeft(), box.topRight()),
+                                QLineF(box.topRight(), box.bottomRight()), QLineF(box.bottomLeft(), box.bottomRight())};
+        for (unsigned s = 0; s < 4; ++s) {
+            if (!(o.frameSides & (1u << s))) {
+                continue;
+            }
+            TDrawItem it;
+            it.type = TDrawItem::Type::Line;
+            SetLine(it, sides[s]);
+            it.color = o.frameColor;
+            it.penWidth = static_cast<float>(o.frameWidth);
+            items.push_back(it);
+        }
+    }
+}
+
+TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
+{
+    std::vector<Placed> placed = PlaceObjects(fields);
+    Result r;
+    r.height = BandHeight(placed);
+    StretchCells(placed, r.height);
     for (size_t i = 0; i < m_objects.size(); ++i) {
         const Object &o = m_objects[i];
         const Placed &p = placed[i];
@@ -348,151 +514,19 @@ TBandLayout::Result TBandLayout::Layout(IFieldEvaluator &fields) const
             continue;
         }
         switch (o.kind) {
-        case TReportItem::Kind::Line: {
-            TDrawItem it;
-            it.type = TDrawItem::Type::Line;
-            SetLine(it, QLineF(o.x, o.y + p.shift, o.x + o.w, o.y + o.h + p.shift));
-            it.color = o.color;
-            it.penWidth = static_cast<float>(o.lineWidth);
-            it.penStyle = o.lineStyle == QLatin1String("dash")  ? Qt::DashLine
-                          : o.lineStyle == QLatin1String("dot") ? Qt::DotLine
-                                                                : Qt::SolidLine;
-            r.items.push_back(it);
+        case TReportItem::Kind::Line:
+            AddLine(o, p, r.items);
             break;
-        }
-        case TReportItem::Kind::Rect: {
-            TDrawItem it;
-            it.type = TDrawItem::Type::Rect;
-            it.bounds = QRectF(o.x, p.top, o.w, p.height);
-            if (!o.barValue.isEmpty()) {
-                // A bar of a chart: the box is the scale, the value (0 to 1) the part of it drawn,
-                // from the bottom up or from the left; a value nobody can give draws nothing.
-                TValue v;
-                const double share =
-                    fields.Evaluate(o.barValue, v) && !v.IsNull() ? std::clamp(v.AsDouble(), 0.0, 1.0) : 0.0;
-                if (share <= 0) {
-                    break;
-                }
-                if (o.barRight) {
-                    it.bounds.setWidth(o.w * share);
-                } else {
-                    it.bounds = QRectF(o.x, p.top + p.height * (1 - share), o.w, p.height * share);
-                }
-            }
-            it.color = o.color;
-            it.fill = o.fill;
-            it.penWidth = static_cast<float>(o.lineWidth);
-            r.items.push_back(it);
+        case TReportItem::Kind::Rect:
+            AddRect(o, p, fields, r.items);
             break;
-        }
-        case TReportItem::Kind::Image: {
-            if (o.image.isNull()) {
-                break;
-            }
-            QRectF target(o.x, p.top, o.w, p.height);
-            if (o.keepAspect) {
-                const QSizeF s = QSizeF(o.image.size()).scaled(target.size(), Qt::KeepAspectRatio);
-                target = QRectF(target.x() + (target.width() - s.width()) / 2,
-                                target.y() + (target.height() - s.height()) / 2, s.width(), s.height());
-            }
-            TDrawItem it;
-            it.type = TDrawItem::Type::Image;
-            it.bounds = target;
-            it.image = o.imageIndex;
-            r.items.push_back(it);
+        case TReportItem::Kind::Image:
+            AddImage(o, p, r.items);
             break;
-        }
-        case TReportItem::Kind::Text: {
-            if (o.fill.isValid()) {
-                TDrawItem f;
-                f.type = TDrawItem::Type::Rect;
-                f.bounds = QRectF(o.x, p.top, o.w, p.height);
-                f.fill = o.fill;
-                r.items.push_back(f);
-            }
-            const double innerTop = p.top + o.padding, innerH = p.height - 2 * o.padding;
-            const double innerX = o.x + o.padding, innerW = o.w - 2 * o.padding;
-            const double contentH = p.lines.size() * o.lineSpacing;
-            double offset = 0;
-            if (o.valign == QLatin1String("center")) {
-                offset = std::max(0.0, (innerH - contentH) / 2);
-            } else if (o.valign == QLatin1String("bottom")) {
-                offset = std::max(0.0, innerH - contentH);
-            }
-            for (int li = 0; li < p.lines.size(); ++li) {
-                const TTextMeasurer::Line &line = p.lines.at(li);
-                const double lineTop = innerTop + offset + li * o.lineSpacing;
-                // Lines that do not fit a fixed-height box are cut off; the first always shows.
-                if (li > 0 && lineTop + o.lineSpacing > innerTop + innerH + 0.05) {
-                    break;
-                }
-                if (line.text.isEmpty()) {
-                    continue;
-                }
-                auto addRun = [&](const QString &s, double x, double w) {
-                    TDrawItem it;
-                    it.type = TDrawItem::Type::Text;
-                    it.text = s;
-                    it.font = o.font;
-                    it.color = o.color;
-                    it.baseline = QPointF(x, lineTop + o.ascent);
-                    it.bounds = QRectF(x, lineTop, w, o.lineSpacing);
-                    r.items.push_back(it);
-                };
-                if (o.align == QLatin1String("justify") && !line.lastOfParagraph) {
-                    const QStringList words = line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                    if (words.size() > 1) {
-                        std::vector<double> widths;
-                        double sum = 0;
-                        for (const QString &w : words) {
-                            widths.push_back(TTextMeasurer::TextWidth(o.qfont, w));
-                            sum += widths.back();
-                        }
-                        const double gap = (innerW - line.x - sum) / (words.size() - 1);
-                        double x = innerX + line.x;
-                        for (int wi = 0; wi < words.size(); ++wi) {
-                            addRun(words.at(wi), x, widths[wi]);
-                            x += widths[wi] + gap;
-                        }
-                        continue;
-                    }
-                }
-                double x = innerX + line.x;
-                if (o.align == QLatin1String("right")) {
-                    x = innerX + innerW - line.width;
-                } else if (o.align == QLatin1String("center")) {
-                    x = innerX + line.x + (innerW - line.x - line.width) / 2;
-                }
-                addRun(line.text, x, line.width);
-            }
-            if (o.frameSides == 15 && o.frameWidth > 0) {
-                // A boxed cell is one outlined rectangle, not four lines: a long table has
-                // hundreds of thousands of cells.
-                TDrawItem it;
-                it.type = TDrawItem::Type::Rect;
-                it.bounds = QRectF(o.x, p.top, o.w, p.height);
-                it.color = o.frameColor.isValid() ? o.frameColor : QColor(Qt::black);
-                it.penWidth = static_cast<float>(o.frameWidth);
-                r.items.push_back(it);
-            } else if (o.frameSides && o.frameWidth > 0) {
-                const QRectF box(o.x, p.top, o.w, p.height);
-                const QLineF sides[] = {QLineF(box.topLeft(), box.bottomLeft()), QLineF(box.topLeft(), box.topRight()),
-                                        QLineF(box.topRight(), box.bottomRight()),
-                                        QLineF(box.bottomLeft(), box.bottomRight())};
-                for (unsigned s = 0; s < 4; ++s) {
-                    if (!(o.frameSides & (1u << s))) {
-                        continue;
-                    }
-                    TDrawItem it;
-                    it.type = TDrawItem::Type::Line;
-                    SetLine(it, sides[s]);
-                    it.color = o.frameColor;
-                    it.penWidth = static_cast<float>(o.frameWidth);
-                    r.items.push_back(it);
-                }
-            }
+        case TReportItem::Kind::Text:
+            AddText(o, p, r.items);
+            AddFrame(o, p, r.items);
             break;
-        }
         default:
             break;
         }

@@ -63,6 +63,16 @@ private:
     };
     struct Placed;
     void LayoutText(const Object &o, IFieldEvaluator &fields, Placed &p) const;
+    // Layout() in its phases: where each object lands with what it grew, the band's height from
+    // that, cells stretched to the row's bottom, then the drawing of each kind of object.
+    std::vector<Placed> PlaceObjects(IFieldEvaluator &fields) const;
+    double BandHeight(const std::vector<Placed> &placed) const;
+    void StretchCells(std::vector<Placed> &placed, double bandHeight) const;
+    static void AddLine(const Object &o, const Placed &p, std::vector<TDrawItem> &items);
+    static void AddRect(const Object &o, const Placed &p, IFieldEvaluator &fields, std::vector<TDrawItem> &items);
+    static void AddImage(const Object &o, const Placed &p, std::vector<TDrawItem> &items);
+    static void AddText(const Object &o, const Placed &p, std::vector<TDrawItem> &items);
+    static void AddFrame(const Object &o, const Placed &p, std::vector<TDrawItem> &items);
 
     const TBand *m_band;
     double m_height = 0;
