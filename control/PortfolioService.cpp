@@ -3,9 +3,9 @@
 #include "PortfolioService.h"
 
 #include "DataAccessFacade.h"
+#include "DisplayFormat.h"
 #include "PortfolioQueries.h"
-#include "TDisplayFormat.h"
-#include "TValue.h"
+#include "Value.h"
 
 #include <QLocale>
 
@@ -52,7 +52,7 @@ QString TPortfolioService::BucketCaption(int bucket)
 QString TPortfolioService::PercentText(double percent)
 {
     // As the report engine prints numbers: the reader's locale, Russian where the system names none.
-    return report::TDisplayFormat::parse(QStringLiteral("percent:2")).format(report::TValue::real(percent));
+    return report::TDisplayFormat::Parse(QStringLiteral("percent:2")).Format(report::TValue::Real(percent));
 }
 
 QString TPortfolioService::ParText(int days, double percent)
@@ -159,10 +159,10 @@ TReportData TPortfolioService::Report(TDateTime day, const QString &companyName)
     }
     QStringList variables{
         variable(QStringLiteral("CompanyName"), companyName),
-        variable(QStringLiteral("ReportDate"), report::TDisplayFormat::parse(QStringLiteral("date"))
-                                                   .format(report::TValue::dateTime(DateTimeToQDateTime(par.Day)))),
+        variable(QStringLiteral("ReportDate"), report::TDisplayFormat::Parse(QStringLiteral("date"))
+                                                   .Format(report::TValue::DateTime(DateTimeToQDateTime(par.Day)))),
         variable(QStringLiteral("TotalCount"), QString::number(par.Credits)),
-        variable(QStringLiteral("TotalPrincipal"), report::TDisplayFormat::groupedMoney(total.raw())),
+        variable(QStringLiteral("TotalPrincipal"), report::TDisplayFormat::GroupedMoney(total.raw())),
         variable(QStringLiteral("Par1Text"), ParText(1, par.Par1)),
         variable(QStringLiteral("Par30Text"), ParText(30, par.Par30)),
         variable(QStringLiteral("Par90Text"), ParText(90, par.Par90))};
@@ -179,8 +179,8 @@ TReportData TPortfolioService::Report(TDateTime day, const QString &companyName)
         variables << variable(prefix + QStringLiteral("Caption"), BucketCaption(i))
                   << variable(prefix + QStringLiteral("Count"), QString::number(b.Credits))
                   << variable(prefix + QStringLiteral("Principal"),
-                              report::TDisplayFormat::groupedMoney(b.Principal.raw()))
-                  << variable(prefix + QStringLiteral("Overdue"), report::TDisplayFormat::groupedMoney(b.Overdue.raw()))
+                              report::TDisplayFormat::GroupedMoney(b.Principal.raw()))
+                  << variable(prefix + QStringLiteral("Overdue"), report::TDisplayFormat::GroupedMoney(b.Overdue.raw()))
                   << variable(prefix + QStringLiteral("Share"), PercentText(b.Share))
                   << variable(prefix + QStringLiteral("Bar"), QString::number(bar, 'f', 4));
     }

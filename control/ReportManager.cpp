@@ -3,7 +3,7 @@
 #include "DataSet.h"
 #include "EReportError.h"
 #include "IDataSource.h"
-#include "TPrintedColumn.h"
+#include "PrintedColumn.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,15 +28,15 @@ report::TValue toReportValue(const TFieldValue &field)
             if constexpr (std::is_same_v<T, std::monostate>) {
                 return report::TValue();
             } else if constexpr (std::is_same_v<T, qint64>) {
-                return report::TValue::integer(v);
+                return report::TValue::Integer(v);
             } else if constexpr (std::is_same_v<T, Currency>) {
-                return report::TValue::money(v.raw());
+                return report::TValue::Money(v.raw());
             } else if constexpr (std::is_same_v<T, TDateTime>) {
-                return report::TValue::dateTime(DateTimeToQDateTime(v));
+                return report::TValue::DateTime(DateTimeToQDateTime(v));
             } else if constexpr (std::is_same_v<T, bool>) {
-                return report::TValue::flag(v);
+                return report::TValue::Flag(v);
             } else {
-                return report::TValue::text(v);
+                return report::TValue::Text(v);
             }
         },
         field.value());
@@ -51,13 +51,13 @@ public:
         : m_manager(manager), m_dataSet(dataSet), m_row(row)
     {
     }
-    int rowCount() const override { return m_dataSet.RecordCount(); }
-    bool first() override
+    int RowCount() const override { return m_dataSet.RecordCount(); }
+    bool First() override
     {
         m_row = 0;
         return m_dataSet.RecordCount() > 0;
     }
-    bool next() override
+    bool Next() override
     {
         if (m_row + 1 >= m_dataSet.RecordCount()) {
             return false;
@@ -65,7 +65,7 @@ public:
         ++m_row;
         return true;
     }
-    bool value(const QString &column, report::TValue &out) const override
+    bool Value(const QString &column, report::TValue &out) const override
     {
         const int index = m_dataSet.FieldIndex(column);
         if (index < 0) {
@@ -122,21 +122,21 @@ std::unique_ptr<report::TReport> TReportManager::PrepareReport(const QString &na
         source = std::make_unique<TDataSetSource>(*this, *dataSet, m_row);
     }
     try {
-        result->load(path);
-        BalanceColumnsUnderTotals(result->templ());
-        result->setDataSource(source.get());
-        result->setValueCallback([this](const QString &n, report::TValue &v) { return GetReportValue(n, v); });
+        result->Load(path);
+        BalanceColumnsUnderTotals(result->Templ());
+        result->SetDataSource(source.get());
+        result->SetValueCallback([this](const QString &n, report::TValue &v) { return GetReportValue(n, v); });
         if (Now.isValid()) {
-            result->setNow(Now);
+            result->SetNow(Now);
         }
-        result->prepare();
+        result->Prepare();
     } catch (const report::EReportError &e) {
         throw EReportManagerException(
-            QStringLiteral("Отчёт %1 не удалось построить: %2").arg(QDir::toNativeSeparators(path), e.message()));
+            QStringLiteral("Отчёт %1 не удалось построить: %2").arg(QDir::toNativeSeparators(path), e.Message()));
     }
     // Everything is on the prepared pages now: nothing may reach back into the borrowed data.
-    result->setDataSource(nullptr);
-    result->setValueCallback({});
+    result->SetDataSource(nullptr);
+    result->SetValueCallback({});
     return result;
 }
 
@@ -182,21 +182,21 @@ void TReportManager::BalanceColumnsUnderTotals(const report::TReportTemplate &tp
     // a page or a group, or of an expression, are left as the engine keeps them.
     static const QRegularExpression bareField(QStringLiteral("^\\s*\\[\\s*(\\w+)\\s*\\]\\s*$"));
     QSet<QString> masterBands;
-    for (const report::TBand &band : tpl.bands()) {
-        if (band.type() == report::TBand::Type::MasterData) {
-            masterBands.insert(band.name());
+    for (const report::TBand &band : tpl.Bands()) {
+        if (band.BandType() == report::TBand::Type::MasterData) {
+            masterBands.insert(band.Name());
         }
     }
-    for (const report::TReportItem &total : tpl.totals()) {
-        const QString function = total.text(QStringLiteral("function"));
-        const QString reset = total.text(QStringLiteral("reset"));
-        const QString band = total.text(QStringLiteral("band"));
+    for (const report::TReportItem &total : tpl.Totals()) {
+        const QString function = total.Text(QStringLiteral("function"));
+        const QString reset = total.Text(QStringLiteral("reset"));
+        const QString band = total.Text(QStringLiteral("band"));
         if ((!function.isEmpty() && function != QLatin1String("sum"))
             || (!reset.isEmpty() && reset != QLatin1String("report"))
             || (!band.isEmpty() && !masterBands.contains(band))) {
             continue;
         }
-        const QRegularExpressionMatch match = bareField.match(total.text(QStringLiteral("value")));
+        const QRegularExpressionMatch match = bareField.match(total.Text(QStringLiteral("value")));
         if (!match.hasMatch()) {
             continue;
         }
@@ -212,11 +212,11 @@ void TReportManager::BalanceColumnsUnderTotals(const report::TReportTemplate &tp
                 values[static_cast<size_t>(row)] = v.AsCurrency().raw();
             }
         }
-        const std::vector<std::optional<qint64>> printed = report::TPrintedColumn::addends(values);
+        const std::vector<std::optional<qint64>> printed = report::TPrintedColumn::Addends(values);
         std::vector<report::TValue> shown(printed.size());
         for (size_t row = 0; row < printed.size(); ++row) {
             if (printed[row]) {
-                shown[row] = report::TValue::money(*printed[row]);
+                shown[row] = report::TValue::Money(*printed[row]);
             }
         }
         m_printed.insert(column, std::move(shown));
@@ -246,7 +246,7 @@ bool TReportManager::FindVariableValue(const QString &name, report::TValue &valu
         if (text.isEmpty()) {
             return false;
         }
-        value = report::TValue::text(text);
+        value = report::TValue::Text(text);
         return true;
     }
     return false;

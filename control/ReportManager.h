@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Exceptions.h"
-#include "TReport.h"
-#include "TValue.h"
+#include "Report.h"
+#include "Value.h"
 
 #include <QDateTime>
 #include <QHash>

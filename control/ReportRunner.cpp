@@ -5,8 +5,8 @@
 #include "EReportError.h"
 #include "Exceptions.h"
 #include "PadegFIO.h"
+#include "Report.h"
 #include "ReportManager.h"
-#include "TReport.h"
 
 #include <QFileInfo>
 
@@ -69,7 +69,7 @@ void RunReport(const QString &databaseFile, const TReportRequest &request, TRepo
         std::unique_ptr<report::TReport> prepared = TReportService::Prepare(reports, data, now);
         show(*prepared);
     } catch (const report::EReportError &e) {
-        throw Exception(e.message());
+        throw Exception(e.Message());
     }
 }
 

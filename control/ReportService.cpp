@@ -6,13 +6,13 @@
 #include "AmountInWords.h"
 #include "CashDeskService.h"
 #include "DataAccessFacade.h"
+#include "DisplayFormat.h"
 #include "PadegFIO.h"
 #include "PenaltyService.h"
 #include "PortfolioService.h"
+#include "Report.h"
 #include "ReportManager.h"
 #include "ScheduleArithmetic.h"
-#include "TDisplayFormat.h"
-#include "TReport.h"
 
 #include <QLocale>
 #include <functional>
@@ -37,15 +37,15 @@ QString shortDate(TDateTime date)
 // reader's locale.
 QString moneyText(Currency amount)
 {
-    return report::TDisplayFormat::groupedMoney(amount.raw());
+    return report::TDisplayFormat::GroupedMoney(amount.raw());
 }
 
 // A contract's date as the statements write it: "20 мая 2009 г.", held together by no-break
 // spaces so that a justified line never leaves the day at its end and the month on the next.
 QString longDate(TDateTime date)
 {
-    return report::TDisplayFormat::parse(QStringLiteral("dateLong"))
-        .format(report::TValue::dateTime(DateTimeToQDateTime(date)))
+    return report::TDisplayFormat::Parse(QStringLiteral("dateLong"))
+        .Format(report::TValue::DateTime(DateTimeToQDateTime(date)))
         .replace(QLatin1Char(' '), QChar(0x00A0));
 }
 

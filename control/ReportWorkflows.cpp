@@ -3,9 +3,9 @@
 
 #include "SystemController.h"
 
+#include "Report.h"
 #include "ReportManager.h"
 #include "ReportService.h"
-#include "TReport.h"
 
 namespace quorvan {
 

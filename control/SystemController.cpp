@@ -342,7 +342,7 @@ void TSystemController::MakeDailyBackupIfDue()
     }
     const QString file = m_facade.Connection.FileName();
     const QString folder =
-        TBackupService(m_facade.Connection, m_backupKeep, m_actor).DailyBackupFolderIfDue(Clock::now());
+        TBackupService(m_facade.Connection, m_backupKeep, m_actor).DailyBackupFolderIfDue(Clock::Moment());
     if (folder.isEmpty()) {
         return;
     }

@@ -15,7 +15,7 @@ class IPreviewData {
 public:
     virtual ~IPreviewData() = default;
     // True when it has given report the data of the template at templatePath.
-    virtual bool attach(const QString &templatePath, report::TReport &report) = 0;
+    virtual bool Attach(const QString &templatePath, report::TReport &report) = 0;
 };
 
 } // namespace formvane

@@ -1,5 +1,5 @@
-#include "TLauncherWindow.h"
-#include "TQuorvanDataPreview.h"
+#include "LauncherWindow.h"
+#include "QuorvanDataPreview.h"
 #include "WindowFont.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     quorvan::LoadQtRussianTranslation();
     quorvan::UseWindowFont();
     formvane::TLauncherWindow window;
-    window.setDataPreview(&formvane::TQuorvanDataPreview::Run);
+    window.SetDataPreview(&formvane::TQuorvanDataPreview::Run);
     window.show();
     return QApplication::exec();
 }

@@ -94,7 +94,7 @@ TDateTime EncodeDate(int year, int month, int day)
     return DateToDateTime(date);
 }
 
-QDateTime Clock::now()
+QDateTime Clock::Moment()
 {
     return s_fixed ? *s_fixed : QDateTime::currentDateTime();
 }
@@ -106,7 +106,7 @@ void Clock::setNow(const std::optional<QDateTime> &moment)
 
 void Clock::advanceSeconds(qint64 seconds)
 {
-    s_fixed = now().addSecs(seconds);
+    s_fixed = Moment().addSecs(seconds);
 }
 
 } // namespace quorvan

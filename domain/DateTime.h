@@ -31,9 +31,10 @@ TDateTime EncodeDate(int year, int month, int day);
 // The single source of "now": every rule that depends on today asks it, and tests set it.
 class Clock {
 public:
-    static QDateTime now();
-    static TDateTime Now() { return QDateTimeToDateTime(now()); }
-    static TDateTime Today() { return DateToDateTime(now().date()); }
+    // The same moment as Now(), as Qt's date and time (file names, Qt's own date arithmetic).
+    static QDateTime Moment();
+    static TDateTime Now() { return QDateTimeToDateTime(Moment()); }
+    static TDateTime Today() { return DateToDateTime(Moment().date()); }
     // Fixes the clock at a moment (tests); std::nullopt returns to the system clock.
     static void setNow(const std::optional<QDateTime> &moment);
     static void advanceSeconds(qint64 seconds);

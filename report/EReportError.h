@@ -10,7 +10,7 @@ namespace report {
 class EReportError : public std::exception {
 public:
     explicit EReportError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString &message() const noexcept { return m_message; }
+    const QString &Message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:

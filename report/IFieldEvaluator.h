@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TValue.h"
+#include "Value.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ class IFieldEvaluator {
 public:
     virtual ~IFieldEvaluator() = default;
     // False when nobody could resolve it; the evaluator has then recorded the name.
-    virtual bool evaluate(const QString &source, TValue &value) = 0;
+    virtual bool Evaluate(const QString &source, TValue &value) = 0;
 };
 
 } // namespace report

@@ -204,7 +204,7 @@ QString TBackupManager::MakeBackup(SQLite::Database &source, const QString &data
 {
     makeFolder(folder);
     removeAbandonedParts(folder, databaseFile);
-    const QString path = freshCopyName(folder, databaseFile, Clock::now());
+    const QString path = freshCopyName(folder, databaseFile, Clock::Moment());
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
     try {
@@ -368,7 +368,7 @@ QString TBackupManager::MakeCopy(const QString &databaseFile, const QString &fol
     }
     makeFolder(folder);
     removeAbandonedParts(folder, databaseFile);
-    const QString path = freshCopyName(folder, databaseFile, Clock::now());
+    const QString path = freshCopyName(folder, databaseFile, Clock::Moment());
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
     const auto removePart = [&part] {
@@ -463,7 +463,7 @@ namespace {
 QString keepHeldCopy(SQLite::Database &held, const QString &databaseFile, const QString &folder)
 {
     makeFolder(folder);
-    const QString path = freshCopyName(folder, databaseFile, Clock::now());
+    const QString path = freshCopyName(folder, databaseFile, Clock::Moment());
     const QString part = path + QStringLiteral(".part");
     requireSpace(folder, QFileInfo(databaseFile).size(), QStringLiteral("копии заменяемой базы данных"));
     try {
@@ -494,7 +494,7 @@ QString keepHeldCopy(SQLite::Database &held, const QString &databaseFile, const 
 QString keepRawCopy(const QString &databaseFile, const QString &folder)
 {
     makeFolder(folder);
-    const QString kept = freshCopyName(folder, databaseFile, Clock::now());
+    const QString kept = freshCopyName(folder, databaseFile, Clock::Moment());
     const qint64 needed = sizeWithCompanions(databaseFile);
     requireSpace(folder, needed, QStringLiteral("копии заменяемой базы данных"));
     bool copied = QFile::copy(databaseFile, kept);

@@ -4,7 +4,7 @@
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
 #include "ExportService.h"
-#include "TOutputFile.h"
+#include "OutputFile.h"
 #include "TableExportQueries.h"
 
 #include <QFileInfo>
@@ -31,7 +31,7 @@ QString targetProblem(const QString &database, const QString &output)
             }
         }
     }
-    return report::TOutputFile::problem(output);
+    return report::TOutputFile::Problem(output);
 }
 
 } // namespace

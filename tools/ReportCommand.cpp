@@ -7,10 +7,10 @@
 #include "DataAccessFacade.h"
 #include "EReportError.h"
 #include "Exceptions.h"
+#include "OutputFile.h"
 #include "PadegFIO.h"
+#include "Report.h"
 #include "ReportManager.h"
-#include "TOutputFile.h"
-#include "TReport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,7 +145,7 @@ int RunReportCommand(const QStringList &args)
             }
         }
     }
-    const QString refused = report::TOutputFile::problem(options.pdf);
+    const QString refused = report::TOutputFile::Problem(options.pdf);
     if (!refused.isEmpty()) {
         complain(refused);
         return 2;
@@ -173,8 +173,8 @@ int RunReportCommand(const QStringList &args)
     QStringList warnings;
     try {
         RunReport(file, request, reports, [&options, &warnings](report::TReport &prepared) {
-            prepared.exportPdf(options.pdf);
-            warnings = prepared.prepared().warnings;
+            prepared.ExportPdf(options.pdf);
+            warnings = prepared.Prepared().warnings;
         });
     } catch (const Exception &e) {
         complain(e.message());

@@ -13,10 +13,10 @@
 #include "ExportService.h"
 #include "ImportService.h"
 #include "PortfolioService.h"
+#include "Report.h"
 #include "ReportManager.h"
 #include "ReportService.h"
 #include "SchemaScript.h"
-#include "TReport.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -60,7 +60,7 @@ void BM_PortfolioReportLaidOut(benchmark::State &state)
         request.Date = kToday;
         const TReportData data = service.Build(request);
         const auto prepared = TReportService::Prepare(reports, data, DateToDateTime(kToday));
-        pages = prepared->prepared().pageCount();
+        pages = prepared->Prepared().PageCount();
     }
     state.counters["pages"] = pages;
 }

@@ -5,11 +5,11 @@
 #include "BenchOffice.h"
 #include "DataAccessFacade.h"
 #include "PadegFIO.h"
+#include "Report.h"
 #include "ReportManager.h"
 #include "ScheduleArithmetic.h"
 #include "ScreenlessDialogs.h"
 #include "SystemController.h"
-#include "TReport.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -37,9 +37,9 @@ public:
     void ShowReport(report::TReport &prepared, const QString &) override
     {
         if (writePdf) {
-            prepared.exportPdf(pdfPath);
+            prepared.ExportPdf(pdfPath);
         }
-        pages = prepared.prepared().pageCount();
+        pages = prepared.Prepared().PageCount();
     }
 };
 

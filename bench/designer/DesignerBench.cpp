@@ -1,7 +1,7 @@
-#include "TDesignCanvas.h"
-#include "TDesignDocument.h"
-#include "TDesignerWindow.h"
-#include "TTemplateWriter.h"
+#include "DesignCanvas.h"
+#include "DesignDocument.h"
+#include "DesignerWindow.h"
+#include "TemplateWriter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -17,41 +17,43 @@ namespace {
 
 // A template far larger than any the office prints: 30 bands of 20 mm, each with 40 framed texts
 // in a grid, a line and a filled rectangle; 1 260 objects on a sheet several pages long.
-QString largeTemplate(const QTemporaryDir &dir)
+QString LargeTemplate(const QTemporaryDir &dir)
 {
     report::TReportTemplate tpl;
-    tpl.setTitle(QStringLiteral("Большой отчёт"));
+    tpl.SetTitle(QStringLiteral("Большой отчёт"));
     for (int b = 0; b < 30; ++b) {
-        TBand &band = tpl.addBand(
+        TBand &band = tpl.AddBand(
             b == 0 ? TBand::Type::ReportTitle : (b == 1 ? TBand::Type::MasterData : TBand::Type::Child), 20);
-        if (b == 1)
-            band.item().setProperty(QStringLiteral("name"), QStringLiteral("Rows"));
-        if (b > 1)
-            band.item().setProperty(QStringLiteral("parent"), QStringLiteral("Rows"));
+        if (b == 1) {
+            band.Item().SetProperty(QStringLiteral("name"), QStringLiteral("Rows"));
+        }
+        if (b > 1) {
+            band.Item().SetProperty(QStringLiteral("parent"), QStringLiteral("Rows"));
+        }
         for (int i = 0; i < 40; ++i) {
             TReportItem text(TReportItem::Kind::Text);
-            text.setProperty(QStringLiteral("x"), (i % 10) * 19.0);
-            text.setProperty(QStringLiteral("y"), (i / 10) * 5.0);
-            text.setProperty(QStringLiteral("width"), 19.0);
-            text.setProperty(QStringLiteral("frame"), QStringLiteral("all"));
-            text.setProperty(QStringLiteral("format"), QStringLiteral("money"));
-            text.setProperty(QStringLiteral("text"),
+            text.SetProperty(QStringLiteral("x"), (i % 10) * 19.0);
+            text.SetProperty(QStringLiteral("y"), (i / 10) * 5.0);
+            text.SetProperty(QStringLiteral("width"), 19.0);
+            text.SetProperty(QStringLiteral("frame"), QStringLiteral("all"));
+            text.SetProperty(QStringLiteral("format"), QStringLiteral("money"));
+            text.SetProperty(QStringLiteral("text"),
                              i % 2 ? QStringLiteral("[MustBePaymentSum]") : QStringLiteral("Итого: [Row#]"));
-            band.objects().append(text);
+            band.Objects().append(text);
         }
         TReportItem line(TReportItem::Kind::Line);
-        line.setProperty(QStringLiteral("y1"), 19.5);
-        line.setProperty(QStringLiteral("x2"), 190.0);
-        line.setProperty(QStringLiteral("y2"), 19.5);
-        band.objects().append(line);
+        line.SetProperty(QStringLiteral("y1"), 19.5);
+        line.SetProperty(QStringLiteral("x2"), 190.0);
+        line.SetProperty(QStringLiteral("y2"), 19.5);
+        band.Objects().append(line);
         TReportItem rect(TReportItem::Kind::Rect);
-        rect.setProperty(QStringLiteral("width"), 190.0);
-        rect.setProperty(QStringLiteral("height"), 20.0);
-        rect.setProperty(QStringLiteral("fill"), QStringLiteral("#f4f4f4"));
-        band.objects().append(rect);
+        rect.SetProperty(QStringLiteral("width"), 190.0);
+        rect.SetProperty(QStringLiteral("height"), 20.0);
+        rect.SetProperty(QStringLiteral("fill"), QStringLiteral("#f4f4f4"));
+        band.Objects().append(rect);
     }
     const QString path = dir.filePath(QStringLiteral("large.frf"));
-    report::TTemplateWriter::save(tpl, path);
+    report::TTemplateWriter::Save(tpl, path);
     return path;
 }
 
@@ -60,12 +62,12 @@ QString largeTemplate(const QTemporaryDir &dir)
 void BM_OpenAndDrawLargeTemplate(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = largeTemplate(dir);
+    const QString path = LargeTemplate(dir);
     for (auto _ : state) {
         TDesignDocument doc;
-        doc.load(path);
+        doc.Load(path);
         TDesignCanvas canvas(doc);
-        canvas.setZoom(canvas.fitWidthZoom(1000));
+        canvas.SetZoom(canvas.FitWidthZoom(1000));
         QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
         canvas.render(&image);
         benchmark::DoNotOptimize(image.bits());
@@ -80,22 +82,22 @@ void BM_DragStep(benchmark::State &state)
 {
     QTemporaryDir dir;
     TDesignerWindow window;
-    TDesignDocument &doc = window.document();
-    doc.load(largeTemplate(dir));
+    TDesignDocument &doc = window.Document();
+    doc.Load(LargeTemplate(dir));
     window.resize(1280, 860);
     window.show();
     QApplication::processEvents();
-    doc.select({{1, 0}, {1, 1}, {1, 2}});
+    doc.Select({{1, 0}, {1, 1}, {1, 2}});
     QApplication::processEvents();
-    doc.beginDrag();
+    doc.BeginDrag();
     int step = 0;
     for (auto _ : state) {
-        doc.dragMove(QPointF((step % 20) * 0.5, 0), true);
+        doc.DragMove(QPointF((step % 20) * 0.5, 0), true);
         ++step;
         QApplication::processEvents();
     }
-    doc.cancelDrag();
-    doc.undoStack()->setClean();
+    doc.CancelDrag();
+    doc.UndoStack()->setClean();
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 
@@ -104,20 +106,20 @@ void BM_DragStepFullRepaint(benchmark::State &state)
 {
     QTemporaryDir dir;
     TDesignDocument doc;
-    doc.load(largeTemplate(dir));
+    doc.Load(LargeTemplate(dir));
     TDesignCanvas canvas(doc);
-    canvas.setZoom(canvas.fitWidthZoom(1000));
+    canvas.SetZoom(canvas.FitWidthZoom(1000));
     QImage image(1000, 800, QImage::Format_ARGB32_Premultiplied);
-    doc.select({{1, 0}, {1, 1}, {1, 2}});
-    doc.beginDrag();
+    doc.Select({{1, 0}, {1, 1}, {1, 2}});
+    doc.BeginDrag();
     int step = 0;
     for (auto _ : state) {
-        doc.dragMove(QPointF((step % 20) * 0.5, 0), true);
+        doc.DragMove(QPointF((step % 20) * 0.5, 0), true);
         ++step;
         canvas.render(&image, QPoint(), QRegion(0, 0, 1000, 800));
         benchmark::DoNotOptimize(image.bits());
     }
-    doc.cancelDrag();
+    doc.CancelDrag();
 }
 BENCHMARK(BM_DragStepFullRepaint)->Unit(benchmark::kMillisecond);
 
@@ -125,8 +127,9 @@ BENCHMARK(BM_DragStepFullRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

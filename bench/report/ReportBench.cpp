@@ -1,6 +1,6 @@
-#include "TListDataSource.h"
-#include "TReport.h"
-#include "TTemplateReader.h"
+#include "ListDataSource.h"
+#include "Report.h"
+#include "TemplateReader.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -45,7 +45,7 @@ const char *const scheduleTemplate = R"xml(<?xml version="1.0" encoding="UTF-8"?
 </report>
 )xml";
 
-TListDataSource scheduleRows(int count)
+TListDataSource ScheduleRows(int count)
 {
     TListDataSource data({QStringLiteral("CreditID"), QStringLiteral("PaymentDate"), QStringLiteral("MustBePaymentSum"),
                           QStringLiteral("PayingOff"), QStringLiteral("CreditPercents"), QStringLiteral("Remaining")});
@@ -55,26 +55,26 @@ TListDataSource scheduleRows(int count)
         const qint64 interest = remaining / 100;
         const qint64 principal = 150000000LL / 10;
         remaining -= principal;
-        data.addRow({TValue::integer(42), TValue::dateTime(start.addMonths(i)), TValue::money(principal + interest),
-                     TValue::money(principal), TValue::money(interest), TValue::money(remaining)});
+        data.AddRow({TValue::Integer(42), TValue::DateTime(start.addMonths(i)), TValue::Money(principal + interest),
+                     TValue::Money(principal), TValue::Money(interest), TValue::Money(remaining)});
     }
     return data;
 }
 
 void BM_ScheduleToPdf(benchmark::State &state)
 {
-    const TReportTemplate tpl = TTemplateReader::parse(QByteArray(scheduleTemplate), QStringLiteral("schedule.frf"));
-    TListDataSource data = scheduleRows(static_cast<int>(state.range(0)));
+    const TReportTemplate tpl = TTemplateReader::Parse(QByteArray(scheduleTemplate), QStringLiteral("schedule.frf"));
+    TListDataSource data = ScheduleRows(static_cast<int>(state.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("schedule.pdf"));
     int pages = 0;
     for (auto _ : state) {
         TReport report;
-        report.setTemplate(tpl);
-        report.setDataSource(&data);
-        report.prepare();
-        report.exportPdf(path);
-        pages = report.prepared().pageCount();
+        report.SetTemplate(tpl);
+        report.SetDataSource(&data);
+        report.Prepare();
+        report.ExportPdf(path);
+        pages = report.Prepared().PageCount();
     }
     state.counters["pages"] = pages;
     state.counters["pages_per_second"] = benchmark::Counter(
@@ -84,13 +84,13 @@ BENCHMARK(BM_ScheduleToPdf)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ScheduleLayoutOnly(benchmark::State &state)
 {
-    const TReportTemplate tpl = TTemplateReader::parse(QByteArray(scheduleTemplate), QStringLiteral("schedule.frf"));
-    TListDataSource data = scheduleRows(static_cast<int>(state.range(0)));
+    const TReportTemplate tpl = TTemplateReader::Parse(QByteArray(scheduleTemplate), QStringLiteral("schedule.frf"));
+    TListDataSource data = ScheduleRows(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         TReport report;
-        report.setTemplate(tpl);
-        report.setDataSource(&data);
-        benchmark::DoNotOptimize(report.prepare().pageCount());
+        report.SetTemplate(tpl);
+        report.SetDataSource(&data);
+        benchmark::DoNotOptimize(report.Prepare().PageCount());
     }
 }
 BENCHMARK(BM_ScheduleLayoutOnly)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -99,8 +99,9 @@ BENCHMARK(BM_ScheduleLayoutOnly)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -305,7 +305,7 @@ QString BackupServerDatabase(const QString &target, const QString &folder)
         throw Exception(QStringLiteral("Не удалось создать папку %1.").arg(folder));
     }
     const QString stem = QDir(folder).filePath(TConnectionTarget::Parse(target).DatabaseName() + QLatin1Char('_')
-                                               + Clock::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+                                               + Clock::Moment().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
     QString path = stem + QStringLiteral(".dump");
     for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n) {
         path = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".dump");

@@ -58,7 +58,7 @@ TEST_F(SystemControllerTest, AFailedDailyCopyIsToldInTheStatusBarAndWorkGoesOn)
     QFile blocker(TBackupManager::DefaultFolder(path));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    indexedHoursAgo(facade, Clock::now(), 26);
+    indexedHoursAgo(facade, Clock::Moment(), 26);
     EXPECT_NO_THROW(controller->UpdateSchedulesDelayIfStale());
     controller->DailyBackup().Wait();
     const QStringList copies = views.statusLines.filter(QStringLiteral("Резервная копия"));
@@ -81,7 +81,7 @@ TEST_F(SystemControllerTest, RestoreReconnectsToTheChosenCopyAndKeepsTheReplaced
     facade.InsertDebtor(&added);
     controller->ReopenDebtors();
     ASSERT_TRUE(surnames().contains(QStringLiteral("Новиков")));
-    Clock::setNow(Clock::now().addSecs(60));
+    Clock::setNow(Clock::Moment().addSecs(60));
 
     // Not confirmed: nothing changes.
     views.backupChoice = [](const QList<TBackupInfo> &copies) { return copies.value(0).Path; };
@@ -137,7 +137,7 @@ TEST_F(SystemControllerTest, TheDailyCopyRunsBesideTheWindowAndStopsCleanly)
             }
         };
         views.statusLines.clear();
-        indexedHoursAgo(facade, Clock::now().addSecs(3600 * 25), 26);
+        indexedHoursAgo(facade, Clock::Moment().addSecs(3600 * 25), 26);
         controller->UpdateSchedulesDelayIfStale();
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -191,7 +191,7 @@ TEST_F(SystemControllerTest, ACopyOnRequestGoesToTheChosenFolderAndRestoresFromT
 
     views.backupFolder = elsewhere;
     for (int i = 0; i < 2; ++i) {
-        Clock::setNow(Clock::now().addSecs(60));
+        Clock::setNow(Clock::Moment().addSecs(60));
         controller->MakeBackup();
     }
     EXPECT_EQ(views.progressRuns, 2);
@@ -230,7 +230,7 @@ class ServerBackupWorkflowTest : public EngineControllerTest {};
 TEST_P(ServerBackupWorkflowTest, ServerCopiesAreTheServersOwn)
 {
     auto controller = make();
-    indexedHoursAgo(facade, Clock::now(), 26);
+    indexedHoursAgo(facade, Clock::Moment(), 26);
     EXPECT_NO_THROW(controller->UpdateSchedulesDelayIfStale());
     EXPECT_TRUE(views.statusLines.filter(QStringLiteral("Резервная копия")).isEmpty()) << "the daily copy is silent";
     try {

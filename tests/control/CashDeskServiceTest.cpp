@@ -6,11 +6,11 @@
 #include "DatabaseCheck.h"
 #include "DebtorService.h"
 #include "DemoData.h"
+#include "DisplayFormat.h"
 #include "PadegFIO.h"
 #include "PaymentService.h"
 #include "ReportService.h"
 #include "StorageFixture.h"
-#include "TDisplayFormat.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -36,7 +36,7 @@ QString valueOf(const TReportData &data, const QString &name)
 
 QString money(Currency amount)
 {
-    return report::TDisplayFormat::groupedMoney(amount.raw());
+    return report::TDisplayFormat::GroupedMoney(amount.raw());
 }
 
 class CashDeskServiceTest : public EngineStorageTest {

@@ -7,9 +7,9 @@
 #include "DataAccessFacade.h"
 #include "PaymentService.h"
 #include "Query.h"
+#include "Report.h"
 #include "SchemaScript.h"
 #include "SystemController.h"
-#include "TReport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -216,7 +216,7 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
     {
         ShownReport shown;
         shown.name = name;
-        for (const auto &page : prepared.prepared().pages) {
+        for (const auto &page : prepared.Prepared().pages) {
             QStringList texts;
             for (const auto &item : page.items) {
                 if (item.type == report::TDrawItem::Type::Text) {
@@ -225,8 +225,8 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
             }
             shown.pages << texts.join(QLatin1Char('\n'));
         }
-        shown.unresolved = prepared.prepared().unresolvedNames;
-        shown.layoutWarnings = prepared.prepared().warnings;
+        shown.unresolved = prepared.Prepared().unresolvedNames;
+        shown.layoutWarnings = prepared.Prepared().warnings;
         reports.push_back(shown);
     }
 

@@ -152,15 +152,15 @@ TEST_P(PortfolioServiceTest, TheReportPrintsTheBucketsTheParAndTheCreditsBehind)
     TReportManager shipped(QStringLiteral(QUORVAN_SOURCE_DIR));
     const auto prepared = TReportService::Prepare(shipped, data, DateToDateTime(QDate(2009, 3, 25)));
     QStringList texts;
-    for (const auto &page : prepared->prepared().pages) {
+    for (const auto &page : prepared->Prepared().pages) {
         for (const auto &item : page.items) {
             if (item.type == report::TDrawItem::Type::Text) {
                 texts << item.text;
             }
         }
     }
-    EXPECT_TRUE(prepared->prepared().unresolvedNames.isEmpty())
-        << prepared->prepared().unresolvedNames.join(u',').toStdString();
+    EXPECT_TRUE(prepared->Prepared().unresolvedNames.isEmpty())
+        << prepared->Prepared().unresolvedNames.join(u',').toStdString();
     const QString all = texts.join(u'\n');
     EXPECT_TRUE(texts.contains(QStringLiteral("Портфель под риском на 25.03.2009"))) << all.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("PAR 90: 0,00 %"))) << all.toStdString();
@@ -174,7 +174,7 @@ TEST_P(PortfolioServiceTest, TheReportPrintsTheBucketsTheParAndTheCreditsBehind)
     EXPECT_TRUE(texts.contains(TPortfolioService::ParText(30, par30)));
     // The chart: six bars at most, the tallest (the largest bucket) filling its box.
     int bars = 0;
-    for (const auto &item : prepared->prepared().pages.at(0).items) {
+    for (const auto &item : prepared->Prepared().pages.at(0).items) {
         bars += item.type == report::TDrawItem::Type::Rect && item.fill.isValid() && item.bounds.width() == 16.0;
     }
     EXPECT_EQ(bars, 2);

@@ -6,10 +6,10 @@
 
 #include "DemoData.h"
 #include "PadegFIO.h"
+#include "PreparedReport.h"
 #include "Query.h"
 #include "ReportManager.h"
 #include "ScheduleArithmetic.h"
-#include "TPreparedReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,7 +135,7 @@ TEST_P(ReportWorkflowsTest, ColumnOrVariableAsThePreferenceSays)
     for (const Case &c : cases) {
         manager->PreferVariables = c.preferVariables;
         auto prepared = manager->PrepareReport(QStringLiteral("Probe"), row.get(), &variables);
-        const QString text = prepared->prepared().pages.at(0).items.at(0).text;
+        const QString text = prepared->Prepared().pages.at(0).items.at(0).text;
         EXPECT_EQ(text, QStringLiteral("<%1>").arg(QString::fromUtf8(c.expected))) << c.label;
     }
     report::TValue value;
@@ -425,7 +425,7 @@ TEST_P(ReportWorkflowsTest, ColumnsUnderATotalAddUpOnPaper)
     expected << QStringLiteral("9 263,46 1,23") << QStringLiteral("<111 161,41>");
     QStringList texts;
     const auto prepared = manager->PrepareReport(QStringLiteral("Twelve"), rows.get(), nullptr);
-    for (const auto &item : prepared->prepared().pages.at(0).items) {
+    for (const auto &item : prepared->Prepared().pages.at(0).items) {
         texts << item.text;
     }
     EXPECT_EQ(texts.join(u'\n').toStdString(), expected.join(u'\n').toStdString());

@@ -5,11 +5,11 @@
 #include "DemoData.h"
 #include "Exceptions.h"
 #include "Query.h"
+#include "QuorvanDataPreview.h"
+#include "Report.h"
 #include "ReportManager.h"
 #include "ReportRunner.h"
-#include "TQuorvanDataPreview.h"
-#include "TReport.h"
-#include "TTemplateReader.h"
+#include "TemplateReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,10 +19,10 @@ using namespace formvane;
 
 namespace {
 
-QStringList texts(const report::TReport &prepared)
+QStringList Texts(const report::TReport &prepared)
 {
     QStringList all;
-    for (const auto &page : prepared.prepared().pages) {
+    for (const auto &page : prepared.Prepared().pages) {
         for (const auto &item : page.items) {
             if (item.type == report::TDrawItem::Type::Text) {
                 all << item.text;
@@ -48,7 +48,7 @@ TEST(DataPreviewTest, ATemplateIsFilledFromTheDatabaseAsInTheProgram)
     }
     // An edited copy under another file name: the preview must use it as it is in memory.
     const report::TReportTemplate tpl =
-        report::TTemplateReader::load(QStringLiteral(QUORVAN_SOURCE_DIR "/Reports/PaymentReport.frf"));
+        report::TTemplateReader::Load(QStringLiteral(QUORVAN_SOURCE_DIR "/Reports/PaymentReport.frf"));
     EXPECT_EQ(TQuorvanDataPreview::ReportNameOf(QStringLiteral("/x/paymentreport.frf")),
               QStringLiteral("PaymentReport"));
     EXPECT_EQ(TQuorvanDataPreview::ReportNameOf(QStringLiteral("/x/Мой шаблон.frf")), QString());
@@ -58,8 +58,8 @@ TEST(DataPreviewTest, ATemplateIsFilledFromTheDatabaseAsInTheProgram)
     request.Payment = 1;
     QStringList shown, unresolved;
     TQuorvanDataPreview::Build(tpl, file, request, [&](report::TReport &prepared) {
-        shown = texts(prepared);
-        unresolved = prepared.prepared().unresolvedNames;
+        shown = Texts(prepared);
+        unresolved = prepared.Prepared().unresolvedNames;
     });
     EXPECT_TRUE(unresolved.isEmpty()) << unresolved.join(u',').toStdString();
     EXPECT_TRUE(shown.join(u'\n').contains(QString::number(payment.OrderNumber))) << "the order number is real";
@@ -102,12 +102,12 @@ TEST(DataPreviewTest, EveryShippedTemplatePreviewsAsTheProgramPrintsIt)
         request.Month = std::make_pair(5, 2009);
         request.Now = QDateTime(QDate(2009, 6, 1), QTime(10, 0));
         QStringList printed, previewed, unresolved;
-        quorvan::RunReport(file, request, shipped, [&](report::TReport &prepared) { printed = texts(prepared); });
+        quorvan::RunReport(file, request, shipped, [&](report::TReport &prepared) { printed = Texts(prepared); });
         const report::TReportTemplate tpl =
-            report::TTemplateReader::load(QStringLiteral(QUORVAN_SOURCE_DIR "/Reports/%1.frf").arg(name));
+            report::TTemplateReader::Load(QStringLiteral(QUORVAN_SOURCE_DIR "/Reports/%1.frf").arg(name));
         TQuorvanDataPreview::Build(tpl, file, request, [&](report::TReport &prepared) {
-            previewed = texts(prepared);
-            unresolved = prepared.prepared().unresolvedNames;
+            previewed = Texts(prepared);
+            unresolved = prepared.Prepared().unresolvedNames;
         });
         EXPECT_FALSE(printed.isEmpty());
         EXPECT_EQ(previewed, printed);
@@ -129,12 +129,12 @@ TEST(DataPreviewTest, WhatTheDataLacksIsNamedInRussian)
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QByteArray text = source.readAll();
     text.replace("[CompanyName]", "[CompanyTitle]").replace("[DebtorsCount]", "[Borrowers]");
-    const report::TReportTemplate tpl = report::TTemplateReader::parse(text, QStringLiteral("Statistics.frf"));
+    const report::TReportTemplate tpl = report::TTemplateReader::Parse(text, QStringLiteral("Statistics.frf"));
     quorvan::TReportRequest request;
     request.Name = QStringLiteral("Statistics");
     QString missing;
     TQuorvanDataPreview::Build(tpl, file, request, [&](report::TReport &prepared) {
-        missing = quorvan::MissingNamesText(request.Name, prepared.prepared().unresolvedNames);
+        missing = quorvan::MissingNamesText(request.Name, prepared.Prepared().unresolvedNames);
     });
     EXPECT_EQ(missing, QStringLiteral("В данных отчёта Statistics нет полей или переменных, которые называет шаблон: "
                                       "CompanyTitle, Borrowers. На странице вместо них стоит «[?имя]». Проверьте "

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TDesignDocument.h"
+#include "DesignDocument.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +10,8 @@
 class TemplateCopy {
 public:
     explicit TemplateCopy(const QString &name);
-    QString path() const { return m_path; }
-    QByteArray bytes() const;
+    QString Path() const { return m_path; }
+    QByteArray Bytes() const;
     formvane::TDesignDocument document;
 
 private:
@@ -19,5 +19,5 @@ private:
     QString m_path;
 };
 
-QByteArray readFile(const QString &path);
-QStringList sampleTemplates();
+QByteArray ReadFile(const QString &path);
+QStringList SampleTemplates();

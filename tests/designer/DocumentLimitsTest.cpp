@@ -1,6 +1,6 @@
 #include "DesignerFixtures.h"
 #include "EReportError.h"
-#include "TObjectGeometry.h"
+#include "ObjectGeometry.h"
 #include "TemplatePrinting.h"
 
 #include <functional>
@@ -12,9 +12,9 @@ using report::TReportTemplate;
 
 namespace {
 
-QRectF rectOf(const TDesignDocument &doc, TObjectRef ref)
+QRectF RectOf(const TDesignDocument &doc, TObjectRef ref)
 {
-    return TObjectGeometry::rect(*doc.object(ref));
+    return TObjectGeometry::Rect(*doc.Object(ref));
 }
 
 } // namespace
@@ -32,52 +32,52 @@ TEST(DesignDocumentLimits, ObjectsCannotLeaveTheirBand)
     const Case cases[] = {
         {"dragged far right and down",
          [](TDesignDocument &d) {
-             d.select({{3, 1}});
-             d.beginDrag();
-             d.dragMove({500, 40}, true);
-             d.commitDrag(QString());
+             d.Select({{3, 1}});
+             d.BeginDrag();
+             d.DragMove({500, 40}, true);
+             d.CommitDrag(QString());
          },
          {3, 1},
          {85.5, 0, 40, 6}},
         {"the group moves only as far as its last member can",
          [](TDesignDocument &d) {
-             d.select({{3, 0}, {3, 1}});
-             d.beginDrag();
-             d.dragMove({-30, 0}, false);
-             d.commitDrag(QString());
+             d.Select({{3, 0}, {3, 1}});
+             d.BeginDrag();
+             d.DragMove({-30, 0}, false);
+             d.CommitDrag(QString());
          },
          {3, 1},
          {60, 0, 40, 6}},
         {"resized past the right and the bottom",
          [](TDesignDocument &d) {
-             d.select({{1, 1}});
-             d.beginDrag();
-             d.dragResize({1, 1}, TDesignDocument::RightEdge | TDesignDocument::BottomEdge, {300, 30}, true);
-             d.commitDrag(QString());
+             d.Select({{1, 1}});
+             d.BeginDrag();
+             d.DragResize({1, 1}, TDesignDocument::RightEdge | TDesignDocument::BottomEdge, {300, 30}, true);
+             d.CommitDrag(QString());
          },
          {1, 1},
          {50, 1, 75.5, 7}},
         {"resized by keys past the bottom",
          [](TDesignDocument &d) {
-             d.select({{3, 0}}), d.resizeSelection({0, 3});
+             d.Select({{3, 0}}), d.ResizeSelection({0, 3});
          },
          {3, 0},
          {0, 0, 60, 6}},
         {"moved by a key past the top",
          [](TDesignDocument &d) {
-             d.select({{3, 0}}), d.moveSelection({0, -1});
+             d.Select({{3, 0}}), d.MoveSelection({0, -1});
          },
          {3, 0},
          {0, 0, 60, 6}},
         {"a field dropped at the band's corner",
          [](TDesignDocument &d) {
-             d.addField(3, {120, 5.5}, QStringLiteral("X"));
+             d.AddField(3, {120, 5.5}, QStringLiteral("X"));
          },
          {3, 3},
          {95.5, 1, 30, 5}},
         {"pasted onto a lower band",
          [](TDesignDocument &d) {
-             d.select({{6, 0}}), d.paste(d.copySelection(), 5);
+             d.Select({{6, 0}}), d.Paste(d.CopySelection(), 5);
          },
          {5, 0},
          {0, 0, 120, 10}},
@@ -86,7 +86,7 @@ TEST(DesignDocumentLimits, ObjectsCannotLeaveTheirBand)
         SCOPED_TRACE(c.name);
         TemplateCopy copy(QStringLiteral("groups.frf"));
         c.edit(copy.document);
-        EXPECT_EQ(rectOf(copy.document, c.ref), c.expected);
+        EXPECT_EQ(RectOf(copy.document, c.ref), c.expected);
     }
 }
 
@@ -94,17 +94,17 @@ TEST(DesignDocumentLimits, ABandDoesNotShrinkBelowItsObjects)
 {
     TemplateCopy copy(QStringLiteral("groups.frf"));
     TDesignDocument &doc = copy.document;
-    doc.beginDrag();
-    doc.dragBandHeight(1, -5, true);
-    doc.commitDrag(QString());
-    EXPECT_EQ(doc.templ().bands().at(1).height(), 7.0); // the lower text ends at 7 mm
-    doc.setBandHeight(5, 0);
-    EXPECT_EQ(doc.templ().bands().at(5).height(), 0.0); // an empty band may close completely
+    doc.BeginDrag();
+    doc.DragBandHeight(1, -5, true);
+    doc.CommitDrag(QString());
+    EXPECT_EQ(doc.Templ().Bands().at(1).Height(), 7.0); // the lower text ends at 7 mm
+    doc.SetBandHeight(5, 0);
+    EXPECT_EQ(doc.Templ().Bands().at(5).Height(), 0.0); // an empty band may close completely
     try {
-        doc.setProperty({TEditTarget::Kind::Band, 3, -1}, QStringLiteral("height"), QStringLiteral("4"));
+        doc.SetProperty({TEditTarget::Kind::Band, 3, -1}, QStringLiteral("height"), QStringLiteral("4"));
         FAIL() << "a band lower than its objects was accepted";
     } catch (const report::EReportError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("не меньше 6 мм"))) << e.message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("не меньше 6 мм"))) << e.Message().toStdString();
     }
 }
 
@@ -145,15 +145,15 @@ TEST(DesignDocumentLimits, BadValuesAreRefusedWithTheirMessageAndChangeNothing)
         SCOPED_TRACE(c.name);
         TemplateCopy copy(QStringLiteral("groups.frf"));
         TDesignDocument &doc = copy.document;
-        const TReportTemplate before = doc.templ();
+        const TReportTemplate before = doc.Templ();
         try {
-            doc.setProperty(c.target, QString::fromLatin1(c.property), QString::fromUtf8(c.value));
+            doc.SetProperty(c.target, QString::fromLatin1(c.property), QString::fromUtf8(c.value));
             ADD_FAILURE() << "accepted " << c.value;
         } catch (const report::EReportError &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
         }
-        EXPECT_EQ(doc.templ(), before);
-        EXPECT_EQ(doc.undoStack()->count(), 0);
+        EXPECT_EQ(doc.Templ(), before);
+        EXPECT_EQ(doc.UndoStack()->count(), 0);
     }
 }
 
@@ -161,22 +161,22 @@ TEST(DesignDocumentLimits, BandEditsThatWouldBreakTheTemplateAreRefused)
 {
     TemplateCopy copy(QStringLiteral("schedule.frf"));
     TDesignDocument &doc = copy.document;
-    const TReportTemplate before = doc.templ();
-    EXPECT_THROW(doc.addBand(TBand::Type::MasterData), report::EReportError);
-    EXPECT_THROW(doc.addBand(TBand::Type::GroupFooter), report::EReportError);
-    doc.setCurrentBand(-1);
-    EXPECT_THROW(doc.addBand(TBand::Type::Child), report::EReportError);
-    EXPECT_EQ(doc.templ(), before);
+    const TReportTemplate before = doc.Templ();
+    EXPECT_THROW(doc.AddBand(TBand::Type::MasterData), report::EReportError);
+    EXPECT_THROW(doc.AddBand(TBand::Type::GroupFooter), report::EReportError);
+    doc.SetCurrentBand(-1);
+    EXPECT_THROW(doc.AddBand(TBand::Type::Child), report::EReportError);
+    EXPECT_EQ(doc.Templ(), before);
 
     // A group comes with a name and a condition, its footer finds it, and the header cannot go
     // while the footer still refers to it.
-    const int header = doc.addBand(TBand::Type::GroupHeader);
-    const int footer = doc.addBand(TBand::Type::GroupFooter);
-    EXPECT_EQ(doc.templ().bands().at(footer).item().text(QStringLiteral("group")),
-              doc.templ().bands().at(header).name());
-    EXPECT_THROW(doc.deleteBand(header), report::EReportError);
-    doc.deleteBand(footer);
-    doc.deleteBand(header);
-    EXPECT_EQ(doc.templ(), before);
-    EXPECT_EQ(doc.undoStack()->count(), 4);
+    const int header = doc.AddBand(TBand::Type::GroupHeader);
+    const int footer = doc.AddBand(TBand::Type::GroupFooter);
+    EXPECT_EQ(doc.Templ().Bands().at(footer).Item().Text(QStringLiteral("group")),
+              doc.Templ().Bands().at(header).Name());
+    EXPECT_THROW(doc.DeleteBand(header), report::EReportError);
+    doc.DeleteBand(footer);
+    doc.DeleteBand(header);
+    EXPECT_EQ(doc.Templ(), before);
+    EXPECT_EQ(doc.UndoStack()->count(), 4);
 }

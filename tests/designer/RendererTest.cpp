@@ -1,5 +1,5 @@
+#include "DesignRenderer.h"
 #include "DesignerFixtures.h"
-#include "TDesignRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,16 @@ using namespace formvane;
 
 namespace {
 
-QStringList textsOf(const TDesignRenderer &renderer)
+QStringList TextsOf(const TDesignRenderer &renderer)
 {
     QStringList out;
-    for (const report::TPreparedPage &page : renderer.sheet().pages)
-        for (const report::TDrawItem &it : page.items)
-            if (it.type == report::TDrawItem::Type::Text)
+    for (const report::TPreparedPage &page : renderer.Sheet().pages) {
+        for (const report::TDrawItem &it : page.items) {
+            if (it.type == report::TDrawItem::Type::Text) {
                 out << it.text;
+            }
+        }
+    }
     return out;
 }
 
@@ -23,8 +26,8 @@ TEST(DesignRenderer, ShowsFieldsByNameWhateverTheirFormatOrCondition)
 {
     TemplateCopy copy(QStringLiteral("payments.frf"));
     TDesignRenderer renderer;
-    renderer.update(copy.document.templ(), copy.document.layout());
-    const QStringList texts = textsOf(renderer);
+    renderer.Update(copy.document.Templ(), copy.document.Layout());
+    const QStringList texts = TextsOf(renderer);
     // Money-formatted, hidden when zero and only visible for positive sums in the file.
     EXPECT_TRUE(texts.contains(QStringLiteral("[MustBePaymentSum]"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("[PaymentDate]")));
@@ -36,12 +39,12 @@ TEST(DesignRenderer, LaysOutAgainOnlyTheBandsThatChanged)
     TemplateCopy copy(QStringLiteral("groups.frf"));
     TDesignDocument &doc = copy.document;
     TDesignRenderer renderer;
-    EXPECT_EQ(renderer.update(doc.templ(), doc.layout()).size(), 7);
-    EXPECT_TRUE(renderer.update(doc.templ(), doc.layout()).isEmpty());
-    doc.select({{3, 1}});
-    doc.moveSelection({-1, 0});
-    EXPECT_EQ(renderer.update(doc.templ(), doc.layout()), QList<int>{3});
+    EXPECT_EQ(renderer.Update(doc.Templ(), doc.Layout()).size(), 7);
+    EXPECT_TRUE(renderer.Update(doc.Templ(), doc.Layout()).isEmpty());
+    doc.Select({{3, 1}});
+    doc.MoveSelection({-1, 0});
+    EXPECT_EQ(renderer.Update(doc.Templ(), doc.Layout()), QList<int>{3});
     // A wider margin moves every object on the paper.
-    doc.setProperty({TEditTarget::Kind::Page, -1, -1}, QStringLiteral("marginLeft"), QStringLiteral("15"));
-    EXPECT_EQ(renderer.update(doc.templ(), doc.layout()).size(), 7);
+    doc.SetProperty({TEditTarget::Kind::Page, -1, -1}, QStringLiteral("marginLeft"), QStringLiteral("15"));
+    EXPECT_EQ(renderer.Update(doc.Templ(), doc.Layout()).size(), 7);
 }

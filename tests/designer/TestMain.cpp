@@ -7,8 +7,9 @@
 int main(int argc, char **argv)
 {
     // Test discovery runs the binary without the test's environment; it must start headless too.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     // The windows keep settings; the tests keep theirs in a folder of their own, starting empty.
     QTemporaryDir settings;

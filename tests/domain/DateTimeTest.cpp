@@ -53,12 +53,12 @@ TEST(DateTimeTest, ClockCanBeSetAndAdvanced)
 {
     const QDateTime fixed(QDate(2026, 12, 15), QTime(9, 0));
     Clock::setNow(fixed);
-    EXPECT_EQ(Clock::now(), fixed);
+    EXPECT_EQ(Clock::Moment(), fixed);
     EXPECT_EQ(Clock::Today(), DateToDateTime(QDate(2026, 12, 15)));
     Clock::advanceSeconds(3600);
-    EXPECT_EQ(Clock::now(), fixed.addSecs(3600));
+    EXPECT_EQ(Clock::Moment(), fixed.addSecs(3600));
     Clock::setNow(std::nullopt);
-    EXPECT_LE(qAbs(Clock::now().secsTo(QDateTime::currentDateTime())), 2);
+    EXPECT_LE(qAbs(Clock::Moment().secsTo(QDateTime::currentDateTime())), 2);
 }
 
 TEST(DateTimeTest, ClockScopePutsBackWhatWasThere)
@@ -78,7 +78,7 @@ TEST(DateTimeTest, ClockScopePutsBackWhatWasThere)
     Clock::setNow(std::nullopt);
     {
         TClockScope scope(outer);
-        EXPECT_EQ(Clock::now(), outer);
+        EXPECT_EQ(Clock::Moment(), outer);
     }
     EXPECT_FALSE(Clock::fixedNow().has_value());
 }

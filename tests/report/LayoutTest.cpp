@@ -1,8 +1,8 @@
 #include "EReportError.h"
+#include "LayoutEngine.h"
+#include "ListDataSource.h"
 #include "ReportFixtures.h"
-#include "TLayoutEngine.h"
-#include "TListDataSource.h"
-#include "TTextMeasurer.h"
+#include "TextMeasurer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +13,30 @@ namespace {
 constexpr double Tol = 0.001; // mm
 
 // Rows N = 1..count, with G the group each row belongs to.
-TListDataSource numbers(int count, int groupSize = 1000)
+TListDataSource Numbers(int count, int groupSize = 1000)
 {
     TListDataSource data({QStringLiteral("N"), QStringLiteral("G")});
-    for (int n = 1; n <= count; ++n)
-        data.addRow({TValue::integer(n), TValue::integer((n - 1) / groupSize + 1)});
+    for (int n = 1; n <= count; ++n) {
+        data.AddRow({TValue::Integer(n), TValue::Integer((n - 1) / groupSize + 1)});
+    }
     return data;
 }
 
-TPreparedReport prepare(const QString &bands, IDataSource *data)
+TPreparedReport Prepare(const QString &bands, IDataSource *data)
 {
-    const TReportTemplate tpl = templateFrom(smallPage(bands));
+    const TReportTemplate tpl = TemplateFrom(SmallPage(bands));
     TLayoutEngine engine(tpl, data, nullptr, QDateTime(QDate(2009, 5, 20), QTime(9, 0)));
-    return engine.run();
+    return engine.Run();
 }
 
-Found only(const TPreparedReport &r, const QString &text)
+Found Only(const TPreparedReport &r, const QString &text)
 {
-    const std::vector<Found> f = findText(r, text);
+    const std::vector<Found> f = FindText(r, text);
     EXPECT_EQ(f.size(), 1u) << text.toStdString();
     return f.empty() ? Found{} : f.front();
 }
 
-QString row(const char *height) // a data band with one line of text at its top
+QString Row(const char *height) // a data band with one line of text at its top
 {
     return QStringLiteral("<band type=\"masterData\" height=\"%1\"><text width=\"60\" height=\"5\" "
                           "padding=\"0\">Строка [N]</text></band>")
@@ -55,30 +56,30 @@ TEST(Layout, BandThatFitsExactlyStaysAndOneTenthOverMoves)
     // Four bands on an 80 mm area: 4 × 20 fits to the millimetre, 4 × 20.025 is 0.1 mm over.
     for (const Case &c : {Case{"20", 1, 1, 70.0}, Case{"20.025", 2, 2, 10.0}}) {
         SCOPED_TRACE(c.height);
-        TListDataSource data = numbers(4);
-        const TPreparedReport r = prepare(row(c.height), &data);
-        EXPECT_EQ(r.pageCount(), c.pages);
+        TListDataSource data = Numbers(4);
+        const TPreparedReport r = Prepare(Row(c.height), &data);
+        EXPECT_EQ(r.PageCount(), c.pages);
         EXPECT_EQ(r.passes, 1);
-        const Found last = only(r, QStringLiteral("Строка 4"));
+        const Found last = Only(r, QStringLiteral("Строка 4"));
         EXPECT_EQ(last.page, c.lastPage);
         EXPECT_NEAR(last.top, c.lastTop, Tol);
-        EXPECT_NEAR(only(r, QStringLiteral("Строка 3")).top, 10 + 2 * QString::fromLatin1(c.height).toDouble(), Tol);
+        EXPECT_NEAR(Only(r, QStringLiteral("Строка 3")).top, 10 + 2 * QString::fromLatin1(c.height).toDouble(), Tol);
     }
 }
 
 TEST(Layout, PageFooterSpaceIsReservedOnEveryPage)
 {
-    TListDataSource data = numbers(4);
+    TListDataSource data = Numbers(4);
     const TPreparedReport r =
-        prepare(row("20")
+        Prepare(Row("20")
                     + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
                                      "<text width=\"60\" height=\"5\" padding=\"0\">Подвал [Page]</text></band>"),
                 &data);
-    ASSERT_EQ(r.pageCount(), 2);
-    EXPECT_NEAR(only(r, QStringLiteral("Строка 3")).top, 50, Tol);
-    EXPECT_EQ(only(r, QStringLiteral("Строка 4")).page, 2);
+    ASSERT_EQ(r.PageCount(), 2);
+    EXPECT_NEAR(Only(r, QStringLiteral("Строка 3")).top, 50, Tol);
+    EXPECT_EQ(Only(r, QStringLiteral("Строка 4")).page, 2);
     for (int p = 1; p <= 2; ++p) {
-        const Found footer = only(r, QStringLiteral("Подвал %1").arg(p));
+        const Found footer = Only(r, QStringLiteral("Подвал %1").arg(p));
         EXPECT_EQ(footer.page, p);
         EXPECT_NEAR(footer.top, 80, Tol); // 100 − 10 margin − 10 footer
     }
@@ -88,18 +89,19 @@ TEST(Layout, DataHeaderRepeatsOnEveryPageOnlyWhenAskedTo)
 {
     for (bool repeat : {true, false}) {
         SCOPED_TRACE(repeat);
-        TListDataSource data = numbers(6);
-        const TPreparedReport r = prepare(QStringLiteral("<band type=\"dataHeader\" height=\"10\" repeat=\"%1\"><text "
+        TListDataSource data = Numbers(6);
+        const TPreparedReport r = Prepare(QStringLiteral("<band type=\"dataHeader\" height=\"10\" repeat=\"%1\"><text "
                                                          "width=\"60\" height=\"5\" padding=\"0\">Шапка</text></band>")
                                                   .arg(repeat ? QStringLiteral("true") : QStringLiteral("false"))
-                                              + row("20"),
+                                              + Row("20"),
                                           &data);
-        ASSERT_EQ(r.pageCount(), 2);
-        const std::vector<Found> headers = findText(r, QStringLiteral("Шапка"));
+        ASSERT_EQ(r.PageCount(), 2);
+        const std::vector<Found> headers = FindText(r, QStringLiteral("Шапка"));
         ASSERT_EQ(headers.size(), repeat ? 2u : 1u);
-        for (const Found &h : headers)
+        for (const Found &h : headers) {
             EXPECT_NEAR(h.top, 10, Tol);
-        const Found fourth = only(r, QStringLiteral("Строка 4"));
+        }
+        const Found fourth = Only(r, QStringLiteral("Строка 4"));
         EXPECT_EQ(fourth.page, 2);
         EXPECT_NEAR(fourth.top, repeat ? 20 : 10, Tol);
     }
@@ -108,31 +110,33 @@ TEST(Layout, DataHeaderRepeatsOnEveryPageOnlyWhenAskedTo)
 TEST(Layout, GrowingTextCrossesThePageEndAndPushesWhatIsBelow)
 {
     QStringList lines;
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i <= 40; ++i) {
         lines << QStringLiteral("строка %1").arg(i);
-    TListDataSource data = numbers(1);
+    }
+    TListDataSource data = Numbers(1);
     const TPreparedReport r =
-        prepare(QStringLiteral("<band type=\"masterData\" height=\"10\" canGrow=\"true\">"
+        Prepare(QStringLiteral("<band type=\"masterData\" height=\"10\" canGrow=\"true\">"
                                "<text width=\"60\" height=\"5\" padding=\"0\" canGrow=\"true\">%1</text>"
                                "<text y=\"5\" width=\"60\" height=\"5\" padding=\"0\">Ниже</text></band>")
                     .arg(lines.join(QLatin1Char('\n'))),
                 &data);
     const double spacing =
-        TTextMeasurer::lineSpacing(TTextMeasurer::makeFont(QStringLiteral("Liberation Sans"), 10, false, false, false));
+        TTextMeasurer::LineSpacing(TTextMeasurer::MakeFont(QStringLiteral("Liberation Sans"), 10, false, false, false));
     ASSERT_GT(40 * spacing, 160.0); // the text needs more than two pages
-    EXPECT_EQ(r.pageCount(), 3);
+    EXPECT_EQ(r.PageCount(), 3);
     Found previous{0, 0};
     for (int i = 1; i <= 40; ++i) {
-        const Found f = only(r, QStringLiteral("строка %1").arg(i));
+        const Found f = Only(r, QStringLiteral("строка %1").arg(i));
         EXPECT_GE(f.top, 10 - Tol);
         EXPECT_LE(f.top + spacing, 90 + Tol) << "line " << i << " runs past the page's end";
-        if (f.page == previous.page)
+        if (f.page == previous.page) {
             EXPECT_NEAR(f.top, previous.top + spacing, Tol) << "line " << i;
-        else
+        } else {
             EXPECT_NEAR(f.top, 10, Tol) << "line " << i << " should open page " << f.page;
+        }
         previous = f;
     }
-    const Found below = only(r, QStringLiteral("Ниже"));
+    const Found below = Only(r, QStringLiteral("Ниже"));
     EXPECT_EQ(below.page, previous.page);
     EXPECT_NEAR(below.top, previous.top + spacing, Tol);
 }
@@ -140,105 +144,107 @@ TEST(Layout, GrowingTextCrossesThePageEndAndPushesWhatIsBelow)
 TEST(Layout, GroupFooterIsKeptWithItsData)
 {
     // Header 10 + seven rows of 10 fill the 80 mm area; the footer would be left alone on page 2.
-    TListDataSource data = numbers(9, 7);
+    TListDataSource data = Numbers(9, 7);
     const TPreparedReport r =
-        prepare(QStringLiteral("<band type=\"groupHeader\" name=\"ByG\" condition=\"[G]\" height=\"10\">"
+        Prepare(QStringLiteral("<band type=\"groupHeader\" name=\"ByG\" condition=\"[G]\" height=\"10\">"
                                "<text width=\"60\" height=\"5\" padding=\"0\">Группа [G]</text></band>")
-                    + row("10")
+                    + Row("10")
                     + QStringLiteral("<band type=\"groupFooter\" group=\"ByG\" height=\"10\">"
                                      "<text width=\"60\" height=\"5\" padding=\"0\">Итог группы [G]</text></band>"),
                 &data);
-    ASSERT_EQ(r.pageCount(), 2);
-    EXPECT_NEAR(only(r, QStringLiteral("Строка 6")).top, 70, Tol);
-    const Found seventh = only(r, QStringLiteral("Строка 7"));
+    ASSERT_EQ(r.PageCount(), 2);
+    EXPECT_NEAR(Only(r, QStringLiteral("Строка 6")).top, 70, Tol);
+    const Found seventh = Only(r, QStringLiteral("Строка 7"));
     EXPECT_EQ(seventh.page, 2);
     EXPECT_NEAR(seventh.top, 10, Tol);
-    const Found footer = only(r, QStringLiteral("Итог группы 1")); // the finished group's value, not the next row's
+    const Found footer = Only(r, QStringLiteral("Итог группы 1")); // the finished group's value, not the next row's
     EXPECT_EQ(footer.page, 2);
     EXPECT_NEAR(footer.top, 20, Tol);
-    EXPECT_NEAR(only(r, QStringLiteral("Группа 2")).top, 30, Tol);
-    EXPECT_EQ(findText(r, QStringLiteral("Итог группы 2")).size(), 1u);
+    EXPECT_NEAR(Only(r, QStringLiteral("Группа 2")).top, 30, Tol);
+    EXPECT_EQ(FindText(r, QStringLiteral("Итог группы 2")).size(), 1u);
 }
 
 TEST(Layout, PageTotalsRestartWhileRunningTotalsCarryOn)
 {
-    TListDataSource data = numbers(10);
+    TListDataSource data = Numbers(10);
     const TPreparedReport r =
-        prepare(QStringLiteral("<total name=\"PageSum\" value=\"[N]\" reset=\"page\"/>"
+        Prepare(QStringLiteral("<total name=\"PageSum\" value=\"[N]\" reset=\"page\"/>"
                                "<total name=\"RunSum\" value=\"[N]\"/>"
                                "<total name=\"PageAhead\" value=\"[N]\" reset=\"page\" running=\"false\"/>"
                                "<band type=\"pageHeader\" height=\"10\"><text width=\"60\" height=\"5\" "
                                "padding=\"0\">Σ [PageAhead]</text></band>"
                                "<band type=\"pageFooter\" height=\"10\"><text width=\"60\" height=\"5\" "
                                "padding=\"0\">[PageSum]/[RunSum]</text></band>")
-                    + row("10"),
+                    + Row("10"),
                 &data);
     // Six rows fit between header and footer: 1..6 and 7..10.
-    ASSERT_EQ(r.pageCount(), 2);
+    ASSERT_EQ(r.PageCount(), 2);
     EXPECT_EQ(r.passes, 2); // the header shows a page's total before its rows
-    EXPECT_EQ(only(r, QStringLiteral("21/21")).page, 1);
-    EXPECT_EQ(only(r, QStringLiteral("34/55")).page, 2);
-    EXPECT_EQ(only(r, QStringLiteral("Σ 21")).page, 1);
-    EXPECT_EQ(only(r, QStringLiteral("Σ 34")).page, 2);
+    EXPECT_EQ(Only(r, QStringLiteral("21/21")).page, 1);
+    EXPECT_EQ(Only(r, QStringLiteral("34/55")).page, 2);
+    EXPECT_EQ(Only(r, QStringLiteral("Σ 21")).page, 1);
+    EXPECT_EQ(Only(r, QStringLiteral("Σ 34")).page, 2);
 }
 
 TEST(Layout, PageNofMKnowsTheLastPage)
 {
-    TListDataSource data = numbers(7);
+    TListDataSource data = Numbers(7);
     const TPreparedReport r =
-        prepare(row("20")
+        Prepare(Row("20")
                     + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
                                      "<text width=\"60\" height=\"5\" padding=\"0\">[PageNofM]</text></band>"),
                 &data);
-    ASSERT_EQ(r.pageCount(), 3);
+    ASSERT_EQ(r.PageCount(), 3);
     EXPECT_EQ(r.passes, 2);
-    for (int p = 1; p <= 3; ++p)
-        EXPECT_EQ(only(r, QStringLiteral("Страница %1 из 3").arg(p)).page, p);
+    for (int p = 1; p <= 3; ++p) {
+        EXPECT_EQ(Only(r, QStringLiteral("Страница %1 из 3").arg(p)).page, p);
+    }
 }
 
 TEST(Layout, RowsThatReadPagesOrTotalsAreDrawnAgainInTheSecondPass)
 {
     // The second pass places the first pass's rows as they were unless they show what it changes.
-    TListDataSource data = numbers(7);
+    TListDataSource data = Numbers(7);
     const TPreparedReport r =
-        prepare(QStringLiteral(
+        Prepare(QStringLiteral(
                     "<total name=\"Sum\" value=\"[N]\"/>"
                     "<band type=\"masterData\" height=\"20\"><text width=\"80\" height=\"5\" padding=\"0\">"
                     "Строка [N]: [Page] из [TotalPages], всего [Sum]</text></band>"
                     "<band type=\"pageFooter\" height=\"10\"><text width=\"60\" height=\"5\">[PageNofM]</text></band>"),
                 &data);
-    ASSERT_EQ(r.pageCount(), 3);
-    EXPECT_EQ(only(r, QStringLiteral("Строка 1: 1 из 3, всего 1")).page, 1);
-    EXPECT_EQ(only(r, QStringLiteral("Строка 7: 3 из 3, всего 28")).page, 3);
-    TListDataSource plain = numbers(7);
-    const TPreparedReport q = prepare(row("20")
+    ASSERT_EQ(r.PageCount(), 3);
+    EXPECT_EQ(Only(r, QStringLiteral("Строка 1: 1 из 3, всего 1")).page, 1);
+    EXPECT_EQ(Only(r, QStringLiteral("Строка 7: 3 из 3, всего 28")).page, 3);
+    TListDataSource plain = Numbers(7);
+    const TPreparedReport q = Prepare(Row("20")
                                           + QStringLiteral("<band type=\"pageFooter\" height=\"10\">"
                                                            "<text width=\"60\" height=\"5\">[PageNofM]</text></band>"),
                                       &plain);
     EXPECT_EQ(q.passes, 2);
-    for (int n = 1; n <= 7; ++n)
-        EXPECT_EQ(only(q, QStringLiteral("Строка %1").arg(n)).page, (n - 1) / 3 + 1);
+    for (int n = 1; n <= 7; ++n) {
+        EXPECT_EQ(Only(q, QStringLiteral("Строка %1").arg(n)).page, (n - 1) / 3 + 1);
+    }
 }
 
 TEST(Layout, EmptyDataStillPrintsHeadersFootersAndSummary)
 {
-    TListDataSource data = numbers(0);
-    const TPreparedReport r = prepare(
+    TListDataSource data = Numbers(0);
+    const TPreparedReport r = Prepare(
         QStringLiteral(
             "<total name=\"Cnt\" function=\"count\"/>"
             "<band type=\"dataHeader\" height=\"10\"><text width=\"60\" height=\"5\" padding=\"0\">Шапка</text></band>")
-            + row("10")
+            + Row("10")
             + QStringLiteral("<band type=\"summary\" height=\"10\"><text width=\"60\" height=\"5\" "
                              "padding=\"0\">Всего: [Cnt]</text></band>"),
         &data);
-    ASSERT_EQ(r.pageCount(), 1);
-    EXPECT_EQ(textsOnPage(r, 1), (QStringList{QStringLiteral("Шапка"), QStringLiteral("Всего: 0")}));
+    ASSERT_EQ(r.PageCount(), 1);
+    EXPECT_EQ(TextsOnPage(r, 1), (QStringList{QStringLiteral("Шапка"), QStringLiteral("Всего: 0")}));
 }
 
 TEST(Layout, UnknownFontFallsBackPredictablyAndIsReported)
 {
     const TPreparedReport r =
-        prepare(QStringLiteral("<band type=\"summary\" height=\"10\">"
+        Prepare(QStringLiteral("<band type=\"summary\" height=\"10\">"
                                "<text width=\"60\" height=\"5\" font=\"Нет Такого Шрифта\">текст</text></band>"),
                 nullptr);
     ASSERT_EQ(r.fonts.size(), 1);
@@ -251,7 +257,7 @@ TEST(Layout, WindowsFamiliesPrintInTheirMetricTwinsWithoutAWarning)
 {
     // A template written on a Windows workstation must lay out the same on a Linux one.
     const TPreparedReport r =
-        prepare(QStringLiteral("<band type=\"summary\" height=\"20\">"
+        Prepare(QStringLiteral("<band type=\"summary\" height=\"20\">"
                                "<text width=\"60\" height=\"5\" font=\"Arial\">один</text>"
                                "<text y=\"5\" width=\"60\" height=\"5\" font=\"Times New Roman\">два</text>"
                                "<text y=\"10\" width=\"60\" height=\"5\" font=\"courier new\">три</text></band>"),
@@ -263,22 +269,24 @@ TEST(Layout, WindowsFamiliesPrintInTheirMetricTwinsWithoutAWarning)
     EXPECT_EQ(families, (QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
                                      QStringLiteral("Liberation Mono")}));
     EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(TTextMeasurer::metricTwin(QStringLiteral("Liberation Serif")), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(TTextMeasurer::MetricTwin(QStringLiteral("Liberation Serif")), QStringLiteral("Times New Roman"));
 }
 
 TEST(Layout, StretchedCellsShareTheGrownRowHeight)
 {
-    TListDataSource data = numbers(1);
+    TListDataSource data = Numbers(1);
     const TPreparedReport r =
-        prepare(QStringLiteral("<band type=\"masterData\" height=\"6\" canGrow=\"true\">"
+        Prepare(QStringLiteral("<band type=\"masterData\" height=\"6\" canGrow=\"true\">"
                                "<text width=\"20\" height=\"6\" canGrow=\"true\" frame=\"left\">а\nб\nв\nг</text>"
                                "<text x=\"20\" width=\"20\" height=\"6\" stretch=\"true\" frame=\"left\">[N]</text>"
                                "<text x=\"40\" width=\"20\" height=\"6\" frame=\"left\">[N]</text></band>"),
                 &data);
     std::vector<double> frames; // heights of the left frame lines, one per cell
-    for (const TDrawItem &it : r.pages.at(0).items)
-        if (it.type == TDrawItem::Type::Line)
+    for (const TDrawItem &it : r.pages.at(0).items) {
+        if (it.type == TDrawItem::Type::Line) {
             frames.push_back(it.bounds.height());
+        }
+    }
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_GT(frames[0], 6.0);
     EXPECT_NEAR(frames[1], frames[0], Tol);
@@ -287,33 +295,35 @@ TEST(Layout, StretchedCellsShareTheGrownRowHeight)
 
 TEST(Layout, HeadersThatFillThePageStopTheReportWithAMessage)
 {
-    TListDataSource data = numbers(3);
+    TListDataSource data = Numbers(3);
     const TReportTemplate tpl =
-        templateFrom(smallPage(QStringLiteral("<band type=\"dataHeader\" height=\"79.5\" repeat=\"true\"/>"
+        TemplateFrom(SmallPage(QStringLiteral("<band type=\"dataHeader\" height=\"79.5\" repeat=\"true\"/>"
                                               "<band type=\"masterData\" height=\"10\" canGrow=\"true\"><text "
                                               "width=\"60\" height=\"5\" canGrow=\"true\">а\nб\nв\nг</text></band>")));
     TLayoutEngine engine(tpl, &data, nullptr, QDateTime::currentDateTime());
     try {
-        engine.run();
+        engine.Run();
         FAIL() << "a report whose headers leave no room must not run on";
     } catch (const EReportError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("не оставляют места")));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("не оставляют места")));
     }
 }
 
 TEST(Layout, BarRectsFillTheShareTheirValueGivesHeldToTheBox)
 {
     // Rows N = 1..4 with values N/2 - 0.5: 0, 0.5, 1 and 1.5 (held to a full box); no bar for zero.
-    TListDataSource data = numbers(4);
+    TListDataSource data = Numbers(4);
     const TPreparedReport r =
-        prepare(QStringLiteral("<band type=\"masterData\" height=\"20\">"
+        Prepare(QStringLiteral("<band type=\"masterData\" height=\"20\">"
                                "<rect width=\"10\" height=\"20\" value=\"[N] / 2 - 0.5\"/>"
                                "<rect x=\"20\" width=\"30\" height=\"4\" grow=\"right\" value=\"[N] / 4\"/></band>"),
                 &data);
     std::vector<QRectF> bars;
-    for (const TDrawItem &it : r.pages.at(0).items)
-        if (it.type == TDrawItem::Type::Rect)
+    for (const TDrawItem &it : r.pages.at(0).items) {
+        if (it.type == TDrawItem::Type::Rect) {
             bars.push_back(it.bounds);
+        }
+    }
     ASSERT_EQ(bars.size(), 7u); // the upright bar of the first row is left out
     const QRectF half = bars[1], full = bars[3], over = bars[5];
     EXPECT_NEAR(half.height(), 10.0, Tol);

@@ -1,10 +1,10 @@
+#include "BandLayout.h"
+#include "DisplayFormat.h"
 #include "EReportError.h"
+#include "Expression.h"
+#include "LayoutEngine.h"
+#include "ListDataSource.h"
 #include "ReportFixtures.h"
-#include "TBandLayout.h"
-#include "TDisplayFormat.h"
-#include "TExpression.h"
-#include "TLayoutEngine.h"
-#include "TListDataSource.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +18,28 @@ struct Printed {
     QStringList unresolved;
 };
 
-Printed printOne(const QString &content, const ValueCallback &callback = nullptr, IDataSource *data = nullptr,
+Printed PrintOne(const QString &content, const ValueCallback &callback = nullptr, IDataSource *data = nullptr,
                  const QString &attributes = QString())
 {
     QString escaped = content.toHtmlEscaped();
     const TReportTemplate tpl =
-        templateFrom(smallPage(QStringLiteral("<total name=\"Sum\" value=\"[Qty]\"/>"
+        TemplateFrom(SmallPage(QStringLiteral("<total name=\"Sum\" value=\"[Qty]\"/>"
                                               "<band type=\"masterData\" height=\"5\"/>"
                                               "<band type=\"summary\" height=\"10\"><text width=\"80\" height=\"10\" "
                                               "padding=\"0\" wrap=\"false\" %1>%2</text></band>")
                                    .arg(attributes, escaped)));
     TLayoutEngine engine(tpl, data, callback, QDateTime(QDate(2009, 5, 20), QTime(14, 5)));
-    const TPreparedReport r = engine.run();
-    return {textsOnPage(r, r.pageCount()).join(QLatin1Char('|')), r.unresolvedNames};
+    const TPreparedReport r = engine.Run();
+    return {TextsOnPage(r, r.PageCount()).join(QLatin1Char('|')), r.unresolvedNames};
 }
 
-TValue evaluate(const QString &source)
+TValue Evaluate(const QString &source)
 {
     QString missing;
-    const TValue v = TExpression::compile(source)->evaluate(
+    const TValue v = TExpression::Compile(source)->Evaluate(
         [](const QString &name, TValue &out) {
             if (name == QLatin1String("M")) {
-                out = TValue::money(23450); // 2.345
+                out = TValue::Money(23450); // 2.345
                 return true;
             }
             return false;
@@ -66,7 +66,7 @@ TEST(NameResolution, BracketsAndTheirEscapes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const QList<TBandLayout::Segment> s = TBandLayout::parseText(QString::fromUtf8(c.text));
+        const QList<TBandLayout::Segment> s = TBandLayout::ParseText(QString::fromUtf8(c.text));
         ASSERT_EQ(s.size(), static_cast<qsizetype>(c.segments.size()));
         for (size_t i = 0; i < c.segments.size(); ++i) {
             EXPECT_EQ(s.at(static_cast<int>(i)).field, c.segments[i].first);
@@ -78,23 +78,23 @@ TEST(NameResolution, BracketsAndTheirEscapes)
 TEST(NameResolution, HostFirstThenBuiltInsThenTotalsThenExpressions)
 {
     TListDataSource data({QStringLiteral("Qty"), QStringLiteral("Page")});
-    data.addRow({TValue::integer(2), TValue::text(QStringLiteral("колонка"))});
-    data.addRow({TValue::integer(3), TValue::text(QStringLiteral("колонка"))});
+    data.AddRow({TValue::Integer(2), TValue::Text(QStringLiteral("колонка"))});
+    data.AddRow({TValue::Integer(3), TValue::Text(QStringLiteral("колонка"))});
     const ValueCallback host = [](const QString &name, TValue &v) {
         if (name == QLatin1String("Date")) {
-            v = TValue::text(QStringLiteral("дата хоста"));
+            v = TValue::Text(QStringLiteral("дата хоста"));
             return true;
         }
         if (name == QLatin1String("Sum")) {
-            v = TValue::text(QStringLiteral("сумма хоста"));
+            v = TValue::Text(QStringLiteral("сумма хоста"));
             return true;
         }
         if (name == QLatin1String("Qty * 10")) {
-            v = TValue::text(QStringLiteral("выражение хоста"));
+            v = TValue::Text(QStringLiteral("выражение хоста"));
             return true;
         }
         if (name == QLatin1String("K")) {
-            v = TValue::integer(100);
+            v = TValue::Integer(100);
             return true;
         }
         return false;
@@ -117,7 +117,7 @@ TEST(NameResolution, HostFirstThenBuiltInsThenTotalsThenExpressions)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const Printed p = printOne(QString::fromUtf8(c.text), c.withHost ? host : ValueCallback(), &data);
+        const Printed p = PrintOne(QString::fromUtf8(c.text), c.withHost ? host : ValueCallback(), &data);
         EXPECT_EQ(p.text, QString::fromUtf8(c.expected));
         EXPECT_TRUE(p.unresolved.isEmpty());
     }
@@ -125,7 +125,7 @@ TEST(NameResolution, HostFirstThenBuiltInsThenTotalsThenExpressions)
 
 TEST(NameResolution, UnresolvedNamesPrintAMarkerAndAreListed)
 {
-    const Printed p = printOne(QStringLiteral("[Nobody] / [Ghost + 1] / [no such thing!] / [Nobody]"));
+    const Printed p = PrintOne(QStringLiteral("[Nobody] / [Ghost + 1] / [no such thing!] / [Nobody]"));
     EXPECT_EQ(p.text, QStringLiteral("[?Nobody] / [?Ghost + 1] / [?no such thing!] / [?Nobody]"));
     EXPECT_EQ(p.unresolved,
               (QStringList{QStringLiteral("Nobody"), QStringLiteral("Ghost"), QStringLiteral("no such thing!")}));
@@ -157,13 +157,13 @@ TEST(NameResolution, ExpressionLanguage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(evaluate(QString::fromUtf8(c.source)).toText(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(Evaluate(QString::fromUtf8(c.source)).ToText(), QString::fromUtf8(c.expected));
     }
     for (const char *bad : {"1 +", "(1", "Foo(1)", "IIf(1, 2)", "\"open", "Format(1, \"weird\")", "1 2"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(TExpression::compile(QString::fromUtf8(bad)), EReportError);
+        EXPECT_THROW(TExpression::Compile(QString::fromUtf8(bad)), EReportError);
     }
-    EXPECT_THROW(TExpression::compile(QString(200, QLatin1Char('(')) + QStringLiteral("1")), EReportError);
+    EXPECT_THROW(TExpression::Compile(QString(200, QLatin1Char('(')) + QStringLiteral("1")), EReportError);
 }
 
 // A flat chain must not cost a stack frame per operator: tens of thousands of terms in one field
@@ -171,20 +171,22 @@ TEST(NameResolution, ExpressionLanguage)
 TEST(NameResolution, VeryLongFlatChainsEvaluate)
 {
     QStringList ones;
-    for (int i = 0; i < 30000; ++i)
+    for (int i = 0; i < 30000; ++i) {
         ones << QStringLiteral("1");
-    EXPECT_EQ(printOne(QLatin1Char('[') + ones.join(QLatin1Char('+')) + QLatin1Char(']')).text,
+    }
+    EXPECT_EQ(PrintOne(QLatin1Char('[') + ones.join(QLatin1Char('+')) + QLatin1Char(']')).text,
               QStringLiteral("30000"));
 
     QStringList parts;
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 50000; ++i) {
         parts << (i % 2 ? QStringLiteral("\"б\"") : QStringLiteral("7"));
+    }
     const QString chain = parts.join(QStringLiteral(" & ")) + QStringLiteral(" & M");
-    const QString joined = evaluate(chain).toText();
+    const QString joined = Evaluate(chain).ToText();
     EXPECT_EQ(joined.size(), 50000 + 4);
     EXPECT_TRUE(joined.startsWith(QStringLiteral("7б7б"))) << joined.left(10).toStdString();
     EXPECT_TRUE(joined.endsWith(QStringLiteral("б2,35"))) << joined.right(10).toStdString();
-    EXPECT_EQ(TExpression::compile(chain)->names(), QStringList{QStringLiteral("M")});
+    EXPECT_EQ(TExpression::Compile(chain)->Names(), QStringList{QStringLiteral("M")});
 }
 
 TEST(NameResolution, DisplayFormats)
@@ -196,30 +198,30 @@ TEST(NameResolution, DisplayFormats)
     };
     const QDateTime may20(QDate(2009, 5, 20), QTime(0, 0));
     const Case cases[] = {
-        {"", TValue::money(15000000), "1 500,00"},
-        {"money", TValue::money(12345000), "1 234,50"},
-        {"money", TValue::money(-5000), "-0,50"},
-        {"number:0", TValue::real(1234.5), "1 235"},
-        {"number:3", TValue::integer(7), "7,000"},
-        {"percent:1", TValue::real(24.25), "24,3 %"},
-        {"date", TValue::dateTime(may20), "20.05.2009"},
-        {"dateLong", TValue::dateTime(may20), "20 мая 2009 г."},
-        {"date", TValue::text(QStringLiteral("не дата")), "не дата"},
+        {"", TValue::Money(15000000), "1 500,00"},
+        {"money", TValue::Money(12345000), "1 234,50"},
+        {"money", TValue::Money(-5000), "-0,50"},
+        {"number:0", TValue::Real(1234.5), "1 235"},
+        {"number:3", TValue::Integer(7), "7,000"},
+        {"percent:1", TValue::Real(24.25), "24,3 %"},
+        {"date", TValue::DateTime(may20), "20.05.2009"},
+        {"dateLong", TValue::DateTime(may20), "20 мая 2009 г."},
+        {"date", TValue::Text(QStringLiteral("не дата")), "не дата"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);
-        EXPECT_EQ(TDisplayFormat::parse(QString::fromUtf8(c.format)).format(c.value), QString::fromUtf8(c.expected));
+        EXPECT_EQ(TDisplayFormat::Parse(QString::fromUtf8(c.format)).Format(c.value), QString::fromUtf8(c.expected));
     }
-    const TDisplayFormat money = TDisplayFormat::parse(QStringLiteral("money"));
-    EXPECT_EQ(money.format(TValue::money(0), true), QString());
-    EXPECT_EQ(money.format(TValue(), true, QStringLiteral("—")), QStringLiteral("—"));
-    EXPECT_EQ(money.format(TValue::money(0), false), QStringLiteral("0,00"));
+    const TDisplayFormat money = TDisplayFormat::Parse(QStringLiteral("money"));
+    EXPECT_EQ(money.Format(TValue::Money(0), true), QString());
+    EXPECT_EQ(money.Format(TValue(), true, QStringLiteral("—")), QStringLiteral("—"));
+    EXPECT_EQ(money.Format(TValue::Money(0), false), QStringLiteral("0,00"));
 }
 
 TEST(NameResolution, VisibilityConditionHidesAnObject)
 {
-    EXPECT_EQ(printOne(QStringLiteral("видно"), nullptr, nullptr, QStringLiteral("visible=\"1 &gt; 0\"")).text,
+    EXPECT_EQ(PrintOne(QStringLiteral("видно"), nullptr, nullptr, QStringLiteral("visible=\"1 &gt; 0\"")).text,
               QStringLiteral("видно"));
-    EXPECT_EQ(printOne(QStringLiteral("скрыто"), nullptr, nullptr, QStringLiteral("visible=\"[Page] = 2\"")).text,
+    EXPECT_EQ(PrintOne(QStringLiteral("скрыто"), nullptr, nullptr, QStringLiteral("visible=\"[Page] = 2\"")).text,
               QString());
 }

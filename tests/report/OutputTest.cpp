@@ -1,9 +1,9 @@
 #include "EReportError.h"
+#include "ListDataSource.h"
+#include "PreviewDialog.h"
+#include "Report.h"
 #include "ReportFixtures.h"
-#include "TListDataSource.h"
-#include "TPreviewDialog.h"
-#include "TReport.h"
-#include "TTemplateWriter.h"
+#include "TemplateWriter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,25 +23,28 @@ using namespace report;
 
 namespace {
 
-TReport threePageReport(TListDataSource &data)
+TReport ThreePageReport(TListDataSource &data)
 {
-    for (int n = 1; n <= 7; ++n)
-        data.addRow({TValue::integer(n)});
+    for (int n = 1; n <= 7; ++n) {
+        data.AddRow({TValue::Integer(n)});
+    }
     TReport report;
-    report.setTemplate(templateFrom(
-        smallPage(QStringLiteral("<band type=\"masterData\" height=\"25\"><text width=\"60\" height=\"8\" "
+    report.SetTemplate(TemplateFrom(
+        SmallPage(QStringLiteral("<band type=\"masterData\" height=\"25\"><text width=\"60\" height=\"8\" "
                                  "frame=\"all\" fill=\"#ffeeaa\">Строка [N]</text>"
                                  "<line x1=\"0\" y1=\"20\" x2=\"80\" y2=\"20\" style=\"dash\"/></band>"))));
-    report.setDataSource(&data);
+    report.SetDataSource(&data);
     return report;
 }
 
-int countPdfPages(const QByteArray &pdf)
+int CountPdfPages(const QByteArray &pdf)
 {
     int pages = 0;
-    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
-        if (pdf.mid(at + 11, 1) != "s")
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1)) {
+        if (pdf.mid(at + 11, 1) != "s") {
             ++pages;
+        }
+    }
     return pages;
 }
 
@@ -50,84 +53,84 @@ int countPdfPages(const QByteArray &pdf)
 TEST(Output, PdfHasOnePageOfTheRightSizePerPreparedPage)
 {
     TListDataSource data({QStringLiteral("N")});
-    TReport report = threePageReport(data);
+    TReport report = ThreePageReport(data);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("отчёт.pdf"));
-    report.exportPdf(path);
-    ASSERT_EQ(report.prepared().pageCount(), 3);
+    report.ExportPdf(path);
+    ASSERT_EQ(report.Prepared().PageCount(), 3);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    EXPECT_EQ(countPdfPages(pdf), 3);
+    EXPECT_EQ(CountPdfPages(pdf), 3);
     const qsizetype box = pdf.indexOf("/MediaBox");
     ASSERT_GE(box, 0);
     // 100 mm is 283.46 points; PDF page sizes come in whole points.
     EXPECT_EQ(pdf.mid(box, 19).toStdString(), "/MediaBox [0 0 283.");
-    EXPECT_THROW(report.exportPdf(dir.filePath(QStringLiteral("нет/папки.pdf"))), EReportError);
+    EXPECT_THROW(report.ExportPdf(dir.filePath(QStringLiteral("нет/папки.pdf"))), EReportError);
 }
 
 TEST(Output, RenderedImageScalesWithTheResolution)
 {
     TListDataSource data({QStringLiteral("N")});
-    TReport report = threePageReport(data);
-    const QImage low = report.renderPage(0, 72);
-    const QImage high = report.renderPage(0, 144);
+    TReport report = ThreePageReport(data);
+    const QImage low = report.RenderPage(0, 72);
+    const QImage high = report.RenderPage(0, 144);
     EXPECT_EQ(low.size(), QSize(283, 283));
     EXPECT_EQ(high.size(), QSize(567, 567));
     // The filled text box sits at 10 mm, 10 mm: inside it at both resolutions, not outside.
     EXPECT_EQ(high.pixelColor(qRound(12 * 144 / 25.4), qRound(11 * 144 / 25.4)), QColor(0xff, 0xee, 0xaa));
     EXPECT_EQ(low.pixelColor(qRound(5 * 72 / 25.4), qRound(5 * 72 / 25.4)), QColor(Qt::white));
-    EXPECT_TRUE(report.renderPage(7, 72).isNull());
+    EXPECT_TRUE(report.RenderPage(7, 72).isNull());
 }
 
 TEST(Output, PreviewNavigatesAndZooms)
 {
     TListDataSource data({QStringLiteral("N")});
-    TReport report = threePageReport(data);
-    report.prepare();
-    TPreviewDialog dialog(report.prepared(), QStringLiteral("Тест"));
+    TReport report = ThreePageReport(data);
+    report.Prepare();
+    TPreviewDialog dialog(report.Prepared(), QStringLiteral("Тест"));
     dialog.resize(800, 600);
     dialog.show();
     EXPECT_TRUE(dialog.isModal());
-    EXPECT_EQ(dialog.pageCaption(), QStringLiteral("Страница 1 из 3"));
+    EXPECT_EQ(dialog.PageCaption(), QStringLiteral("Страница 1 из 3"));
     EXPECT_FALSE(dialog.PriorPageAction->isEnabled());
     dialog.NextPageAction->trigger();
     dialog.NextPageAction->trigger();
-    EXPECT_EQ(dialog.currentPage(), 2);
-    EXPECT_EQ(dialog.pageCaption(), QStringLiteral("Страница 3 из 3"));
+    EXPECT_EQ(dialog.CurrentPage(), 2);
+    EXPECT_EQ(dialog.PageCaption(), QStringLiteral("Страница 3 из 3"));
     EXPECT_FALSE(dialog.NextPageAction->isEnabled());
     dialog.FirstPageAction->trigger();
-    EXPECT_EQ(dialog.currentPage(), 0);
+    EXPECT_EQ(dialog.CurrentPage(), 0);
 
     dialog.ActualSizeAction->trigger();
-    EXPECT_DOUBLE_EQ(dialog.pixelsPerMm(), dialog.logicalDpiX() / 25.4);
+    EXPECT_DOUBLE_EQ(dialog.PixelsPerMm(), dialog.logicalDpiX() / 25.4);
     dialog.FitWidthAction->trigger();
-    const double fitWidth = dialog.pixelsPerMm();
+    const double fitWidth = dialog.PixelsPerMm();
     dialog.FitPageAction->trigger();
-    const double fitPage = dialog.pixelsPerMm();
-    EXPECT_EQ(dialog.zoom(), TPreviewDialog::Zoom::FitPage);
+    const double fitPage = dialog.PixelsPerMm();
+    EXPECT_EQ(dialog.ZoomMode(), TPreviewDialog::Zoom::FitPage);
     EXPECT_LT(fitPage, fitWidth); // a square page in a wide window: its height decides
     dialog.resize(1200, 900);
-    EXPECT_GT(dialog.pixelsPerMm(), fitPage);
+    EXPECT_GT(dialog.PixelsPerMm(), fitPage);
 
     QTemporaryDir dir;
-    dialog.savePdf(dir.filePath(QStringLiteral("p.pdf")));
+    dialog.SavePdf(dir.filePath(QStringLiteral("p.pdf")));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("p.pdf"))));
 }
 
 TEST(PreviewDialog, OpensWithThePageFittedToWidthAndEveryCommandInSight)
 {
     TListDataSource data({QStringLiteral("N")});
-    TReport report = threePageReport(data);
-    report.prepare();
-    TPreviewDialog dialog(report.prepared(), QStringLiteral("Тест"));
+    TReport report = ThreePageReport(data);
+    report.Prepare();
+    TPreviewDialog dialog(report.Prepared(), QStringLiteral("Тест"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QApplication::processEvents();
     const QScrollArea *scroll = dialog.findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
-    const double pageWidth = dialog.pixelsPerMm() * report.prepared().pages.at(0).size.width();
+    const double pageWidth = dialog.PixelsPerMm() * report.Prepared().pages.at(0).size.width();
     EXPECT_GT(pageWidth, 0.85 * scroll->viewport()->width()) << "opened as a thumbnail";
     EXPECT_LE(pageWidth, scroll->viewport()->width());
     const QToolBar *bar = dialog.findChild<QToolBar *>();
@@ -154,14 +157,14 @@ TEST(Output, ImagesAreReadOnlyFromTheTemplatesFolder)
         QFile f(folder + QStringLiteral("/t.frf"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(
-            smallPage(QStringLiteral(
+            SmallPage(QStringLiteral(
                           "<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" file=\"%1\"/></band>")
                           .arg(QString::fromUtf8(c.file)))
                 .toUtf8());
         f.close();
         TReport report;
-        report.load(f.fileName());
-        const TPreparedReport &r = report.prepare();
+        report.Load(f.fileName());
+        const TPreparedReport &r = report.Prepare();
         const auto &items = r.pages.at(0).items;
         const bool hasImage = std::any_of(items.begin(), items.end(),
                                           [](const TDrawItem &i) { return i.type == TDrawItem::Type::Image; });
@@ -173,7 +176,7 @@ TEST(Output, ImagesAreReadOnlyFromTheTemplatesFolder)
 TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
 {
     TListDataSource data({QStringLiteral("N")});
-    TReport report = threePageReport(data);
+    TReport report = ThreePageReport(data);
     QTemporaryDir dir;
     const auto make = [&](const char *name, const QByteArray &bytes) {
         const QString path = dir.filePath(QString::fromUtf8(name));
@@ -202,10 +205,10 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
             QFileInfo(c.path).isFile() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         f.close();
         try {
-            report.exportPdf(c.path);
+            report.ExportPdf(c.path);
             ADD_FAILURE() << "written";
         } catch (const EReportError &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.what();
         }
         if (QFileInfo(c.path).isFile() && f.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(f.readAll(), before);
@@ -214,10 +217,10 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
 
     // A template saved by the designer under a database's name is refused the same way.
     try {
-        TTemplateWriter::save(report.templ(), refused[0].path);
+        TTemplateWriter::Save(report.Templ(), refused[0].path);
         ADD_FAILURE() << "template written over a database";
     } catch (const EReportError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("— файл базы данных"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("— файл базы данных"))) << e.what();
     }
 
     // A write that fails half-way (a file size limit stands in for a full disk) is told, and the
@@ -231,9 +234,9 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString message;
     try {
-        report.exportPdf(earlier);
+        report.ExportPdf(earlier);
     } catch (const EReportError &e) {
-        message = e.message();
+        message = e.Message();
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
@@ -254,15 +257,15 @@ TEST(Output, ThePreviewShowsWhatTheReportCouldNotPrint)
     ASSERT_TRUE(logo.save(dir.filePath(QStringLiteral("logo.png"))));
     QFile f(dir.filePath(QStringLiteral("Reports/t.frf")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(smallPage(QStringLiteral("<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" "
+    f.write(SmallPage(QStringLiteral("<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" "
                                      "file=\"../logo.png\"/></band>"))
                 .toUtf8());
     f.close();
     TReport report;
-    report.load(f.fileName());
-    report.prepare();
-    TPreviewDialog dialog(report.prepared(), QStringLiteral("Тест"));
-    EXPECT_EQ(dialog.warningsText(),
+    report.Load(f.fileName());
+    report.Prepare();
+    TPreviewDialog dialog(report.Prepared(), QStringLiteral("Тест"));
+    EXPECT_EQ(dialog.WarningsText(),
               QStringLiteral("Рисунок «../logo.png» указан путём вне папки шаблона, он не загружен. Положите рисунок "
                              "рядом с шаблоном и укажите только имя файла."));
     const auto *label = dialog.findChild<QLabel *>(QStringLiteral("WarningsLabel"));
@@ -270,8 +273,8 @@ TEST(Output, ThePreviewShowsWhatTheReportCouldNotPrint)
     EXPECT_FALSE(label->accessibleName().isEmpty());
 
     TListDataSource data({QStringLiteral("N")});
-    TReport clean = threePageReport(data);
-    clean.prepare();
-    TPreviewDialog quiet(clean.prepared(), QStringLiteral("Тест"));
-    EXPECT_TRUE(quiet.warningsText().isEmpty());
+    TReport clean = ThreePageReport(data);
+    clean.Prepare();
+    TPreviewDialog quiet(clean.Prepared(), QStringLiteral("Тест"));
+    EXPECT_TRUE(quiet.WarningsText().isEmpty());
 }

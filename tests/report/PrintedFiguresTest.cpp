@@ -1,8 +1,8 @@
 // Money on paper: a column adds up to the total printed under it, and amounts are grouped by
 // thousands in the reader's locale.
 
-#include "TDisplayFormat.h"
-#include "TPrintedColumn.h"
+#include "DisplayFormat.h"
+#include "PrintedColumn.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -13,11 +13,12 @@ namespace {
 
 using Column = std::vector<std::optional<qint64>>;
 
-qint64 sumOf(const Column &column)
+qint64 SumOf(const Column &column)
 {
     qint64 sum = 0;
-    for (const auto &v : column)
+    for (const auto &v : column) {
         sum += v.value_or(0);
+    }
     return sum;
 }
 
@@ -52,18 +53,18 @@ TEST(PrintedFigures, ColumnAddsUpToItsRoundedTotalOnTheLastRow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        const Column printed = TPrintedColumn::addends(c.values);
+        const Column printed = TPrintedColumn::Addends(c.values);
         EXPECT_EQ(printed, c.expected);
-        EXPECT_EQ(sumOf(printed), TPrintedColumn::rounded(sumOf(c.values)));
+        EXPECT_EQ(SumOf(printed), TPrintedColumn::Rounded(SumOf(c.values)));
         for (const auto &v : printed) {
             if (v) {
                 EXPECT_EQ(*v % 100, 0) << "every printed row is whole kopecks";
             }
         }
     }
-    EXPECT_EQ(TPrintedColumn::rounded(sumOf(twelve)), qint64(1111614100)) << "111 161,41";
-    EXPECT_EQ(TDisplayFormat::groupedMoney(sumOf(TPrintedColumn::addends(twelve))), QStringLiteral("111 161,41"));
-    EXPECT_EQ(TPrintedColumn::addends({123456, 7}, 4), (Column{123456, 7})) << "four decimals print as stored";
+    EXPECT_EQ(TPrintedColumn::Rounded(SumOf(twelve)), qint64(1111614100)) << "111 161,41";
+    EXPECT_EQ(TDisplayFormat::GroupedMoney(SumOf(TPrintedColumn::Addends(twelve))), QStringLiteral("111 161,41"));
+    EXPECT_EQ(TPrintedColumn::Addends({123456, 7}, 4), (Column{123456, 7})) << "four decimals print as stored";
 }
 
 TEST(PrintedFigures, MoneyIsGroupedByThousandsInTheReadersLocale)
@@ -82,10 +83,10 @@ TEST(PrintedFigures, MoneyIsGroupedByThousandsInTheReadersLocale)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
         LocaleScope scope(c.locale);
-        EXPECT_EQ(TDisplayFormat::parse(QStringLiteral("money")).format(TValue::money(34510063400)),
+        EXPECT_EQ(TDisplayFormat::Parse(QStringLiteral("money")).Format(TValue::Money(34510063400)),
                   QString::fromUtf8(c.money));
         // Money without a format and money joined into a text print the same way.
-        EXPECT_EQ(TDisplayFormat().format(TValue::money(18023530000)), QString::fromUtf8(c.general));
-        EXPECT_EQ(TValue::money(18023530000).toText(), QString::fromUtf8(c.general));
+        EXPECT_EQ(TDisplayFormat().Format(TValue::Money(18023530000)), QString::fromUtf8(c.general));
+        EXPECT_EQ(TValue::Money(18023530000).ToText(), QString::fromUtf8(c.general));
     }
 }

@@ -1,8 +1,8 @@
 #include "EReportError.h"
 #include "ReportFixtures.h"
-#include "TTemplateReader.h"
-#include "TTemplateWriter.h"
 #include "TemplatePrinting.h"
+#include "TemplateReader.h"
+#include "TemplateWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,14 +44,14 @@ const char *const canonicalTemplate = R"xml(<?xml version="1.0" encoding="UTF-8"
 </report>
 )xml";
 
-void expectLoadError(const QByteArray &data, const char *phrase)
+void ExpectLoadError(const QByteArray &data, const char *phrase)
 {
     try {
-        TTemplateReader::parse(data, QStringLiteral("Плохой.frf"));
+        TTemplateReader::Parse(data, QStringLiteral("Плохой.frf"));
         FAIL() << "loaded a bad template; expected: " << phrase;
     } catch (const EReportError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Плохой.frf"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QString::fromUtf8(phrase))) << e.message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Плохой.frf"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(phrase))) << e.Message().toStdString();
     }
 }
 
@@ -60,60 +60,60 @@ void expectLoadError(const QByteArray &data, const char *phrase)
 TEST(TemplateFormat, CanonicalFileSurvivesLoadAndSave)
 {
     const QByteArray original(canonicalTemplate);
-    const TReportTemplate tpl = TTemplateReader::parse(original, QStringLiteral("schedule.frf"));
-    EXPECT_EQ(TTemplateWriter::toXml(tpl).toStdString(), original.toStdString());
-    EXPECT_EQ(tpl.bands().size(), 7);
-    EXPECT_EQ(tpl.pageSize(), QSizeF(297, 210));
-    EXPECT_EQ(tpl.bands().at(4).objects().at(0).text(QStringLiteral("text")),
+    const TReportTemplate tpl = TTemplateReader::Parse(original, QStringLiteral("schedule.frf"));
+    EXPECT_EQ(TTemplateWriter::ToXml(tpl).toStdString(), original.toStdString());
+    EXPECT_EQ(tpl.Bands().size(), 7);
+    EXPECT_EQ(tpl.PageSize(), QSizeF(297, 210));
+    EXPECT_EQ(tpl.Bands().at(4).Objects().at(0).Text(QStringLiteral("text")),
               QStringLiteral("Строка один\nстрока два"));
 }
 
 TEST(TemplateFormat, SaveLoadSaveOfAnEditedModelIsStable)
 {
     TReportTemplate tpl;
-    tpl.setTitle(QStringLiteral("Квитанция <№ 1> & \"копия\""));
-    TBand &band = tpl.addBand(TBand::Type::Summary, 12.5);
+    tpl.SetTitle(QStringLiteral("Квитанция <№ 1> & \"копия\""));
+    TBand &band = tpl.AddBand(TBand::Type::Summary, 12.5);
     TReportItem text(TReportItem::Kind::Text);
-    text.setProperty(QStringLiteral("name"), QStringLiteral("Amount"));
-    text.setProperty(QStringLiteral("width"), 33.3333);
-    text.setProperty(QStringLiteral("text"), QStringLiteral("  ведущие пробелы и ]] скобки [[ \n\tи табуляция"));
-    text.setProperty(QStringLiteral("frame"), QStringLiteral("bottom left"));
-    band.objects().append(text);
+    text.SetProperty(QStringLiteral("name"), QStringLiteral("Amount"));
+    text.SetProperty(QStringLiteral("width"), 33.3333);
+    text.SetProperty(QStringLiteral("text"), QStringLiteral("  ведущие пробелы и ]] скобки [[ \n\tи табуляция"));
+    text.SetProperty(QStringLiteral("frame"), QStringLiteral("bottom left"));
+    band.Objects().append(text);
 
-    const QByteArray first = TTemplateWriter::toXml(tpl);
-    const TReportTemplate loaded = TTemplateReader::parse(first, QStringLiteral("x.frf"));
+    const QByteArray first = TTemplateWriter::ToXml(tpl);
+    const TReportTemplate loaded = TTemplateReader::Parse(first, QStringLiteral("x.frf"));
     EXPECT_EQ(loaded, tpl);
-    EXPECT_EQ(TTemplateWriter::toXml(loaded).toStdString(), first.toStdString());
-    EXPECT_EQ(loaded.bands().at(0).objects().at(0).text(QStringLiteral("frame")), QStringLiteral("left bottom"));
+    EXPECT_EQ(TTemplateWriter::ToXml(loaded).toStdString(), first.toStdString());
+    EXPECT_EQ(loaded.Bands().at(0).Objects().at(0).Text(QStringLiteral("frame")), QStringLiteral("left bottom"));
 }
 
 TEST(TemplateFormat, SaveWritesTheFileAtomically)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Отчёт.frf"));
-    TReportTemplate tpl = TTemplateReader::parse(QByteArray(canonicalTemplate), QStringLiteral("schedule.frf"));
-    TTemplateWriter::save(tpl, path);
-    const TReportTemplate back = TTemplateReader::load(path);
-    EXPECT_EQ(back.folder(), dir.path());
+    TReportTemplate tpl = TTemplateReader::Parse(QByteArray(canonicalTemplate), QStringLiteral("schedule.frf"));
+    TTemplateWriter::Save(tpl, path);
+    const TReportTemplate back = TTemplateReader::Load(path);
+    EXPECT_EQ(back.Folder(), dir.path());
     EXPECT_EQ(back, tpl);
-    EXPECT_THROW(TTemplateWriter::save(tpl, dir.filePath(QStringLiteral("нет/такой/папки.frf"))), EReportError);
+    EXPECT_THROW(TTemplateWriter::Save(tpl, dir.filePath(QStringLiteral("нет/такой/папки.frf"))), EReportError);
 }
 
 TEST(TemplateFormat, DesignerEditsPropertiesByName)
 {
-    TReportTemplate tpl = TTemplateReader::parse(QByteArray(canonicalTemplate), QStringLiteral("schedule.frf"));
-    TBand *rows = tpl.findBand(QStringLiteral("Rows"));
+    TReportTemplate tpl = TTemplateReader::Parse(QByteArray(canonicalTemplate), QStringLiteral("schedule.frf"));
+    TBand *rows = tpl.FindBand(QStringLiteral("Rows"));
     ASSERT_NE(rows, nullptr);
-    TReportItem &amount = rows->objects()[1];
-    EXPECT_TRUE(amount.propertyNames().contains(QStringLiteral("hideZeros")));
-    EXPECT_EQ(amount.property(QStringLiteral("size")).toDouble(), 10.0); // the table's default
-    amount.setProperty(QStringLiteral("size"), 12);
-    amount.setProperty(QStringLiteral("align"), QStringLiteral("center"));
-    EXPECT_EQ(amount.propertyText(QStringLiteral("size")), QStringLiteral("12"));
-    EXPECT_THROW(amount.setProperty(QStringLiteral("align"), QStringLiteral("middle")), EReportError);
-    EXPECT_THROW(amount.setProperty(QStringLiteral("colour"), QStringLiteral("#000000")), EReportError);
-    EXPECT_THROW(amount.setProperty(QStringLiteral("format"), QStringLiteral("money:x")), EReportError);
-    EXPECT_THROW(amount.setProperty(QStringLiteral("width"), QStringLiteral("1e400")), EReportError);
+    TReportItem &amount = rows->Objects()[1];
+    EXPECT_TRUE(amount.PropertyNames().contains(QStringLiteral("hideZeros")));
+    EXPECT_EQ(amount.Property(QStringLiteral("size")).toDouble(), 10.0); // the table's default
+    amount.SetProperty(QStringLiteral("size"), 12);
+    amount.SetProperty(QStringLiteral("align"), QStringLiteral("center"));
+    EXPECT_EQ(amount.PropertyText(QStringLiteral("size")), QStringLiteral("12"));
+    EXPECT_THROW(amount.SetProperty(QStringLiteral("align"), QStringLiteral("middle")), EReportError);
+    EXPECT_THROW(amount.SetProperty(QStringLiteral("colour"), QStringLiteral("#000000")), EReportError);
+    EXPECT_THROW(amount.SetProperty(QStringLiteral("format"), QStringLiteral("money:x")), EReportError);
+    EXPECT_THROW(amount.SetProperty(QStringLiteral("width"), QStringLiteral("1e400")), EReportError);
 }
 
 TEST(TemplateFormat, BadFilesGiveARussianErrorNamingTheFile)
@@ -124,8 +124,9 @@ TEST(TemplateFormat, BadFilesGiveARussianErrorNamingTheFile)
         const char *phrase;
     };
     QByteArray nested = "<report version=\"1\">";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         nested += "<band>";
+    }
     const QByteArray laughs =
         "<?xml version=\"1.0\"?><!DOCTYPE report [<!ENTITY a \"ha\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
         "<report version=\"1\"><band><text>&b;</text></band></report>";
@@ -157,7 +158,7 @@ TEST(TemplateFormat, BadFilesGiveARussianErrorNamingTheFile)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        expectLoadError(c.data, c.phrase);
+        ExpectLoadError(c.data, c.phrase);
     }
 }
 
@@ -166,10 +167,10 @@ TEST(TemplateFormat, FileLevelFailuresNameThePath)
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("Statistics.frf"));
     try {
-        TTemplateReader::load(missing);
+        TTemplateReader::Load(missing);
         FAIL();
     } catch (const EReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Файл шаблона отчёта «%1» не найден.").arg(missing));
+        EXPECT_EQ(e.Message(), QStringLiteral("Файл шаблона отчёта «%1» не найден.").arg(missing));
     }
     const QString huge = dir.filePath(QStringLiteral("huge.frf"));
     QFile f(huge);
@@ -179,10 +180,10 @@ TEST(TemplateFormat, FileLevelFailuresNameThePath)
     f.write("</report>");
     f.close();
     try {
-        TTemplateReader::load(huge);
+        TTemplateReader::Load(huge);
         FAIL();
     } catch (const EReportError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("слишком велик"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(huge));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("слишком велик"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(huge));
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TReportTemplate.h"
-#include "TTemplateWriter.h"
+#include "ReportTemplate.h"
+#include "TemplateWriter.h"
 
 #include <ostream>
 
@@ -10,7 +10,7 @@ namespace report {
 // A template that differs from the expected one is shown as the file it would be saved as.
 inline void PrintTo(const TReportTemplate &tpl, std::ostream *os)
 {
-    *os << TTemplateWriter::toXml(tpl).toStdString();
+    *os << TTemplateWriter::ToXml(tpl).toStdString();
 }
 
 } // namespace report

@@ -1,10 +1,10 @@
 // Text is measured from the faces' own tables and written to PDF by our own writer; these tests
 // hold both to what Qt's shaper and a real PDF reader (poppler) make of the same text.
 
+#include "ListDataSource.h"
+#include "Report.h"
 #include "ReportFixtures.h"
-#include "TListDataSource.h"
-#include "TReport.h"
-#include "TTextMeasurer.h"
+#include "TextMeasurer.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +18,13 @@ using namespace report;
 
 namespace {
 
-QString run(const QString &program, const QStringList &args)
+QString RunTool(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
         return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+    }
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -36,13 +37,13 @@ TEST(TextMeasuring, WidthsAreWhatQtsShaperGivesKerningIncluded)
                                  QStringLiteral("«Ёлка» — №12")};
     for (const char *family : {"Arial", "Times New Roman"}) {
         for (bool bold : {false, true}) {
-            const QFont font = TTextMeasurer::makeFont(QString::fromLatin1(family), 9, bold, false, false);
-            const QFontMetricsF shaped(font, TTextMeasurer::referenceDevice());
+            const QFont font = TTextMeasurer::MakeFont(QString::fromLatin1(family), 9, bold, false, false);
+            const QFontMetricsF shaped(font, TTextMeasurer::ReferenceDevice());
             for (const QString &s : samples) {
                 SCOPED_TRACE(
                     (QString::fromLatin1(family) + (bold ? QStringLiteral(" bold: ") : QStringLiteral(": ")) + s)
                         .toStdString());
-                EXPECT_NEAR(TTextMeasurer::textWidth(font, s), shaped.horizontalAdvance(s) / TTextMeasurer::PixelsPerMm,
+                EXPECT_NEAR(TTextMeasurer::TextWidth(font, s), shaped.horizontalAdvance(s) / TTextMeasurer::PixelsPerMm,
                             1e-3);
             }
         }
@@ -51,8 +52,8 @@ TEST(TextMeasuring, WidthsAreWhatQtsShaperGivesKerningIncluded)
 
 TEST(TextMeasuring, LinesBreakAtSpacesAndWordHyphensAndLongWordsAnywhere)
 {
-    const QFont font = TTextMeasurer::makeFont(QStringLiteral("Arial"), 10, false, false, false);
-    const double w = [&](const char *s) { return TTextMeasurer::textWidth(font, QString::fromUtf8(s)); }("Ленина");
+    const QFont font = TTextMeasurer::MakeFont(QStringLiteral("Arial"), 10, false, false, false);
+    const double w = [&](const char *s) { return TTextMeasurer::TextWidth(font, QString::fromUtf8(s)); }("Ленина");
     struct Case {
         const char *text;
         double width;
@@ -64,32 +65,33 @@ TEST(TextMeasuring, LinesBreakAtSpacesAndWordHyphensAndLongWordsAnywhere)
         {"ул. Ленина", w + 0.01, 0, {"ул.", "Ленина"}},
         {"ул.   Ленина   ", w + 0.01, 0, {"ул.", "Ленина"}}, // spaces at a break vanish
         {"Ростов-на-Дону",
-         TTextMeasurer::textWidth(font, QStringLiteral("Ростов-на-")) + 0.01,
+         TTextMeasurer::TextWidth(font, QStringLiteral("Ростов-на-")) + 0.01,
          0,
          {"Ростов-на-", "Дону"}},
         {"ЛенинаЛенина", w + 0.01, 0, {"Ленина", "Ленина"}}, // a word longer than the line
         {"ул. Ленина",
-         TTextMeasurer::textWidth(font, QStringLiteral("ул. Ленина")) + 0.01,
+         TTextMeasurer::TextWidth(font, QStringLiteral("ул. Ленина")) + 0.01,
          1,
          {"ул.", "Ленина"}}, // the indent
         {"а\nб", 100, 0, {"а", "б"}},
         // A contract number stays whole and with its sign: the line breaks before "№".
         {"договору № 25-60/1 от",
-         TTextMeasurer::textWidth(font, QStringLiteral("договору № 25-")) + 0.01,
+         TTextMeasurer::TextWidth(font, QStringLiteral("договору № 25-")) + 0.01,
          0,
          {"договору", "№ 25-60/1 от"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         const QList<TTextMeasurer::Line> lines =
-            TTextMeasurer::breakLines(font, QString::fromUtf8(c.text), c.width, c.indent, true);
+            TTextMeasurer::BreakLines(font, QString::fromUtf8(c.text), c.width, c.indent, true);
         QStringList got, want;
         for (const auto &l : lines) {
             got << l.text;
             EXPECT_LE(l.x + l.width, c.width + 1e-9);
         }
-        for (const char *l : c.lines)
+        for (const char *l : c.lines) {
             want << QString::fromUtf8(l);
+        }
         EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), want.join(QLatin1Char('|')).toStdString());
     }
 }
@@ -103,7 +105,7 @@ TEST(PdfFile, PopplerReadsTheTextDrawsTheBoxesAndTheImage)
     QFile f(dir.filePath(QStringLiteral("t.frf")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(
-        smallPage(
+        SmallPage(
             QStringLiteral(
                 "<band type=\"masterData\" height=\"12\">"
                 "<text width=\"60\" height=\"8\" frame=\"all\" font=\"Arial\" size=\"10\">Заёмщик [N]: AVATAR</text>"
@@ -112,27 +114,29 @@ TEST(PdfFile, PopplerReadsTheTextDrawsTheBoxesAndTheImage)
             .toUtf8());
     f.close();
     TListDataSource data({QStringLiteral("N")});
-    for (int n = 1; n <= 8; ++n)
-        data.addRow({TValue::integer(n)});
+    for (int n = 1; n <= 8; ++n) {
+        data.AddRow({TValue::Integer(n)});
+    }
     TReport report;
-    report.load(f.fileName());
-    report.setDataSource(&data);
+    report.Load(f.fileName());
+    report.SetDataSource(&data);
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    report.exportPdf(pdf);
-    ASSERT_EQ(report.prepared().pageCount(), 2);
+    report.ExportPdf(pdf);
+    ASSERT_EQ(report.Prepared().PageCount(), 2);
 
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    for (int n = 1; n <= 8; ++n)
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (int n = 1; n <= 8; ++n) {
         EXPECT_TRUE(text.contains(QStringLiteral("Заёмщик %1: AVATAR").arg(n))) << text.toStdString();
-    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    }
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("+LiberationSans-Regular"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("CID TrueType      Identity-H       yes yes yes")))
         << fonts.toStdString();
 
     // At 25.4 dpi one pixel is one millimetre of the page.
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("25.4"), QStringLiteral("-png"), pdf, prefix});
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("25.4"), QStringLiteral("-png"), pdf, prefix});
     const QImage first(prefix + QStringLiteral("-1.png")), last(prefix + QStringLiteral("-2.png"));
     ASSERT_FALSE(first.isNull());
     ASSERT_FALSE(last.isNull());
@@ -144,8 +148,10 @@ TEST(PdfFile, PopplerReadsTheTextDrawsTheBoxesAndTheImage)
     EXPECT_LT(first.pixelColor(10, 14).lightness(), 128);
     // The picture in the summary on the second page.
     bool blue = false;
-    for (int y = 0; y < last.height() && !blue; ++y)
-        for (int x = 0; x < last.width() && !blue; ++x)
+    for (int y = 0; y < last.height() && !blue; ++y) {
+        for (int x = 0; x < last.width() && !blue; ++x) {
             blue = last.pixelColor(x, y).blue() > 240 && last.pixelColor(x, y).red() < 16;
+        }
+    }
     EXPECT_TRUE(blue);
 }

@@ -1,7 +1,7 @@
 #include "EReportError.h"
+#include "Report.h"
 #include "ReportFixtures.h"
-#include "TReport.h"
-#include "TTemplateReader.h"
+#include "TemplateReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +16,12 @@ using namespace report;
 
 namespace {
 
-QString loadError(const QString &path)
+QString LoadError(const QString &path)
 {
     try {
-        TTemplateReader::load(path);
+        TTemplateReader::Load(path);
     } catch (const EReportError &e) {
-        return e.message();
+        return e.Message();
     }
     return QStringLiteral("<loaded>");
 }
@@ -30,13 +30,13 @@ QString loadError(const QString &path)
 TEST(UnusualTemplates, ANameWithPercentSignsIsShownAsItIs)
 {
     const QString xml =
-        smallPage(QStringLiteral("<band type=\"summary\" height=\"20\">\n<text size=\"0\">x</text>\n</band>"));
+        SmallPage(QStringLiteral("<band type=\"summary\" height=\"20\">\n<text size=\"0\">x</text>\n</band>"));
     try {
-        TTemplateReader::parse(xml.toUtf8(), QStringLiteral("bad%2name%1.frf"));
+        TTemplateReader::Parse(xml.toUtf8(), QStringLiteral("bad%2name%1.frf"));
         ADD_FAILURE() << "loaded";
     } catch (const EReportError &e) {
         EXPECT_EQ(
-            e.message(),
+            e.Message(),
             QStringLiteral("Шаблон отчёта «bad%2name%1.frf», строка 4: размер шрифта должен быть больше нуля (0)."));
     }
 }
@@ -60,21 +60,21 @@ TEST(UnusualTemplates, SizesThatCannotBeDrawnAreRefusedWithTheirLine)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString xml = smallPage(
+        const QString xml = SmallPage(
             QStringLiteral("<band type=\"summary\" height=\"20\">\n%1\n</band>").arg(QString::fromUtf8(c.object)));
         try {
-            TTemplateReader::parse(xml.toUtf8(), QStringLiteral("Акт.frf"));
+            TTemplateReader::Parse(xml.toUtf8(), QStringLiteral("Акт.frf"));
             ADD_FAILURE() << "loaded";
         } catch (const EReportError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Шаблон отчёта «Акт.frf», ") + QString::fromUtf8(c.message));
+            EXPECT_EQ(e.Message(), QStringLiteral("Шаблон отчёта «Акт.frf», ") + QString::fromUtf8(c.message));
         }
     }
-    const QString band = smallPage(QStringLiteral("<band type=\"summary\" height=\"-1\"/>"));
+    const QString band = SmallPage(QStringLiteral("<band type=\"summary\" height=\"-1\"/>"));
     try {
-        TTemplateReader::parse(band.toUtf8(), QStringLiteral("Акт.frf"));
+        TTemplateReader::Parse(band.toUtf8(), QStringLiteral("Акт.frf"));
         ADD_FAILURE() << "loaded a band of negative height";
     } catch (const EReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Шаблон отчёта «Акт.frf», строка 3: «height» у «band» не может быть "
+        EXPECT_EQ(e.Message(), QStringLiteral("Шаблон отчёта «Акт.frf», строка 3: «height» у «band» не может быть "
                                               "отрицательной (-1)."));
     }
 }
@@ -88,7 +88,7 @@ TEST(UnusualTemplates, ATemplateThatIsNoRegularFileIsRefusedWithoutBlocking)
     ASSERT_TRUE(QDir().mkdir(folder));
     for (const QString &path : {pipe, folder}) {
         EXPECT_EQ(
-            loadError(path),
+            LoadError(path),
             QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), это не шаблон отчёта.").arg(path));
     }
 }
@@ -127,14 +127,14 @@ TEST(UnusualTemplates, ImagesOtherThanAPictureInTheFolderAreRefusedWithTheReason
         SCOPED_TRACE(c.file);
         QFile f(reports + QStringLiteral("/t.frf"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(smallPage(QStringLiteral("<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" "
+        f.write(SmallPage(QStringLiteral("<band type=\"summary\" height=\"20\"><image width=\"20\" height=\"10\" "
                                          "file=\"%1\"/></band>")
                               .arg(QString::fromUtf8(c.file)))
                     .toUtf8());
         f.close();
         TReport report;
-        report.load(f.fileName());
-        const TPreparedReport &r = report.prepare();
+        report.Load(f.fileName());
+        const TPreparedReport &r = report.Prepare();
         const QStringList expected = *c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{};
         EXPECT_EQ(r.warnings, expected);
     }

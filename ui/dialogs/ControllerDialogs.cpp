@@ -17,6 +17,8 @@
 #include "MessageBox.h"
 #include "PaymentForm.h"
 #include "PaymentsHistoryForm.h"
+#include "PreviewDialog.h"
+#include "Report.h"
 #include "ReversalReasonForm.h"
 #include "SafeDeleteForm.h"
 #include "ScheduleDelayUpdateForm.h"
@@ -24,8 +26,6 @@
 #include "SelectMonthForm.h"
 #include "SettingsManager.h"
 #include "SignInForm.h"
-#include "TPreviewDialog.h"
-#include "TReport.h"
 #include "UsersForm.h"
 
 #include <QApplication>
@@ -244,7 +244,7 @@ void TControllerDialogs::ShowReportWithTable(report::TReport &preparedReport, co
                                              const std::function<void()> &saveTable)
 {
     using Zoom = report::TPreviewDialog::Zoom;
-    report::TPreviewDialog dialog(preparedReport.prepared(), preparedReport.templ().title(), m_parent);
+    report::TPreviewDialog dialog(preparedReport.Prepared(), preparedReport.Templ().Title(), m_parent);
     dialog.setObjectName(name + QStringLiteral("Preview"));
     dialog.setAccessibleName(dialog.windowTitle());
     ISetting *zoom =
@@ -252,12 +252,12 @@ void TControllerDialogs::ShowReportWithTable(report::TReport &preparedReport, co
     if (zoom) {
         for (int i = 0; i < 3; ++i) {
             if (zoom->GetValue() == QLatin1String(ZoomNames[i])) {
-                dialog.setZoom(static_cast<Zoom>(i));
+                dialog.SetZoom(static_cast<Zoom>(i));
             }
         }
     }
     if (saveTable) {
-        dialog.addSaveAction(QStringLiteral("Сохранить в Excel/CSV..."), [&dialog, saveTable] {
+        dialog.AddSaveAction(QStringLiteral("Сохранить в Excel/CSV..."), [&dialog, saveTable] {
             try {
                 saveTable();
             } catch (const Exception &e) {
@@ -267,7 +267,7 @@ void TControllerDialogs::ShowReportWithTable(report::TReport &preparedReport, co
     }
     dialog.exec();
     if (zoom) {
-        zoom->SetValue(QString::fromLatin1(ZoomNames[static_cast<int>(dialog.zoom())]));
+        zoom->SetValue(QString::fromLatin1(ZoomNames[static_cast<int>(dialog.ZoomMode())]));
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "ConstraintedEdit.h"
 #include "ControllerDialogs.h"
+#include "PreviewDialog.h"
+#include "Report.h"
 #include "SelectMonthForm.h"
 #include "SettingsManager.h"
-#include "TPreviewDialog.h"
-#include "TReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,8 +51,8 @@ TEST(ReportDialogs, PreviewOpensAtTheZoomTheLastOneWasLeftAt)
         f.write("<report version=\"1\"><band type=\"summary\"><text width=\"50\">Проба</text></band></report>");
     }
     report::TReport probe;
-    probe.load(path);
-    probe.prepare();
+    probe.Load(path);
+    probe.Prepare();
     TSimpleSettingsManager settings;
     settings.FileName = dir.filePath(QStringLiteral("quorvan.ini"));
     TControllerDialogs dialogs(nullptr);
@@ -64,7 +64,7 @@ TEST(ReportDialogs, PreviewOpensAtTheZoomTheLastOneWasLeftAt)
         QTimer::singleShot(0, [&opened, choice] {
             auto *preview = qobject_cast<report::TPreviewDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(preview, nullptr);
-            opened.push_back(preview->zoom());
+            opened.push_back(preview->ZoomMode());
             (preview->*choice)->trigger();
             preview->CloseAction->trigger();
         });
