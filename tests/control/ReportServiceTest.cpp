@@ -7,7 +7,7 @@
 #include "PenaltyService.h"
 #include "ReportService.h"
 #include "ScheduleArithmetic.h"
-#include "TDisplayFormat.h"
+#include "DisplayFormat.h"
 
 using namespace quorvan;
 using namespace quorvan::test;
@@ -155,7 +155,7 @@ TEST_F(ReportServiceTest, StatementsNameTheUnpaidPenaltyOfEachContractAndTheTota
     ASSERT_GT(unpaid, Currency());
     const TReportData data = service.Build(r);
     EXPECT_EQ(valueOf(data, QStringLiteral("PenaltyOwed")), QStringLiteral("1"));
-    const QString sum = report::TDisplayFormat::groupedMoney(unpaid.raw());
+    const QString sum = report::TDisplayFormat::GroupedMoney(unpaid.raw());
     EXPECT_EQ(valueOf(data, QStringLiteral("PenaltyText")),
               QStringLiteral("Неуплаченные пени на %1: по договору № П-7 от %2 — %3 руб.; всего %3 руб.")
                   .arg(QLocale().toString(QDate(2009, 6, 1), QLocale::ShortFormat),
