@@ -3,11 +3,11 @@
 
 #include "ControllerFixture.h"
 
+#include "DisplayFormat.h"
 #include "PadegFIO.h"
 #include "PenaltyService.h"
 #include "ReportService.h"
 #include "ScheduleArithmetic.h"
-#include "DisplayFormat.h"
 
 using namespace quorvan;
 using namespace quorvan::test;
