@@ -5,7 +5,7 @@
 #include "PenaltyStore.h"
 #include "PostgresDialect.h"
 #include "Query.h"
-#include "SchemaScript.h"
+#include "SchemaMigration.h"
 #include "StorageErrors.h"
 
 namespace quorvan {

@@ -1,7 +1,8 @@
+#include "SchemaMigration.h"
 #include "Connection.h"
 #include "PgClient.h"
 #include "PostgresDialect.h"
-#include "SchemaScript.h"
+#include "SchemaResources.h"
 #include "StorageErrors.h"
 
 #include <QRegularExpression>

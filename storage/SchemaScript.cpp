@@ -4,6 +4,7 @@
 #include "PgClient.h"
 #include "PostgresDialect.h"
 #include "SQLiteDialect.h"
+#include "SchemaResources.h"
 #include "StorageErrors.h"
 
 #include <QFile>
@@ -13,34 +14,6 @@
 #include <string>
 
 namespace quorvan {
-
-namespace {
-
-// The scripts are compiled in as resources, so a new database can be made without looking for
-// files beside the program.
-QByteArray readScript(const QString &name)
-{
-    QFile file(QStringLiteral(":/storage/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Exception(
-            QStringLiteral("В программе нет сценария схемы базы данных \"%1\": сборка повреждена.").arg(name));
-    }
-    return file.readAll();
-}
-
-} // namespace
-
-const char *SchemaScript()
-{
-    static const QByteArray script = readScript(QStringLiteral("Schema.sql"));
-    return script.constData();
-}
-
-const char *ServerSchemaScript()
-{
-    static const QByteArray script = readScript(QStringLiteral("ServerSchema.sql"));
-    return script.constData();
-}
 
 namespace {
 
