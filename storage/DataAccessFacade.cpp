@@ -5,8 +5,6 @@
 #include "SQLiteDialect.h"
 #include "StorageErrors.h"
 
-#include <QLocale>
-
 namespace quorvan {
 
 qint64 GetVersionNumber(const IDBVersionPtr &version)
@@ -43,59 +41,6 @@ QString VersionText(const IDBVersionPtr &version)
         .arg(version->GetMinorVersion())
         .arg(version->GetReleaseVersion())
         .arg(version->GetBuildVersion());
-}
-
-QString DateToSQLText(bool dateOnly, TDateTime date)
-{
-    return TSQLiteDialect::DateText(dateOnly, date);
-}
-
-QString JoinFieldNames(const QStringList &names, const QString &prefix, const QString &separator, const QString &suffix)
-{
-    QStringList items;
-    items.reserve(names.size());
-    for (const QString &name : names) {
-        items.append(prefix + name + suffix);
-    }
-    return items.join(separator);
-}
-
-QString BuildSelectSQL(const QString &tableName, const QStringList &fields)
-{
-    return QStringLiteral("SELECT %1 FROM %2")
-        .arg(JoinFieldNames(fields, QString(), QStringLiteral(", "), QString()), tableName);
-}
-
-QString BuildInsertSQL(const QString &tableName, const QStringList &fields)
-{
-    return QStringLiteral("INSERT INTO %1 (%2)\r\nVALUES (%3)")
-        .arg(tableName, JoinFieldNames(fields, QString(), QStringLiteral(", "), QString()),
-             JoinFieldNames(fields, QStringLiteral(":"), QStringLiteral(", "), QString()));
-}
-
-void SetParamValue(TQuery *query, const char *paramName, const TParamValue &value)
-{
-    if (!query) {
-        return;
-    }
-    struct V {
-        TQuery *q;
-        const char *n;
-        void operator()(qint64 v) const { q->BindInteger(n, v); }
-        // The general text with a point, whatever the user's decimal separator is.
-        void operator()(double v) const { q->BindRawText(n, QLocale::c().toString(v, 'g', 15)); }
-        void operator()(Currency v) const { q->BindMoney(n, v); }
-        void operator()(const QString &v) const { q->BindString(n, v); }
-        void operator()(TDateParam v) const { q->BindDateTime(n, v.value); }
-    };
-    std::visit(V{query, paramName}, value);
-}
-
-void GetMonthBounds(int month, int year, TDateTime &first, TDateTime &last)
-{
-    const QDate start(year, month, 1);
-    first = DateToDateTime(start);
-    last = DateToDateTime(QDate(year, month, start.daysInMonth()));
 }
 
 bool TCustomSQLiteDataAccessFacade::ReadDBVersion(const TCustomDBVersionFieldNames &names,
@@ -149,94 +94,314 @@ bool TCustomTarnwickSQLiteDataAccessFacade::VerifyDBVersion(const IDBVersionPtr 
     return ReadDBVersion(names, expected, found);
 }
 
-void TDataAccessFacade::requireDebtor(int debtorId)
+bool TDataAccessFacade::DebtorExists(int debtorId)
 {
-    if (!DebtorExists(debtorId)) {
-        throw EDebtorNotExistsException(debtorId);
-    }
+    return debtors().DebtorExists(debtorId);
 }
 
-void TDataAccessFacade::requireCredit(int creditId)
+bool TDataAccessFacade::CreditExists(int creditId)
 {
-    if (!CreditExists(creditId)) {
-        throw ECreditNotExistsException(creditId);
-    }
+    return debtors().CreditExists(creditId);
 }
 
-void TDataAccessFacade::write(const QStringList &lines, const std::function<void(TQuery &)> &bind)
+void TDataAccessFacade::InsertDebtor(TDebtor *debtor)
 {
-    retrying([&] {
-        TTransaction transaction(Connection);
-        {
-            TQuery q(Connection, lines);
-            bind(q);
-            q.Exec();
-        }
-        transaction.commit();
-    });
+    debtors().InsertDebtor(debtor);
 }
 
-void TDataAccessFacade::retrying(const std::function<void()> &operation)
+void TDataAccessFacade::UpdateDebtor(TDebtor *debtor)
 {
-    RunRetrying(Connection, operation);
+    debtors().UpdateDebtor(debtor);
 }
 
-void RunRetrying(TConnection &connection, const std::function<void()> &operation)
+int TDataAccessFacade::FindSameDebtor(const TDebtor &debtor)
 {
-    // Only the outermost operation runs again: inside a caller's transaction the caller's whole
-    // work was lost, so the failure goes up to whoever began it.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            operation();
-            return;
-        } catch (const EDatabaseRetry &) {
-            if (connection.transactionDepth() > 0 || attempt >= TPostgresDialect::Retries) {
-                throw;
-            }
-        }
-    }
+    return debtors().FindSameDebtor(debtor);
 }
 
-int TDataAccessFacade::insert(const QStringList &lines, const std::function<void(TQuery &)> &bind)
+bool TDataAccessFacade::LoadDebtor(TDebtor *debtor)
 {
-    int id = 0;
-    inTransaction([&] {
-        write(lines, bind);
-        id = GetLastInsertRowID();
-    });
-    return id;
+    return debtors().LoadDebtor(debtor);
 }
 
-void TDataAccessFacade::inTransaction(const std::function<void()> &work)
+void TDataAccessFacade::DeleteDebtorByID(int debtorId)
 {
-    retrying([&] {
-        TTransaction transaction(Connection);
-        work();
-        transaction.commit();
-    });
+    debtors().DeleteDebtorByID(debtorId);
 }
 
-void TDataAccessFacade::deleteRows(const char *table, const char *keyColumn, int key)
+int TDataAccessFacade::GetMaxDebtorID()
 {
-    write({QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)),
-           QStringLiteral("WHERE %1 = :%1").arg(QLatin1String(keyColumn))},
-          [&](TQuery &q) { q.BindInteger(keyColumn, key); });
+    return debtors().GetMaxDebtorID();
 }
 
-bool TDataAccessFacade::exists(const QStringList &lines, const char *param, int key)
+void TDataAccessFacade::InsertCredit(int debtorId, TCredit *credit)
 {
-    TQuery query(Connection, lines);
-    query.BindInteger(param, key);
-    return query.Next();
+    debtors().InsertCredit(debtorId, credit);
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::open(const QStringList &lines, std::unique_ptr<TDataSet> dataSet)
+void TDataAccessFacade::UpdateCredit(TCredit *credit)
 {
-    if (!dataSet) {
-        dataSet = std::make_unique<TDataSet>(Connection, lines);
-    }
-    dataSet->Open();
-    return dataSet;
+    debtors().UpdateCredit(credit);
+}
+
+void TDataAccessFacade::LoadDebtorCredits(int debtorId, TCreditsList *list)
+{
+    debtors().LoadDebtorCredits(debtorId, list);
+}
+
+void TDataAccessFacade::DeleteCreditByID(int creditId)
+{
+    debtors().DeleteCreditByID(creditId);
+}
+
+void TDataAccessFacade::DeleteCreditsOfDebtor(int debtorId)
+{
+    debtors().DeleteCreditsOfDebtor(debtorId);
+}
+
+bool TDataAccessFacade::CompanyExists()
+{
+    return debtors().CompanyExists();
+}
+
+void TDataAccessFacade::LoadCompany(TCompany *company)
+{
+    debtors().LoadCompany(company);
+}
+
+void TDataAccessFacade::InsertCompany(TCompany *company)
+{
+    debtors().InsertCompany(company);
+}
+
+void TDataAccessFacade::UpdateCompany(TCompany *company)
+{
+    debtors().UpdateCompany(company);
+}
+
+void TDataAccessFacade::SaveCompany(TCompany *company)
+{
+    debtors().SaveCompany(company);
+}
+
+int TDataAccessFacade::GetLastInsertRowID()
+{
+    return debtors().GetLastInsertRowID();
+}
+
+bool TDataAccessFacade::LoadSchedule(int creditId, TPaymentSchedule *schedule)
+{
+    return schedules().LoadSchedule(creditId, schedule);
+}
+
+bool TDataAccessFacade::LoadScheduleRowForDate(int creditId, TPaymentScheduleItem *row, TDateTime moment)
+{
+    return schedules().LoadScheduleRowForDate(creditId, row, moment);
+}
+
+void TDataAccessFacade::InsertSchedule(int creditId, TPaymentSchedule *schedule)
+{
+    schedules().InsertSchedule(creditId, schedule);
+}
+
+void TDataAccessFacade::InsertScheduleRow(int creditId, TPaymentScheduleItem *row)
+{
+    schedules().InsertScheduleRow(creditId, row);
+}
+
+void TDataAccessFacade::UpdateScheduleRow(TPaymentScheduleItem *row)
+{
+    schedules().UpdateScheduleRow(row);
+}
+
+bool TDataAccessFacade::ScheduleRowExists(int scheduleId)
+{
+    return schedules().ScheduleRowExists(scheduleId);
+}
+
+void TDataAccessFacade::DeleteScheduleRow(int scheduleId)
+{
+    schedules().DeleteScheduleRow(scheduleId);
+}
+
+void TDataAccessFacade::DeleteScheduleOfCredit(int creditId)
+{
+    schedules().DeleteScheduleOfCredit(creditId);
+}
+
+void TDataAccessFacade::SaveScheduleChanges(int creditId, TPaymentSchedule *schedule)
+{
+    schedules().SaveScheduleChanges(creditId, schedule);
+}
+
+void TDataAccessFacade::InsertPayment(int creditId, TPaymentHistoryItem *payment)
+{
+    payments().InsertPayment(creditId, payment);
+}
+
+bool TDataAccessFacade::LoadLastPayment(int creditId, TPaymentHistoryItem *payment)
+{
+    return payments().LoadLastPayment(creditId, payment);
+}
+
+void TDataAccessFacade::DeletePaymentsOfCredit(int creditId)
+{
+    payments().DeletePaymentsOfCredit(creditId);
+}
+
+bool TDataAccessFacade::DataBaseStateExists()
+{
+    return schedules().DataBaseStateExists();
+}
+
+TDateTime TDataAccessFacade::GetLastSchedulesDelayUpdate()
+{
+    return schedules().GetLastSchedulesDelayUpdate();
+}
+
+void TDataAccessFacade::InsertDataBaseState(TDateTime moment)
+{
+    schedules().InsertDataBaseState(moment);
+}
+
+void TDataAccessFacade::UpdateDataBaseState(TDateTime moment)
+{
+    schedules().UpdateDataBaseState(moment);
+}
+
+int TDataAccessFacade::UpdateSchedulesDelay()
+{
+    return schedules().UpdateSchedulesDelay();
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorWithCompany(int debtorId)
+{
+    return reports().SelectDebtorWithCompany(debtorId);
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectStatistics()
+{
+    return reports().SelectStatistics();
+}
+
+void TDataAccessFacade::AppendScheduleRowsSelect(QStringList *lines)
+{
+    TReportQueries::AppendScheduleRowsSelect(lines);
+}
+
+void TDataAccessFacade::AppendPaymentRowsSelect(QStringList *lines)
+{
+    TReportQueries::AppendPaymentRowsSelect(lines);
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditStatement(int creditId)
+{
+    return reports().SelectCreditStatement(creditId);
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorsList()
+{
+    return reports().SelectDebtorsList();
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectScheduleRowsForDate(TDateTime date)
+{
+    return reports().SelectScheduleRowsForDate(date);
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectActiveDelayRowsForMonth(TDateTime date)
+{
+    return reports().SelectActiveDelayRowsForMonth(date);
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date)
+{
+    return reports().SelectOverdueCredits(date);
+}
+
+Currency TDataAccessFacade::GetMonthPaymentForecast(int month, int year)
+{
+    return reports().GetMonthPaymentForecast(month, year);
+}
+
+Currency TDataAccessFacade::GetMonthPaymentReality(int month, int year)
+{
+    return reports().GetMonthPaymentReality(month, year);
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentOrderData(int paymentId)
+{
+    return reports().SelectPaymentOrderData(paymentId);
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditPayments(int creditId)
+{
+    return reports().SelectCreditPayments(creditId);
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentsForDate(TDateTime date)
+{
+    return reports().SelectPaymentsForDate(date);
+}
+
+void TDataAccessFacade::EnsurePaymentJournal()
+{
+    payments().EnsurePaymentJournal();
+}
+
+bool TDataAccessFacade::LoadCredit(TCredit *credit)
+{
+    return payments().LoadCredit(credit);
+}
+
+bool TDataAccessFacade::LoadStoredPayment(int paymentId, TStoredPayment *stored)
+{
+    return payments().LoadStoredPayment(paymentId, stored);
+}
+
+int TDataAccessFacade::LatestPaymentID(int creditId)
+{
+    return payments().LatestPaymentID(creditId);
+}
+
+QList<int> TDataAccessFacade::ScheduleIDsOfCredit(int creditId)
+{
+    return payments().ScheduleIDsOfCredit(creditId);
+}
+
+void TDataAccessFacade::RecordReplan(const TReplanRecord &record)
+{
+    payments().RecordReplan(record);
+}
+
+bool TDataAccessFacade::LoadReplan(int paymentId, TReplanRecord *record)
+{
+    return payments().LoadReplan(paymentId, record);
+}
+
+void TDataAccessFacade::DeleteReplan(int paymentId)
+{
+    payments().DeleteReplan(paymentId);
+}
+
+void TDataAccessFacade::RestoreScheduleRow(int creditId, const TPaymentScheduleItem &row)
+{
+    payments().RestoreScheduleRow(creditId, row);
+}
+
+void TDataAccessFacade::DeletePayment(int paymentId)
+{
+    payments().DeletePayment(paymentId);
+}
+
+void TDataAccessFacade::InsertReversal(const TPaymentReversal &reversal)
+{
+    payments().InsertReversal(reversal);
+}
+
+std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentReversals(int creditId)
+{
+    return payments().SelectPaymentReversals(creditId);
 }
 
 } // namespace quorvan

@@ -3,9 +3,14 @@
 #include "Connection.h"
 #include "DBVersion.h"
 #include "DataSet.h"
+#include "DebtorStore.h"
 #include "DomainObjects.h"
 #include "PaymentJournal.h"
+#include "PaymentStore.h"
+#include "ReportQueries.h"
 #include "SQLiteDialect.h"
+#include "ScheduleStore.h"
+#include "StatementHelpers.h"
 #include "StorageErrors.h"
 
 #include <QStringList>
@@ -24,25 +29,6 @@ public:
     // The number of delay marks set or taken away.
     virtual int UpdateSchedulesDelay() = 0;
 };
-
-// A value for SetParamValue: the kind decides the text the parameter takes.
-struct TDateParam {
-    TDateTime value;
-};
-using TParamValue = std::variant<qint64, double, Currency, QString, TDateParam>;
-
-QString DateToSQLText(bool dateOnly, TDateTime date);
-// Runs a whole operation and, when a server reports that two workstations' transactions crossed
-// (nothing was kept), runs it again, a few times at most. Inside a transaction of the caller it
-// runs once: the caller's operation is the one to repeat.
-void RunRetrying(TConnection &connection, const std::function<void()> &operation);
-QString JoinFieldNames(const QStringList &names, const QString &prefix, const QString &separator,
-                       const QString &suffix);
-QString BuildSelectSQL(const QString &tableName, const QStringList &fields);
-QString BuildInsertSQL(const QString &tableName, const QStringList &fields);
-void SetParamValue(TQuery *query, const char *paramName, const TParamValue &value);
-// First and last day of a month, both at midnight.
-void GetMonthBounds(int month, int year, TDateTime &first, TDateTime &last);
 
 // The generic SQLite layer: the connection and the version reader.
 class TCustomSQLiteDataAccessFacade : public IDBVersionCheckInterface {
@@ -64,8 +50,9 @@ public:
     bool VerifyDBVersion(const IDBVersionPtr &expected, IDBVersionPtr &found) override;
 };
 
-// Every statement the program runs. Writing operations are all-or-nothing: they run inside a
-// TTransaction, which joins a caller's transaction when one is open.
+// Every statement the program runs, under the names the rest of the program knows them by; each
+// member hands over to the store of its aggregate. Writing operations are all-or-nothing: they run
+// inside a TTransaction, which joins a caller's transaction when one is open.
 class TDataAccessFacade : public TCustomTarnwickSQLiteDataAccessFacade, public IUpdateSchedulesDelayInterface {
 public:
     // Debtors, credits, company.
@@ -147,27 +134,11 @@ public:
     std::unique_ptr<TDataSet> SelectPaymentReversals(int creditId);
 
 private:
-    // One writing statement, all-or-nothing on its own and joining a caller's transaction.
-    void write(const QStringList &lines, const std::function<void(TQuery &)> &bind);
-    // The same for an insert; returns the new row's key, read inside the same transaction.
-    int insert(const QStringList &lines, const std::function<void(TQuery &)> &bind);
-    void deleteRows(const char *table, const char *keyColumn, int key);
-    // Several statements as one all-or-nothing unit.
-    void inTransaction(const std::function<void()> &work);
-    // Runs the operation again after a deadlock or serialization failure on a server.
-    void retrying(const std::function<void()> &operation);
-    int updateSchedulesDelay();
-    TDateTime serverNow();
-    // Inserts one row of a credit whose existence the caller has made sure of.
-    void insertScheduleRow(int creditId, const TPaymentScheduleItem &row);
-    // The three delay updates over every row, or, given the last run's day, only over the rows
-    // whose due date lies between what that day and today call for, and those of the credits
-    // listed for a recheck.
-    int markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay);
-    void requireDebtor(int debtorId);
-    void requireCredit(int creditId);
-    bool exists(const QStringList &lines, const char *param, int key);
-    std::unique_ptr<TDataSet> open(const QStringList &lines, std::unique_ptr<TDataSet> dataSet = nullptr);
+    // The stores hold nothing but the connection, so each call makes the one it needs.
+    TDebtorStore debtors() { return TDebtorStore(Connection); }
+    TScheduleStore schedules() { return TScheduleStore(Connection); }
+    TPaymentStore payments() { return TPaymentStore(Connection); }
+    TReportQueries reports() { return TReportQueries(Connection); }
 };
 
 } // namespace quorvan

@@ -2,7 +2,7 @@
 
 #include "ConnectionTarget.h"
 #include "PgClient.h"
-#include "SchemaScript.h"
+#include "SchemaResources.h"
 #include "StorageErrors.h"
 #include "Win1251.h"
 

@@ -10,6 +10,7 @@
 #include "Query.h"
 #include "SQLiteDialect.h"
 #include "ScheduleArithmetic.h"
+#include "SchemaMigration.h"
 #include "SchemaScript.h"
 
 #include <QFile>

@@ -10,6 +10,7 @@
 #include "ExtendedReal.h"
 #include "PgClient.h"
 #include "PostgresDialect.h"
+#include "SchemaResources.h"
 #include "SchemaScript.h"
 #include "StorageErrors.h"
 

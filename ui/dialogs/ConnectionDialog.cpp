@@ -2,9 +2,9 @@
 
 #include "ConnectionTarget.h"
 #include "ConstraintedEdit.h"
+#include "DatabaseFiles.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
-#include "SchemaScript.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -276,22 +276,20 @@ void TConnectionDialog::OpenFileActionExecute()
 
 void TConnectionDialog::CreateDatabaseActionExecute()
 {
-    QString chosen =
+    const QString chosen =
         FileDialog::GetSaveFileName(this, QStringLiteral("Создать новую базу данных"), FileNameEdit->text(),
                                     QStringLiteral("Базы данных SQLite (*.s3db)|*.s3db"));
     if (chosen.isEmpty()) {
         return;
     }
-    if (QFileInfo(chosen).suffix().isEmpty()) {
-        chosen += QStringLiteral(".s3db");
-    }
+    QString created;
     try {
-        CreateEmptyDatabase(chosen);
+        created = CreateDatabaseFile(chosen);
     } catch (const Exception &e) {
         MessageBox::Error(this, QStringLiteral("Кворван"), e.message());
         return;
     }
-    FileNameEdit->setText(chosen);
+    FileNameEdit->setText(created);
 }
 
 } // namespace quorvan

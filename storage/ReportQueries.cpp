@@ -1,4 +1,6 @@
-#include "DataAccessFacade.h"
+#include "ReportQueries.h"
+
+#include "Connection.h"
 #include "PenaltyStore.h"
 #include "Query.h"
 
@@ -35,18 +37,18 @@ void bindMonth(TQuery &q, int month, int year, bool wholeLastDay)
 
 } // namespace
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorWithCompany(int debtorId)
+std::unique_ptr<TDataSet> TReportQueries::SelectDebtorWithCompany(int debtorId)
 {
-    auto ds = std::make_unique<TDataSet>(Connection, QStringList{QStringLiteral("SELECT * FROM Debtors, CompanyInfo"),
-                                                                 QStringLiteral("WHERE DebtorID = :DebtorID")});
+    auto ds = std::make_unique<TDataSet>(m_connection, QStringList{QStringLiteral("SELECT * FROM Debtors, CompanyInfo"),
+                                                                   QStringLiteral("WHERE DebtorID = :DebtorID")});
     ds->BindInteger("DebtorID", debtorId);
     return open({}, std::move(ds));
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectStatistics()
+std::unique_ptr<TDataSet> TReportQueries::SelectStatistics()
 {
     auto ds = std::make_unique<TDataSet>(
-        Connection,
+        m_connection,
         QStringList{QStringLiteral("SELECT "), QStringLiteral("(SELECT Count(*) FROM Credits) AS CreditsCount,"),
                     QStringLiteral("CAST((SELECT Sum(CreditSize) FROM Credits) AS CURRENCY) AS CreditsSumm,"),
                     QStringLiteral("CAST((SELECT Sum(PaymentsSum) FROM Credits)  AS CURRENCY) AS PaymentsSumm,"),
@@ -63,7 +65,7 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectStatistics()
     return open({}, std::move(ds));
 }
 
-void TDataAccessFacade::AppendScheduleRowsSelect(QStringList *lines)
+void TReportQueries::AppendScheduleRowsSelect(QStringList *lines)
 {
     if (!lines) {
         return;
@@ -85,7 +87,7 @@ void TDataAccessFacade::AppendScheduleRowsSelect(QStringList *lines)
            << QStringLiteral("AND (PaymentSchedule.CreditID = Credits.CreditID)");
 }
 
-void TDataAccessFacade::AppendPaymentRowsSelect(QStringList *lines)
+void TReportQueries::AppendPaymentRowsSelect(QStringList *lines)
 {
     if (!lines) {
         return;
@@ -108,11 +110,11 @@ void TDataAccessFacade::AppendPaymentRowsSelect(QStringList *lines)
            << QStringLiteral(" AND (Debtors.DebtorID = Credits.DebtorID)");
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditStatement(int creditId)
+std::unique_ptr<TDataSet> TReportQueries::SelectCreditStatement(int creditId)
 {
     requireCredit(creditId);
     auto ds = std::make_unique<TDataSet>(
-        Connection,
+        m_connection,
         QStringList{
             QStringLiteral("SELECT  Debtors.DebtorID, Debtors.Name, Debtors.Surname, Debtors.PatronymicName,"),
             QStringLiteral("Credits.CreditID AS CreditID, Credits.ContractNumber, Credits.ContractDate, "
@@ -169,11 +171,11 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditStatement(int creditId)
     return result;
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorsList()
+std::unique_ptr<TDataSet> TReportQueries::SelectDebtorsList()
 {
     // The filter's WHERE goes between the select and the ordering, so filtered rows keep the order.
     auto ds = std::make_unique<TDataSet>(
-        Connection,
+        m_connection,
         QStringList{
             QStringLiteral(
                 "SELECT DebtorID, Surname, Name, PatronymicName, DelayCount, ActiveDelayCount  FROM Debtors"),
@@ -182,17 +184,17 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorsList()
     return open({}, std::move(ds));
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectScheduleRowsForDate(TDateTime date)
+std::unique_ptr<TDataSet> TReportQueries::SelectScheduleRowsForDate(TDateTime date)
 {
     QStringList lines;
     AppendScheduleRowsSelect(&lines);
     lines << QStringLiteral("AND ((PaymentSchedule.PaymentDate = :ADate))");
-    auto ds = std::make_unique<TDataSet>(Connection, lines);
+    auto ds = std::make_unique<TDataSet>(m_connection, lines);
     ds->BindRawText("ADate", DateToSQLText(true, date));
     return open({}, std::move(ds));
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectActiveDelayRowsForMonth(TDateTime date)
+std::unique_ptr<TDataSet> TReportQueries::SelectActiveDelayRowsForMonth(TDateTime date)
 {
     QStringList lines;
     AppendScheduleRowsSelect(&lines);
@@ -209,13 +211,13 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectActiveDelayRowsForMonth(TDate
                  "ORDER BY Debtors.Surname COLLATE RUSSIAN, Debtors.Name COLLATE RUSSIAN, "
                  "Debtors.PatronymicName COLLATE RUSSIAN, Debtors.DelayCount, "
                  "Debtors.ActiveDelayCount, Debtors.DebtorID, Credits.CreditID, PaymentSchedule.PaymentDate");
-    auto ds = std::make_unique<TDataSet>(Connection, lines);
+    auto ds = std::make_unique<TDataSet>(m_connection, lines);
     ds->BindRawText("APrevDate", DateToSQLText(true, IncMonth(date, -1)));
     ds->BindRawText("ACurrDate", DateToSQLText(true, date));
     return open({}, std::move(ds));
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date)
+std::unique_ptr<TDataSet> TReportQueries::SelectOverdueCredits(TDateTime date)
 {
     // Only credits delay indexing marked are looked at (the marks are few, the rows many); their
     // rows due before the date are then read through the credit's due-date index. The unpaid test
@@ -223,7 +225,7 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date
     const QString unpaid =
         QStringLiteral("(s.PaymentDate < :Today) AND (s.MustBePaymentSum - IfNull(Credits.PaymentsSum, 0) >= 0.01)");
     auto ds = std::make_unique<TDataSet>(
-        Connection,
+        m_connection,
         QStringList{
             QStringLiteral(
                 "SELECT Debtors.DebtorID AS DebtorID, Credits.CreditID AS CreditID, Debtors.Surname AS Surname, "
@@ -262,8 +264,8 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date
                              return overdue;
                          });
     // The unpaid penalty of each credit, as its stored total has it.
-    TPenaltyStore(Connection).Ensure();
-    TConnection *connection = &Connection;
+    TPenaltyStore(m_connection).Ensure();
+    TConnection *connection = &m_connection;
     ds->AddDerivedColumn(QStringLiteral("Penalty"), FieldKind::Money,
                          [connection](const TDataSet::Rows &rows, const TDataSet &set) {
                              const QHash<int, Currency> unpaid = TPenaltyStore(*connection).UnpaidByCredit();
@@ -282,18 +284,18 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectOverdueCredits(TDateTime date
     return result;
 }
 
-Currency TDataAccessFacade::GetMonthPaymentForecast(int month, int year)
+Currency TReportQueries::GetMonthPaymentForecast(int month, int year)
 {
-    TQuery q(Connection,
+    TQuery q(m_connection,
              {QStringLiteral("SELECT Sum(Annua) AS MonthPaymentForecast, Count(*) AS MonthCount FROM PaymentSchedule"),
               QStringLiteral("WHERE (PaymentDate >= :StartDate) AND (PaymentDate <= :EndDate)")});
     bindMonth(q, month, year, false);
     return q.Next() ? sumText(q, "MonthPaymentForecast") : Currency();
 }
 
-Currency TDataAccessFacade::GetMonthPaymentReality(int month, int year)
+Currency TReportQueries::GetMonthPaymentReality(int month, int year)
 {
-    TQuery q(Connection,
+    TQuery q(m_connection,
              {QStringLiteral("SELECT Sum(PaymentSum) AS PaymentSum, SUM(AheadSum) AS AheadSum FROM PaymentHistory"),
               QStringLiteral("WHERE (PaymentDate >= :StartDate) AND (PaymentDate <= :EndDate)")});
     bindMonth(q, month, year, true);
@@ -303,11 +305,11 @@ Currency TDataAccessFacade::GetMonthPaymentReality(int month, int year)
     return sumText(q, "PaymentSum") + sumText(q, "AheadSum");
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentOrderData(int paymentId)
+std::unique_ptr<TDataSet> TReportQueries::SelectPaymentOrderData(int paymentId)
 {
-    TPenaltyStore(Connection).Ensure();
+    TPenaltyStore(m_connection).Ensure();
     auto ds = std::make_unique<TDataSet>(
-        Connection,
+        m_connection,
         QStringList{
             QStringLiteral("SELECT PaymentHistory.PaymentID, PaymentHistory.CreditID, PaymentHistory.PaymentDate, "
                            "PaymentHistory.PaymentSum, PaymentHistory.OrderNumber, IfNull(PaymentHistory.PaymentSum, "
@@ -328,15 +330,15 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentOrderData(int paymentI
     return open({}, std::move(ds));
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditPayments(int creditId)
+std::unique_ptr<TDataSet> TReportQueries::SelectCreditPayments(int creditId)
 {
     requireCredit(creditId);
-    TPenaltyStore(Connection).Ensure();
+    TPenaltyStore(m_connection).Ensure();
     QStringList lines;
     AppendPaymentRowsSelect(&lines);
     lines << QStringLiteral(" AND (PaymentHistory.CreditID = :CreditID)")
           << QStringLiteral("ORDER BY PaymentHistory.PaymentDate, PaymentHistory.PaymentID");
-    auto ds = std::make_unique<TDataSet>(Connection, lines);
+    auto ds = std::make_unique<TDataSet>(m_connection, lines);
     ds->BindInteger("CreditID", creditId);
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);
     ds->SetFieldKind(QStringLiteral("PenaltySum"), FieldKind::Money);
@@ -351,14 +353,14 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditPayments(int creditId)
     return result;
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentsForDate(TDateTime date)
+std::unique_ptr<TDataSet> TReportQueries::SelectPaymentsForDate(TDateTime date)
 {
-    TPenaltyStore(Connection).Ensure();
+    TPenaltyStore(m_connection).Ensure();
     QStringList lines;
     AppendPaymentRowsSelect(&lines);
     lines << QStringLiteral("AND (PaymentHistory.PaymentDate >= :StartDate AND PaymentHistory.PaymentDate <= :EndDate)")
           << QStringLiteral("ORDER BY Debtors.Surname COLLATE RUSSIAN");
-    auto ds = std::make_unique<TDataSet>(Connection, lines);
+    auto ds = std::make_unique<TDataSet>(m_connection, lines);
     ds->BindRawText("StartDate", DateToSQLText(false, DateOf(date)));
     ds->BindRawText("EndDate", DateToSQLText(false, EndOfDay(date)));
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);

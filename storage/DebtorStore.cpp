@@ -1,23 +1,23 @@
-#include "DataAccessFacade.h"
+#include "DebtorStore.h"
+
+#include "Connection.h"
 #include "FieldTable.h"
 #include "Query.h"
 #include "SQLiteDialect.h"
 
 namespace quorvan {
 
-bool TDataAccessFacade::DebtorExists(int debtorId)
+bool TDebtorStore::DebtorExists(int debtorId)
 {
-    return exists({QStringLiteral("SELECT DebtorID FROM Debtors"), QStringLiteral("WHERE DebtorID = :DebtorID")},
-                  "DebtorID", debtorId);
+    return debtorExists(debtorId);
 }
 
-bool TDataAccessFacade::CreditExists(int creditId)
+bool TDebtorStore::CreditExists(int creditId)
 {
-    return exists({QStringLiteral("SELECT CreditID FROM Credits"), QStringLiteral("WHERE CreditID = :CreditID")},
-                  "CreditID", creditId);
+    return creditExists(creditId);
 }
 
-void TDataAccessFacade::InsertDebtor(TDebtor *debtor)
+void TDebtorStore::InsertDebtor(TDebtor *debtor)
 {
     if (!debtor) {
         return;
@@ -37,9 +37,9 @@ QString sameness(const QString &text)
 
 } // namespace
 
-int TDataAccessFacade::FindSameDebtor(const TDebtor &debtor)
+int TDebtorStore::FindSameDebtor(const TDebtor &debtor)
 {
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM Debtors WHERE PassportNumber = :PassportNumber")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM Debtors WHERE PassportNumber = :PassportNumber")});
     q.BindString("PassportNumber", debtor.PassportNumber);
     const auto &table = DebtorFields();
     while (q.Next()) {
@@ -55,7 +55,7 @@ int TDataAccessFacade::FindSameDebtor(const TDebtor &debtor)
     return -1;
 }
 
-void TDataAccessFacade::UpdateDebtor(TDebtor *debtor)
+void TDebtorStore::UpdateDebtor(TDebtor *debtor)
 {
     if (!debtor || !DebtorExists(debtor->GetID())) {
         return;
@@ -67,13 +67,13 @@ void TDataAccessFacade::UpdateDebtor(TDebtor *debtor)
     });
 }
 
-bool TDataAccessFacade::LoadDebtor(TDebtor *debtor)
+bool TDebtorStore::LoadDebtor(TDebtor *debtor)
 {
     if (!debtor) {
         return false;
     }
     requireDebtor(debtor->GetID());
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM Debtors"), QStringLiteral("WHERE DebtorID = :DebtorID")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM Debtors"), QStringLiteral("WHERE DebtorID = :DebtorID")});
     q.BindInteger("DebtorID", debtor->GetID());
     if (!q.Next()) {
         return false;
@@ -82,14 +82,14 @@ bool TDataAccessFacade::LoadDebtor(TDebtor *debtor)
     return true;
 }
 
-void TDataAccessFacade::DeleteDebtorByID(int debtorId)
+void TDebtorStore::DeleteDebtorByID(int debtorId)
 {
     deleteRows("Debtors", "DebtorID", debtorId);
 }
 
-int TDataAccessFacade::GetMaxDebtorID()
+int TDebtorStore::GetMaxDebtorID()
 {
-    TQuery q(Connection, {BuildSelectSQL(QStringLiteral("Debtors"), {QStringLiteral("Max(DebtorID) AS MaxID")})});
+    TQuery q(m_connection, {BuildSelectSQL(QStringLiteral("Debtors"), {QStringLiteral("Max(DebtorID) AS MaxID")})});
     if (!q.Next()) {
         return -1;
     }
@@ -97,7 +97,7 @@ int TDataAccessFacade::GetMaxDebtorID()
     return v.IsNull() ? -1 : v.AsInt();
 }
 
-void TDataAccessFacade::InsertCredit(int debtorId, TCredit *credit)
+void TDebtorStore::InsertCredit(int debtorId, TCredit *credit)
 {
     if (!credit) {
         return;
@@ -110,7 +110,7 @@ void TDataAccessFacade::InsertCredit(int debtorId, TCredit *credit)
     }));
 }
 
-void TDataAccessFacade::UpdateCredit(TCredit *credit)
+void TDebtorStore::UpdateCredit(TCredit *credit)
 {
     if (!credit) {
         return;
@@ -124,41 +124,41 @@ void TDataAccessFacade::UpdateCredit(TCredit *credit)
     });
 }
 
-void TDataAccessFacade::LoadDebtorCredits(int debtorId, TCreditsList *list)
+void TDebtorStore::LoadDebtorCredits(int debtorId, TCreditsList *list)
 {
     if (!list) {
         return;
     }
     requireDebtor(debtorId);
     list->Clear();
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM Credits"), QStringLiteral("WHERE DebtorID = :DebtorID"),
-                          QStringLiteral("ORDER BY CreditID")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM Credits"), QStringLiteral("WHERE DebtorID = :DebtorID"),
+                            QStringLiteral("ORDER BY CreditID")});
     q.BindInteger("DebtorID", debtorId);
     ReadRows(q, CreditFields(), *list);
 }
 
-void TDataAccessFacade::DeleteCreditByID(int creditId)
+void TDebtorStore::DeleteCreditByID(int creditId)
 {
     deleteRows("Credits", "CreditID", creditId);
 }
 
-void TDataAccessFacade::DeleteCreditsOfDebtor(int debtorId)
+void TDebtorStore::DeleteCreditsOfDebtor(int debtorId)
 {
     deleteRows("Credits", "DebtorID", debtorId);
 }
 
-bool TDataAccessFacade::CompanyExists()
+bool TDebtorStore::CompanyExists()
 {
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM CompanyInfo")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM CompanyInfo")});
     return q.Next();
 }
 
-void TDataAccessFacade::LoadCompany(TCompany *company)
+void TDebtorStore::LoadCompany(TCompany *company)
 {
     if (!company) {
         return;
     }
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM CompanyInfo")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM CompanyInfo")});
     if (q.Next()) {
         CompanyFields().Read(q, *company);
     } else {
@@ -166,7 +166,7 @@ void TDataAccessFacade::LoadCompany(TCompany *company)
     }
 }
 
-void TDataAccessFacade::InsertCompany(TCompany *company)
+void TDebtorStore::InsertCompany(TCompany *company)
 {
     if (!company) {
         return;
@@ -176,7 +176,7 @@ void TDataAccessFacade::InsertCompany(TCompany *company)
           [&](TQuery &q) { table.Bind(q, *company); });
 }
 
-void TDataAccessFacade::UpdateCompany(TCompany *company)
+void TDebtorStore::UpdateCompany(TCompany *company)
 {
     if (!company) {
         return;
@@ -185,7 +185,7 @@ void TDataAccessFacade::UpdateCompany(TCompany *company)
     write(table.Update(), [&](TQuery &q) { table.Bind(q, *company); });
 }
 
-void TDataAccessFacade::SaveCompany(TCompany *company)
+void TDebtorStore::SaveCompany(TCompany *company)
 {
     if (!company) {
         return;
@@ -200,14 +200,9 @@ void TDataAccessFacade::SaveCompany(TCompany *company)
     });
 }
 
-int TDataAccessFacade::GetLastInsertRowID()
+int TDebtorStore::GetLastInsertRowID()
 {
-    if (Connection.IsServer()) {
-        // The server handed the key back with the insert itself.
-        return static_cast<int>(Connection.LastInsertRowId());
-    }
-    TQuery q(Connection, {TSQLiteDialect::LastInsertIdSQL()});
-    return q.Next() ? q.Value("Idn").AsInt() : 0;
+    return lastInsertRowID();
 }
 
 } // namespace quorvan

@@ -1,8 +1,10 @@
-// The payment journal's statements: what re-planning payments changed, and the payments undone.
+// Payments and the payment journal: what re-planning payments changed, and the payments undone.
 // Files made before the journal existed get its tables when they are first needed; nothing else
 // changes, so the file stays readable by the same program version.
 
-#include "DataAccessFacade.h"
+#include "PaymentStore.h"
+
+#include "Connection.h"
 #include "FieldTable.h"
 #include "PaymentJournal.h"
 #include "Query.h"
@@ -12,44 +14,111 @@
 
 namespace quorvan {
 
-void TDataAccessFacade::EnsurePaymentJournal()
+void TPaymentStore::InsertPayment(int creditId, TPaymentHistoryItem *payment)
+{
+    if (!payment) {
+        return;
+    }
+    requireCredit(creditId);
+    const auto &table = PaymentFields();
+    if (m_connection.IsServer()) {
+        // The server's identity column and order-number counter never give a number twice.
+        payment->SetID(insert(table.Insert(QStringLiteral(";")), [&](TQuery &q) {
+            q.BindInteger(table.Owner, creditId);
+            table.Bind(q, *payment);
+        }));
+        return;
+    }
+    inTransaction([&] {
+        // Left to itself the file gives a new payment the largest key + 1 and the largest receipt
+        // number + 1, so an undone latest payment's key and printed receipt number would be given
+        // again. The journal keeps the undone ones: the next numbers are above those too.
+        EnsurePaymentJournal();
+        int id = 0;
+        int number = 0;
+        {
+            TQuery last(m_connection,
+                        {QStringLiteral("SELECT Max(IfNull((SELECT Max(PaymentID) FROM PaymentHistory), 0), "
+                                        "IfNull((SELECT Max(PaymentID) FROM PaymentReversals), 0)) AS id, "
+                                        "Max(IfNull((SELECT Max(OrderNumber) FROM PaymentHistory), 0), "
+                                        "IfNull((SELECT Max(OrderNumber) FROM PaymentReversals), 0)) AS number")});
+            last.Next();
+            id = last.Value("id").AsInt() + 1;
+            number = last.Value("number").AsInt() + 1;
+        }
+        QStringList columns = table.WrittenColumns(true);
+        columns.prepend(QString::fromLatin1(table.Key));
+        columns << QStringLiteral("OrderNumber");
+        write(InsertLines(table.Table, columns, QStringLiteral(";")), [&](TQuery &q) {
+            q.BindInteger(table.Key, id);
+            q.BindInteger(table.Owner, creditId);
+            table.Bind(q, *payment);
+            q.BindInteger("OrderNumber", number);
+        });
+        payment->SetID(id);
+    });
+}
+
+bool TPaymentStore::LoadLastPayment(int creditId, TPaymentHistoryItem *payment)
+{
+    if (!payment) {
+        return false;
+    }
+    requireCredit(creditId);
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM PaymentHistory"),
+                            QStringLiteral("WHERE CreditID = :CreditID"), QStringLiteral("ORDER BY PaymentDate DESC")});
+    q.BindInteger("CreditID", creditId);
+    if (!q.Next()) {
+        return false;
+    }
+    payment->PaymentDate = q.Value("PaymentDate").AsDateTime();
+    return true;
+}
+
+void TPaymentStore::DeletePaymentsOfCredit(int creditId)
+{
+    deleteRows("PaymentHistory", "CreditID", creditId);
+}
+
+void TPaymentStore::EnsurePaymentJournal()
 {
     // A server database is made with the journal.
-    if (Connection.IsServer()) {
+    if (m_connection.IsServer()) {
         return;
     }
     // Asked before every journal statement: a read answers it, and only a file that lacks the
     // tables takes the write lock once to add them.
     {
-        TQuery q(Connection, {QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
-                                             "AND name IN ('PaymentReplans', 'PaymentReversals')")});
+        TQuery q(m_connection, {QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
+                                               "AND name IN ('PaymentReplans', 'PaymentReversals')")});
         if (q.Next() && q.Value("n").AsInt() == 2) {
             return;
         }
     }
     inTransaction([this] {
-        TQuery(Connection, {QStringLiteral("CREATE TABLE IF NOT EXISTS PaymentReplans (PaymentID INTEGER PRIMARY KEY, "
-                                           "CreditID INTEGER, FullMustBePaymentSum CURRENCY, RemovedRows TEXT, "
-                                           "AddedRows TEXT)")})
+        TQuery(m_connection,
+               {QStringLiteral("CREATE TABLE IF NOT EXISTS PaymentReplans (PaymentID INTEGER PRIMARY KEY, "
+                               "CreditID INTEGER, FullMustBePaymentSum CURRENCY, RemovedRows TEXT, "
+                               "AddedRows TEXT)")})
             .Exec();
-        TQuery(Connection,
+        TQuery(m_connection,
                {QStringLiteral("CREATE TABLE IF NOT EXISTS PaymentReversals (ReversalID INTEGER PRIMARY KEY, "
                                "PaymentID INTEGER, CreditID INTEGER, PaymentDate DATETIME, "
                                "PaymentSum CURRENCY, AheadSum CURRENCY, OrderNumber INTEGER, Reason TEXT, "
                                "ReversedAt DATETIME)")})
             .Exec();
-        TQuery(Connection,
+        TQuery(m_connection,
                {QStringLiteral("CREATE INDEX IF NOT EXISTS ReversalsByCredit ON PaymentReversals (CreditID)")})
             .Exec();
     });
 }
 
-bool TDataAccessFacade::LoadCredit(TCredit *credit)
+bool TPaymentStore::LoadCredit(TCredit *credit)
 {
     if (!credit) {
         return false;
     }
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM Credits"), QStringLiteral("WHERE CreditID = :CreditID")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM Credits"), QStringLiteral("WHERE CreditID = :CreditID")});
     q.BindInteger("CreditID", credit->GetID());
     if (!q.Next()) {
         return false;
@@ -58,12 +127,12 @@ bool TDataAccessFacade::LoadCredit(TCredit *credit)
     return true;
 }
 
-bool TDataAccessFacade::LoadStoredPayment(int paymentId, TStoredPayment *stored)
+bool TPaymentStore::LoadStoredPayment(int paymentId, TStoredPayment *stored)
 {
     if (!stored) {
         return false;
     }
-    TQuery q(Connection,
+    TQuery q(m_connection,
              {QStringLiteral("SELECT * FROM PaymentHistory"), QStringLiteral("WHERE PaymentID = :PaymentID")});
     q.BindInteger("PaymentID", paymentId);
     if (!q.Next()) {
@@ -75,18 +144,18 @@ bool TDataAccessFacade::LoadStoredPayment(int paymentId, TStoredPayment *stored)
     return true;
 }
 
-int TDataAccessFacade::LatestPaymentID(int creditId)
+int TPaymentStore::LatestPaymentID(int creditId)
 {
-    TQuery q(Connection, {QStringLiteral("SELECT PaymentID FROM PaymentHistory WHERE CreditID = :CreditID"),
-                          QStringLiteral("ORDER BY PaymentDate DESC, PaymentID DESC LIMIT 1")});
+    TQuery q(m_connection, {QStringLiteral("SELECT PaymentID FROM PaymentHistory WHERE CreditID = :CreditID"),
+                            QStringLiteral("ORDER BY PaymentDate DESC, PaymentID DESC LIMIT 1")});
     q.BindInteger("CreditID", creditId);
     return q.Next() ? q.Value("PaymentID").AsInt() : -1;
 }
 
-QList<int> TDataAccessFacade::ScheduleIDsOfCredit(int creditId)
+QList<int> TPaymentStore::ScheduleIDsOfCredit(int creditId)
 {
-    TQuery q(Connection, {QStringLiteral("SELECT ScheduleID FROM PaymentSchedule"),
-                          QStringLiteral("WHERE CreditID = :CreditID ORDER BY ScheduleID")});
+    TQuery q(m_connection, {QStringLiteral("SELECT ScheduleID FROM PaymentSchedule"),
+                            QStringLiteral("WHERE CreditID = :CreditID ORDER BY ScheduleID")});
     q.BindInteger("CreditID", creditId);
     QList<int> ids;
     while (q.Next()) {
@@ -95,7 +164,7 @@ QList<int> TDataAccessFacade::ScheduleIDsOfCredit(int creditId)
     return ids;
 }
 
-void TDataAccessFacade::RecordReplan(const TReplanRecord &record)
+void TPaymentStore::RecordReplan(const TReplanRecord &record)
 {
     EnsurePaymentJournal();
     QStringList added;
@@ -114,13 +183,13 @@ void TDataAccessFacade::RecordReplan(const TReplanRecord &record)
           });
 }
 
-bool TDataAccessFacade::LoadReplan(int paymentId, TReplanRecord *record)
+bool TPaymentStore::LoadReplan(int paymentId, TReplanRecord *record)
 {
     if (!record) {
         return false;
     }
     EnsurePaymentJournal();
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentReplans WHERE PaymentID = :PaymentID")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM PaymentReplans WHERE PaymentID = :PaymentID")});
     q.BindInteger("PaymentID", paymentId);
     if (!q.Next()) {
         return false;
@@ -136,12 +205,12 @@ bool TDataAccessFacade::LoadReplan(int paymentId, TReplanRecord *record)
     return true;
 }
 
-void TDataAccessFacade::DeleteReplan(int paymentId)
+void TPaymentStore::DeleteReplan(int paymentId)
 {
     deleteRows("PaymentReplans", "PaymentID", paymentId);
 }
 
-void TDataAccessFacade::RestoreScheduleRow(int creditId, const TPaymentScheduleItem &row)
+void TPaymentStore::RestoreScheduleRow(int creditId, const TPaymentScheduleItem &row)
 {
     const auto &table = ScheduleFields();
     QStringList columns = table.WrittenColumns(true);
@@ -153,12 +222,12 @@ void TDataAccessFacade::RestoreScheduleRow(int creditId, const TPaymentScheduleI
     });
 }
 
-void TDataAccessFacade::DeletePayment(int paymentId)
+void TPaymentStore::DeletePayment(int paymentId)
 {
     deleteRows("PaymentHistory", "PaymentID", paymentId);
 }
 
-void TDataAccessFacade::InsertReversal(const TPaymentReversal &reversal)
+void TPaymentStore::InsertReversal(const TPaymentReversal &reversal)
 {
     EnsurePaymentJournal();
     write({QStringLiteral("INSERT INTO PaymentReversals (PaymentID, CreditID, PaymentDate, PaymentSum, AheadSum, "
@@ -177,11 +246,11 @@ void TDataAccessFacade::InsertReversal(const TPaymentReversal &reversal)
           });
 }
 
-std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentReversals(int creditId)
+std::unique_ptr<TDataSet> TPaymentStore::SelectPaymentReversals(int creditId)
 {
     EnsurePaymentJournal();
     auto ds = std::make_unique<TDataSet>(
-        Connection,
+        m_connection,
         QStringList{QStringLiteral("SELECT PaymentID, PaymentDate, PaymentSum, AheadSum, Reason, ReversedAt"),
                     QStringLiteral("FROM PaymentReversals WHERE CreditID = :CreditID ORDER BY ReversalID")});
     ds->BindInteger("CreditID", creditId);

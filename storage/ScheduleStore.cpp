@@ -1,35 +1,39 @@
-#include "DataAccessFacade.h"
+#include "ScheduleStore.h"
+
+#include "Connection.h"
 #include "FieldTable.h"
 #include "PenaltyStore.h"
 #include "PostgresDialect.h"
 #include "Query.h"
-#include "SchemaScript.h"
+#include "SchemaMigration.h"
+#include "StorageErrors.h"
 
 namespace quorvan {
 
-bool TDataAccessFacade::LoadSchedule(int creditId, TPaymentSchedule *schedule)
+bool TScheduleStore::LoadSchedule(int creditId, TPaymentSchedule *schedule)
 {
     if (!schedule) {
         return false;
     }
     requireCredit(creditId);
     schedule->Clear();
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentSchedule"), QStringLiteral("WHERE CreditID = :CreditID"),
-                          QStringLiteral("ORDER BY PaymentDate, ScheduleID")});
+    TQuery q(m_connection,
+             {QStringLiteral("SELECT * FROM PaymentSchedule"), QStringLiteral("WHERE CreditID = :CreditID"),
+              QStringLiteral("ORDER BY PaymentDate, ScheduleID")});
     q.BindInteger("CreditID", creditId);
     ReadRows(q, ScheduleFields(), *schedule);
     return true;
 }
 
-bool TDataAccessFacade::LoadScheduleRowForDate(int creditId, TPaymentScheduleItem *row, TDateTime moment)
+bool TScheduleStore::LoadScheduleRowForDate(int creditId, TPaymentScheduleItem *row, TDateTime moment)
 {
     if (!row) {
         return false;
     }
     requireCredit(creditId);
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentSchedule"),
-                          QStringLiteral("WHERE (CreditID = :CreditID) AND (PaymentDate >= :PaymentDate)"),
-                          QStringLiteral("ORDER BY PaymentDate")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM PaymentSchedule"),
+                            QStringLiteral("WHERE (CreditID = :CreditID) AND (PaymentDate >= :PaymentDate)"),
+                            QStringLiteral("ORDER BY PaymentDate")});
     q.BindInteger("CreditID", creditId);
     q.BindRawText("PaymentDate", DateToSQLText(true, moment));
     if (q.Next()) {
@@ -38,7 +42,7 @@ bool TDataAccessFacade::LoadScheduleRowForDate(int creditId, TPaymentScheduleIte
     return true;
 }
 
-void TDataAccessFacade::InsertSchedule(int creditId, TPaymentSchedule *schedule)
+void TScheduleStore::InsertSchedule(int creditId, TPaymentSchedule *schedule)
 {
     if (!schedule) {
         return;
@@ -51,7 +55,7 @@ void TDataAccessFacade::InsertSchedule(int creditId, TPaymentSchedule *schedule)
     });
 }
 
-void TDataAccessFacade::InsertScheduleRow(int creditId, TPaymentScheduleItem *row)
+void TScheduleStore::InsertScheduleRow(int creditId, TPaymentScheduleItem *row)
 {
     if (!row) {
         return;
@@ -60,7 +64,7 @@ void TDataAccessFacade::InsertScheduleRow(int creditId, TPaymentScheduleItem *ro
     insertScheduleRow(creditId, *row);
 }
 
-void TDataAccessFacade::insertScheduleRow(int creditId, const TPaymentScheduleItem &row)
+void TScheduleStore::insertScheduleRow(int creditId, const TPaymentScheduleItem &row)
 {
     const auto &table = ScheduleFields();
     write(table.Insert(), [&](TQuery &q) {
@@ -69,7 +73,7 @@ void TDataAccessFacade::insertScheduleRow(int creditId, const TPaymentScheduleIt
     });
 }
 
-void TDataAccessFacade::UpdateScheduleRow(TPaymentScheduleItem *row)
+void TScheduleStore::UpdateScheduleRow(TPaymentScheduleItem *row)
 {
     if (!row) {
         return;
@@ -84,24 +88,24 @@ void TDataAccessFacade::UpdateScheduleRow(TPaymentScheduleItem *row)
     });
 }
 
-bool TDataAccessFacade::ScheduleRowExists(int scheduleId)
+bool TScheduleStore::ScheduleRowExists(int scheduleId)
 {
     return exists(
         {QStringLiteral("SELECT ScheduleID FROM PaymentSchedule"), QStringLiteral("WHERE ScheduleID = :ScheduleID")},
         "ScheduleID", scheduleId);
 }
 
-void TDataAccessFacade::DeleteScheduleRow(int scheduleId)
+void TScheduleStore::DeleteScheduleRow(int scheduleId)
 {
     deleteRows("PaymentSchedule", "ScheduleID", scheduleId);
 }
 
-void TDataAccessFacade::DeleteScheduleOfCredit(int creditId)
+void TScheduleStore::DeleteScheduleOfCredit(int creditId)
 {
     deleteRows("PaymentSchedule", "CreditID", creditId);
 }
 
-void TDataAccessFacade::SaveScheduleChanges(int creditId, TPaymentSchedule *schedule)
+void TScheduleStore::SaveScheduleChanges(int creditId, TPaymentSchedule *schedule)
 {
     if (!schedule) {
         return;
@@ -109,7 +113,7 @@ void TDataAccessFacade::SaveScheduleChanges(int creditId, TPaymentSchedule *sche
     requireCredit(creditId);
     // A schedule re-planned twice before saving holds superseded new rows (ID −1, Deleted) and
     // edited rows that a later re-plan superseded: neither may reach the file.
-    TTransaction transaction(Connection);
+    TTransaction transaction(m_connection);
     for (const auto &row : *schedule) {
         if (row->Deleted && row->GetID() != -1) {
             DeleteScheduleRow(row->GetID());
@@ -128,141 +132,75 @@ void TDataAccessFacade::SaveScheduleChanges(int creditId, TPaymentSchedule *sche
     transaction.commit();
 }
 
-void TDataAccessFacade::InsertPayment(int creditId, TPaymentHistoryItem *payment)
+bool TScheduleStore::DataBaseStateExists()
 {
-    if (!payment) {
-        return;
-    }
-    requireCredit(creditId);
-    const auto &table = PaymentFields();
-    if (Connection.IsServer()) {
-        // The server's identity column and order-number counter never give a number twice.
-        payment->SetID(insert(table.Insert(QStringLiteral(";")), [&](TQuery &q) {
-            q.BindInteger(table.Owner, creditId);
-            table.Bind(q, *payment);
-        }));
-        return;
-    }
-    inTransaction([&] {
-        // Left to itself the file gives a new payment the largest key + 1 and the largest receipt
-        // number + 1, so an undone latest payment's key and printed receipt number would be given
-        // again. The journal keeps the undone ones: the next numbers are above those too.
-        EnsurePaymentJournal();
-        int id = 0;
-        int number = 0;
-        {
-            TQuery last(Connection,
-                        {QStringLiteral("SELECT Max(IfNull((SELECT Max(PaymentID) FROM PaymentHistory), 0), "
-                                        "IfNull((SELECT Max(PaymentID) FROM PaymentReversals), 0)) AS id, "
-                                        "Max(IfNull((SELECT Max(OrderNumber) FROM PaymentHistory), 0), "
-                                        "IfNull((SELECT Max(OrderNumber) FROM PaymentReversals), 0)) AS number")});
-            last.Next();
-            id = last.Value("id").AsInt() + 1;
-            number = last.Value("number").AsInt() + 1;
-        }
-        QStringList columns = table.WrittenColumns(true);
-        columns.prepend(QString::fromLatin1(table.Key));
-        columns << QStringLiteral("OrderNumber");
-        write(InsertLines(table.Table, columns, QStringLiteral(";")), [&](TQuery &q) {
-            q.BindInteger(table.Key, id);
-            q.BindInteger(table.Owner, creditId);
-            table.Bind(q, *payment);
-            q.BindInteger("OrderNumber", number);
-        });
-        payment->SetID(id);
-    });
-}
-
-bool TDataAccessFacade::LoadLastPayment(int creditId, TPaymentHistoryItem *payment)
-{
-    if (!payment) {
-        return false;
-    }
-    requireCredit(creditId);
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM PaymentHistory"), QStringLiteral("WHERE CreditID = :CreditID"),
-                          QStringLiteral("ORDER BY PaymentDate DESC")});
-    q.BindInteger("CreditID", creditId);
-    if (!q.Next()) {
-        return false;
-    }
-    payment->PaymentDate = q.Value("PaymentDate").AsDateTime();
-    return true;
-}
-
-void TDataAccessFacade::DeletePaymentsOfCredit(int creditId)
-{
-    deleteRows("PaymentHistory", "CreditID", creditId);
-}
-
-bool TDataAccessFacade::DataBaseStateExists()
-{
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM DataBaseState")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM DataBaseState")});
     return q.Next();
 }
 
-TDateTime TDataAccessFacade::GetLastSchedulesDelayUpdate()
+TDateTime TScheduleStore::GetLastSchedulesDelayUpdate()
 {
-    TQuery q(Connection, {QStringLiteral("SELECT * FROM DataBaseState")});
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM DataBaseState")});
     return q.Next() ? q.Value("LastSchedulesDelayUpdate").AsDateTime() : 0;
 }
 
-void TDataAccessFacade::InsertDataBaseState(TDateTime moment)
+void TScheduleStore::InsertDataBaseState(TDateTime moment)
 {
     write({QStringLiteral("INSERT INTO DataBaseState(LastSchedulesDelayUpdate)"),
            QStringLiteral("VALUES (:TheDateTime)")},
           [&](TQuery &q) { q.BindDateTime("TheDateTime", moment); });
 }
 
-void TDataAccessFacade::UpdateDataBaseState(TDateTime moment)
+void TScheduleStore::UpdateDataBaseState(TDateTime moment)
 {
     write({QStringLiteral("UPDATE DataBaseState"), QStringLiteral("SET LastSchedulesDelayUpdate = :TheDateTime")},
           [&](TQuery &q) { q.BindDateTime("TheDateTime", moment); });
 }
 
-TDateTime TDataAccessFacade::serverNow()
+TDateTime TScheduleStore::serverNow()
 {
-    TQuery q(Connection, {QString::fromLatin1(TPostgresDialect::ServerToday())});
+    TQuery q(m_connection, {QString::fromLatin1(TPostgresDialect::ServerToday())});
     return q.Next() ? q.Value("Now").AsDateTime() : Clock::Now();
 }
 
-int TDataAccessFacade::UpdateSchedulesDelay()
+int TScheduleStore::UpdateSchedulesDelay()
 {
     int changed = 0;
     retrying([this, &changed] { changed = updateSchedulesDelay(); });
     return changed;
 }
 
-int TDataAccessFacade::updateSchedulesDelay()
+int TScheduleStore::updateSchedulesDelay()
 {
     // Workstations' clocks disagree; on a server its own clock says what "today" is, unless the
     // program's clock is fixed (tests, a tool's "as of").
     TDateTime today = Clock::Today();
-    if (Connection.IsServer() && !Clock::fixedNow()) {
+    if (m_connection.IsServer() && !Clock::fixedNow()) {
         today = DateOf(serverNow());
     }
     const TDateTime soon = today + 3;
     // The flags, the list of credits to look at again and the time stamp are one unit: an
     // interrupted run leaves all three as they were, so the next run does the whole work again.
-    TTransaction transaction(Connection, TWriteLock::Exclusive);
+    TTransaction transaction(m_connection, TWriteLock::Exclusive);
     // A database from an earlier build gets what it lacks here, where the write lock is held
     // anyway; one that kept no list of changed credits gets a full run first (a server's upgrade
     // puts the mark for that in the list itself).
-    if (Connection.IsServer()) {
-        Connection.Exec(TPostgresDialect::NoStatementTimeout());
-        UpgradeServerSchema(Connection);
-    } else if (AddMissingSchemaObjects(Connection.db()).contains(QStringLiteral("DelayRecheck"))) {
-        TQuery(Connection, {QStringLiteral("INSERT INTO DelayRecheck (CreditID) VALUES (0)")}).Exec();
+    if (m_connection.IsServer()) {
+        m_connection.Exec(TPostgresDialect::NoStatementTimeout());
+        UpgradeServerSchema(m_connection);
+    } else if (AddMissingSchemaObjects(m_connection.db()).contains(QStringLiteral("DelayRecheck"))) {
+        TQuery(m_connection, {QStringLiteral("INSERT INTO DelayRecheck (CreditID) VALUES (0)")}).Exec();
     }
     bool everything = !DataBaseStateExists();
     if (!everything) {
-        TQuery q(Connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck WHERE CreditID = 0")});
+        TQuery q(m_connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck WHERE CreditID = 0")});
         everything = q.Next();
     }
     // The credits whose rows or payments changed since the last run, read before the list is
     // emptied: their penalties are computed again with the delay marks, in the same unit.
     QList<int> rechecked;
     if (!everything) {
-        TQuery q(Connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck")});
+        TQuery q(m_connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck")});
         while (q.Next()) {
             rechecked << q.Value("CreditID").AsInt();
         }
@@ -270,11 +208,11 @@ int TDataAccessFacade::updateSchedulesDelay()
     const std::optional<TDateTime> lastDay =
         everything ? std::nullopt : std::optional<TDateTime>(DateOf(GetLastSchedulesDelayUpdate()));
     const int changed = markDelays(today, soon, lastDay);
-    TPenaltyStore penalties(Connection);
+    TPenaltyStore penalties(m_connection);
     penalties.Ensure();
     penalties.RefreshAfterIndexing(rechecked, everything, today, lastDay);
-    TQuery(Connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
-    const TDateTime now = Connection.IsServer() && !Clock::fixedNow() ? serverNow() : Clock::Now();
+    TQuery(m_connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
+    const TDateTime now = m_connection.IsServer() && !Clock::fixedNow() ? serverNow() : Clock::Now();
     if (DataBaseStateExists()) {
         UpdateDataBaseState(now);
     } else {
@@ -284,7 +222,7 @@ int TDataAccessFacade::updateSchedulesDelay()
     return changed;
 }
 
-int TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay)
+int TScheduleStore::markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay)
 {
     // The last run left every row's flags as the rule wanted them for its day: an overdue mark on
     // each unpaid row due before that day, an active mark exactly on the unpaid rows due up to three
@@ -312,7 +250,7 @@ int TDataAccessFacade::markDelays(TDateTime today, TDateTime soon, std::optional
     const auto run = [&](const QString &set, const QString &condition, const QString &stretch) {
         QStringList lines{QStringLiteral("UPDATE PaymentSchedule"), set, QStringLiteral("WHERE ScheduleID IN (")};
         lines << candidates(condition, stretch) << QStringLiteral(")");
-        TQuery q(Connection, lines);
+        TQuery q(m_connection, lines);
         q.BindRawText("Today", DateToSQLText(true, today));
         q.BindRawText("Soon", DateToSQLText(true, soon));
         if (lastDay) {
