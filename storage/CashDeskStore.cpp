@@ -8,6 +8,8 @@
 #include "PenaltyStore.h"
 #include "Query.h"
 
+#include <iterator>
+
 namespace quorvan {
 
 namespace {
@@ -57,40 +59,24 @@ QString fullName(const TQuery &q)
 
 void TCashDeskStore::Ensure()
 {
-    if (ensured.IsKnown(m_connection)) {
-        return;
-    }
-    // Made inside a caller's transaction, the tables may yet be rolled back with it: only a check
-    // outside any transaction is remembered.
-    const bool remember = m_connection.transactionDepth() == 0;
-    if (!Present()) {
-        TTransaction transaction(m_connection);
-        if (m_connection.IsServer()) {
-            for (const char *sql : serverTables) {
-                m_connection.Exec(sql);
+    ensured.Ensure(
+        m_connection, [this] { return Present(); }, {std::begin(fileTables), std::end(fileTables)},
+        {std::begin(serverTables), std::end(serverTables)},
+        [this] {
+            if (countOf(m_connection, QStringLiteral("SELECT count(*) AS n FROM ExpenseOrderCounter")) == 0) {
+                TQuery(m_connection, {QStringLiteral("INSERT INTO ExpenseOrderCounter (LastNumber) VALUES (0)")})
+                    .Exec();
             }
-        } else {
-            for (const char *sql : fileTables) {
-                TQuery(m_connection, {QString::fromLatin1(sql)}).Exec();
+            // The shipped limit: 0,8 % a day for contracts from 01.07.2023. The market limits of the
+            // full cost come from the regulator each quarter; the office enters them itself.
+            if (countOf(m_connection, QStringLiteral("SELECT count(*) AS n FROM DailyRateCaps")) == 0) {
+                TQuery insert(m_connection, {QStringLiteral("INSERT INTO DailyRateCaps (DateFrom, DayRateHundredths) "
+                                                            "VALUES (:DateFrom, :Rate)")});
+                insert.BindDateTime("DateFrom", EncodeDate(2023, 7, 1));
+                insert.BindInteger("Rate", 80);
+                insert.Exec();
             }
-        }
-        if (countOf(m_connection, QStringLiteral("SELECT count(*) AS n FROM ExpenseOrderCounter")) == 0) {
-            TQuery(m_connection, {QStringLiteral("INSERT INTO ExpenseOrderCounter (LastNumber) VALUES (0)")}).Exec();
-        }
-        // The shipped limit: 0,8 % a day for contracts from 01.07.2023. The market limits of the
-        // full cost come from the regulator each quarter; the office enters them itself.
-        if (countOf(m_connection, QStringLiteral("SELECT count(*) AS n FROM DailyRateCaps")) == 0) {
-            TQuery insert(m_connection, {QStringLiteral("INSERT INTO DailyRateCaps (DateFrom, DayRateHundredths) "
-                                                        "VALUES (:DateFrom, :Rate)")});
-            insert.BindDateTime("DateFrom", EncodeDate(2023, 7, 1));
-            insert.BindInteger("Rate", 80);
-            insert.Exec();
-        }
-        transaction.commit();
-    }
-    if (remember) {
-        ensured.Remember(m_connection);
-    }
+        });
 }
 
 bool TCashDeskStore::Present()

@@ -1,6 +1,7 @@
 #include "EnsuredTables.h"
 
 #include "Connection.h"
+#include "Query.h"
 
 #include <QMutexLocker>
 
@@ -22,6 +23,35 @@ void TEnsuredTables::Remember(const TConnection &connection)
 {
     QMutexLocker locker(&m_lock);
     m_known.insert(keyOf(connection));
+}
+
+void TEnsuredTables::Ensure(TConnection &connection, const std::function<bool()> &present,
+                            const std::vector<const char *> &fileTables, const std::vector<const char *> &serverTables,
+                            const std::function<void()> &fill)
+{
+    if (IsKnown(connection)) {
+        return;
+    }
+    const bool remember = connection.transactionDepth() == 0;
+    if (!present()) {
+        TTransaction transaction(connection);
+        if (connection.IsServer()) {
+            for (const char *sql : serverTables) {
+                connection.Exec(sql);
+            }
+        } else {
+            for (const char *sql : fileTables) {
+                TQuery(connection, {QString::fromLatin1(sql)}).Exec();
+            }
+        }
+        if (fill) {
+            fill();
+        }
+        transaction.commit();
+    }
+    if (remember) {
+        Remember(connection);
+    }
 }
 
 } // namespace quorvan

@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <vector>
 
 namespace quorvan {
 
@@ -16,6 +18,14 @@ class TEnsuredTables {
 public:
     bool IsKnown(const TConnection &connection) const;
     void Remember(const TConnection &connection);
+
+    // Makes the store's tables when `present` says the database lacks them: the statements of the
+    // engine at hand, then `fill` (the shipped rows), in one transaction. Made inside a caller's
+    // transaction, the tables may yet be rolled back with it: only a check outside any
+    // transaction is remembered.
+    void Ensure(TConnection &connection, const std::function<bool()> &present,
+                const std::vector<const char *> &fileTables, const std::vector<const char *> &serverTables,
+                const std::function<void()> &fill = {});
 
 private:
     static QPair<quintptr, QString> keyOf(const TConnection &connection);

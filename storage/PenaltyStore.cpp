@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace quorvan {
 
@@ -71,49 +72,30 @@ TPenaltyTotals readTotals(const TQuery &q)
 
 void TPenaltyStore::Ensure()
 {
-    if (ensured.IsKnown(m_connection)) {
-        return;
-    }
-    // Made inside a caller's transaction, the tables may yet be rolled back with it: only a check
-    // outside any transaction is remembered.
-    const bool remember = m_connection.transactionDepth() == 0;
-    const bool server = m_connection.IsServer();
-    const bool present = Present();
-    if (!present) {
-        TTransaction transaction(m_connection);
-        if (server) {
-            for (const char *sql : serverTables) {
-                m_connection.Exec(sql);
+    ensured.Ensure(
+        m_connection, [this] { return Present(); }, {std::begin(fileTables), std::end(fileTables)},
+        {std::begin(serverTables), std::end(serverTables)},
+        [this] {
+            // The shipped settings: no penalty unless the office sets one, at most 20 % a year (the
+            // law's limit while interest is charged), and the caps of short credits by contract date.
+            TQuery settings(m_connection, {QStringLiteral("SELECT count(*) AS n FROM PenaltySettings")});
+            if (settings.Next() && settings.Value("n").AsInt() == 0) {
+                TQuery(m_connection, {QStringLiteral("INSERT INTO PenaltySettings (DefaultRate, DefaultGrace, MaxRate) "
+                                                     "VALUES (0, 0, 2000)")})
+                    .Exec();
             }
-        } else {
-            for (const char *sql : fileTables) {
-                TQuery(m_connection, {QString::fromLatin1(sql)}).Exec();
+            TQuery caps(m_connection, {QStringLiteral("SELECT count(*) AS n FROM PenaltyCaps")});
+            if (caps.Next() && caps.Value("n").AsInt() == 0) {
+                const QList<TPenaltyCapRow> shipped{{EncodeDate(1900, 1, 1), 15000}, {EncodeDate(2023, 7, 1), 13000}};
+                for (const TPenaltyCapRow &row : shipped) {
+                    TQuery insert(m_connection, {QStringLiteral("INSERT INTO PenaltyCaps (DateFrom, PercentHundredths) "
+                                                                "VALUES (:DateFrom, :Percent)")});
+                    insert.BindDateTime("DateFrom", row.From);
+                    insert.BindInteger("Percent", row.PercentHundredths);
+                    insert.Exec();
+                }
             }
-        }
-        // The shipped settings: no penalty unless the office sets one, at most 20 % a year (the
-        // law's limit while interest is charged), and the caps of short credits by contract date.
-        TQuery settings(m_connection, {QStringLiteral("SELECT count(*) AS n FROM PenaltySettings")});
-        if (settings.Next() && settings.Value("n").AsInt() == 0) {
-            TQuery(m_connection, {QStringLiteral("INSERT INTO PenaltySettings (DefaultRate, DefaultGrace, MaxRate) "
-                                                 "VALUES (0, 0, 2000)")})
-                .Exec();
-        }
-        TQuery caps(m_connection, {QStringLiteral("SELECT count(*) AS n FROM PenaltyCaps")});
-        if (caps.Next() && caps.Value("n").AsInt() == 0) {
-            const QList<TPenaltyCapRow> shipped{{EncodeDate(1900, 1, 1), 15000}, {EncodeDate(2023, 7, 1), 13000}};
-            for (const TPenaltyCapRow &row : shipped) {
-                TQuery insert(m_connection, {QStringLiteral("INSERT INTO PenaltyCaps (DateFrom, PercentHundredths) "
-                                                            "VALUES (:DateFrom, :Percent)")});
-                insert.BindDateTime("DateFrom", row.From);
-                insert.BindInteger("Percent", row.PercentHundredths);
-                insert.Exec();
-            }
-        }
-        transaction.commit();
-    }
-    if (remember) {
-        ensured.Remember(m_connection);
-    }
+        });
 }
 
 bool TPenaltyStore::Present()

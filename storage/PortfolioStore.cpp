@@ -8,6 +8,8 @@
 #include "EnsuredTables.h"
 #include "Query.h"
 
+#include <iterator>
+
 namespace quorvan {
 
 namespace {
@@ -101,26 +103,8 @@ QStringList figuresOf(const QString &which)
 
 void TPortfolioStore::Ensure()
 {
-    if (ensured.IsKnown(m_connection)) {
-        return;
-    }
-    const bool remember = m_connection.transactionDepth() == 0;
-    if (!Present()) {
-        TTransaction transaction(m_connection);
-        if (m_connection.IsServer()) {
-            for (const char *sql : serverTables) {
-                m_connection.Exec(sql);
-            }
-        } else {
-            for (const char *sql : fileTables) {
-                TQuery(m_connection, {QString::fromLatin1(sql)}).Exec();
-            }
-        }
-        transaction.commit();
-    }
-    if (remember) {
-        ensured.Remember(m_connection);
-    }
+    ensured.Ensure(m_connection, [this] { return Present(); }, {std::begin(fileTables), std::end(fileTables)},
+                   {std::begin(serverTables), std::end(serverTables)});
 }
 
 bool TPortfolioStore::Present()
