@@ -3,7 +3,7 @@
 #include "Currency.h"
 #include "DataSet.h"
 #include "DateTime.h"
-#include "ReportService.h"
+#include "ReportData.h"
 
 #include <QString>
 #include <array>

@@ -5,6 +5,7 @@
 #include "DataSet.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
+#include "ReportData.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -35,18 +36,6 @@ struct TReportRequest {
     std::optional<QDateTime> Now;
     // Who prints it: the cashier a receipt names (nobody: the line is left to sign by hand).
     TActor Actor;
-};
-
-// What a template is laid out over: its rows (none for a report of variables only) and the
-// "name=value" variables.
-struct TReportData {
-    QString Name;
-    // The rows the report owns; Rows points at them, or at rows lent by the caller.
-    std::unique_ptr<TDataSet> OwnedRows;
-    TDataSet *Rows = nullptr;
-    QStringList Variables;
-    // The rows carry a column of the same name as a variable, and the variable must win.
-    bool PreferVariables = false;
 };
 
 // A report that cannot be written as asked, for a reason the person can mend (a missing boss name):

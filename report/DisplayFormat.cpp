@@ -1,6 +1,7 @@
 #include "DisplayFormat.h"
 
 #include "EReportError.h"
+#include "PrintedNumber.h"
 
 #include <QLocale>
 
@@ -15,25 +16,12 @@ const char *const monthsGenitive[] = {"января", "февраля", "мар�
 
 QLocale TDisplayFormat::PrintLocale()
 {
-    QLocale locale;
-    if (locale.language() == QLocale::C) {
-        locale = QLocale(QLocale::Russian, QLocale::Russia);
-    }
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale;
+    return report::PrintLocale();
 }
 
 QString TDisplayFormat::GroupedNumber(double value, int decimals)
 {
-    const QLocale locale = PrintLocale();
-    QString s = locale.toString(value, 'f', decimals);
-    // Where the locale groups with a blank (Russian: a no-break one), print a plain space: a
-    // no-break space would be invisible in the designer and surprise whoever edits the template.
-    const QString group = locale.groupSeparator();
-    if (group.size() == 1 && group.at(0).isSpace()) {
-        s.replace(group, QStringLiteral(" "));
-    }
-    return s;
+    return report::GroupedNumber(value, decimals);
 }
 
 QString TDisplayFormat::GroupedMoney(qint64 tenThousandths, int decimals)

@@ -1,6 +1,6 @@
 #include "Value.h"
 
-#include "DisplayFormat.h"
+#include "PrintedNumber.h"
 
 #include <QLocale>
 #include <cmath>
@@ -150,9 +150,9 @@ QString TValue::ToText() const
         return QString::number(m_int);
     // Money prints the same wherever it goes, joined into a text included.
     case Kind::Money:
-        return TDisplayFormat::GroupedMoney(m_int, 2);
+        return GroupedNumber(RoundedMoney(m_int, 2), 2);
     case Kind::Real: {
-        const QLocale locale = TDisplayFormat::PrintLocale();
+        const QLocale locale = PrintLocale();
         QString s = locale.toString(m_real, 'g', 15);
         return s.remove(locale.groupSeparator());
     }
