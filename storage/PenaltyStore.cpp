@@ -31,6 +31,9 @@ const char *const fileTables[] = {
     "Waived CURRENCY, Unpaid CURRENCY, AsOf DATETIME, Overdue CURRENCY, NextChange DATETIME, CapRoom CURRENCY)",
     // The debtors grid reads only the credits that owe a penalty.
     "CREATE INDEX IF NOT EXISTS PenaltyOwed ON PenaltyTotals (CreditID, Unpaid) WHERE Unpaid > 0",
+    "CREATE INDEX IF NOT EXISTS PenaltyNextChange ON PenaltyTotals (NextChange)",
+    "CREATE TABLE IF NOT EXISTS PenaltyAccrual (CreditID INTEGER PRIMARY KEY, Accrued CURRENCY, Unpaid CURRENCY, "
+    "AsOf DATETIME, Overdue CURRENCY, NextChange DATETIME)",
     "CREATE TABLE IF NOT EXISTS PenaltySettings (DefaultRate INTEGER, DefaultGrace INTEGER, MaxRate INTEGER)",
     "CREATE TABLE IF NOT EXISTS PenaltyCaps (DateFrom DATETIME, PercentHundredths INTEGER)",
 };
@@ -47,26 +50,112 @@ const char *const serverTables[] = {
     "CREATE TABLE IF NOT EXISTS PenaltyTotals (CreditID integer PRIMARY KEY, Accrued currency, Paid currency, "
     "Waived currency, Unpaid currency, AsOf timestamp(3), Overdue currency, NextChange timestamp(3), CapRoom currency)",
     "CREATE INDEX IF NOT EXISTS PenaltyOwed ON PenaltyTotals (CreditID, Unpaid) WHERE Unpaid > 0",
+    "CREATE INDEX IF NOT EXISTS PenaltyNextChange ON PenaltyTotals (NextChange)",
+    "CREATE TABLE IF NOT EXISTS PenaltyAccrual (CreditID integer PRIMARY KEY, Accrued currency, Unpaid currency, "
+    "AsOf timestamp(3), Overdue currency, NextChange timestamp(3))",
     "CREATE TABLE IF NOT EXISTS PenaltySettings (DefaultRate integer, DefaultGrace integer, MaxRate integer)",
     "CREATE TABLE IF NOT EXISTS PenaltyCaps (DateFrom timestamp(3), PercentHundredths integer)",
 };
 
+// The kept totals as the lists read them: a credit that accrues day by day has its running
+// figures in the narrow table (columns prefixed "A"), which stand for the wide row's.
+const QString keptColumns = QStringLiteral(
+    "p.CreditID, p.Accrued, p.Paid, p.Waived, p.Unpaid, p.AsOf, p.Overdue, p.NextChange, p.CapRoom, "
+    "a.CreditID AS Running, a.Accrued AS AAccrued, a.Unpaid AS AUnpaid, a.AsOf AS AAsOf, a.Overdue AS AOverdue, "
+    "a.NextChange AS ANextChange");
+const QString keptTables = QStringLiteral("PenaltyTotals p LEFT JOIN PenaltyAccrual a ON a.CreditID = p.CreditID");
+
+bool running(const TQuery &q)
+{
+    return !q.Value("Running").IsNull();
+}
+
+Currency unpaidOf(const TQuery &q)
+{
+    return q.Value(running(q) ? "AUnpaid" : "Unpaid").AsCurrency();
+}
+
 TPenaltyTotals readTotals(const TQuery &q)
 {
+    const bool fromRunning = running(q);
+    const auto value = [&q, fromRunning](const char *wide, const char *narrow) {
+        return q.Value(fromRunning ? narrow : wide);
+    };
     TPenaltyTotals totals;
-    totals.Accrued = q.Value("Accrued").AsCurrency();
+    totals.Accrued = value("Accrued", "AAccrued").AsCurrency();
     totals.Paid = q.Value("Paid").AsCurrency();
     totals.Waived = q.Value("Waived").AsCurrency();
-    totals.AsOf = q.Value("AsOf").AsDateTime();
-    totals.Carry.Overdue = q.Value("Overdue").AsCurrency();
-    if (!q.Value("NextChange").IsNull()) {
-        totals.Carry.NextChange = q.Value("NextChange").AsDateTime();
+    totals.AsOf = value("AsOf", "AAsOf").AsDateTime();
+    totals.Carry.Overdue = value("Overdue", "AOverdue").AsCurrency();
+    const TFieldValue next = value("NextChange", "ANextChange");
+    if (!next.IsNull()) {
+        totals.Carry.NextChange = next.AsDateTime();
     }
     if (!q.Value("CapRoom").IsNull()) {
         totals.CapRoom = q.Value("CapRoom").AsCurrency();
     }
     return totals;
 }
+
+// Writes a credit's running figures where the lists read them: in the narrow table while it
+// accrues, so that a working morning rewrites those few pages and not the wide rows of every
+// credit; in the wide row once it owes nothing overdue. The statements are prepared once for a
+// run over many credits.
+class TRunningTotals {
+public:
+    explicit TRunningTotals(TConnection &connection)
+        : m_keep(connection, {QStringLiteral("INSERT INTO PenaltyAccrual (CreditID, Accrued, Unpaid, AsOf, Overdue, "
+                                             "NextChange) VALUES (:CreditID, :Accrued, :Unpaid, :AsOf, :Overdue, "
+                                             ":NextChange)"),
+                              QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET Accrued = excluded.Accrued, "
+                                             "Unpaid = excluded.Unpaid, AsOf = excluded.AsOf, "
+                                             "Overdue = excluded.Overdue, NextChange = excluded.NextChange")}),
+          m_drop(connection, {QStringLiteral("DELETE FROM PenaltyAccrual WHERE CreditID = :CreditID")}),
+          m_wide(connection, {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = :Unpaid, "
+                                             "AsOf = :AsOf, Overdue = :Overdue, NextChange = :NextChange "
+                                             "WHERE CreditID = :CreditID")})
+    {
+    }
+
+    // `wideWritten`: the caller has just written the whole wide row.
+    void Keep(int creditId, const TPenaltyTotals &totals, bool wideWritten)
+    {
+        if (totals.Carry.Overdue > Currency()) {
+            bindRunning(m_keep, creditId, totals);
+            run(m_keep);
+            return;
+        }
+        if (!wideWritten) {
+            bindRunning(m_wide, creditId, totals);
+            run(m_wide);
+        }
+        m_drop.BindInteger("CreditID", creditId);
+        run(m_drop);
+    }
+
+private:
+    static void bindRunning(TQuery &q, int creditId, const TPenaltyTotals &totals)
+    {
+        q.BindInteger("CreditID", creditId);
+        q.BindMoney("Accrued", totals.Accrued);
+        q.BindMoney("Unpaid", totals.Unpaid());
+        q.BindDateTime("AsOf", totals.AsOf);
+        q.BindMoney("Overdue", totals.Carry.Overdue);
+        if (totals.Carry.NextChange) {
+            q.BindDateTime("NextChange", *totals.Carry.NextChange);
+        } else {
+            q.BindNull("NextChange");
+        }
+    }
+
+    static void run(TQuery &q)
+    {
+        q.Exec();
+        q.Reset();
+    }
+
+    TQuery m_keep, m_drop, m_wide;
+};
 
 } // namespace
 
@@ -95,6 +184,13 @@ void TPenaltyStore::Ensure()
                     insert.Exec();
                 }
             }
+            // Totals kept by a build without the narrow table: the credits that accrue move there.
+            TQuery(m_connection,
+                   {QStringLiteral("INSERT INTO PenaltyAccrual (CreditID, Accrued, Unpaid, AsOf, Overdue, NextChange) "
+                                   "SELECT p.CreditID, p.Accrued, p.Unpaid, p.AsOf, p.Overdue, p.NextChange "
+                                   "FROM PenaltyTotals p WHERE p.Overdue > 0 AND NOT EXISTS (SELECT 1 FROM "
+                                   "PenaltyAccrual a WHERE a.CreditID = p.CreditID)")})
+                .Exec();
         });
 }
 
@@ -104,12 +200,13 @@ bool TPenaltyStore::Present()
              {m_connection.IsServer() ? QStringLiteral("SELECT count(*) AS n FROM information_schema.tables WHERE "
                                                        "table_schema = current_schema() AND table_name IN "
                                                        "('penaltyterms', 'penaltypayments', 'penaltywaivers', "
-                                                       "'penaltytotals', 'penaltysettings', 'penaltycaps')")
+                                                       "'penaltytotals', 'penaltysettings', 'penaltycaps', "
+                                                       "'penaltyaccrual')")
                                       : QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
                                                        "AND name IN ('PenaltyTerms', 'PenaltyPayments', "
                                                        "'PenaltyWaivers', 'PenaltyTotals', 'PenaltySettings', "
-                                                       "'PenaltyCaps')")});
-    return q.Next() && q.Value("n").AsInt() == 6;
+                                                       "'PenaltyCaps', 'PenaltyAccrual')")});
+    return q.Next() && q.Value("n").AsInt() == 7;
 }
 
 std::optional<TPenaltyTerms> TPenaltyStore::LoadTerms(int creditId)
@@ -271,7 +368,8 @@ Currency TPenaltyStore::WaivedTotal(int creditId)
 std::optional<TPenaltyTotals> TPenaltyStore::LoadTotals(int creditId)
 {
     Ensure();
-    TQuery q(m_connection, {QStringLiteral("SELECT * FROM PenaltyTotals WHERE CreditID = :CreditID")});
+    TQuery q(m_connection, {QStringLiteral("SELECT ") + keptColumns, QStringLiteral("FROM ") + keptTables,
+                            QStringLiteral("WHERE p.CreditID = :CreditID")});
     q.BindInteger("CreditID", creditId);
     if (!q.Next()) {
         return std::nullopt;
@@ -307,14 +405,17 @@ void TPenaltyStore::SaveTotals(int creditId, const TPenaltyTotals &totals)
     } else {
         q.BindNull("CapRoom");
     }
+    TTransaction transaction(m_connection);
     q.Exec();
+    TRunningTotals(m_connection).Keep(creditId, totals, false);
+    transaction.commit();
 }
 
 QHash<int, TPenaltyTotals> TPenaltyStore::AllTotals()
 {
     Ensure();
     QHash<int, TPenaltyTotals> all;
-    TQuery q(m_connection, {QStringLiteral("SELECT * FROM PenaltyTotals")});
+    TQuery q(m_connection, {QStringLiteral("SELECT ") + keptColumns, QStringLiteral("FROM ") + keptTables});
     while (q.Next()) {
         all.insert(q.Value("CreditID").AsInt(), readTotals(q));
     }
@@ -405,43 +506,126 @@ void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool every
     if (lastDay) {
         AddDaysAtKeptOverdue(*lastDay, today);
     }
-    TQuery update(m_connection,
-                  {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = :Unpaid, AsOf = :AsOf, "
-                                  "Overdue = :Overdue, NextChange = :NextChange"),
-                   QStringLiteral("WHERE CreditID = :CreditID")});
-    // For a credit a row fell due on: its rows from the first one the kept days did not count,
-    // stepped only as far as the first one still to fall due.
-    TQuery rows(m_connection, {QStringLiteral("SELECT PaymentDate, MustBePaymentSum FROM PaymentSchedule "
-                                              "WHERE CreditID = :CreditID AND PaymentDate >= :Since "
-                                              "ORDER BY PaymentDate, ScheduleID")});
-    TQuery received(m_connection, {QStringLiteral("SELECT IfNull(PaymentsSum, 0) AS Received, (SELECT count(*) "
-                                                  "FROM PaymentHistory h WHERE h.CreditID = c.CreditID AND "
-                                                  "h.PaymentDate >= :After) AS Later FROM Credits c "
-                                                  "WHERE c.CreditID = :CreditID")});
+    TRunningTotals running(m_connection);
+    QList<TPenaltyCandidate> acrossDue;
     for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today))) {
         if (changed.contains(candidate.CreditID)) {
             continue;
         }
         TPenaltyTotals totals;
-        const bool added = AddNewDays(candidate, today, &totals)
-                           || (lastDay && ContinueAcrossDue(candidate, rows, received, today, &totals));
-        if (!added) {
-            Refresh(candidate.CreditID, today, caps);
-            continue;
-        }
-        update.BindMoney("Accrued", totals.Accrued);
-        update.BindMoney("Unpaid", totals.Unpaid());
-        update.BindDateTime("AsOf", totals.AsOf);
-        update.BindMoney("Overdue", totals.Carry.Overdue);
-        if (totals.Carry.NextChange) {
-            update.BindDateTime("NextChange", *totals.Carry.NextChange);
+        if (AddNewDays(candidate, today, &totals)) {
+            running.Keep(candidate.CreditID, totals, false);
+        } else if (lastDay && candidate.Totals && candidate.Totals->Carry.NextChange) {
+            acrossDue << candidate;
         } else {
-            update.BindNull("NextChange");
+            Refresh(candidate.CreditID, today, caps);
         }
-        update.BindInteger("CreditID", candidate.CreditID);
-        update.Exec();
-        update.Reset();
     }
+    // A row fell due on these: what they received and their rows since, read for many at once.
+    const QHash<int, TDueReading> readings = readAcrossDue(acrossDue, today);
+    for (const TPenaltyCandidate &candidate : acrossDue) {
+        TPenaltyTotals totals;
+        if (ContinueAcrossDue(candidate, readings.value(candidate.CreditID), today, &totals)) {
+            running.Keep(candidate.CreditID, totals, false);
+        } else {
+            Refresh(candidate.CreditID, today, caps);
+        }
+    }
+}
+
+QHash<int, TDueReading> TPenaltyStore::readAcrossDue(const QList<TPenaltyCandidate> &candidates, TDateTime today)
+{
+    QHash<int, TDueReading> readings;
+    if (candidates.isEmpty()) {
+        return readings;
+    }
+    const TDateTime tomorrow = DateOf(today) + 1;
+    // A monthly schedule's next row lies within this many days; a credit with none so soon (a
+    // respite, its last row passed) is looked at again on the day after the stretch read.
+    const TDateTime until = tomorrow + 35;
+    TDateTime since = tomorrow;
+    TDateTime keptFrom = tomorrow;
+    for (const TPenaltyCandidate &c : candidates) {
+        since = std::min(since, DateOf(*c.Totals->Carry.NextChange) - c.Terms.GraceDays - 1);
+        keptFrom = std::min(keptFrom, DateOf(c.Totals->AsOf) + 1);
+        readings.insert(c.CreditID, TDueReading());
+    }
+    // The rows come from one stretch of the due-date index, which holds all that is read of them
+    // (the table's own pages lie scattered over the whole file, one a credit).
+    struct TRow {
+        qint64 ScheduleID;
+        TPenaltyDue Due;
+    };
+    QHash<int, QList<TRow>> stretch;
+    {
+        TQuery q(m_connection, {QStringLiteral("SELECT s.ScheduleID, s.CreditID, s.PaymentDate, s.MustBePaymentSum "
+                                               "FROM PaymentSchedule s WHERE s.PaymentDate >= :Since AND "
+                                               "s.PaymentDate < :Until")});
+        q.BindDateTime("Since", since);
+        q.BindDateTime("Until", until);
+        while (q.Next()) {
+            const int id = q.Value("CreditID").AsInt();
+            if (readings.contains(id)) {
+                stretch[id].append({q.Value("ScheduleID").AsInteger(),
+                                    {q.Value("PaymentDate").AsDateTime(), q.Value("MustBePaymentSum").AsCurrency()}});
+            }
+        }
+    }
+    // Payments dated after a credit's kept day, from the payments' date index.
+    {
+        TQuery q(m_connection, {QStringLiteral("SELECT h.CreditID, h.PaymentDate FROM PaymentHistory h "
+                                               "WHERE h.PaymentDate >= :From")});
+        q.BindDateTime("From", keptFrom);
+        while (q.Next()) {
+            const auto found = readings.find(q.Value("CreditID").AsInt());
+            const TDateTime paid = q.Value("PaymentDate").AsDateTime();
+            if (found != readings.end() && (!found->LastPaid || *found->LastPaid < paid)) {
+                found->LastPaid = paid;
+            }
+        }
+    }
+    // What each received, a hundred credits a statement, the list bound and padded to one length
+    // so that every part runs the same statement.
+    constexpr int length = 100;
+    QStringList names;
+    for (int i = 0; i < length; ++i) {
+        names << QStringLiteral(":C%1").arg(i);
+    }
+    TQuery credits(m_connection, {QStringLiteral("SELECT CreditID, IfNull(PaymentsSum, 0) AS Received FROM Credits "
+                                                 "WHERE CreditID IN (")
+                                  + names.join(QStringLiteral(", ")) + QStringLiteral(")")});
+    for (qsizetype first = 0; first < candidates.size(); first += length) {
+        for (int i = 0; i < length; ++i) {
+            const qsizetype at = first + i;
+            credits.BindInteger(QStringLiteral("C%1").arg(i).toLatin1().constData(),
+                                at < candidates.size() ? candidates[at].CreditID : -1);
+        }
+        while (credits.Next()) {
+            TDueReading &reading = readings[credits.Value("CreditID").AsInt()];
+            reading.Found = true;
+            reading.Received = credits.Value("Received").AsCurrency();
+        }
+        credits.Reset();
+    }
+    for (auto it = stretch.begin(); it != stretch.end(); ++it) {
+        QList<TRow> &own = it.value();
+        std::sort(own.begin(), own.end(), [](const TRow &a, const TRow &b) {
+            return a.Due.PaymentDate < b.Due.PaymentDate
+                   || (a.Due.PaymentDate == b.Due.PaymentDate && a.ScheduleID < b.ScheduleID);
+        });
+        TDueReading &reading = readings[it.key()];
+        for (const TRow &row : own) {
+            reading.Rows.append(row.Due);
+        }
+    }
+    // Only the date of a row due after today counts (the first sets the next change); without one
+    // in the stretch, the day after it stands in, so the credit is looked at again then.
+    for (TDueReading &reading : readings) {
+        if (reading.Rows.isEmpty() || reading.Rows.last().PaymentDate < tomorrow) {
+            reading.Rows.append({until, reading.Rows.isEmpty() ? Currency() : reading.Rows.last().MustBePaymentSum});
+        }
+    }
+    return readings;
 }
 
 void TPenaltyStore::AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today)
@@ -454,21 +638,23 @@ void TPenaltyStore::AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today)
     }
     // DailyPenalty in integers (the overdue amount in raw units × the rate, half to even), times
     // the days, within what the cap leaves; the same figure each day, as no row falls due on them.
+    // Only the narrow table of accruing credits is read and written.
     TQuery q(m_connection,
-             {QStringLiteral("UPDATE PenaltyTotals SET Accrued = round(Accrued + a.Added, 4), "
+             {QStringLiteral("UPDATE PenaltyAccrual SET Accrued = round(Accrued + a.Added, 4), "
                              "Unpaid = round(Unpaid + a.Added, 4), AsOf = :Today"),
               QStringLiteral("FROM (SELECT d.CreditID, CASE WHEN d.Room IS NULL OR d.Room > :Days * d.DayRaw "
                              "THEN :Days * d.DayRaw WHEN d.Room > 0 THEN d.Room ELSE 0 END / 10000.0 AS Added"),
               QStringLiteral("  FROM (SELECT q.CreditID, q.Room, q.N / q.D + CASE WHEN 2 * (q.N % q.D) > q.D OR "
                              "(2 * (q.N % q.D) = q.D AND (q.N / q.D) % 2 = 1) THEN 1 ELSE 0 END AS DayRaw"),
-              QStringLiteral("    FROM (SELECT p.CreditID, CAST(round(p.Overdue * 10000) AS BIGINT) * t.RateHundredths "
+              QStringLiteral("    FROM (SELECT r.CreditID, CAST(round(r.Overdue * 10000) AS BIGINT) * t.RateHundredths "
                              "AS N, 10000 * CAST(:YearDays AS BIGINT) AS D,"),
-              QStringLiteral("          CASE WHEN p.CapRoom IS NULL THEN NULL ELSE CAST(round((p.CapRoom - p.Accrued) "
+              QStringLiteral("          CASE WHEN p.CapRoom IS NULL THEN NULL ELSE CAST(round((p.CapRoom - r.Accrued) "
                              "* 10000) AS BIGINT) END AS Room"),
-              QStringLiteral("      FROM PenaltyTotals p CROSS JOIN PenaltyTerms t"),
-              QStringLiteral("      WHERE t.CreditID = p.CreditID AND t.RateHundredths > 0 AND p.Overdue > 0 "
-                             "AND p.AsOf = :LastDay AND (p.NextChange IS NULL OR p.NextChange > :Today)) q) d) a"),
-              QStringLiteral("WHERE PenaltyTotals.CreditID = a.CreditID")});
+              QStringLiteral("      FROM PenaltyAccrual r CROSS JOIN PenaltyTotals p CROSS JOIN PenaltyTerms t"),
+              QStringLiteral("      WHERE p.CreditID = r.CreditID AND t.CreditID = r.CreditID AND t.RateHundredths > 0 "
+                             "AND r.Overdue > 0 AND r.AsOf = :LastDay AND (r.NextChange IS NULL OR "
+                             "r.NextChange > :Today)) q) d) a"),
+              QStringLiteral("WHERE PenaltyAccrual.CreditID = a.CreditID")});
     q.BindDateTime("Today", DateOf(today));
     q.BindDateTime("LastDay", DateOf(lastDay));
     q.BindInteger("Days", from.daysTo(through) + 1);
@@ -476,10 +662,10 @@ void TPenaltyStore::AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today)
     q.Exec();
 }
 
-bool TPenaltyStore::ContinueAcrossDue(const TPenaltyCandidate &candidate, TQuery &rows, TQuery &received,
-                                      TDateTime today, TPenaltyTotals *added)
+bool TPenaltyStore::ContinueAcrossDue(const TPenaltyCandidate &candidate, const TDueReading &reading, TDateTime today,
+                                      TPenaltyTotals *added)
 {
-    if (!candidate.Totals || !candidate.Totals->Carry.NextChange) {
+    if (!candidate.Totals || !candidate.Totals->Carry.NextChange || !reading.Found) {
         return false;
     }
     // Nothing was paid or re-planned since the totals were kept (such a credit is on the recheck
@@ -487,33 +673,28 @@ bool TPenaltyStore::ContinueAcrossDue(const TPenaltyCandidate &candidate, TQuery
     // new day. The kept overdue amount holds until its next change; the rows due before that count
     // only through it, written as one row before all others, and only the rows after are read.
     const TPenaltyTotals &kept = *candidate.Totals;
-    TPenaltyInput input;
-    input.Terms = candidate.Terms;
-    received.BindInteger("CreditID", candidate.CreditID);
-    received.BindDateTime("After", DateOf(kept.AsOf) + 1);
     // A payment dated after the kept day (a clock put back) counts only from its own day on.
-    const bool found = received.Next() && received.Value("Later").AsInt() == 0;
-    const Currency sum = found ? received.Value("Received").AsCurrency() : Currency();
-    received.Reset();
-    if (!found) {
+    if (reading.LastPaid && *reading.LastPaid >= DateOf(kept.AsOf) + 1) {
         return false;
     }
-    input.Payments.append({0, sum});
-    input.Rows.append({0, sum + kept.Carry.Overdue});
+    TPenaltyInput input;
+    input.Terms = candidate.Terms;
+    input.Payments.append({0, reading.Received});
+    input.Rows.append({0, reading.Received + kept.Carry.Overdue});
     input.Through = DateOf(today);
     input.From = DateOf(kept.AsOf) + 1;
-    rows.BindInteger("CreditID", candidate.CreditID);
-    rows.BindDateTime("Since", DateOf(*kept.Carry.NextChange) - candidate.Terms.GraceDays - 1);
-    while (rows.Next()) {
-        const TDateTime due = rows.Value("PaymentDate").AsDateTime();
-        input.Rows.append({due, rows.Value("MustBePaymentSum").AsCurrency()});
+    const TDateTime since = DateOf(*kept.Carry.NextChange) - candidate.Terms.GraceDays - 1;
+    for (const TPenaltyDue &row : reading.Rows) {
+        if (row.PaymentDate < since - 1e-9) {
+            continue;
+        }
+        input.Rows.append(row);
         // The carry is for the day after: the first row that falls due only after that day sets
         // the next change, and none after it is needed.
-        if (std::floor(due + 1e-9) + candidate.Terms.GraceDays > input.Through) {
+        if (std::floor(row.PaymentDate + 1e-9) + candidate.Terms.GraceDays > input.Through) {
             break;
         }
     }
-    rows.Reset();
     if (kept.CapRoom) {
         input.Room = *kept.CapRoom - kept.Accrued;
     }
@@ -582,15 +763,27 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today)
             list << c;
         }
     };
-    // Led by the kept totals, which hold few columns: a credit owing nothing and with no row
-    // falling due keeps its totals, whatever its rows.
+    const QString columns =
+        QStringLiteral("SELECT t.RateHundredths, t.GraceDays, p.CreditID AS Stored, ") + keptColumns;
+    // The credits that accrue, from the narrow table: those the one statement did not take on.
+    {
+        TQuery q(m_connection, {columns,
+                                QStringLiteral("FROM PenaltyAccrual a CROSS JOIN PenaltyTotals p "
+                                               "CROSS JOIN PenaltyTerms t"),
+                                QStringLiteral("WHERE p.CreditID = a.CreditID AND t.CreditID = a.CreditID AND "
+                                               "t.RateHundredths > 0 AND a.AsOf < :Today")});
+        q.BindDateTime("Today", today);
+        read(q);
+    }
+    // The others owe nothing overdue: only a row falling due changes them (found by the next
+    // change's index; a credit that accrues keeps an old one in its wide row).
     {
         TQuery q(m_connection,
-                 {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, p.CreditID AS Stored, p.Accrued, "
-                                 "p.Paid, p.Waived, p.AsOf, p.Overdue, p.NextChange, p.CapRoom"),
-                  QStringLiteral("FROM PenaltyTotals p CROSS JOIN PenaltyTerms t"),
-                  QStringLiteral("WHERE t.CreditID = p.CreditID AND t.RateHundredths > 0 AND p.AsOf < :Today AND "
-                                 "(p.Overdue > 0 OR p.NextChange <= :Today)")});
+                 {columns,
+                  QStringLiteral("FROM PenaltyTotals p CROSS JOIN PenaltyTerms t LEFT JOIN PenaltyAccrual a "
+                                 "ON a.CreditID = p.CreditID"),
+                  QStringLiteral("WHERE p.NextChange <= :Today AND p.AsOf < :Today AND t.CreditID = p.CreditID AND "
+                                 "t.RateHundredths > 0 AND a.CreditID IS NULL")});
         q.BindDateTime("Today", today);
         read(q);
     }
@@ -613,12 +806,14 @@ Currency TPenaltyStore::UnpaidOfDebtor(int debtorId)
 {
     Ensure();
     // Led by the borrower's credits (the cross join keeps that order), not by all that owe.
-    TQuery q(m_connection, {QStringLiteral("SELECT p.Unpaid FROM Credits c CROSS JOIN PenaltyTotals p WHERE "
-                                           "p.CreditID = c.CreditID AND c.DebtorID = :DebtorID AND p.Unpaid > 0")});
+    TQuery q(m_connection,
+             {QStringLiteral("SELECT p.Unpaid, a.CreditID AS Running, a.Unpaid AS AUnpaid FROM Credits c "
+                             "CROSS JOIN PenaltyTotals p LEFT JOIN PenaltyAccrual a ON a.CreditID = p.CreditID "
+                             "WHERE p.CreditID = c.CreditID AND c.DebtorID = :DebtorID")});
     q.BindInteger("DebtorID", debtorId);
     Currency total;
     while (q.Next()) {
-        total += q.Value("Unpaid").AsCurrency();
+        total += std::max(unpaidOf(q), Currency());
     }
     return total;
 }
@@ -626,18 +821,33 @@ Currency TPenaltyStore::UnpaidOfDebtor(int debtorId)
 Currency TPenaltyStore::UnpaidOfCredit(int creditId)
 {
     Ensure();
-    TQuery q(m_connection, {QStringLiteral("SELECT Unpaid FROM PenaltyTotals WHERE CreditID = :CreditID")});
+    TQuery q(m_connection, {QStringLiteral("SELECT p.Unpaid, a.CreditID AS Running, a.Unpaid AS AUnpaid FROM ")
+                            + keptTables + QStringLiteral(" WHERE p.CreditID = :CreditID")});
     q.BindInteger("CreditID", creditId);
-    return q.Next() ? q.Value("Unpaid").AsCurrency() : Currency();
+    return q.Next() ? unpaidOf(q) : Currency();
 }
 
 QHash<int, Currency> TPenaltyStore::UnpaidByCredit()
 {
     Ensure();
     QHash<int, Currency> unpaid;
+    // The credits that accrue first, from the narrow table; their wide rows' figures are old.
+    QSet<int> running;
+    TQuery accruing(m_connection, {QStringLiteral("SELECT a.CreditID, a.Unpaid FROM PenaltyAccrual a CROSS JOIN "
+                                                  "PenaltyTotals p WHERE p.CreditID = a.CreditID")});
+    while (accruing.Next()) {
+        const int id = accruing.Value("CreditID").AsInt();
+        running.insert(id);
+        if (accruing.Value("Unpaid").AsCurrency() > Currency()) {
+            unpaid.insert(id, accruing.Value("Unpaid").AsCurrency());
+        }
+    }
     TQuery q(m_connection, {QStringLiteral("SELECT CreditID, Unpaid FROM PenaltyTotals WHERE Unpaid > 0")});
     while (q.Next()) {
-        unpaid.insert(q.Value("CreditID").AsInt(), q.Value("Unpaid").AsCurrency());
+        const int id = q.Value("CreditID").AsInt();
+        if (!running.contains(id)) {
+            unpaid.insert(id, q.Value("Unpaid").AsCurrency());
+        }
     }
     return unpaid;
 }
@@ -670,7 +880,7 @@ void TPenaltyStore::DeleteCredit(int creditId)
 {
     Ensure();
     TTransaction transaction(m_connection);
-    for (const char *table : {"PenaltyTerms", "PenaltyTotals"}) {
+    for (const char *table : {"PenaltyTerms", "PenaltyTotals", "PenaltyAccrual"}) {
         TQuery q(m_connection, {QStringLiteral("DELETE FROM %1 WHERE CreditID = :CreditID").arg(QLatin1String(table))});
         q.BindInteger("CreditID", creditId);
         q.Exec();

@@ -52,6 +52,16 @@ struct TPenaltyCandidate {
     std::optional<TPenaltyTotals> Totals;
 };
 
+// What a credit a row fell due on had received, when it was last paid (only a payment dated after
+// its kept day is looked for), and its rows from the new days through the first due after today
+// (only that one's date counts; a stand-in date when none is near).
+struct TDueReading {
+    bool Found = false;
+    Currency Received;
+    std::optional<TDateTime> LastPaid;
+    QList<TPenaltyDue> Rows;
+};
+
 // Penalty terms, the penalty parts of payments, the waiver journal, the per-credit totals and the
 // office's settings with the dated cap table. Tables of their own beside the credits', made on
 // first use by a connection (a file or server database from before them gets them then).
@@ -125,10 +135,13 @@ private:
     // In one statement: the days from the run before through today for every credit that owes an
     // overdue amount no row changes on those days (the usual working morning).
     void AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today);
+    // What ContinueAcrossDue reads of the credits a row fell due on, for all of them at once: one
+    // stretch of the due-date index, the payments dated after the kept day, and what each received.
+    QHash<int, TDueReading> readAcrossDue(const QList<TPenaltyCandidate> &candidates, TDateTime today);
     // Adds the days after the kept totals' day through `today` to a credit a row fell due on in
-    // between, reading only the rows that fell due since (nothing else of it changed); false when
-    // it has no totals yet or no longer exists. The two statements are prepared by the caller.
-    static bool ContinueAcrossDue(const TPenaltyCandidate &candidate, TQuery &rows, TQuery &received, TDateTime today,
+    // between, from only the rows that fell due since (nothing else of it changed); false when it
+    // has no totals yet, no longer exists, or has a payment dated after the kept day.
+    static bool ContinueAcrossDue(const TPenaltyCandidate &candidate, const TDueReading &reading, TDateTime today,
                                   TPenaltyTotals *added);
 
     TConnection &m_connection;

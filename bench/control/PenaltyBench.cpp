@@ -38,6 +38,7 @@ QString prepare(const QString &name, bool terms)
         TTransaction transaction(facade.Connection);
         TQuery(facade.Connection, {QStringLiteral("DELETE FROM PenaltyTerms")}).Exec();
         TQuery(facade.Connection, {QStringLiteral("DELETE FROM PenaltyTotals")}).Exec();
+        TQuery(facade.Connection, {QStringLiteral("DELETE FROM PenaltyAccrual")}).Exec();
         if (terms) {
             TQuery(facade.Connection, {QStringLiteral("INSERT INTO PenaltyTerms (CreditID, RateHundredths, GraceDays) "
                                                       "SELECT CreditID, 2000, 0 FROM Credits")})

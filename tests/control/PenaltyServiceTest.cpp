@@ -169,6 +169,42 @@ TEST_P(PenaltyServiceTest, IndexingOverNewYearAndUpToTheCapAddsWhatAWholeRecompu
     EXPECT_EQ(CheckDatabase(path), QStringList());
 }
 
+TEST_P(PenaltyServiceTest, IndexingOverALongGapBetweenRowsAndPastTheLastRowAddsWhatAWholeRecomputationGives)
+{
+    // Two months between two rows, and a three-month credit run past its last row: the next row
+    // is then further off than indexing looks ahead, or there is none, and the kept totals must
+    // still be the rule's own on every day, most of them overdue.
+    const TDebtor other = addDebtor(QStringLiteral("Пропусков"));
+    const std::unique_ptr<TCredit> shortCredit = addCredit(other.GetID(), "30000", 3, 5, QDate(2009, 2, 20));
+    const std::unique_ptr<TCredit> gapped = addCredit(other.GetID(), "60000", 12, 20, QDate(2009, 2, 20));
+    penalties.SetTerms(shortCredit->GetID(), {2000, 0});
+    penalties.SetTerms(gapped->GetID(), {1500, 4});
+    TPaymentSchedule rows;
+    facade.LoadSchedule(gapped->GetID(), &rows);
+
+    // The first row (20 March) falls due after the second (20 April) was taken out of the schedule.
+    const QDate start(2009, 3, 10);
+    for (int day = 0; day < 170; day += (day % 9 == 8 ? 4 : 1)) {
+        Clock::setNow(QDateTime(start.addDays(day), QTime(9, 0)));
+        if (day == 5) {
+            TQuery remove(facade.Connection, {QStringLiteral("DELETE FROM PaymentSchedule WHERE ScheduleID = :ID")});
+            remove.BindInteger("ID", rows.GetItem(1)->GetID());
+            remove.Exec();
+        }
+        TIndexingService(facade).Run();
+        for (const int id : {shortCredit->GetID(), gapped->GetID()}) {
+            const TPenaltyState state = penalties.State(id, Clock::Today());
+            const TPenaltyTotals kept = *penalties.Store().LoadTotals(id);
+            ASSERT_EQ(kept.Accrued, state.Table.Accrued)
+                << "credit " << id << " on " << start.addDays(day).toString(Qt::ISODate).toStdString();
+            ASSERT_EQ(kept.Unpaid(), state.Unpaid());
+        }
+    }
+    EXPECT_GT(penalties.Store().UnpaidOfCredit(shortCredit->GetID()), Currency::fromRubles(100));
+    EXPECT_EQ(penalties.Store().UnpaidOfDebtor(other.GetID()), penalties.Store().UnpaidOfCredit(shortCredit->GetID())
+                                                                   + penalties.Store().UnpaidOfCredit(gapped->GetID()));
+}
+
 TEST_P(PenaltyServiceTest, TermsAndCapsAreCheckedBeforeAnythingIsStored)
 {
     EXPECT_THROW(penalties.SetTerms(credit->GetID(), {2001, 0}), Exception) << "above the office's highest rate";

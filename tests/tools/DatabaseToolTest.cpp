@@ -313,7 +313,8 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
             "CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0; "
             "UPDATE ServerSchema SET Revision = 1; "
             // A database of that time kept no penalties.
-            "DROP TABLE PenaltyTerms, PenaltyPayments, PenaltyWaivers, PenaltyTotals, PenaltySettings, PenaltyCaps; "
+            "DROP TABLE PenaltyTerms, PenaltyPayments, PenaltyWaivers, PenaltyTotals, PenaltySettings, PenaltyCaps, "
+            "PenaltyAccrual; "
             // Written unseen: payments gone, so rows due long ago are owed again.
             "DELETE FROM PaymentHistory WHERE CreditID % 3 = 0 "
             "AND CreditID NOT IN (SELECT CreditID FROM PaymentHistory WHERE AheadSum > 0)");
