@@ -20,6 +20,9 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+
 namespace quorvan {
 
 namespace {
@@ -105,6 +108,203 @@ QString passportKey(const QString &series, const QString &number)
     return key;
 }
 
+// One row's cells by column; a column the file leaves out reads as empty.
+using TCells = std::array<QString, ColumnCount>;
+// Where each column stands in the file's rows, or -1.
+using TPositions = std::array<int, ColumnCount>;
+
+// The columns by their titles, in any order; case, blanks and Ё do not matter. The titles of
+// the columns that must be there and are not go to missing, quoted.
+TPositions findColumns(const QStringList &titles, QStringList &missing)
+{
+    TPositions position;
+    for (int c = 0; c < ColumnCount; ++c) {
+        position[c] = -1;
+        for (int i = 0; i < titles.size(); ++i) {
+            if (titleKey(titles[i]) == titleKey(title(c))) {
+                position[c] = i;
+                break;
+            }
+        }
+        if (position[c] < 0 && c != Repaid) {
+            missing << QStringLiteral("«%1»").arg(title(c));
+        }
+    }
+    return position;
+}
+
+TCells cellsOf(const QStringList &cells, const TPositions &position)
+{
+    TCells v;
+    for (int c = 0; c < ColumnCount; ++c) {
+        v[c] = position[c] >= 0 ? cells.value(position[c]).trimmed() : QString();
+    }
+    return v;
+}
+
+bool isBlank(const TCells &v)
+{
+    return std::all_of(v.begin(), v.end(), [](const QString &cell) { return cell.isEmpty(); });
+}
+
+// A row keeps the first problem found: the clerk mends that one, and the next shows on the next run.
+void refuse(TImportRow &row, const QString &why)
+{
+    if (row.Problem.isEmpty()) {
+        row.Problem = why;
+    }
+}
+
+// What every box of the editors refuses: an empty required field, a text too long or one with a
+// character the database cannot store.
+void checkTexts(const TCells &v, TImportRow &row)
+{
+    for (const Column c : Required) {
+        if (v[c].isEmpty()) {
+            refuse(row, QStringLiteral("не заполнено поле «%1»").arg(title(c)));
+        }
+    }
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (v[c].size() > MaxLength[c]) {
+            refuse(row, QStringLiteral("в поле «%1» больше %2 знаков").arg(title(c)).arg(MaxLength[c]));
+        } else if (Win1251::firstUnencodable(v[c]) >= 0) {
+            refuse(row, QStringLiteral("в поле «%1» есть знак «%2», которого база данных не хранит")
+                            .arg(title(c), v[c].mid(Win1251::firstUnencodable(v[c]), 1)));
+        }
+    }
+}
+
+void readDebtor(const TCells &v, TDebtor &d)
+{
+    d.Surname = v[Surname];
+    d.SetName(v[Name]);
+    d.PatronymicName = v[Patronymic];
+    d.PassportSeries = v[Series];
+    d.PassportNumber = v[Number];
+    d.PassportInfo = v[IssuedBy];
+    d.City = v[City];
+    d.Street = v[Street];
+    d.Building = v[Building];
+    d.Flat = v[Flat];
+    d.Telephone = v[Phone];
+}
+
+// The credit's terms, each checked as the credit editor checks it.
+void readCredit(const TCells &v, const QDate &todayDate, TImportRow &row)
+{
+    TCredit &credit = row.Credit;
+    credit.ContractNumber = v[Contract];
+    const QDate contractDate = dateOf(v[ContractDate]);
+    if (!v[ContractDate].isEmpty() && !contractDate.isValid()) {
+        refuse(row, QStringLiteral("неверная дата договора «%1» (нужно ДД.ММ.ГГГГ)").arg(v[ContractDate]));
+    } else if (contractDate.isValid() && contractDate > todayDate) {
+        refuse(row, QStringLiteral("дата договора %1 ещё не наступила").arg(v[ContractDate]));
+    }
+    credit.ContractDate = contractDate.isValid() ? DateToDateTime(contractDate) : 0;
+    const std::optional<Currency> amount = money(v[Amount]);
+    if (!v[Amount].isEmpty() && (!amount || *amount < Currency::Kopeck || *amount != amount->roundedUpToKopeck())) {
+        refuse(row, QStringLiteral("неверная сумма кредита «%1»").arg(v[Amount]));
+    }
+    credit.CreditSize = amount.value_or(Currency());
+    const std::optional<int> term = wholeNumber(v[Term]);
+    if (!v[Term].isEmpty() && (!term || *term < 1 || *term > TCreditInput::MaxCreditPeriod)) {
+        refuse(
+            row,
+            QStringLiteral("неверный срок «%1» (от 1 до %2 месяцев)").arg(v[Term]).arg(TCreditInput::MaxCreditPeriod));
+    }
+    credit.CreditPeriod = term.value_or(0);
+    const std::optional<int> rate = wholeNumber(v[Rate]);
+    if (!v[Rate].isEmpty() && !rate) {
+        refuse(row, QStringLiteral("ставка «%1» — не целое число процентов").arg(v[Rate]));
+    } else if (rate && (*rate < 0 || *rate > MaxYearPercent)) {
+        refuse(row,
+               QStringLiteral("ставка %1 % вне допустимых пределов (от 0 до %2 %)").arg(*rate).arg(MaxYearPercent));
+    }
+    credit.YearPercent = rate.value_or(0);
+    const std::optional<int> day = wholeNumber(v[Day]);
+    if (!v[Day].isEmpty() && (!day || *day < 1 || *day > 28)) {
+        refuse(row, QStringLiteral("число выплаты «%1» вне пределов от 1 до 28").arg(v[Day]));
+    }
+    credit.PaymentDay = day.value_or(0);
+    if (row.Problem.isEmpty()) {
+        // The credit editor's own test of the terms (a schedule too large for the money type).
+        TCreditInputTexts texts{credit.ContractNumber, credit.ContractDate, v[Amount], v[Term], v[Rate], v[Day]};
+        texts.CreditSize = amount->toDisplayString(QLocale(QLocale::Russian, QLocale::Russia));
+        const TCreditInputCheck check = TCreditInput::Check(texts, QLocale(QLocale::Russian, QLocale::Russia));
+        if (!check.Valid) {
+            refuse(row, QStringLiteral("условия кредита не проходят проверку: %1").arg(check.Message));
+        }
+    }
+}
+
+// "Уже выплачено": a sum of money no larger than all the credit asks.
+void checkRepaid(const TCells &v, TImportRow &row)
+{
+    TCredit &credit = row.Credit;
+    if (!v[Repaid].isEmpty()) {
+        const std::optional<Currency> repaid = money(v[Repaid]);
+        if (!repaid || *repaid < Currency() || *repaid != repaid->roundedUpToKopeck()) {
+            refuse(row, QStringLiteral("неверная сумма «%1» в поле «Уже выплачено»").arg(v[Repaid]));
+        }
+        row.Repaid = repaid.value_or(Currency());
+    }
+    if (row.Problem.isEmpty()) {
+        TPaymentSchedule schedule;
+        BuildSchedule(&schedule, &credit, credit.ContractDate);
+        credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
+        if (row.Repaid > credit.FullMustBePaymentSum) {
+            refuse(row,
+                   QStringLiteral("уже выплачено больше, чем всего причитается по кредиту (%1)")
+                       .arg(credit.FullMustBePaymentSum.toDisplayString(QLocale(QLocale::Russian, QLocale::Russia))));
+        }
+    }
+}
+
+// The contract numbers and passports that the stored credits and the rows above have taken.
+class TTakenKeys {
+public:
+    explicit TTakenKeys(QSet<QString> storedContracts) : m_storedContracts(std::move(storedContracts)) {}
+
+    void Check(const TCells &v, TImportRow &row)
+    {
+        // The contract number: not stored yet, not earlier in the file.
+        const QString contract = contractKey(v[Contract]);
+        if (!contract.isEmpty()) {
+            if (m_storedContracts.contains(contract)) {
+                refuse(row, QStringLiteral("номер договора «%1» уже занят").arg(v[Contract]));
+            } else if (m_contractLines.contains(contract)) {
+                refuse(row, QStringLiteral("номер договора «%1» уже есть в строке %2 файла")
+                                .arg(v[Contract])
+                                .arg(m_contractLines.value(contract)));
+            }
+        }
+        // One row per borrower: a second row of the same passport is a doubled line, or two people
+        // with one passport.
+        const QString passport = passportKey(v[Series], v[Number]);
+        const QString fullName = TNameFilter::Key(row.Debtor.FullName().simplified());
+        if (!passport.isEmpty() && m_passportLines.contains(passport)) {
+            const auto &[line, name] = m_passportLines.value(passport);
+            refuse(row, name == fullName ? QStringLiteral("этот должник уже есть в строке %1 файла").arg(line)
+                                         : QStringLiteral("паспорт %1 %2 уже указан в строке %3 у другого человека")
+                                               .arg(v[Series], v[Number])
+                                               .arg(line));
+        }
+        // A number or a passport met once stays taken for the rows below, whatever became of its
+        // row: the file says one thing once, and a second run finds the same rows refused.
+        if (!contract.isEmpty() && !m_contractLines.contains(contract)) {
+            m_contractLines.insert(contract, row.Line);
+        }
+        if (!passport.isEmpty() && !m_passportLines.contains(passport)) {
+            m_passportLines.insert(passport, {row.Line, fullName});
+        }
+    }
+
+private:
+    QSet<QString> m_storedContracts;
+    QHash<QString, int> m_contractLines;
+    QHash<QString, std::pair<int, QString>> m_passportLines; // passport → line and full name
+};
+
 } // namespace
 
 int TImportPlan::ValidCount() const
@@ -148,21 +348,8 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
         plan.FileProblem = QStringLiteral("Файл пуст: в первой строке должны быть названия столбцов.");
         return plan;
     }
-    // The columns by their titles, in any order; case, blanks and Ё do not matter.
-    int position[ColumnCount];
     QStringList missing;
-    for (int c = 0; c < ColumnCount; ++c) {
-        position[c] = -1;
-        for (int i = 0; i < rows[0].size(); ++i) {
-            if (titleKey(rows[0][i]) == titleKey(title(c))) {
-                position[c] = i;
-                break;
-            }
-        }
-        if (position[c] < 0 && c != Repaid) {
-            missing << QStringLiteral("«%1»").arg(title(c));
-        }
-    }
+    const TPositions position = findColumns(rows[0], missing);
     if (!missing.isEmpty()) {
         plan.FileProblem = QStringLiteral("В первой строке файла нет столбцов %1. Возьмите за образец файл-шаблон.")
                                .arg(missing.join(QStringLiteral(", ")));
@@ -173,144 +360,23 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
     TDebtorSearchQueries(m_facade.Connection).ReadContracts([&](int, const QString &number) {
         storedContracts.insert(contractKey(number));
     });
-    QHash<QString, int> contractLines;
-    QHash<QString, std::pair<int, QString>> passportLines; // passport → line and full name
+    TTakenKeys taken(std::move(storedContracts));
     const QDate todayDate = DateTimeToDate(today);
 
     for (size_t r = 1; r < rows.size(); ++r) {
-        const QStringList &cells = rows[r];
-        QString v[ColumnCount];
-        bool blank = true;
-        for (int c = 0; c < ColumnCount; ++c) {
-            v[c] = position[c] >= 0 ? cells.value(position[c]).trimmed() : QString();
-            blank = blank && v[c].isEmpty();
-        }
-        if (blank) {
+        const TCells v = cellsOf(rows[r], position);
+        if (isBlank(v)) {
             continue; // an empty line of the sheet
         }
         TImportRow row;
         row.Line = static_cast<int>(r) + 1;
-        auto refuse = [&row](const QString &why) {
-            if (row.Problem.isEmpty()) {
-                row.Problem = why;
-            }
-        };
-        for (const Column c : Required) {
-            if (v[c].isEmpty()) {
-                refuse(QStringLiteral("не заполнено поле «%1»").arg(title(c)));
-            }
-        }
-        for (int c = 0; c < ColumnCount; ++c) {
-            if (v[c].size() > MaxLength[c]) {
-                refuse(QStringLiteral("в поле «%1» больше %2 знаков").arg(title(c)).arg(MaxLength[c]));
-            } else if (Win1251::firstUnencodable(v[c]) >= 0) {
-                refuse(QStringLiteral("в поле «%1» есть знак «%2», которого база данных не хранит")
-                           .arg(title(c), v[c].mid(Win1251::firstUnencodable(v[c]), 1)));
-            }
-        }
-        TDebtor &d = row.Debtor;
-        d.Surname = v[Surname];
-        d.SetName(v[Name]);
-        d.PatronymicName = v[Patronymic];
-        d.PassportSeries = v[Series];
-        d.PassportNumber = v[Number];
-        d.PassportInfo = v[IssuedBy];
-        d.City = v[City];
-        d.Street = v[Street];
-        d.Building = v[Building];
-        d.Flat = v[Flat];
-        d.Telephone = v[Phone];
-        TCredit &credit = row.Credit;
-        credit.ContractNumber = v[Contract];
-        const QDate contractDate = dateOf(v[ContractDate]);
-        if (!v[ContractDate].isEmpty() && !contractDate.isValid()) {
-            refuse(QStringLiteral("неверная дата договора «%1» (нужно ДД.ММ.ГГГГ)").arg(v[ContractDate]));
-        } else if (contractDate.isValid() && contractDate > todayDate) {
-            refuse(QStringLiteral("дата договора %1 ещё не наступила").arg(v[ContractDate]));
-        }
-        credit.ContractDate = contractDate.isValid() ? DateToDateTime(contractDate) : 0;
-        const std::optional<Currency> amount = money(v[Amount]);
-        if (!v[Amount].isEmpty() && (!amount || *amount < Currency::Kopeck || *amount != amount->roundedUpToKopeck())) {
-            refuse(QStringLiteral("неверная сумма кредита «%1»").arg(v[Amount]));
-        }
-        credit.CreditSize = amount.value_or(Currency());
-        const std::optional<int> term = wholeNumber(v[Term]);
-        if (!v[Term].isEmpty() && (!term || *term < 1 || *term > TCreditInput::MaxCreditPeriod)) {
-            refuse(QStringLiteral("неверный срок «%1» (от 1 до %2 месяцев)")
-                       .arg(v[Term])
-                       .arg(TCreditInput::MaxCreditPeriod));
-        }
-        credit.CreditPeriod = term.value_or(0);
-        const std::optional<int> rate = wholeNumber(v[Rate]);
-        if (!v[Rate].isEmpty() && !rate) {
-            refuse(QStringLiteral("ставка «%1» — не целое число процентов").arg(v[Rate]));
-        } else if (rate && (*rate < 0 || *rate > MaxYearPercent)) {
-            refuse(QStringLiteral("ставка %1 % вне допустимых пределов (от 0 до %2 %)").arg(*rate).arg(MaxYearPercent));
-        }
-        credit.YearPercent = rate.value_or(0);
-        const std::optional<int> day = wholeNumber(v[Day]);
-        if (!v[Day].isEmpty() && (!day || *day < 1 || *day > 28)) {
-            refuse(QStringLiteral("число выплаты «%1» вне пределов от 1 до 28").arg(v[Day]));
-        }
-        credit.PaymentDay = day.value_or(0);
+        checkTexts(v, row);
+        readDebtor(v, row.Debtor);
+        readCredit(v, todayDate, row);
+        checkRepaid(v, row);
+        taken.Check(v, row);
         if (row.Problem.isEmpty()) {
-            // The credit editor's own test of the terms (a schedule too large for the money type).
-            TCreditInputTexts texts{credit.ContractNumber, credit.ContractDate, v[Amount], v[Term], v[Rate], v[Day]};
-            texts.CreditSize = amount->toDisplayString(QLocale(QLocale::Russian, QLocale::Russia));
-            const TCreditInputCheck check = TCreditInput::Check(texts, QLocale(QLocale::Russian, QLocale::Russia));
-            if (!check.Valid) {
-                refuse(QStringLiteral("условия кредита не проходят проверку: %1").arg(check.Message));
-            }
-        }
-        if (!v[Repaid].isEmpty()) {
-            const std::optional<Currency> repaid = money(v[Repaid]);
-            if (!repaid || *repaid < Currency() || *repaid != repaid->roundedUpToKopeck()) {
-                refuse(QStringLiteral("неверная сумма «%1» в поле «Уже выплачено»").arg(v[Repaid]));
-            }
-            row.Repaid = repaid.value_or(Currency());
-        }
-        if (row.Problem.isEmpty()) {
-            TPaymentSchedule schedule;
-            BuildSchedule(&schedule, &credit, credit.ContractDate);
-            credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
-            if (row.Repaid > credit.FullMustBePaymentSum) {
-                refuse(
-                    QStringLiteral("уже выплачено больше, чем всего причитается по кредиту (%1)")
-                        .arg(credit.FullMustBePaymentSum.toDisplayString(QLocale(QLocale::Russian, QLocale::Russia))));
-            }
-        }
-        // The contract number: not stored yet, not earlier in the file.
-        const QString contract = contractKey(v[Contract]);
-        if (!contract.isEmpty()) {
-            if (storedContracts.contains(contract)) {
-                refuse(QStringLiteral("номер договора «%1» уже занят").arg(v[Contract]));
-            } else if (contractLines.contains(contract)) {
-                refuse(QStringLiteral("номер договора «%1» уже есть в строке %2 файла")
-                           .arg(v[Contract])
-                           .arg(contractLines.value(contract)));
-            }
-        }
-        // One row per borrower: a second row of the same passport is a doubled line, or two people
-        // with one passport.
-        const QString passport = passportKey(v[Series], v[Number]);
-        const QString fullName = TNameFilter::Key(d.FullName().simplified());
-        if (!passport.isEmpty() && passportLines.contains(passport)) {
-            const auto &[line, name] = passportLines.value(passport);
-            refuse(name == fullName ? QStringLiteral("этот должник уже есть в строке %1 файла").arg(line)
-                                    : QStringLiteral("паспорт %1 %2 уже указан в строке %3 у другого человека")
-                                          .arg(v[Series], v[Number])
-                                          .arg(line));
-        }
-        // A number or a passport met once stays taken for the rows below, whatever became of its
-        // row: the file says one thing once, and a second run finds the same rows refused.
-        if (!contract.isEmpty() && !contractLines.contains(contract)) {
-            contractLines.insert(contract, row.Line);
-        }
-        if (!passport.isEmpty() && !passportLines.contains(passport)) {
-            passportLines.insert(passport, {row.Line, fullName});
-        }
-        if (row.Problem.isEmpty()) {
-            row.ExistingDebtor = m_facade.FindSameDebtor(d);
+            row.ExistingDebtor = m_facade.FindSameDebtor(row.Debtor);
         }
         plan.Rows.push_back(row);
     }

@@ -198,6 +198,90 @@ const TReportEntry *find(const QString &name)
     return nullptr;
 }
 
+// The day's sums by kind of order; a reversed receipt is summed apart and goes into no total.
+struct TCashDayTotals {
+    Currency received, issued, reversed;
+    int receipts = 0, expenses = 0;
+};
+
+TCashDayTotals cashDayTotals(const QList<TCashDayEntry> &entries)
+{
+    TCashDayTotals totals;
+    for (const TCashDayEntry &e : entries) {
+        if (e.Type == TCashDayEntry::Receipt) {
+            totals.received += e.Amount;
+            ++totals.receipts;
+        } else if (e.Type == TCashDayEntry::Expense) {
+            totals.issued += e.Amount;
+            ++totals.expenses;
+        } else {
+            totals.reversed += e.Amount;
+        }
+    }
+    return totals;
+}
+
+// One row per order of the day, in the order the cash desk gives them.
+void addCashDayColumns(TDataSet &rows, const QList<TCashDayEntry> &entries)
+{
+    const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TCashDayEntry &)> value) {
+        rows.AddDerivedColumn(
+            QString::fromLatin1(name), kind, [entries, value](const TDataSet::Rows &read, const TDataSet &) {
+                std::vector<TFieldValue> values;
+                values.reserve(read.size());
+                for (size_t i = 0; i < read.size(); ++i) {
+                    values.push_back(i < size_t(entries.size()) ? value(entries.at(qsizetype(i))) : TFieldValue());
+                }
+                return values;
+            });
+    };
+    const auto text = [](const QString &value) { return TFieldValue(TFieldValue::Storage(value)); };
+    column("Section", FieldKind::Integer,
+           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(qint64(e.Type))); });
+    column("SectionTitle", FieldKind::String, [text](const TCashDayEntry &e) {
+        switch (e.Type) {
+        case TCashDayEntry::Receipt:
+            return text(QStringLiteral("Приходные кассовые ордера"));
+        case TCashDayEntry::Expense:
+            return text(QStringLiteral("Расходные кассовые ордера"));
+        default:
+            return text(QStringLiteral("Сторнированные приходные ордера (в итоги не входят)"));
+        }
+    });
+    column("DocumentKind", FieldKind::String, [text](const TCashDayEntry &e) {
+        return text(e.Type == TCashDayEntry::Expense ? QStringLiteral("РКО") : QStringLiteral("ПКО"));
+    });
+    column("OrderNumber", FieldKind::Integer,
+           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(qint64(e.OrderNumber))); });
+    column("OrderMoment", FieldKind::DateTime,
+           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(e.Moment)); });
+    column("OrderTime", FieldKind::String, [text](const TCashDayEntry &e) {
+        return text(DateTimeToQDateTime(e.Moment).time().toString(QStringLiteral("HH:mm")));
+    });
+    column("Person", FieldKind::String, [text](const TCashDayEntry &e) { return text(e.Person); });
+    column("Basis", FieldKind::String, [text](const TCashDayEntry &e) {
+        const QString contract =
+            QStringLiteral("по договору № %1 от %2").arg(e.ContractNumber, shortDate(e.ContractDate));
+        switch (e.Type) {
+        case TCashDayEntry::Receipt:
+            return text(QStringLiteral("погашение займа ") + contract);
+        case TCashDayEntry::Expense:
+            return text(QStringLiteral("выдача займа ") + contract);
+        default:
+            return text(
+                QStringLiteral("ПКО от %1 %2; причина: %3").arg(shortDate(e.Moment), contract, e.Reason.trimmed()));
+        }
+    });
+    column("Received", FieldKind::Money, [](const TCashDayEntry &e) {
+        return TFieldValue(TFieldValue::Storage(e.Type == TCashDayEntry::Receipt ? e.Amount : Currency()));
+    });
+    column("Issued", FieldKind::Money, [](const TCashDayEntry &e) {
+        return TFieldValue(TFieldValue::Storage(e.Type == TCashDayEntry::Expense ? e.Amount : Currency()));
+    });
+    column("Amount", FieldKind::Money,
+           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(e.Amount)); });
+}
+
 } // namespace
 
 QStringList TReportService::ReportNames()
@@ -656,86 +740,19 @@ TReportData TReportService::ExpenseOrder(int creditId)
 TReportData TReportService::CashDay(TDateTime day)
 {
     const QList<TCashDayEntry> entries = TCashDeskService(m_facade).CashDay(day);
-    Currency received, issued, reversed;
-    int receipts = 0, expenses = 0;
-    for (const TCashDayEntry &e : entries) {
-        if (e.Type == TCashDayEntry::Receipt) {
-            received += e.Amount;
-            ++receipts;
-        } else if (e.Type == TCashDayEntry::Expense) {
-            issued += e.Amount;
-            ++expenses;
-        } else {
-            reversed += e.Amount;
-        }
-    }
+    const TCashDayTotals totals = cashDayTotals(entries);
     std::unique_ptr<TDataSet> rows = TPenaltyStore(m_facade.Connection).NumberedRows(int(entries.size()));
-    const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TCashDayEntry &)> value) {
-        rows->AddDerivedColumn(
-            QString::fromLatin1(name), kind, [entries, value](const TDataSet::Rows &read, const TDataSet &) {
-                std::vector<TFieldValue> values;
-                values.reserve(read.size());
-                for (size_t i = 0; i < read.size(); ++i) {
-                    values.push_back(i < size_t(entries.size()) ? value(entries.at(qsizetype(i))) : TFieldValue());
-                }
-                return values;
-            });
-    };
-    const auto text = [](const QString &value) { return TFieldValue(TFieldValue::Storage(value)); };
-    column("Section", FieldKind::Integer,
-           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(qint64(e.Type))); });
-    column("SectionTitle", FieldKind::String, [text](const TCashDayEntry &e) {
-        switch (e.Type) {
-        case TCashDayEntry::Receipt:
-            return text(QStringLiteral("Приходные кассовые ордера"));
-        case TCashDayEntry::Expense:
-            return text(QStringLiteral("Расходные кассовые ордера"));
-        default:
-            return text(QStringLiteral("Сторнированные приходные ордера (в итоги не входят)"));
-        }
-    });
-    column("DocumentKind", FieldKind::String, [text](const TCashDayEntry &e) {
-        return text(e.Type == TCashDayEntry::Expense ? QStringLiteral("РКО") : QStringLiteral("ПКО"));
-    });
-    column("OrderNumber", FieldKind::Integer,
-           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(qint64(e.OrderNumber))); });
-    column("OrderMoment", FieldKind::DateTime,
-           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(e.Moment)); });
-    column("OrderTime", FieldKind::String, [text](const TCashDayEntry &e) {
-        return text(DateTimeToQDateTime(e.Moment).time().toString(QStringLiteral("HH:mm")));
-    });
-    column("Person", FieldKind::String, [text](const TCashDayEntry &e) { return text(e.Person); });
-    column("Basis", FieldKind::String, [text](const TCashDayEntry &e) {
-        const QString contract =
-            QStringLiteral("по договору № %1 от %2").arg(e.ContractNumber, shortDate(e.ContractDate));
-        switch (e.Type) {
-        case TCashDayEntry::Receipt:
-            return text(QStringLiteral("погашение займа ") + contract);
-        case TCashDayEntry::Expense:
-            return text(QStringLiteral("выдача займа ") + contract);
-        default:
-            return text(
-                QStringLiteral("ПКО от %1 %2; причина: %3").arg(shortDate(e.Moment), contract, e.Reason.trimmed()));
-        }
-    });
-    column("Received", FieldKind::Money, [](const TCashDayEntry &e) {
-        return TFieldValue(TFieldValue::Storage(e.Type == TCashDayEntry::Receipt ? e.Amount : Currency()));
-    });
-    column("Issued", FieldKind::Money, [](const TCashDayEntry &e) {
-        return TFieldValue(TFieldValue::Storage(e.Type == TCashDayEntry::Expense ? e.Amount : Currency()));
-    });
-    column("Amount", FieldKind::Money,
-           [](const TCashDayEntry &e) { return TFieldValue(TFieldValue::Storage(e.Amount)); });
+    addCashDayColumns(*rows, entries);
     rows->Open();
     const QStringList variables{
         variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
         variable(QStringLiteral("ReportDate"), longDate(DateOf(day))),
-        variable(QStringLiteral("ReceiptCount"), QString::number(receipts)),
-        variable(QStringLiteral("ExpenseCount"), QString::number(expenses)),
-        variable(QStringLiteral("TotalReceived"), moneyText(received)),
-        variable(QStringLiteral("TotalIssued"), moneyText(issued)),
-        variable(QStringLiteral("TotalDifference"), moneyText(received - issued)),
-        variable(QStringLiteral("TotalReversed"), moneyText(reversed)),
+        variable(QStringLiteral("ReceiptCount"), QString::number(totals.receipts)),
+        variable(QStringLiteral("ExpenseCount"), QString::number(totals.expenses)),
+        variable(QStringLiteral("TotalReceived"), moneyText(totals.received)),
+        variable(QStringLiteral("TotalIssued"), moneyText(totals.issued)),
+        variable(QStringLiteral("TotalDifference"), moneyText(totals.received - totals.issued)),
+        variable(QStringLiteral("TotalReversed"), moneyText(totals.reversed)),
         variable(QStringLiteral("ChiefAccountantName"), printedName(ChiefAccountantNameForPrinting())),
         variable(QStringLiteral("CashierName"), printedName(CashierNameForPrinting())),
     };

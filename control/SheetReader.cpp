@@ -115,6 +115,52 @@ bool isDateFormat(int id, const QString &code)
     return false;
 }
 
+// The workbook's shared texts by their index: a cell of type "s" holds only the index.
+QHash<int, QString> sharedStrings(const TZip &zip)
+{
+    QHash<int, QString> strings;
+    if (zip.has(QStringLiteral("xl/sharedStrings.xml"))) {
+        QXmlStreamReader x(zip.part(QStringLiteral("xl/sharedStrings.xml")));
+        int index = -1;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("si")) {
+                ++index;
+            } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
+                strings[index] += x.readElementText();
+            }
+        }
+    }
+    return strings;
+}
+
+// Which cell styles show a number as a date: the sheet keeps a date as a number of days.
+QHash<int, bool> dateStylesOf(const TZip &zip)
+{
+    QHash<int, bool> dateStyles;
+    if (zip.has(QStringLiteral("xl/styles.xml"))) {
+        QXmlStreamReader x(zip.part(QStringLiteral("xl/styles.xml")));
+        QHash<int, QString> codes;
+        bool inXfs = false;
+        int index = 0;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
+                codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                             x.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs")) {
+                inXfs = true;
+            } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+                inXfs = false;
+            } else if (inXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
+                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                dateStyles.insert(index++, isDateFormat(id, codes.value(id)));
+            }
+        }
+    }
+    return dateStyles;
+}
+
 } // namespace
 
 std::vector<QStringList> TSheetReader::ParseCsv(const QByteArray &raw)
@@ -175,40 +221,8 @@ std::vector<QStringList> TSheetReader::ParseCsv(const QByteArray &raw)
 std::vector<QStringList> TSheetReader::ParseXlsx(const QByteArray &bytes)
 {
     const TZip zip(bytes);
-    QHash<int, QString> strings;
-    if (zip.has(QStringLiteral("xl/sharedStrings.xml"))) {
-        QXmlStreamReader x(zip.part(QStringLiteral("xl/sharedStrings.xml")));
-        int index = -1;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si")) {
-                ++index;
-            } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
-                strings[index] += x.readElementText();
-            }
-        }
-    }
-    QHash<int, bool> dateStyles;
-    if (zip.has(QStringLiteral("xl/styles.xml"))) {
-        QXmlStreamReader x(zip.part(QStringLiteral("xl/styles.xml")));
-        QHash<int, QString> codes;
-        bool inXfs = false;
-        int index = 0;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
-                codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                             x.attributes().value(QLatin1String("formatCode")).toString());
-            } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs")) {
-                inXfs = true;
-            } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
-                inXfs = false;
-            } else if (inXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
-                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                dateStyles.insert(index++, isDateFormat(id, codes.value(id)));
-            }
-        }
-    }
+    const QHash<int, QString> strings = sharedStrings(zip);
+    const QHash<int, bool> dateStyles = dateStylesOf(zip);
     std::vector<QStringList> rows;
     QXmlStreamReader x(zip.part(QStringLiteral("xl/worksheets/sheet1.xml")));
     int row = 0, column = 0, style = 0;

@@ -200,7 +200,10 @@ void TDesignDocument::PushEdit(const QString &text, const TReportTemplate &befor
         }
         return;
     }
-    m_undo.push(new TEditCommand(this, text, before, m_tpl, selectionBefore, m_selection));
+    const auto restore = [this](const TReportTemplate &tpl, const QList<TObjectRef> &selection) {
+        Restore(tpl, selection);
+    };
+    m_undo.push(new TEditCommand(restore, text, before, m_tpl, selectionBefore, m_selection));
 }
 
 QSizeF TDesignDocument::BandSize(int band) const

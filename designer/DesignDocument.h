@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesignLayout.h"
+#include "EditTarget.h"
 #include "ReportTemplate.h"
 
 #include <QList>
@@ -10,15 +11,6 @@
 #include <QUndoStack>
 
 namespace formvane {
-
-// What the property panel edits: the report itself, its page, a band, an object or a total.
-struct TEditTarget {
-    enum class Kind { Report, Page, Band, Object, Total };
-    Kind kind = Kind::Page;
-    int band = -1;  // Band, Object
-    int index = -1; // Object, Total
-    bool operator==(const TEditTarget &o) const { return kind == o.kind && band == o.band && index == o.index; }
-};
 
 // One template being designed: the template, its file, the selection and every edit as an undoable
 // command. Windows only translate the user's gestures into these calls; everything the designer
@@ -114,7 +106,6 @@ signals:
     void FileChanged();
 
 private:
-    friend class TEditCommand;
     void Restore(const report::TReportTemplate &tpl, const QList<TObjectRef> &selection);
     void PushEdit(const QString &text, const report::TReportTemplate &before, const QList<TObjectRef> &selectionBefore);
     void Reset(const report::TReportTemplate &tpl, const QString &path);

@@ -76,6 +76,7 @@ TDesignerWindow::TDesignerWindow(QWidget *parent) : QMainWindow(parent)
     m_doc.SetGrid(settings.value(QStringLiteral("designer/grid"), 1.0).toDouble());
     CreateActions();
     CreateMenus();
+    CreateToolBar();
     restoreGeometry(settings.value(QStringLiteral("designer/geometry")).toByteArray());
     restoreState(settings.value(QStringLiteral("designer/state")).toByteArray());
     // Right-click on the sheet offers what is done to a selection.
@@ -130,6 +131,16 @@ template <typename Edit> void TDesignerWindow::Attempt(Edit edit)
 
 void TDesignerWindow::CreateActions()
 {
+    CreateFileActions();
+    CreateEditActions();
+    CreateInsertActions();
+    CreateArrangeActions();
+    CreateBandActions();
+    CreateViewAndHelpActions();
+}
+
+void TDesignerWindow::CreateFileActions()
+{
     NewAction = Action(QStringLiteral("NewAction"), QStringLiteral("&Новый отчёт"), QKeySequence::New);
     OpenAction = Action(QStringLiteral("OpenAction"), QStringLiteral("&Открыть…"), QKeySequence::Open);
     SaveAction = Action(QStringLiteral("SaveAction"), QStringLiteral("&Сохранить"), QKeySequence::Save);
@@ -157,7 +168,10 @@ void TDesignerWindow::CreateActions()
         }
     });
     connect(CloseAction, &QAction::triggered, this, &QWidget::close);
+}
 
+void TDesignerWindow::CreateEditActions()
+{
     UndoAction = m_doc.UndoStack()->createUndoAction(this, QStringLiteral("&Отменить"));
     UndoAction->setObjectName(QStringLiteral("UndoAction"));
     UndoAction->setShortcut(QKeySequence::Undo);
@@ -193,7 +207,10 @@ void TDesignerWindow::CreateActions()
     connect(PasteAction, &QAction::triggered, this, &TDesignerWindow::PasteFromClipboard);
     connect(DeleteAction, &QAction::triggered, &m_doc, &TDesignDocument::DeleteSelection);
     connect(SelectAllAction, &QAction::triggered, &m_doc, &TDesignDocument::SelectAll);
+}
 
+void TDesignerWindow::CreateInsertActions()
+{
     InsertTextAction = Action(QStringLiteral("InsertTextAction"), QStringLiteral("&Текст"));
     InsertLineAction = Action(QStringLiteral("InsertLineAction"), QStringLiteral("&Линия"));
     InsertRectAction = Action(QStringLiteral("InsertRectAction"), QStringLiteral("&Прямоугольник"));
@@ -202,7 +219,10 @@ void TDesignerWindow::CreateActions()
     connect(InsertLineAction, &QAction::triggered, this, [this] { InsertObject(TReportItem::Kind::Line); });
     connect(InsertRectAction, &QAction::triggered, this, [this] { InsertObject(TReportItem::Kind::Rect); });
     connect(InsertImageAction, &QAction::triggered, this, [this] { InsertObject(TReportItem::Kind::Image); });
+}
 
+void TDesignerWindow::CreateArrangeActions()
+{
     using A = TDesignDocument::Align;
     using S = TDesignDocument::SameSize;
     auto alignAction = [this](const char *name, const QString &text, A how) {
@@ -224,7 +244,11 @@ void TDesignerWindow::CreateActions()
     SameWidthAction = sizeAction("SameWidthAction", QStringLiteral("Одинаковая &ширина"), S::Width);
     SameHeightAction = sizeAction("SameHeightAction", QStringLiteral("Одинаковая в&ысота"), S::Height);
     SameSizeAction = sizeAction("SameSizeAction", QStringLiteral("Одинаковый &размер"), S::Both);
+}
 
+// The bands, the totals, and the report's and the page's own properties.
+void TDesignerWindow::CreateBandActions()
+{
     DeleteBandAction = Action(QStringLiteral("DeleteBandAction"), QStringLiteral("&Удалить полосу"));
     BandUpAction = Action(QStringLiteral("BandUpAction"), QStringLiteral("Полосу &раньше"));
     BandDownAction = Action(QStringLiteral("BandDownAction"), QStringLiteral("Полосу &позже"));
@@ -245,7 +269,11 @@ void TDesignerWindow::CreateActions()
     connect(PagePropertiesAction, &QAction::triggered, this, [this] {
         m_doc.SetEditTarget({TEditTarget::Kind::Page, -1, -1});
     });
+}
 
+// The zoom's steps and the grid are made with their menu; only what the window names lives here.
+void TDesignerWindow::CreateViewAndHelpActions()
+{
     ZoomFitWidthAction = Action(QStringLiteral("ZoomFitWidthAction"), QStringLiteral("По &ширине"));
     HelpAction = Action(QStringLiteral("HelpAction"), QStringLiteral("&Справка"), QKeySequence::HelpContents);
     connect(HelpAction, &QAction::triggered, this, &TDesignerWindow::ShowHelp);
@@ -320,7 +348,10 @@ void TDesignerWindow::CreateMenus()
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(HelpAction);
+}
 
+void TDesignerWindow::CreateToolBar()
+{
     QToolBar *bar = addToolBar(QStringLiteral("Основные команды"));
     bar->setObjectName(QStringLiteral("MainToolBar"));
     bar->addActions({OpenAction, SaveAction, PreviewAction});

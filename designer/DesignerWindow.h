@@ -65,7 +65,15 @@ protected:
 private:
     QAction *Action(const QString &name, const QString &text, const QKeySequence &shortcut = {});
     void CreateActions();
+    // CreateActions, menu by menu.
+    void CreateFileActions();
+    void CreateEditActions();
+    void CreateInsertActions();
+    void CreateArrangeActions();
+    void CreateBandActions();
+    void CreateViewAndHelpActions();
     void CreateMenus();
+    void CreateToolBar();
     void UpdateTitle();
     void UpdateActions();
     void InsertObject(report::TReportItem::Kind kind);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "DesignDocument.h"
+#include "EditTarget.h"
+#include "ReportTemplate.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "DesignDocument.h"
 #include "EReportError.h"
+#include "EditTarget.h"
+#include "ReportTemplate.h"
 
 namespace formvane {
 

@@ -84,6 +84,22 @@ QAction *DialogAction(QDialog *dialog, const char *name, const QString &caption,
     return action;
 }
 
+std::pair<QAction *, QAction *> OkCancelActions(QDialog *dialog, const QString &okCaption, std::function<void()> onOk,
+                                                std::function<void()> onCancel)
+{
+    QAction *ok = DialogAction(dialog, "OkAction", okCaption, QKeySequence(Qt::Key_Return));
+    QAction *cancel = DialogAction(dialog, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
+    if (!onOk) {
+        onOk = [dialog] { dialog->accept(); };
+    }
+    if (!onCancel) {
+        onCancel = [dialog] { dialog->reject(); };
+    }
+    QObject::connect(ok, &QAction::triggered, dialog, std::move(onOk));
+    QObject::connect(cancel, &QAction::triggered, dialog, std::move(onCancel));
+    return {ok, cancel};
+}
+
 QPushButton *ActionButton(QAction *action, QWidget *parent)
 {
     auto *button = new QPushButton(action->text(), parent);

@@ -4,7 +4,9 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
+#include <utility>
 
 class QAbstractSpinBox;
 class QAction;
@@ -38,6 +40,11 @@ QLabel *BoldNote(const QString &text, QWidget *parent);
 QLabel *ErrorLine(QWidget *parent);
 // A dialog action with its shortcut, added to the dialog so the shortcut works from every box.
 QAction *DialogAction(QDialog *dialog, const char *name, const QString &caption, const QKeySequence &shortcut);
+// The OK and Cancel of a dialog, on Return and Escape, named OkAction and CancelAction (their
+// buttons and the tests go by these names). Without a handler OK accepts and Cancel rejects.
+// Returned as a pair, OK first, so a dialog can std::tie them to its members.
+std::pair<QAction *, QAction *> OkCancelActions(QDialog *dialog, const QString &okCaption = QStringLiteral("OK"),
+                                                std::function<void()> onOk = {}, std::function<void()> onCancel = {});
 // A push button that triggers the action and follows its enabled and visible states.
 QPushButton *ActionButton(QAction *action, QWidget *parent);
 // The foot of an editing dialog, added to its layout: the bevel, the red error line at the left and

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace quorvan {
 
@@ -32,23 +33,35 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
     setObjectName(QStringLiteral("AddCreditForm"));
     setWindowTitle(QStringLiteral("Добавление кредита"));
     setSizeGripEnabled(true);
+    createEditActions();
+    createPrintActions();
+    createPenaltyActions();
+    createLayout();
+    connectEdits();
+    resize(825, 585);
+}
 
-    OkAction = DialogAction(this, "OkAction", QStringLiteral("Сохранить"), QKeySequence(Qt::Key_Return));
-    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    PrintAction = DialogAction(this, "PrintAction", QStringLiteral("Распечатать"), QKeySequence());
+void TAddCreditForm::createEditActions()
+{
+    std::tie(OkAction, CancelAction) = OkCancelActions(
+        this, QStringLiteral("Сохранить"), [this] { OkActionExecute(); },
+        [this] {
+            // A respite made in the viewer is as much unsaved work as a typed box.
+            CancelAskingWhenTyped(this, m_respiteMade ? QString() : m_typedAtStart);
+        });
     MakeRespiteAction =
         DialogAction(this, "MakeRespiteAction", QStringLiteral("Предоставить отсрочку"), QKeySequence());
-    connect(OkAction, &QAction::triggered, this, &TAddCreditForm::OkActionExecute);
-    connect(CancelAction, &QAction::triggered, this, [this] {
-        // A respite made in the viewer is as much unsaved work as a typed box.
-        CancelAskingWhenTyped(this, m_respiteMade ? QString() : m_typedAtStart);
-    });
+    connect(MakeRespiteAction, &QAction::triggered, this, &TAddCreditForm::MakeRespiteActionExecute);
+}
+
+void TAddCreditForm::createPrintActions()
+{
+    PrintAction = DialogAction(this, "PrintAction", QStringLiteral("Распечатать"), QKeySequence());
     connect(PrintAction, &QAction::triggered, this, [this] {
         if (m_reports && m_credit) {
             m_reports->PrintCreditSchedule(m_credit->GetID());
         }
     });
-    connect(MakeRespiteAction, &QAction::triggered, this, &TAddCreditForm::MakeRespiteActionExecute);
     PrintContractAction = DialogAction(this, "PrintContractAction", QStringLiteral("Договор займа"), QKeySequence());
     connect(PrintContractAction, &QAction::triggered, this, [this] {
         if (m_reports && m_credit) {
@@ -73,6 +86,10 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
             }
         }
     });
+}
+
+void TAddCreditForm::createPenaltyActions()
+{
     SavePenaltyTermsAction =
         DialogAction(this, "SavePenaltyTermsAction", QStringLiteral("Сохранить условия пеней"), QKeySequence());
     WaivePenaltyAction = DialogAction(this, "WaivePenaltyAction", QStringLiteral("Списать пени"), QKeySequence());
@@ -116,7 +133,10 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
             Penalties->PrintPenaltyStatement(m_credit->GetID());
         }
     });
+}
 
+void TAddCreditForm::createLayout()
+{
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(createHeader());
     auto *boxes = new QHBoxLayout;
@@ -128,9 +148,13 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
 
     const TDialogFoot foot = AddDialogFoot(layout, this, {OkAction, CancelAction});
     ErrorsInfoLabel = foot.ErrorLine;
-    QPushButton *ok = foot.Buttons[0];
-    QPushButton *cancel = foot.Buttons[1];
+    setTabOrderDown(foot.Buttons[0], foot.Buttons[1]);
+}
 
+// The credit's own boxes and the schedule first, then the buttons, then the debtor's header,
+// which a clerk only reads.
+void TAddCreditForm::setTabOrderDown(QPushButton *ok, QPushButton *cancel)
+{
     QPushButton *print = findChild<QPushButton *>(QStringLiteral("PrintActionButton"));
     QPushButton *respite = findChild<QPushButton *>(QStringLiteral("MakeRespiteActionButton"));
     QWidget *order[] = {ContractNumberEdit,
@@ -150,7 +174,11 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
+}
 
+// Every typed change recomputes the schedule; the figure boxes filter their keys here.
+void TAddCreditForm::connectEdits()
+{
     for (TConstraintedEdit *edit :
          {ContractNumberEdit, CreditSizeEdit, CreditPeriodEdit, YearPercentEdit, PaymentDayEdit}) {
         connect(edit, &QLineEdit::textChanged, this, &TAddCreditForm::AnyCreditEditChange);
@@ -160,7 +188,6 @@ TAddCreditForm::TAddCreditForm(QWidget *parent) : THeadShakeForm(parent)
         edit->installEventFilter(this);
     }
     connect(ScheduleListView, &QTreeWidget::itemSelectionChanged, this, &TAddCreditForm::MakeRespiteActionUpdate);
-    resize(825, 585);
 }
 
 QWidget *TAddCreditForm::createHeader()

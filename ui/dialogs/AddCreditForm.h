@@ -11,6 +11,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTreeWidget;
 
 namespace quorvan {
@@ -68,6 +69,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's phases.
+    void createEditActions();
+    void createPrintActions();
+    void createPenaltyActions();
+    void createLayout();
+    void setTabOrderDown(QPushButton *ok, QPushButton *cancel);
+    void connectEdits();
     QWidget *createHeader();
     QWidget *createContractBox();
     QWidget *createTermsBox();

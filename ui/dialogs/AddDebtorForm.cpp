@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace quorvan {
 
@@ -35,7 +36,15 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     setWindowTitle(QStringLiteral("Новый должник"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    buildFields();
+    buildActions();
+    buildLayout();
+    connectValidation();
+    resize(465, 561);
+}
 
+void TAddDebtorForm::buildFields()
+{
     SurnameEdit = makeEdit("SurnameEdit", 50);
     NameEdit = makeEdit("NameEdit", 50);
     PatronymicNameEdit = makeEdit("PatronymicNameEdit", 50);
@@ -67,22 +76,36 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
                 {BuildingEdit, &TDebtor::Building},
                 {FlatEdit, &TDebtor::Flat},
                 {TelephoneEdit, &TDebtor::Telephone}};
+}
 
-    OkAction = DialogAction(this, "OkAction", QStringLiteral("Сохранить"), QKeySequence(Qt::Key_Return));
+void TAddDebtorForm::buildActions()
+{
+    std::tie(OkAction, CancelAction) = OkCancelActions(
+        this, QStringLiteral("Сохранить"), [this] { OkActionExecute(); },
+        [this] { CancelAskingWhenTyped(this, m_typedAtStart); });
     auto *enter = new QAction(this); // the keypad's Enter means the same
     enter->setShortcut(QKeySequence(Qt::Key_Enter));
     addAction(enter);
     connect(enter, &QAction::triggered, OkAction, &QAction::trigger);
-    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(OkAction, &QAction::triggered, this, &TAddDebtorForm::OkActionExecute);
-    connect(CancelAction, &QAction::triggered, this, [this] { CancelAskingWhenTyped(this, m_typedAtStart); });
+}
 
+void TAddDebtorForm::buildLayout()
+{
     auto *layout = new QVBoxLayout(this);
     MainNoteLabel = BoldNote(QString(), this);
     MainNoteLabel->setObjectName(QStringLiteral("MainNoteLabel"));
     layout->addWidget(MainNoteLabel);
     layout->addWidget(GreyNote(QStringLiteral("Поля отмеченые звёздочкой (*) обязательны к заполнению."), this));
+    layout->addLayout(buildGrid());
+    layout->addStretch();
 
+    const TDialogFoot foot = AddDialogFoot(layout, this, {OkAction, CancelAction});
+    ErrorsInfoLabel = foot.ErrorLine;
+    setTabOrderDown(foot.Buttons[0], foot.Buttons[1]);
+}
+
+QGridLayout *TAddDebtorForm::buildGrid()
+{
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(2);
     int row = 0;
@@ -130,14 +153,12 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     addRow(QStringLiteral("Дата рождения:"),
            {{BirthDateEdit, QStringLiteral("ДД.ММ.ГГГГ")}, {InnEdit, QStringLiteral("ИНН, 12 цифр")}}, false);
     grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
-    layout->addStretch();
+    return grid;
+}
 
-    const TDialogFoot foot = AddDialogFoot(layout, this, {OkAction, CancelAction});
-    ErrorsInfoLabel = foot.ErrorLine;
-    QPushButton *ok = foot.Buttons[0];
-    QPushButton *cancel = foot.Buttons[1];
-
+// Down the boxes as they stand, then to the buttons.
+void TAddDebtorForm::setTabOrderDown(QPushButton *ok, QPushButton *cancel)
+{
     QWidget *order[] = {SurnameEdit,
                         NameEdit,
                         PatronymicNameEdit,
@@ -159,6 +180,10 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
+}
+
+void TAddDebtorForm::connectValidation()
+{
     for (TConstraintedEdit *required :
          {SurnameEdit, NameEdit, PatronymicNameEdit, PassportSeriesEdit, PassportNumberEdit}) {
         connect(required, &QLineEdit::textChanged, this, [this] { Validate(); });
@@ -166,7 +191,6 @@ TAddDebtorForm::TAddDebtorForm(QWidget *parent) : THeadShakeForm(parent)
     for (TConstraintedEdit *detail : {BirthDateEdit, InnEdit}) {
         connect(detail, &QLineEdit::textChanged, this, [this] { Validate(); });
     }
-    resize(465, 561);
 }
 
 void TAddDebtorForm::setMode(TDebtorEditorMode mode)

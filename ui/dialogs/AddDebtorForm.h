@@ -7,7 +7,9 @@
 #include <vector>
 
 class QAction;
+class QGridLayout;
 class QLabel;
+class QPushButton;
 
 namespace quorvan {
 
@@ -45,6 +47,14 @@ private:
         QString TDebtor::*member;
     };
     TConstraintedEdit *makeEdit(const char *name, int maxLength);
+    // The constructor's phases: the boxes and their fields, OK and Cancel, the form around them,
+    // and validation as the required boxes change.
+    void buildFields();
+    void buildActions();
+    void buildLayout();
+    QGridLayout *buildGrid();
+    void setTabOrderDown(QPushButton *ok, QPushButton *cancel);
+    void connectValidation();
     void setMode(TDebtorEditorMode mode);
 
     std::vector<Field> m_fields;

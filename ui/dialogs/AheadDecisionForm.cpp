@@ -24,6 +24,18 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AheadDecisionForm"));
     setWindowTitle(QStringLiteral("Опережение"));
+    createActions();
+    auto *layout = new QVBoxLayout(this);
+    addChoice(layout);
+    addLists(layout);
+    addFoot(layout);
+    resize(794, 505);
+}
+
+// Unlike the other dialogs' OK and Cancel, these have no shortcuts of their own: Return does not
+// confirm a new schedule, and Escape closes the dialog as it closes any.
+void TAheadDecisionForm::createActions()
+{
     OkAction = new QAction(QStringLiteral("OK"), this);
     OkAction->setObjectName(QStringLiteral("OkAction"));
     CancelAction = new QAction(QStringLiteral("Отмена"), this);
@@ -38,8 +50,11 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
         }
     });
     connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+}
 
-    auto *layout = new QVBoxLayout(this);
+// The sum ahead and the three things that can be done with it.
+void TAheadDecisionForm::addChoice(QVBoxLayout *layout)
+{
     layout->addWidget(BoldNote(QStringLiteral("Платеж опережает график выплат."), this));
     layout->addWidget(GreyNote(QStringLiteral("Укажите, что сделать с опережением."), this));
     auto *amountRow = new QHBoxLayout;
@@ -79,7 +94,11 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
     recalcRow->addStretch();
     layout->addLayout(recalcRow);
     layout->addWidget(ShortenTermRadioButton);
+}
 
+// The schedule as it stands beside the schedule the choice makes.
+void TAheadDecisionForm::addLists(QVBoxLayout *layout)
+{
     auto *lists = new QGridLayout;
     auto makeList = [this](const char *name) {
         auto *view = new QTreeWidget(this);
@@ -102,7 +121,10 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
     lists->addWidget(OldListView, 1, 0);
     lists->addWidget(NewListView, 1, 1);
     layout->addLayout(lists, 1);
+}
 
+void TAheadDecisionForm::addFoot(QVBoxLayout *layout)
+{
     layout->addWidget(Bevel(this));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -111,7 +133,6 @@ TAheadDecisionForm::TAheadDecisionForm(QWidget *parent) : QDialog(parent)
     buttons->addWidget(ok);
     buttons->addWidget(ActionButton(CancelAction, this));
     layout->addLayout(buttons);
-    resize(794, 505);
 }
 
 int TAheadDecisionForm::Decision() const

@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace quorvan {
 
@@ -35,6 +36,11 @@ public:
     QAction *OkAction, *CancelAction;
 
 private:
+    // The constructor's phases.
+    void createActions();
+    void addChoice(QVBoxLayout *layout);
+    void addLists(QVBoxLayout *layout);
+    void addFoot(QVBoxLayout *layout);
     bool recompute();
     void fillList(QTreeWidget *view, const TPaymentSchedule &self, const TPaymentSchedule &other);
 

@@ -27,14 +27,35 @@ TAuditJournalForm::TAuditJournalForm(const TAuditJournalSource &source, QWidget 
 {
     setObjectName(QStringLiteral("AuditJournalForm"));
     setWindowTitle(QStringLiteral("Журнал операций"));
+    createActions();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(createFilters());
+    layout->addWidget(createTable(), 1);
+    layout->addLayout(createFoot());
+    reload();
+    // As wide as the entries want, but never past the main window it opens over.
+    QSize size(1200, 640);
+    if (parent) {
+        size = size.boundedTo(parent->window()->size() - QSize(24, 48));
+    }
+    resize(size);
+}
+
+void TAuditJournalForm::createActions()
+{
     ShowAction = DialogAction(this, "ShowAction", QStringLiteral("Показать"), QKeySequence(Qt::Key_Return));
     PrintAction = DialogAction(this, "PrintAction", QStringLiteral("Печать..."), QKeySequence(QKeySequence::Print));
     SaveAction = DialogAction(this, "SaveAction", QStringLiteral("Сохранить для Excel..."), QKeySequence());
     CloseAction = DialogAction(this, "CloseAction", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape));
     connect(CloseAction, &QAction::triggered, this, &QDialog::accept);
     connect(ShowAction, &QAction::triggered, this, &TAuditJournalForm::reload);
+    connect(PrintAction, &QAction::triggered, this, &TAuditJournalForm::printEntries);
+    connect(SaveAction, &QAction::triggered, this, &TAuditJournalForm::saveEntries);
+}
 
-    auto *layout = new QVBoxLayout(this);
+// The row of filters over the table, each box named by its label, and the button that applies them.
+QHBoxLayout *TAuditJournalForm::createFilters()
+{
     auto *filters = new QHBoxLayout;
     const QDate today = QDate::currentDate();
     FromEdit = new QDateEdit(today.addDays(-30), this);
@@ -46,13 +67,13 @@ TAuditJournalForm::TAuditJournalForm(const TAuditJournalSource &source, QWidget 
     UserCombo = new QComboBox(this);
     UserCombo->setObjectName(QStringLiteral("UserCombo"));
     UserCombo->addItem(QStringLiteral("все"), QString());
-    for (const QString &login : source.Logins) {
+    for (const QString &login : m_source.Logins) {
         UserCombo->addItem(login, login);
     }
     OperationCombo = new QComboBox(this);
     OperationCombo->setObjectName(QStringLiteral("OperationCombo"));
     OperationCombo->addItem(QStringLiteral("все"), QString());
-    for (const QString &operation : source.Operations) {
+    for (const QString &operation : m_source.Operations) {
         OperationCombo->addItem(operation, operation);
     }
     DebtorEdit = new QLineEdit(this);
@@ -70,8 +91,11 @@ TAuditJournalForm::TAuditJournalForm(const TAuditJournalSource &source, QWidget 
     }
     filters->addWidget(ActionButton(ShowAction, this));
     filters->addStretch();
-    layout->addLayout(filters);
+    return filters;
+}
 
+QTableWidget *TAuditJournalForm::createTable()
+{
     EntriesTable = new QTableWidget(0, 8, this);
     EntriesTable->setObjectName(QStringLiteral("EntriesTable"));
     EntriesTable->setAccessibleName(QStringLiteral("Записи журнала"));
@@ -84,8 +108,11 @@ TAuditJournalForm::TAuditJournalForm(const TAuditJournalSource &source, QWidget 
     EntriesTable->verticalHeader()->hide();
     EntriesTable->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Stretch);
     EntriesTable->horizontalHeader()->setSectionResizeMode(7, QHeaderView::Stretch);
-    layout->addWidget(EntriesTable, 1);
+    return EntriesTable;
+}
 
+QHBoxLayout *TAuditJournalForm::createFoot()
+{
     auto *foot = new QHBoxLayout;
     CountLabel = new QLabel(this);
     CountLabel->setObjectName(QStringLiteral("CountLabel"));
@@ -93,40 +120,36 @@ TAuditJournalForm::TAuditJournalForm(const TAuditJournalSource &source, QWidget 
     for (QAction *a : {PrintAction, SaveAction, CloseAction}) {
         foot->addWidget(ActionButton(a, this));
     }
-    layout->addLayout(foot);
+    return foot;
+}
 
-    connect(PrintAction, &QAction::triggered, this, [this] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageOrientation(QPageLayout::Landscape);
-        QPrintPreviewDialog preview(&printer, this);
-        preview.setWindowTitle(QStringLiteral("Журнал операций"));
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) {
-            QTextDocument document;
-            document.setHtml(AuditEntriesToHtml(m_entries, title()));
-            document.print(p);
-        });
-        preview.exec();
+void TAuditJournalForm::printEntries()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("Журнал операций"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) {
+        QTextDocument document;
+        document.setHtml(AuditEntriesToHtml(m_entries, title()));
+        document.print(p);
     });
-    connect(SaveAction, &QAction::triggered, this, [this] {
-        const QString path =
-            FileDialog::GetSaveFileName(this, QStringLiteral("Сохранить журнал операций"),
-                                        QStringLiteral("Журнал операций.csv"), QStringLiteral("Таблица CSV|*.csv"));
-        if (path.isEmpty()) {
-            return;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(AuditEntriesToCsv(m_entries)) < 0) {
-            QMessageBox::critical(this, QStringLiteral("Кворван"),
-                                  QStringLiteral("Не удалось сохранить файл %1: %2.").arg(path, file.errorString()));
-        }
-    });
-    reload();
-    // As wide as the entries want, but never past the main window it opens over.
-    QSize size(1200, 640);
-    if (parent) {
-        size = size.boundedTo(parent->window()->size() - QSize(24, 48));
+    preview.exec();
+}
+
+void TAuditJournalForm::saveEntries()
+{
+    const QString path =
+        FileDialog::GetSaveFileName(this, QStringLiteral("Сохранить журнал операций"),
+                                    QStringLiteral("Журнал операций.csv"), QStringLiteral("Таблица CSV|*.csv"));
+    if (path.isEmpty()) {
+        return;
     }
-    resize(size);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(AuditEntriesToCsv(m_entries)) < 0) {
+        QMessageBox::critical(this, QStringLiteral("Кворван"),
+                              QStringLiteral("Не удалось сохранить файл %1: %2.").arg(path, file.errorString()));
+    }
 }
 
 TAuditFilter TAuditJournalForm::Filter() const

@@ -7,6 +7,7 @@
 class QAction;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -30,6 +31,13 @@ public:
     QAction *ShowAction, *PrintAction, *SaveAction, *CloseAction;
 
 private:
+    // The constructor's phases.
+    void createActions();
+    QHBoxLayout *createFilters();
+    QTableWidget *createTable();
+    QHBoxLayout *createFoot();
+    void printEntries();
+    void saveEntries();
     void reload();
     QString title() const;
     const TAuditJournalSource &m_source;

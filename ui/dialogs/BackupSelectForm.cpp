@@ -20,17 +20,15 @@ TBackupSelectForm::TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *
 {
     setObjectName(QStringLiteral("BackupSelectForm"));
     setWindowTitle(QStringLiteral("Восстановление из резервной копии"));
-    QAction *ok = DialogAction(this, "OkAction", QStringLiteral("Восстановить"), QKeySequence(Qt::Key_Return));
-    QAction *cancel = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    QAction *open = DialogAction(this, "OpenFileAction", QStringLiteral("Открыть копию из файла..."),
-                                 QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(ok, &QAction::triggered, this, [this] {
+    const auto [ok, cancel] = OkCancelActions(this, QStringLiteral("Восстановить"), [this] {
         const int row = BackupListView->indexOfTopLevelItem(BackupListView->currentItem());
         if (row >= 0 && row < m_copies.size()) {
             m_chosen = m_copies.at(row).Path;
             accept();
         }
     });
+    QAction *open = DialogAction(this, "OpenFileAction", QStringLiteral("Открыть копию из файла..."),
+                                 QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(open, &QAction::triggered, this, [this] {
         const QString file = FileDialog::GetOpenFileName(this, QStringLiteral("Резервная копия"), QString(),
                                                          QStringLiteral("Базы данных (*.qdb)|*.qdb|Все файлы|*.*"));
@@ -39,7 +37,6 @@ TBackupSelectForm::TBackupSelectForm(const QList<TBackupInfo> &copies, QWidget *
             accept();
         }
     });
-    connect(cancel, &QAction::triggered, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Выберите резервную копию"), this));

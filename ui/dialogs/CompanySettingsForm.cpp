@@ -94,14 +94,11 @@ TCompanySettingsForm::TCompanySettingsForm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Сведения о фирме"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QAction *ok = DialogAction(this, "OkAction", QStringLiteral("Сохранить"), QKeySequence(Qt::Key_Return));
-    QAction *cancel = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(ok, &QAction::triggered, this, [this] {
+    const auto [ok, cancel] = OkCancelActions(this, QStringLiteral("Сохранить"), [this] {
         if (savePenalties() && saveCashDesk()) {
             accept();
         }
     });
-    connect(cancel, &QAction::triggered, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Введите сведения офирме. "), this));

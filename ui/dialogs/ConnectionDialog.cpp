@@ -4,6 +4,7 @@
 #include "ConstraintedEdit.h"
 #include "DatabaseFiles.h"
 #include "FileDialog.h"
+#include "FormParts.h"
 #include "MessageBox.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
+#include <tuple>
 
 namespace quorvan {
 
@@ -47,7 +49,16 @@ TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
     QFont dialogFont(QStringLiteral("Tahoma"));
     dialogFont.setPointSize(8);
     setFont(dialogFont);
+    createHeading();
+    createServerPanel();
+    createFilePanel();
+    createFoot();
+    connectSignals();
+}
 
+// The note at the top and the choice between a file and a server.
+void TConnectionDialog::createHeading()
+{
     QLabel *label2 = makeLabel(this, QStringLiteral("Выберите файл БД"), 8, 8);
     QFont bold = label2->font();
     bold.setBold(true);
@@ -67,8 +78,11 @@ TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
     ServerRadio = new QRadioButton(QStringLiteral("Сервер"), this);
     ServerRadio->setAccessibleName(ServerRadio->text());
     ServerRadio->setGeometry(325, 8, 92, 18);
+}
 
-    // The server's page: what a connection text names, each box under its own label.
+// The server's page: what a connection text names, each box under its own label.
+void TConnectionDialog::createServerPanel()
+{
     m_serverPanel = new QWidget(this);
     m_serverPanel->setGeometry(0, 44, 425, 146);
     auto serverRow = [this](const QString &caption, int y, int x, int width) {
@@ -99,7 +113,10 @@ TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
     for (QLineEdit *edit : {HostEdit, PortEdit, DatabaseEdit, UserEdit}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { Validate(); });
     }
+}
 
+void TConnectionDialog::createFilePanel()
+{
     FileNameEdit = new TConstraintedEdit(this);
     // Room for the extra button that makes a new database beside the browse button.
     FileNameEdit->setGeometry(8, 64, 348, 21);
@@ -120,7 +137,14 @@ TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setDefaultAction(OpenFileAction);
     SpeedButton1->setGeometry(392, 63, 23, 23);
+}
 
+// The red line for what is wrong, the bevel and the buttons; setServerMode moves them all down
+// when the server's page shows.
+void TConnectionDialog::createFoot()
+{
+    QFont small = font();
+    small.setPointSize(7);
     InfoLabel = makeLabel(this, QString(), 8, 87);
     InfoLabel->setFont(small);
     InfoLabel->setFixedWidth(400);
@@ -132,12 +156,10 @@ TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
     bevel->setGeometry(8, 104, 409, 2);
     m_bevel = bevel;
 
-    OkAction = new QAction(QStringLiteral("OK"), this);
+    std::tie(OkAction, CancelAction) = OkCancelActions(
+        this, QStringLiteral("OK"), [this] { OkActionExecute(); }, [this] { CancelActionExecute(); });
+    // The keypad's Enter confirms as well.
     OkAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    CancelAction = new QAction(QStringLiteral("Отмена"), this);
-    CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
-    addAction(OkAction);
-    addAction(CancelAction);
     BitBtn2 = new QPushButton(OkAction->text(), this);
     BitBtn2->setGeometry(263, 112, 75, 25);
     BitBtn1 = new QPushButton(CancelAction->text(), this);
@@ -149,8 +171,10 @@ TConnectionDialog::TConnectionDialog(QWidget *parent) : THeadShakeForm(parent)
     connect(BitBtn2, &QPushButton::clicked, OkAction, &QAction::trigger);
     connect(BitBtn1, &QPushButton::clicked, CancelAction, &QAction::trigger);
     connect(OkAction, &QAction::changed, BitBtn2, [this] { BitBtn2->setEnabled(OkAction->isEnabled()); });
-    connect(OkAction, &QAction::triggered, this, &TConnectionDialog::OkActionExecute);
-    connect(CancelAction, &QAction::triggered, this, &TConnectionDialog::CancelActionExecute);
+}
+
+void TConnectionDialog::connectSignals()
+{
     connect(OpenFileAction, &QAction::triggered, this, &TConnectionDialog::OpenFileActionExecute);
     connect(CreateDatabaseAction, &QAction::triggered, this, &TConnectionDialog::CreateDatabaseActionExecute);
     connect(FileNameEdit, &QLineEdit::textChanged, this, &TConnectionDialog::FileNameEditChange);

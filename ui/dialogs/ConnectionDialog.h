@@ -58,6 +58,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's phases.
+    void createHeading();
+    void createServerPanel();
+    void createFilePanel();
+    void createFoot();
+    void connectSignals();
     void setServerMode(bool server);
     QWidget *m_serverPanel = nullptr;
     QLabel *m_fileLabel = nullptr;

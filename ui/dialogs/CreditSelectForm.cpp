@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace quorvan {
 
@@ -24,10 +25,7 @@ TCreditSelectForm::TCreditSelectForm(QWidget *parent) : THeadShakeForm(parent)
     setWindowTitle(QStringLiteral("Выбор кредита"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    OkAction = DialogAction(this, "OkAction", QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(OkAction, &QAction::triggered, this, &TCreditSelectForm::OkActionExecute);
-    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+    std::tie(OkAction, CancelAction) = OkCancelActions(this, QStringLiteral("OK"), [this] { OkActionExecute(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Выберите кредит"), this));

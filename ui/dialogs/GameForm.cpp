@@ -59,7 +59,17 @@ TGameForm::TGameForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("GameForm"));
     setWindowTitle(QStringLiteral("Игра :)"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    createActions();
+    auto *layout = new QVBoxLayout(this);
+    addHeader(layout);
+    addTask(layout);
+    addInput(layout);
+    addFoot(layout);
+    setFixedSize(440, sizeHint().height());
+}
 
+void TGameForm::createActions()
+{
     BetAction = DialogAction(this, "BetAction", QStringLiteral("Поставить"), QKeySequence());
     AnswerAction = DialogAction(this, "AnswerAction", QStringLiteral("Проверить"), QKeySequence());
     AgainAction = DialogAction(this, "AgainAction", QStringLiteral("Еще разок"), QKeySequence());
@@ -74,8 +84,11 @@ TGameForm::TGameForm(QWidget *parent) : QDialog(parent)
         });
     });
     connect(CloseAction, &QAction::triggered, this, &QDialog::reject);
+}
 
-    auto *layout = new QVBoxLayout(this);
+// The title with the score and the bet beside it, and the rules under it.
+void TGameForm::addHeader(QVBoxLayout *layout)
+{
     auto *header = new QGridLayout;
     header->addWidget(BoldNote(QStringLiteral("Эта простая игра "), this), 0, 0);
     header->addWidget(GreyNote(QStringLiteral("поможет вам не умереть со скуки."), this), 1, 0);
@@ -98,7 +111,10 @@ TGameForm::TGameForm(QWidget *parent) : QDialog(parent)
     rulesText->setWordWrap(true);
     rules->addWidget(rulesText, 1);
     layout->addLayout(rules);
+}
 
+void TGameForm::addTask(QVBoxLayout *layout)
+{
     TaskLabel = new QLabel(this);
     TaskLabel->setObjectName(QStringLiteral("TaskLabel"));
     TaskLabel->setWordWrap(true);
@@ -109,7 +125,11 @@ TGameForm::TGameForm(QWidget *parent) : QDialog(parent)
     TaskLabel->setMargin(6);
     layout->addSpacing(6);
     layout->addWidget(TaskLabel);
+}
 
+// The box for the bet or the answer, and the one button that does whichever is asked now.
+void TGameForm::addInput(QVBoxLayout *layout)
+{
     GameEdit = new TConstraintedEdit(this);
     GameEdit->setObjectName(QStringLiteral("GameEdit"));
     GameEdit->setMaxLength(MaxDigits);
@@ -143,7 +163,10 @@ TGameForm::TGameForm(QWidget *parent) : QDialog(parent)
     GameEdit->SetNotifyLabel(InfoLabel);
     layout->addWidget(InfoLabel);
     connect(GameEdit, &QLineEdit::textChanged, this, &TGameForm::gameEditChange);
+}
 
+void TGameForm::addFoot(QVBoxLayout *layout)
+{
     auto *bottom = new QHBoxLayout;
     QLabel *boss = GreyNote(QStringLiteral("Если начальник будет ругаться, скажите ему, что игра помогает вам "
                                            "запомнить кто сколько должен."),
@@ -153,8 +176,6 @@ TGameForm::TGameForm(QWidget *parent) : QDialog(parent)
     bottom->addWidget(ActionButton(CloseAction, this), 0, Qt::AlignBottom);
     layout->addSpacing(6);
     layout->addLayout(bottom);
-
-    setFixedSize(440, sizeHint().height());
 }
 
 TGameForm::~TGameForm() = default;

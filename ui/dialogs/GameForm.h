@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quorvan {
 
@@ -39,6 +40,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's phases.
+    void createActions();
+    void addHeader(QVBoxLayout *layout);
+    void addTask(QVBoxLayout *layout);
+    void addInput(QVBoxLayout *layout);
+    void addFoot(QVBoxLayout *layout);
     void betActionExecute();
     void answerActionExecute();
     void gameEditChange();

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 namespace quorvan {
 
@@ -43,10 +44,8 @@ TPaymentForm::TPaymentForm(QWidget *parent) : THeadShakeForm(parent)
     setWindowTitle(QStringLiteral("Внесение платежа"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    OkAction = DialogAction(this, "OkAction", QStringLiteral("Внести платеж"), QKeySequence(Qt::Key_Return));
-    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(OkAction, &QAction::triggered, this, &TPaymentForm::OkActionExecute);
-    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+    std::tie(OkAction, CancelAction) =
+        OkCancelActions(this, QStringLiteral("Внести платеж"), [this] { OkActionExecute(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Введите сумму платежа"), this));

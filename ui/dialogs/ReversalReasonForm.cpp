@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace quorvan {
 
@@ -15,10 +16,7 @@ TReversalReasonForm::TReversalReasonForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReversalReasonForm"));
     setWindowTitle(QStringLiteral("Отмена платежа"));
-    OkAction = DialogAction(this, "OkAction", QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(OkAction, &QAction::triggered, this, &QDialog::accept);
-    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+    std::tie(OkAction, CancelAction) = OkCancelActions(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Укажите причину отмены платежа."), this));
     layout->addWidget(GreyNote(QStringLiteral("Причина сохранится в журнале отменённых платежей."), this));

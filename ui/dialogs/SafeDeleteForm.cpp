@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace quorvan {
 
@@ -18,14 +19,11 @@ TSafeDeleteForm::TSafeDeleteForm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Безопасное продолжение"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    OkAction = DialogAction(this, "OkAction", QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(OkAction, &QAction::triggered, this, [this] {
+    std::tie(OkAction, CancelAction) = OkCancelActions(this, QStringLiteral("OK"), [this] {
         if (CodeEdit->text() == m_code) {
             accept();
         }
     });
-    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     AlertLabel = new QLabel(QStringLiteral("Продолжить?"), this);

@@ -16,10 +16,7 @@ TSelectDateForm::TSelectDateForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SelectDateForm"));
     setWindowTitle(QStringLiteral("Выбор даты"));
-    QAction *ok = DialogAction(this, "OkAction", QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    QAction *cancel = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(ok, &QAction::triggered, this, &QDialog::accept);
-    connect(cancel, &QAction::triggered, this, &QDialog::reject);
+    const auto [ok, cancel] = OkCancelActions(this);
 
     auto *layout = new QVBoxLayout(this);
     auto *title = BoldNote(QStringLiteral("Выберите дату"), this);

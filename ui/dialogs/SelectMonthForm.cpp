@@ -19,10 +19,7 @@ TSelectMonthForm::TSelectMonthForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SelectMonthForm"));
     setWindowTitle(QStringLiteral("Выбор месяца"));
-    QAction *ok = DialogAction(this, "OkAction", QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    QAction *cancel = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(ok, &QAction::triggered, this, &QDialog::accept);
-    connect(cancel, &QAction::triggered, this, &QDialog::reject);
+    const auto [ok, cancel] = OkCancelActions(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Выберите месяц "), this));

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace quorvan {
 
@@ -15,10 +16,7 @@ TSignInForm::TSignInForm(const QString &database, QWidget *parent) : QDialog(par
 {
     setObjectName(QStringLiteral("SignInForm"));
     setWindowTitle(QStringLiteral("Вход в программу"));
-    OkAction = DialogAction(this, "OkAction", QStringLiteral("Войти"), QKeySequence(Qt::Key_Return));
-    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
-    connect(OkAction, &QAction::triggered, this, [this] {
+    std::tie(OkAction, CancelAction) = OkCancelActions(this, QStringLiteral("Войти"), [this] {
         const QString problem = m_attempt ? m_attempt(LoginEdit->text(), PasswordEdit->text()) : QString();
         // The password is not kept in the window a moment longer than it is needed.
         PasswordEdit->clear();

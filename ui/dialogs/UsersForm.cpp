@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace quorvan {
 
@@ -24,10 +25,7 @@ TUserEditForm::TUserEditForm(TMode mode, const TUserRecord &user, QWidget *paren
     setWindowTitle(mode == TMode::Add        ? QStringLiteral("Новый пользователь")
                    : mode == TMode::Password ? QStringLiteral("Новый пароль: %1").arg(user.Login)
                                              : QStringLiteral("Пользователь %1").arg(user.Login));
-    OkAction = DialogAction(this, "OkAction", QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
-    connect(OkAction, &QAction::triggered, this, [this] {
+    std::tie(OkAction, CancelAction) = OkCancelActions(this, QStringLiteral("OK"), [this] {
         if (m_mode != TMode::Edit && PasswordEdit->text() != RepeatEdit->text()) {
             ErrorsInfoLabel->setText(QStringLiteral("Пароли не совпадают."));
             return;

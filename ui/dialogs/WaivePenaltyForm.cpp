@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace quorvan {
 
@@ -17,14 +18,11 @@ TWaivePenaltyForm::TWaivePenaltyForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("WaivePenaltyForm"));
     setWindowTitle(QStringLiteral("Списать пени"));
-    OkAction = DialogAction(this, "OkAction", QStringLiteral("Списать"), QKeySequence(Qt::Key_Return));
-    CancelAction = DialogAction(this, "CancelAction", QStringLiteral("Отмена"), QKeySequence(Qt::Key_Escape));
-    connect(OkAction, &QAction::triggered, this, [this] {
+    std::tie(OkAction, CancelAction) = OkCancelActions(this, QStringLiteral("Списать"), [this] {
         if (Check().isEmpty()) {
             accept();
         }
     });
-    connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BoldNote(QStringLiteral("Укажите сумму списания и причину."), this));
     layout->addWidget(GreyNote(QStringLiteral("Списание с причиной и временем сохранится в журнале."), this));

@@ -95,6 +95,17 @@ protected:
 
 private:
     void createActions();
+    // createActions by menu, then what the commands share: rights, keys and icons.
+    void createFileActions();
+    void createViewActions();
+    void createReportActions();
+    void createWorkActions();
+    void createListActions();
+    void createSettingsActions();
+    void createHelpActions();
+    void assignRights();
+    void assignKeys();
+    void assignIcons();
     void createMenus();
     void createToolBar();
     void createCentralArea();

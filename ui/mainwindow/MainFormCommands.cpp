@@ -73,75 +73,27 @@ void TMainForm::markPending(QAction *a)
 
 void TMainForm::createActions()
 {
-    MakeDebtorPaymentAction = action("MakeDebtorPaymentAction", QStringLiteral("Внести платёж"),
-                                     [this](TSystemController &c) { c.MakeDebtorPayment(SelectedCreditIndex()); });
-    ExitAction = action("ExitAction", QStringLiteral("Выход"));
-    ExitAction->setEnabled(true);
-    ExitAction->setProperty("pending", QVariant());
-    connect(ExitAction, &QAction::triggered, this, &QWidget::close);
-    AddDebtorAction =
-        action("AddDebtorAction", QStringLiteral("Добавить должника"), [](TSystemController &c) { c.AddDebtor(); });
-    AddCreditAction =
-        action("AddCreditAction", QStringLiteral("Добавить кредит"), [](TSystemController &c) { c.AddCredit(); });
-    ShowCreditPaymentsHistoryAction =
-        action("ShowCreditPaymentsHistoryAction", QStringLiteral("История платежей"),
-               [this](TSystemController &c) { c.ShowCreditPaymentsHistory(SelectedCreditIndex()); });
-    UpdateSchedulesDelayAction = action("UpdateSchedulesDelayAction", QStringLiteral("Проиндексировать просрочки"),
-                                        &TMainForm::UpdateSchedulesDelayActionExecute);
-    EditDebtorAction =
-        action("EditDebtorAction", QStringLiteral("Редактировать"), [](TSystemController &c) { c.EditDebtor(); });
-    ShowCreditAction = action("ShowCreditAction", QStringLiteral("График выплат"),
-                              [this](TSystemController &c) { c.ShowCredit(SelectedCreditIndex()); });
-    EditCompanyInfoAction = action("EditCompanyInfoAction", QStringLiteral("Сведения о фирме"),
-                                   [](TSystemController &c) { c.EditCompanyInfo(); });
-    DeleteDebtorAction =
-        action("DeleteDebtorAction", QStringLiteral("Удалить"), [](TSystemController &c) { c.DeleteDebtor(); });
-    DeleteCreditAction = action("DeleteCreditAction", QStringLiteral("Удалить"),
-                                [this](TSystemController &c) { c.DeleteCredit(SelectedCreditIndex()); });
-    ShowAboutFormAction =
-        action("ShowAboutFormAction", QStringLiteral("О программе"), [](TSystemController &c) { c.ShowAboutForm(); });
+    createFileActions();
+    createViewActions();
+    createReportActions();
+    createWorkActions();
+    createListActions();
+    createSettingsActions();
+    createHelpActions();
+    assignRights();
+    assignKeys();
+    assignIcons();
+}
+
+// "Файл": databases, copies, import and export, the user, the way out.
+void TMainForm::createFileActions()
+{
     ConnectToDataBaseAction = action("ConnectToDataBaseAction", QStringLiteral("Подключиться к другой базе данных..."),
                                      &TMainForm::ConnectToDataBaseActionExecute);
     MakeBackupAction = action("MakeBackupAction", QStringLiteral("Создать резервную копию..."),
                               [](TSystemController &c) { c.MakeBackup(); });
     RestoreFromBackupAction = action("RestoreFromBackupAction", QStringLiteral("Восстановить из резервной копии..."),
                                      [](TSystemController &c) { c.RestoreFromBackup(); });
-    ShowDashboardAction = action("ShowDashboardAction", QStringLiteral("Сводка"), &TMainForm::ShowDashboard);
-    ShowDashboardAtStartAction = action("ShowDashboardAtStartAction", QStringLiteral("Показывать сводку при запуске"),
-                                        &TMainForm::SaveDashboardAtStart);
-    ShowDashboardAtStartAction->setCheckable(true);
-    UpdateAction = action("UpdateAction", QStringLiteral("Обновить"), &TMainForm::UpdateActionExecute);
-    UpdateAction->setShortcut(QKeySequence(Qt::Key_F5));
-    UpdateAction->setShortcutContext(Qt::WindowShortcut);
-    UpdateAction->setToolTip(QStringLiteral("Обновить список должников (F5)"));
-    BuildDebtorsForDateReportAction =
-        action("BuildDebtorsForDateReportAction", QStringLiteral("Должники заданному числу..."),
-               [](TSystemController &c) { c.BuildDebtorsForDateReport(); });
-    CopyNodeAction = action("CopyNodeAction", QStringLiteral("Копировать"), &TMainForm::CopyNodeActionExecute);
-    BuildAheadStatementReportAction =
-        action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"),
-               [this](TSystemController &c) { c.BuildAheadStatementReport(SelectedCreditIndex()); });
-    BuildRespiteStatementReportAction =
-        action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"),
-               [this](TSystemController &c) { c.BuildRespiteStatementReport(SelectedCreditIndex()); });
-    MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"),
-                                     [this](TSystemController &c) { c.MakeCreditPayment(SelectedCreditIndex()); });
-    BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"),
-                                           [](TSystemController &c) { c.BuildAllInsolventReport(); });
-    BuildPaymentsForDateReport = action("BuildPaymentsForDateReport", QStringLiteral("Платежи..."),
-                                        [](TSystemController &c) { c.BuildPaymentsForDateReport(); });
-    BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"),
-                                         [](TSystemController &c) { c.BuildStatisticsReport(); });
-    OpenMapAction =
-        action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"), [](TSystemController &c) { c.OpenMap(); });
-    PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.PlayGame(); });
-    BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
-                                            [](TSystemController &c) { c.BuildMonthForecastReport(); });
-    BuildPortfolioAtRiskReportAction =
-        action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
-               [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
-    BuildCashDayReportAction = action("BuildCashDayReportAction", QStringLiteral("Кассовый отчёт за день..."),
-                                      [](TSystemController &c) { c.BuildCashDayReport(); });
     ImportDebtorsAndCreditsAction =
         action("ImportDebtorsAndCreditsAction", QStringLiteral("Импорт должников и кредитов..."),
                [](TSystemController &c) { c.ImportDebtorsAndCredits(); });
@@ -159,10 +111,108 @@ void TMainForm::createActions()
     }
     SwitchUserAction = action("SwitchUserAction", QStringLiteral("Сменить пользователя..."),
                               [](TSystemController &c) { c.SwitchUser(); });
+    ExitAction = action("ExitAction", QStringLiteral("Выход"));
+    ExitAction->setEnabled(true);
+    ExitAction->setProperty("pending", QVariant());
+    connect(ExitAction, &QAction::triggered, this, &QWidget::close);
+}
+
+// "Вид", and the refresh on F5 and the tool bar.
+void TMainForm::createViewActions()
+{
+    ShowDashboardAction = action("ShowDashboardAction", QStringLiteral("Сводка"), &TMainForm::ShowDashboard);
+    ShowDashboardAtStartAction = action("ShowDashboardAtStartAction", QStringLiteral("Показывать сводку при запуске"),
+                                        &TMainForm::SaveDashboardAtStart);
+    ShowDashboardAtStartAction->setCheckable(true);
+    UpdateAction = action("UpdateAction", QStringLiteral("Обновить"), &TMainForm::UpdateActionExecute);
+    UpdateAction->setShortcut(QKeySequence(Qt::Key_F5));
+    UpdateAction->setShortcutContext(Qt::WindowShortcut);
+    UpdateAction->setToolTip(QStringLiteral("Обновить список должников (F5)"));
+}
+
+// "Отчёты" with its "Заявления".
+void TMainForm::createReportActions()
+{
+    BuildDebtorsForDateReportAction =
+        action("BuildDebtorsForDateReportAction", QStringLiteral("Должники заданному числу..."),
+               [](TSystemController &c) { c.BuildDebtorsForDateReport(); });
+    BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"),
+                                           [](TSystemController &c) { c.BuildAllInsolventReport(); });
+    BuildPaymentsForDateReport = action("BuildPaymentsForDateReport", QStringLiteral("Платежи..."),
+                                        [](TSystemController &c) { c.BuildPaymentsForDateReport(); });
+    BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"),
+                                         [](TSystemController &c) { c.BuildStatisticsReport(); });
+    BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
+                                            [](TSystemController &c) { c.BuildMonthForecastReport(); });
+    BuildPortfolioAtRiskReportAction =
+        action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
+               [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
+    BuildCashDayReportAction = action("BuildCashDayReportAction", QStringLiteral("Кассовый отчёт за день..."),
+                                      [](TSystemController &c) { c.BuildCashDayReport(); });
+    BuildAheadStatementReportAction =
+        action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"),
+               [this](TSystemController &c) { c.BuildAheadStatementReport(SelectedCreditIndex()); });
+    BuildRespiteStatementReportAction =
+        action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"),
+               [this](TSystemController &c) { c.BuildRespiteStatementReport(SelectedCreditIndex()); });
+}
+
+// "Действия", also on the tool bar.
+void TMainForm::createWorkActions()
+{
+    MakeDebtorPaymentAction = action("MakeDebtorPaymentAction", QStringLiteral("Внести платёж"),
+                                     [this](TSystemController &c) { c.MakeDebtorPayment(SelectedCreditIndex()); });
+    AddDebtorAction =
+        action("AddDebtorAction", QStringLiteral("Добавить должника"), [](TSystemController &c) { c.AddDebtor(); });
+    AddCreditAction =
+        action("AddCreditAction", QStringLiteral("Добавить кредит"), [](TSystemController &c) { c.AddCredit(); });
+    UpdateSchedulesDelayAction = action("UpdateSchedulesDelayAction", QStringLiteral("Проиндексировать просрочки"),
+                                        &TMainForm::UpdateSchedulesDelayActionExecute);
+}
+
+// The lists' own context menus: debtors, their credits and the debtor's details.
+void TMainForm::createListActions()
+{
+    EditDebtorAction =
+        action("EditDebtorAction", QStringLiteral("Редактировать"), [](TSystemController &c) { c.EditDebtor(); });
+    DeleteDebtorAction =
+        action("DeleteDebtorAction", QStringLiteral("Удалить"), [](TSystemController &c) { c.DeleteDebtor(); });
+    ShowCreditAction = action("ShowCreditAction", QStringLiteral("График выплат"),
+                              [this](TSystemController &c) { c.ShowCredit(SelectedCreditIndex()); });
+    ShowCreditPaymentsHistoryAction =
+        action("ShowCreditPaymentsHistoryAction", QStringLiteral("История платежей"),
+               [this](TSystemController &c) { c.ShowCreditPaymentsHistory(SelectedCreditIndex()); });
+    MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"),
+                                     [this](TSystemController &c) { c.MakeCreditPayment(SelectedCreditIndex()); });
+    DeleteCreditAction = action("DeleteCreditAction", QStringLiteral("Удалить"),
+                                [this](TSystemController &c) { c.DeleteCredit(SelectedCreditIndex()); });
+    CopyNodeAction = action("CopyNodeAction", QStringLiteral("Копировать"), &TMainForm::CopyNodeActionExecute);
+    OpenMapAction =
+        action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"), [](TSystemController &c) { c.OpenMap(); });
+}
+
+// "Настройки".
+void TMainForm::createSettingsActions()
+{
+    EditCompanyInfoAction = action("EditCompanyInfoAction", QStringLiteral("Сведения о фирме"),
+                                   [](TSystemController &c) { c.EditCompanyInfo(); });
     UsersAction =
         action("UsersAction", QStringLiteral("Пользователи..."), [](TSystemController &c) { c.ManageUsers(); });
     AuditJournalAction = action("AuditJournalAction", QStringLiteral("Журнал операций..."),
                                 [](TSystemController &c) { c.ShowAuditJournal(); });
+}
+
+// "Развлечения" and "Помощь".
+void TMainForm::createHelpActions()
+{
+    PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.PlayGame(); });
+    ShowAboutFormAction =
+        action("ShowAboutFormAction", QStringLiteral("О программе"), [](TSystemController &c) { c.ShowAboutForm(); });
+}
+
+// Which right each guarded command needs; a command the role lacks is greyed with the reason.
+void TMainForm::assignRights()
+{
     m_rightActions = {{MakeDebtorPaymentAction, TRight::TakePayments},
                       {MakeCreditPaymentAction, TRight::TakePayments},
                       {AddDebtorAction, TRight::EditBorrowers},
@@ -175,7 +225,11 @@ void TMainForm::createActions()
                       {RestoreFromBackupAction, TRight::RestoreCopy},
                       {UsersAction, TRight::ManageUsers},
                       {AuditJournalAction, TRight::ViewJournal}};
-    // The clerk's frequent commands have keys of their own, shown in the menus and tips.
+}
+
+// The clerk's frequent commands have keys of their own, shown in the menus and tips.
+void TMainForm::assignKeys()
+{
     const std::pair<QAction *, QKeySequence> keys[] = {
         {MakeDebtorPaymentAction, QKeySequence(Qt::Key_F9)},
         {AddDebtorAction, QKeySequence(Qt::CTRL | Qt::Key_N)},
@@ -192,6 +246,10 @@ void TMainForm::createActions()
     for (QAction *a : findChildren<QAction *>()) {
         addAction(a); // shortcuts work from anywhere in the window
     }
+}
+
+void TMainForm::assignIcons()
+{
     const QStyle *s = style();
     MakeDebtorPaymentAction->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
     AddCreditAction->setIcon(s->standardIcon(QStyle::SP_FileIcon));
