@@ -277,12 +277,15 @@ QStringList TPortfolioStore::Differences(int limit, int *total)
     lines << figuresOf(QStringLiteral("WHERE c.CreditID NOT IN (SELECT CreditID FROM PortfolioRecheck)"));
     lines << QStringLiteral(") SELECT x.CreditID AS CreditID, k.CreditID AS Kept, k.PaidPrincipal AS KeptPrincipal, "
                             "x.PaidPrincipal AS PaidPrincipal, k.AheadPaid AS KeptAhead, x.AheadPaid AS AheadPaid, "
-                            "k.FirstUnpaid AS KeptUnpaid, x.FirstUnpaid AS FirstUnpaid "
+                            "k.FirstUnpaid AS KeptUnpaid, x.FirstUnpaid AS FirstUnpaid, k.CreditSize AS KeptSize, "
+                            "x.CreditSize AS CreditSize, k.ContractDate AS KeptDate, x.ContractDate AS ContractDate, "
+                            "k.Owing AS KeptOwing, x.Owing AS Owing "
                             "FROM x LEFT JOIN PortfolioFigures k ON k.CreditID = x.CreditID "
                             "WHERE (k.CreditID IS NULL) OR (abs(IfNull(k.PaidPrincipal, 0) - IfNull(x.PaidPrincipal, "
                             "0)) >= 0.00005) "
                             "OR (abs(IfNull(k.AheadPaid, 0) - IfNull(x.AheadPaid, 0)) >= 0.00005) OR (k.FirstUnpaid %1 "
-                            "x.FirstUnpaid) ORDER BY x.CreditID")
+                            "x.FirstUnpaid) OR (k.CreditSize %1 x.CreditSize) OR (k.ContractDate %1 x.ContractDate) "
+                            "OR (k.Owing %1 x.Owing) ORDER BY x.CreditID")
                  .arg(differs);
     TQuery q(m_connection, lines);
     QStringList found;
@@ -304,6 +307,13 @@ QStringList TPortfolioStore::Differences(int limit, int *total)
                                 "строка %4, а по графику и платежам — %5, %6, %7")
                      .arg(credit, text("KeptPrincipal"), text("KeptAhead"), text("KeptUnpaid").left(10),
                           text("PaidPrincipal"), text("AheadPaid"), text("FirstUnpaid").left(10));
+        if (text("KeptSize") != text("CreditSize") || text("KeptDate") != text("ContractDate")
+            || text("KeptOwing") != text("Owing")) {
+            found.last() += QStringLiteral("; хранится сумма кредита %1, дата договора %2, осталось оплатить %3, а "
+                                           "по кредиту — %4, %5, %6")
+                                .arg(text("KeptSize"), text("KeptDate").left(10), text("KeptOwing"), text("CreditSize"),
+                                     text("ContractDate").left(10), text("Owing"));
+        }
     }
     return found;
 }

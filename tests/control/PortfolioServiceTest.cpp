@@ -356,7 +356,7 @@ TEST_F(PortfolioOnDemoOffice, KeptFiguresFollowPaymentsReversalsAndIndexing)
 }
 
 // A file whose kept figures are of an older shape (without the credits' own columns) gets them made
-// anew on its next portfolio, not read half empty.
+// anew on its next portfolio, not read half empty; the check looks at those columns too.
 TEST_F(PortfolioOnDemoOffice, KeptFiguresOfAnOlderShapeAreMadeAnew)
 {
     expectPlainCount(facade, options.today);
@@ -375,8 +375,14 @@ TEST_F(PortfolioOnDemoOffice, KeptFiguresOfAnOlderShapeAreMadeAnew)
     }
     facade.Connection.Open(file);
     expectPlainCount(facade, options.today);
+    // The check tells a kept credit's own figure that went wrong as well.
+    TQuery(facade.Connection, {QStringLiteral("UPDATE PortfolioFigures SET Owing = Owing + 1 WHERE CreditID = "
+                                              "(SELECT Min(CreditID) FROM PortfolioFigures)")})
+        .Exec();
     facade.Connection.Close();
-    EXPECT_EQ(CheckDatabase(file), QStringList());
+    const QStringList problems = CheckDatabase(file);
+    ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("осталось оплатить"))) << problems.at(0).toStdString();
 }
 
 // The summary's month against the facade's own month sums, its trend against the portfolio of each
