@@ -64,7 +64,17 @@ TPortfolioAtRisk TPortfolioService::Compute(TDateTime day, bool onlyInArrears)
 {
     TPortfolioAtRisk result;
     result.Day = DateOf(day);
-    result.Rows = TPortfolioQueries(m_facade.Connection).PrepareActiveCredits(result.Day);
+    TPortfolioQueries queries(m_facade.Connection);
+    // Where the credits behind alone are asked for, the engine sums up the others: most of an
+    // office is not behind, and reading each of those credits with its borrower took seconds.
+    TPortfolioBucketSums current;
+    if (onlyInArrears) {
+        result.Rows = queries.PrepareCreditsBehind(result.Day, &current);
+    }
+    const bool summed = result.Rows != nullptr;
+    if (!summed) {
+        result.Rows = queries.PrepareActiveCredits(result.Day);
+    }
     result.Rows->AddDerivedColumn(QStringLiteral("Bucket"), FieldKind::Integer,
                                   [](const TDataSet::Rows &rows, const TDataSet &set) {
                                       const int days = set.FieldIndex(QStringLiteral("DaysOverdue"));
@@ -78,10 +88,15 @@ TPortfolioAtRisk TPortfolioService::Compute(TDateTime day, bool onlyInArrears)
     result.Rows->AddDerivedColumn(QStringLiteral("BucketCaption"), FieldKind::String,
                                   [](const TDataSet::Rows &rows, const TDataSet &set) {
                                       const int bucket = set.FieldIndex(QStringLiteral("Bucket"));
+                                      // One text per bucket, shared by its rows.
+                                      std::array<QString, TPortfolioAtRisk::BucketCount> captions;
+                                      for (int b = 0; b < TPortfolioAtRisk::BucketCount; ++b) {
+                                          captions[static_cast<size_t>(b)] = BucketCaption(b);
+                                      }
                                       std::vector<TFieldValue> out;
                                       out.reserve(rows.size());
                                       for (const auto &row : rows) {
-                                          out.emplace_back(BucketCaption(row[bucket].AsInt()));
+                                          out.emplace_back(captions[static_cast<size_t>(row[bucket].AsInt())]);
                                       }
                                       return out;
                                   });
@@ -106,14 +121,27 @@ TPortfolioAtRisk TPortfolioService::Compute(TDateTime day, bool onlyInArrears)
     const int bucketColumn = rows.FieldIndex(QStringLiteral("Bucket"));
     const int principalColumn = rows.FieldIndex(QStringLiteral("Principal"));
     const int overdueColumn = rows.FieldIndex(QStringLiteral("Overdue"));
+    const int printedPrincipalColumn = rows.FieldIndex(QStringLiteral("PrintedPrincipal"));
+    const int printedOverdueColumn = rows.FieldIndex(QStringLiteral("PrintedOverdue"));
     for (int i = 0; i < rows.RecordCount(); ++i) {
         TAgeingBucket &bucket = result.Buckets[static_cast<size_t>(rows.Value(i, bucketColumn).AsInt())];
         const Currency principal = rows.Value(i, principalColumn).AsCurrency();
         ++bucket.Credits;
         bucket.Principal += principal;
         bucket.Overdue += rows.Value(i, overdueColumn).AsCurrency();
+        bucket.PrintedPrincipal += rows.Value(i, printedPrincipalColumn).AsCurrency();
+        bucket.PrintedOverdue += rows.Value(i, printedOverdueColumn).AsCurrency();
         ++result.Credits;
         result.Principal += principal;
+    }
+    if (summed) {
+        // Credits not behind owe nothing overdue.
+        TAgeingBucket &bucket = result.Buckets[0];
+        bucket.Credits += static_cast<int>(current.Credits);
+        bucket.Principal += current.Principal;
+        bucket.PrintedPrincipal += current.PrintedPrincipal;
+        result.Credits += static_cast<int>(current.Credits);
+        result.Principal += current.Principal;
     }
     Currency behind[TPortfolioAtRisk::BucketCount]; // principal of the buckets from this one on
     for (int b = TPortfolioAtRisk::BucketCount - 1; b >= 0; --b) {
@@ -125,7 +153,7 @@ TPortfolioAtRisk TPortfolioService::Compute(TDateTime day, bool onlyInArrears)
     result.Par1 = percentOf(behind[1], result.Principal);
     result.Par30 = percentOf(behind[2], result.Principal);
     result.Par90 = percentOf(behind[4], result.Principal);
-    if (onlyInArrears) {
+    if (onlyInArrears && !summed) {
         rows.SetRowFilter([bucketColumn](const std::vector<TFieldValue> &row) {
             return row[static_cast<size_t>(bucketColumn)].AsInt() > 0;
         });
@@ -137,25 +165,9 @@ TReportData TPortfolioService::Report(TDateTime day, const QString &companyName)
 {
     TPortfolioAtRisk par = Compute(day);
     // The table's figures as the list below it prints them: sums of whole kopecks.
-    std::array<TAgeingBucket, TPortfolioAtRisk::BucketCount> printed = par.Buckets;
     Currency total;
-    {
-        TDataSet &rows = *par.Rows;
-        const int bucket = rows.FieldIndex(QStringLiteral("Bucket"));
-        const int principal = rows.FieldIndex(QStringLiteral("PrintedPrincipal"));
-        const int overdue = rows.FieldIndex(QStringLiteral("PrintedOverdue"));
-        rows.ClearRowFilter();
-        for (auto &b : printed) {
-            b.Principal = b.Overdue = Currency();
-        }
-        for (int i = 0; i < rows.RecordCount(); ++i) {
-            TAgeingBucket &b = printed[static_cast<size_t>(rows.Value(i, bucket).AsInt())];
-            b.Principal += rows.Value(i, principal).AsCurrency();
-            b.Overdue += rows.Value(i, overdue).AsCurrency();
-            total += rows.Value(i, principal).AsCurrency();
-        }
-        rows.SetRowFilter(
-            [bucket](const std::vector<TFieldValue> &row) { return row[static_cast<size_t>(bucket)].AsInt() > 0; });
+    for (const TAgeingBucket &b : par.Buckets) {
+        total += b.PrintedPrincipal;
     }
     QStringList variables{
         variable(QStringLiteral("CompanyName"), companyName),
@@ -167,20 +179,22 @@ TReportData TPortfolioService::Report(TDateTime day, const QString &companyName)
         variable(QStringLiteral("Par30Text"), ParText(30, par.Par30)),
         variable(QStringLiteral("Par90Text"), ParText(90, par.Par90))};
     Currency largest;
-    for (const TAgeingBucket &b : printed) {
-        largest = std::max(largest, b.Principal);
+    for (const TAgeingBucket &b : par.Buckets) {
+        largest = std::max(largest, b.PrintedPrincipal);
     }
     for (int i = 0; i < TPortfolioAtRisk::BucketCount; ++i) {
-        const TAgeingBucket &b = printed[static_cast<size_t>(i)];
+        const TAgeingBucket &b = par.Buckets[static_cast<size_t>(i)];
         const QString prefix = QStringLiteral("Bucket%1").arg(i);
         // The bar's height against the largest bucket, read by the chart with a point as separator.
-        const double bar =
-            largest.raw() > 0 ? static_cast<double>(b.Principal.raw()) / static_cast<double>(largest.raw()) : 0.0;
+        const double bar = largest.raw() > 0
+                               ? static_cast<double>(b.PrintedPrincipal.raw()) / static_cast<double>(largest.raw())
+                               : 0.0;
         variables << variable(prefix + QStringLiteral("Caption"), BucketCaption(i))
                   << variable(prefix + QStringLiteral("Count"), QString::number(b.Credits))
                   << variable(prefix + QStringLiteral("Principal"),
-                              report::TDisplayFormat::GroupedMoney(b.Principal.raw()))
-                  << variable(prefix + QStringLiteral("Overdue"), report::TDisplayFormat::GroupedMoney(b.Overdue.raw()))
+                              report::TDisplayFormat::GroupedMoney(b.PrintedPrincipal.raw()))
+                  << variable(prefix + QStringLiteral("Overdue"),
+                              report::TDisplayFormat::GroupedMoney(b.PrintedOverdue.raw()))
                   << variable(prefix + QStringLiteral("Share"), PercentText(b.Share))
                   << variable(prefix + QStringLiteral("Bar"), QString::number(bar, 'f', 4));
     }

@@ -19,6 +19,9 @@ struct TAgeingBucket {
     int Credits = 0;
     Currency Principal;
     Currency Overdue;
+    // The same as the list of credits prints them: sums of each credit's figure in whole kopecks.
+    Currency PrintedPrincipal;
+    Currency PrintedOverdue;
     double Share = 0; // percent of the whole portfolio's principal
 };
 
@@ -31,8 +34,9 @@ struct TPortfolioAtRisk {
     Currency Principal;
     // Percent of the principal owed by credits more than 0, 30 and 90 days behind.
     double Par1 = 0, Par30 = 0, Par90 = 0;
-    // Every active credit (the columns of TPortfolioQueries and Bucket, BucketCaption); with
-    // OnlyInArrears only those behind are shown, in bucket order.
+    // Every active credit (the columns of TPortfolioQueries and Bucket, BucketCaption,
+    // PrintedPrincipal, PrintedOverdue); with onlyInArrears only those behind, in bucket order
+    // (the others then may not have been read at all: the buckets hold their sums).
     std::unique_ptr<TDataSet> Rows;
 };
 

@@ -102,7 +102,8 @@ void TDataSet::load()
     }
     while (query.Next()) {
         std::vector<TFieldValue> row;
-        row.reserve(static_cast<size_t>(count));
+        // Room for the derived columns too: appending them then moves no row.
+        row.reserve(static_cast<size_t>(count) + m_derived.size());
         for (int i = 0; i < count; ++i) {
             TFieldValue v = query.Value(i);
             if (overridden[static_cast<size_t>(i)] && !v.IsNull()) {

@@ -8,22 +8,94 @@
 
 namespace quorvan {
 
+namespace {
+
+TDateTime endOf(TDateTime day)
+{
+    return std::floor(day) + (86400000.0 - 1.0) / 86400000.0;
+}
+
+bool paidAfter(TConnection &connection, TDateTime dayEnd)
+{
+    TQuery latest(connection, {QStringLiteral("SELECT Max(PaymentDate) AS Latest FROM PaymentHistory")});
+    return latest.Next() && !latest.Value("Latest").IsNull() && StoredTextToDateTime(latest.RawText("Latest")) > dayEnd;
+}
+
+// Principal, Overdue and DaysOverdue from the columns the engine gave, the same arithmetic on both.
+void addDerivedColumns(TDataSet &ds, TDateTime day)
+{
+    // The engine gives expressions no declared type.
+    for (const char *money : {"Paid", "PaidPrincipal", "AheadPaid", "MustBePaidToDate"}) {
+        ds.SetFieldKind(QString::fromLatin1(money), FieldKind::Money);
+    }
+    ds.SetFieldKind(QStringLiteral("OverdueSince"), FieldKind::DateTime);
+    ds.AddDerivedColumn(
+        QStringLiteral("Principal"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
+            const int size = set.FieldIndex(QStringLiteral("CreditSize"));
+            const int paid = set.FieldIndex(QStringLiteral("PaidPrincipal"));
+            const int ahead = set.FieldIndex(QStringLiteral("AheadPaid"));
+            std::vector<TFieldValue> out;
+            out.reserve(rows.size());
+            for (const auto &row : rows) {
+                out.emplace_back(row[size].AsCurrency() - row[paid].AsCurrency() - row[ahead].AsCurrency());
+            }
+            return out;
+        });
+    ds.AddDerivedColumn(
+        QStringLiteral("Overdue"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
+            const int since = set.FieldIndex(QStringLiteral("OverdueSince"));
+            const int due = set.FieldIndex(QStringLiteral("MustBePaidToDate"));
+            const int paid = set.FieldIndex(QStringLiteral("Paid"));
+            std::vector<TFieldValue> out;
+            out.reserve(rows.size());
+            for (const auto &row : rows) {
+                out.emplace_back(row[since].IsNull() ? Currency() : row[due].AsCurrency() - row[paid].AsCurrency());
+            }
+            return out;
+        });
+    const TDateTime dayStart = std::floor(day);
+    ds.AddDerivedColumn(
+        QStringLiteral("DaysOverdue"), FieldKind::Integer, [dayStart](const TDataSet::Rows &rows, const TDataSet &set) {
+            const int since = set.FieldIndex(QStringLiteral("OverdueSince"));
+            std::vector<TFieldValue> out;
+            out.reserve(rows.size());
+            for (const auto &row : rows) {
+                const qint64 days =
+                    row[since].IsNull() ? 0 : static_cast<qint64>(dayStart - std::floor(row[since].AsDateTime()));
+                out.emplace_back(days);
+            }
+            return out;
+        });
+}
+
+} // namespace
+
+std::unique_ptr<TDataSet> TPortfolioQueries::PrepareCreditsBehind(TDateTime day, TPortfolioBucketSums *current)
+{
+    const TDateTime dayEnd = endOf(day);
+    if (paidAfter(m_connection, dayEnd)) {
+        return nullptr;
+    }
+    std::unique_ptr<TDataSet> ds =
+        TPortfolioStore(m_connection)
+            .PrepareCreditsBehind(DateToSQLText(true, day), DateToSQLText(false, dayEnd), current);
+    if (ds) {
+        addDerivedColumns(*ds, day);
+    }
+    return ds;
+}
+
 std::unique_ptr<TDataSet> TPortfolioQueries::PrepareActiveCredits(TDateTime day)
 {
     // What was received by the day is what the credit holds now less the payments made after it:
     // near today those are few and come from the credit's payment index. The credits' figures are
     // worked out once (a materialized table), not again in every subquery that compares with them.
     const QString unpaid = QStringLiteral("(s.MustBePaymentSum - a.Paid >= 0.01)");
-    const TDateTime dayEndValue = std::floor(day) + (86400000.0 - 1.0) / 86400000.0;
+    const TDateTime dayEndValue = endOf(day);
     const QString dayEnd = DateToSQLText(false, dayEndValue);
     // On a day no payment came after (today, as a rule) what each credit received is its kept sum:
     // the per-credit look at later payments, the costliest part on a large office, is skipped.
-    bool laterPayments = true;
-    {
-        TQuery latest(m_connection, {QStringLiteral("SELECT Max(PaymentDate) AS Latest FROM PaymentHistory")});
-        laterPayments = latest.Next() && !latest.Value("Latest").IsNull()
-                        && StoredTextToDateTime(latest.RawText("Latest")) > dayEndValue;
-    }
+    const bool laterPayments = paidAfter(m_connection, dayEndValue);
     // With nothing paid after the day, what each credit received by then is all it received: the
     // kept figures hold the rest, and only the credits behind read their schedule.
     std::unique_ptr<TDataSet> kept =
@@ -70,48 +142,7 @@ std::unique_ptr<TDataSet> TPortfolioQueries::PrepareActiveCredits(TDateTime day)
         ds->BindRawText("Day", DateToSQLText(true, day));
         ds->BindRawText("DayEnd", dayEnd);
     }
-    // The engine gives expressions no declared type.
-    for (const char *money : {"Paid", "PaidPrincipal", "AheadPaid", "MustBePaidToDate"}) {
-        ds->SetFieldKind(QString::fromLatin1(money), FieldKind::Money);
-    }
-    ds->SetFieldKind(QStringLiteral("OverdueSince"), FieldKind::DateTime);
-    ds->AddDerivedColumn(
-        QStringLiteral("Principal"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
-            const int size = set.FieldIndex(QStringLiteral("CreditSize"));
-            const int paid = set.FieldIndex(QStringLiteral("PaidPrincipal"));
-            const int ahead = set.FieldIndex(QStringLiteral("AheadPaid"));
-            std::vector<TFieldValue> out;
-            out.reserve(rows.size());
-            for (const auto &row : rows) {
-                out.emplace_back(row[size].AsCurrency() - row[paid].AsCurrency() - row[ahead].AsCurrency());
-            }
-            return out;
-        });
-    ds->AddDerivedColumn(
-        QStringLiteral("Overdue"), FieldKind::Money, [](const TDataSet::Rows &rows, const TDataSet &set) {
-            const int since = set.FieldIndex(QStringLiteral("OverdueSince"));
-            const int due = set.FieldIndex(QStringLiteral("MustBePaidToDate"));
-            const int paid = set.FieldIndex(QStringLiteral("Paid"));
-            std::vector<TFieldValue> out;
-            out.reserve(rows.size());
-            for (const auto &row : rows) {
-                out.emplace_back(row[since].IsNull() ? Currency() : row[due].AsCurrency() - row[paid].AsCurrency());
-            }
-            return out;
-        });
-    const TDateTime dayStart = std::floor(day);
-    ds->AddDerivedColumn(
-        QStringLiteral("DaysOverdue"), FieldKind::Integer, [dayStart](const TDataSet::Rows &rows, const TDataSet &set) {
-            const int since = set.FieldIndex(QStringLiteral("OverdueSince"));
-            std::vector<TFieldValue> out;
-            out.reserve(rows.size());
-            for (const auto &row : rows) {
-                const qint64 days =
-                    row[since].IsNull() ? 0 : static_cast<qint64>(dayStart - std::floor(row[since].AsDateTime()));
-                out.emplace_back(days);
-            }
-            return out;
-        });
+    addDerivedColumns(*ds, day);
     return ds;
 }
 

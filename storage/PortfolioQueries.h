@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DateTime.h"
+#include "PortfolioStore.h"
 
 #include <memory>
 
@@ -30,6 +31,10 @@ public:
     // The rows come ordered from the most recent arrear to the oldest, the credits not behind last.
     // The set is handed back unopened: the caller may add columns of its own before opening it.
     std::unique_ptr<TDataSet> PrepareActiveCredits(TDateTime day);
+    // The same rows for the credits behind on the day alone, and the sums of the credits that are
+    // not (see TPortfolioStore::PrepareCreditsBehind). Null when a payment after the day keeps the
+    // kept figures from answering: the caller reads every credit then.
+    std::unique_ptr<TDataSet> PrepareCreditsBehind(TDateTime day, TPortfolioBucketSums *current);
 
 private:
     TConnection &m_connection;

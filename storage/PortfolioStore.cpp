@@ -16,11 +16,14 @@ namespace {
 
 TEnsuredTables ensured;
 
-// A credit whose rows or payments change goes on the list; a change of its delay marks alone
-// (indexing) leaves it off, since no kept figure reads them.
+// A credit whose rows, payments or terms change goes on the list; a change of its delay marks alone
+// (indexing) leaves it off, since no kept figure reads them. The figures are worked out again from
+// the credits' own tables at any time, so a table of an older shape is made anew, and refilled.
 const char *const fileTables[] = {
-    "CREATE TABLE IF NOT EXISTS PortfolioFigures (CreditID INTEGER PRIMARY KEY, PaidPrincipal CURRENCY, "
-    "AheadPaid CURRENCY, FirstUnpaid DATETIME, WindowFrom DATETIME, WindowSum CURRENCY, WindowTo DATETIME)",
+    "DROP TABLE IF EXISTS PortfolioFigures",
+    "CREATE TABLE PortfolioFigures (CreditID INTEGER PRIMARY KEY, PaidPrincipal CURRENCY, "
+    "AheadPaid CURRENCY, FirstUnpaid DATETIME, WindowFrom DATETIME, WindowSum CURRENCY, WindowTo DATETIME, "
+    "CreditSize CURRENCY, ContractDate DATETIME, Owing CURRENCY)",
     "CREATE INDEX IF NOT EXISTS PortfolioWindowEnds ON PortfolioFigures (WindowTo)",
     "CREATE TABLE IF NOT EXISTS PortfolioRecheck (CreditID INTEGER PRIMARY KEY)",
     "CREATE TABLE IF NOT EXISTS PortfolioMonthEnds (MonthEnd DATETIME PRIMARY KEY, Credits INTEGER, Principal "
@@ -45,13 +48,17 @@ const char *const fileTables[] = {
     "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
     "CREATE TRIGGER IF NOT EXISTS PortfolioCreditDeleted AFTER DELETE ON Credits BEGIN "
     "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END",
+    "CREATE TRIGGER IF NOT EXISTS PortfolioCreditChanged AFTER UPDATE OF CreditSize, ContractDate, "
+    "FullMustBePaymentSum, PaymentsSum ON Credits BEGIN "
+    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
     "INSERT INTO PortfolioRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING",
 };
 
 const char *const serverTables[] = {
-    "CREATE TABLE IF NOT EXISTS PortfolioFigures (CreditID integer PRIMARY KEY, PaidPrincipal currency, "
+    "DROP TABLE IF EXISTS PortfolioFigures",
+    "CREATE TABLE PortfolioFigures (CreditID integer PRIMARY KEY, PaidPrincipal currency, "
     "AheadPaid currency, FirstUnpaid timestamp(3), WindowFrom timestamp(3), WindowSum currency, WindowTo "
-    "timestamp(3))",
+    "timestamp(3), CreditSize currency, ContractDate timestamp(3), Owing currency)",
     "CREATE INDEX IF NOT EXISTS PortfolioWindowEnds ON PortfolioFigures (WindowTo)",
     "CREATE TABLE IF NOT EXISTS PortfolioRecheck (CreditID integer PRIMARY KEY)",
     "CREATE TABLE IF NOT EXISTS PortfolioMonthEnds (MonthEnd timestamp(3) PRIMARY KEY, Credits integer, Principal "
@@ -70,8 +77,8 @@ const char *const serverTables[] = {
     "CREATE TRIGGER PortfolioScheduleChanged AFTER INSERT OR DELETE OR UPDATE OF CreditID, PaymentDate, "
     "MustBePaymentSum, PayingOff ON PaymentSchedule FOR EACH ROW EXECUTE FUNCTION PortfolioRecheckKept()",
     "DROP TRIGGER IF EXISTS PortfolioCreditDeleted ON Credits",
-    "CREATE TRIGGER PortfolioCreditDeleted AFTER INSERT OR DELETE ON Credits FOR EACH ROW EXECUTE FUNCTION "
-    "PortfolioRecheckKept()",
+    "CREATE TRIGGER PortfolioCreditDeleted AFTER INSERT OR DELETE OR UPDATE OF CreditSize, ContractDate, "
+    "FullMustBePaymentSum, PaymentsSum ON Credits FOR EACH ROW EXECUTE FUNCTION PortfolioRecheckKept()",
     "INSERT INTO PortfolioRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING",
 };
 
@@ -95,7 +102,10 @@ QStringList figuresOf(const QString &which)
         lastBefore.arg(QStringLiteral("PaymentDate"), QStringLiteral("WindowFrom")),
         lastBefore.arg(QStringLiteral("MustBePaymentSum"), QStringLiteral("WindowSum")),
         QStringLiteral("(SELECT Min(s.PaymentDate) FROM PaymentSchedule s WHERE (s.CreditID = c.CreditID) AND "
-                       "(s.PaymentDate >= :Day)) AS WindowTo"),
+                       "(s.PaymentDate >= :Day)) AS WindowTo,"),
+        QStringLiteral("c.CreditSize AS CreditSize, c.ContractDate AS ContractDate, c.FullMustBePaymentSum - %1 AS "
+                       "Owing")
+            .arg(paid),
         QStringLiteral("FROM Credits c ") + which};
 }
 
@@ -109,14 +119,18 @@ void TPortfolioStore::Ensure()
 
 bool TPortfolioStore::Present()
 {
+    // The tables, and the figures' last column added: a table without it is of an older shape.
     TQuery q(m_connection,
-             {m_connection.IsServer() ? QStringLiteral("SELECT count(*) AS n FROM information_schema.tables WHERE "
-                                                       "table_schema = current_schema() AND table_name IN "
-                                                       "('portfoliofigures', 'portfoliorecheck', 'portfoliomonthends')")
-                                      : QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
-                                                       "AND name IN ('PortfolioFigures', 'PortfolioRecheck', "
-                                                       "'PortfolioMonthEnds')")});
-    return q.Next() && q.Value("n").AsInt() == 3;
+             {m_connection.IsServer()
+                  ? QStringLiteral("SELECT (SELECT count(*) FROM information_schema.tables WHERE table_schema = "
+                                   "current_schema() AND table_name IN ('portfoliofigures', 'portfoliorecheck', "
+                                   "'portfoliomonthends')) + (SELECT count(*) FROM information_schema.columns WHERE "
+                                   "table_schema = current_schema() AND table_name = 'portfoliofigures' AND "
+                                   "column_name = 'owing') AS n")
+                  : QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                   "('PortfolioFigures', 'PortfolioRecheck', 'PortfolioMonthEnds')) + (SELECT "
+                                   "count(*) FROM pragma_table_info('PortfolioFigures') WHERE name = 'Owing') AS n")});
+    return q.Next() && q.Value("n").AsInt() == 4;
 }
 
 bool TPortfolioStore::Refresh(const QString &dayText)
@@ -157,7 +171,7 @@ bool TPortfolioStore::Refresh(const QString &dayText)
             .Exec();
     }
     QStringList lines{QStringLiteral("INSERT INTO PortfolioFigures (CreditID, PaidPrincipal, AheadPaid, FirstUnpaid, "
-                                     "WindowFrom, WindowSum, WindowTo)")};
+                                     "WindowFrom, WindowSum, WindowTo, CreditSize, ContractDate, Owing)")};
     lines << figuresOf(everything ? QString()
                                   : QStringLiteral("WHERE c.CreditID IN (SELECT CreditID FROM PortfolioRecheck)"));
     TQuery insert(m_connection, lines);
@@ -168,11 +182,26 @@ bool TPortfolioStore::Refresh(const QString &dayText)
     return true;
 }
 
-std::unique_ptr<TDataSet> TPortfolioStore::PrepareActiveCredits(const QString &dayText, const QString &dayEndText)
+namespace {
+
+// An amount in whole raw units, which both engines add up exactly.
+QString raw(const QString &amount)
 {
-    if (!Refresh(dayText)) {
-        return nullptr;
-    }
+    return QStringLiteral("CAST(round((%1) * 10000) AS BIGINT)").arg(amount);
+}
+
+// Raw units to whole kopecks, half a kopeck away from zero, as Currency::roundedKopecks does.
+QString kopecks(const QString &units)
+{
+    return QStringLiteral("(%1 / 100 + CASE WHEN %1 % 100 >= 50 THEN 1 WHEN %1 % 100 <= -50 THEN -1 ELSE 0 END)")
+        .arg(units);
+}
+
+} // namespace
+
+std::unique_ptr<TDataSet> TPortfolioStore::keptCredits(const QString &dayText, const QString &dayEndText,
+                                                       bool behindOnly)
+{
     // The kept figures lead: read in key order, the credits' and the borrowers' pages come in the
     // order they were written. Only a credit behind on a day outside its kept window (a day asked
     // for before the last refresh) reads its schedule for the cumulative sum due by then.
@@ -191,13 +220,50 @@ std::unique_ptr<TDataSet> TPortfolioStore::PrepareActiveCredits(const QString &d
                            "s.PaymentDate DESC, s.ScheduleID DESC LIMIT 1) END END AS MustBePaidToDate"),
             QStringLiteral("FROM PortfolioFigures k CROSS JOIN Credits c CROSS JOIN Debtors d"),
             QStringLiteral("WHERE (c.CreditID = k.CreditID) AND (d.DebtorID = c.DebtorID) AND (c.ContractDate <= "
-                           ":DayEnd) AND "
-                           "(c.FullMustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)"),
+                           ":DayEnd) AND (c.FullMustBePaymentSum - IfNull(c.PaymentsSum, 0) >= 0.01)")
+                + (behindOnly ? QStringLiteral(" AND (k.FirstUnpaid < :Day)") : QString()),
             QStringLiteral("ORDER BY OverdueSince DESC, d.Surname COLLATE RUSSIAN, d.Name COLLATE RUSSIAN, "
                            "d.PatronymicName COLLATE RUSSIAN, c.CreditID")});
     ds->BindRawText("Day", dayText);
     ds->BindRawText("DayEnd", dayEndText);
     return ds;
+}
+
+std::unique_ptr<TDataSet> TPortfolioStore::PrepareActiveCredits(const QString &dayText, const QString &dayEndText)
+{
+    if (!Refresh(dayText)) {
+        return nullptr;
+    }
+    return keptCredits(dayText, dayEndText, false);
+}
+
+std::unique_ptr<TDataSet> TPortfolioStore::PrepareCreditsBehind(const QString &dayText, const QString &dayEndText,
+                                                                TPortfolioBucketSums *current)
+{
+    if (!Refresh(dayText)) {
+        return nullptr;
+    }
+    // Most of an office is not behind: those credits are summed up from the kept figures alone,
+    // never joined with their credits and borrowers nor read one by one.
+    const QString principal = raw(QStringLiteral("IfNull(k.CreditSize, 0)")) + QStringLiteral(" - ")
+                              + raw(QStringLiteral("IfNull(k.PaidPrincipal, 0)")) + QStringLiteral(" - ")
+                              + raw(QStringLiteral("IfNull(k.AheadPaid, 0)"));
+    TQuery q(m_connection,
+             {QStringLiteral("SELECT count(*) AS Credits, Sum(x.Principal) AS Principal, Sum(%1) AS PrintedPrincipal")
+                  .arg(kopecks(QStringLiteral("x.Principal"))),
+              QStringLiteral("FROM (SELECT %1 AS Principal FROM PortfolioFigures k").arg(principal),
+              QStringLiteral("WHERE (k.ContractDate <= :DayEnd) AND (k.Owing >= 0.01) AND ((k.FirstUnpaid IS NULL) OR "
+                             "(k.FirstUnpaid >= :Day))) x")});
+    q.BindRawText("Day", dayText);
+    q.BindRawText("DayEnd", dayEndText);
+    *current = TPortfolioBucketSums();
+    if (q.Next()) {
+        // Sums of integers: the server gives them as numeric, the file as integers; both as digits.
+        current->Credits = q.RawText("Credits").toLongLong();
+        current->Principal = Currency::fromRaw(q.RawText("Principal").toLongLong());
+        current->PrintedPrincipal = Currency::fromRaw(q.RawText("PrintedPrincipal").toLongLong() * 100);
+    }
+    return keptCredits(dayText, dayEndText, true);
 }
 
 QStringList TPortfolioStore::Differences(int limit, int *total)
@@ -211,12 +277,15 @@ QStringList TPortfolioStore::Differences(int limit, int *total)
     lines << figuresOf(QStringLiteral("WHERE c.CreditID NOT IN (SELECT CreditID FROM PortfolioRecheck)"));
     lines << QStringLiteral(") SELECT x.CreditID AS CreditID, k.CreditID AS Kept, k.PaidPrincipal AS KeptPrincipal, "
                             "x.PaidPrincipal AS PaidPrincipal, k.AheadPaid AS KeptAhead, x.AheadPaid AS AheadPaid, "
-                            "k.FirstUnpaid AS KeptUnpaid, x.FirstUnpaid AS FirstUnpaid "
+                            "k.FirstUnpaid AS KeptUnpaid, x.FirstUnpaid AS FirstUnpaid, k.CreditSize AS KeptSize, "
+                            "x.CreditSize AS CreditSize, k.ContractDate AS KeptDate, x.ContractDate AS ContractDate, "
+                            "k.Owing AS KeptOwing, x.Owing AS Owing "
                             "FROM x LEFT JOIN PortfolioFigures k ON k.CreditID = x.CreditID "
                             "WHERE (k.CreditID IS NULL) OR (abs(IfNull(k.PaidPrincipal, 0) - IfNull(x.PaidPrincipal, "
                             "0)) >= 0.00005) "
                             "OR (abs(IfNull(k.AheadPaid, 0) - IfNull(x.AheadPaid, 0)) >= 0.00005) OR (k.FirstUnpaid %1 "
-                            "x.FirstUnpaid) ORDER BY x.CreditID")
+                            "x.FirstUnpaid) OR (k.CreditSize %1 x.CreditSize) OR (k.ContractDate %1 x.ContractDate) "
+                            "OR (k.Owing %1 x.Owing) ORDER BY x.CreditID")
                  .arg(differs);
     TQuery q(m_connection, lines);
     QStringList found;
@@ -238,6 +307,13 @@ QStringList TPortfolioStore::Differences(int limit, int *total)
                                 "строка %4, а по графику и платежам — %5, %6, %7")
                      .arg(credit, text("KeptPrincipal"), text("KeptAhead"), text("KeptUnpaid").left(10),
                           text("PaidPrincipal"), text("AheadPaid"), text("FirstUnpaid").left(10));
+        if (text("KeptSize") != text("CreditSize") || text("KeptDate") != text("ContractDate")
+            || text("KeptOwing") != text("Owing")) {
+            found.last() += QStringLiteral("; хранится сумма кредита %1, дата договора %2, осталось оплатить %3, а "
+                                           "по кредиту — %4, %5, %6")
+                                .arg(text("KeptSize"), text("KeptDate").left(10), text("KeptOwing"), text("CreditSize"),
+                                     text("ContractDate").left(10), text("Owing"));
+        }
     }
     return found;
 }

@@ -21,6 +21,26 @@ using namespace quorvan::test;
 
 namespace {
 
+// The credits behind alone, with the others summed by the engine, against every credit read and
+// added up here: the same buckets to the last raw unit, printed sums included.
+void expectSummedAsRead(TDataAccessFacade &facade, QDate day)
+{
+    const TPortfolioAtRisk summed = TPortfolioService(facade).Compute(DateToDateTime(day));
+    const TPortfolioAtRisk read = TPortfolioService(facade).Compute(DateToDateTime(day), false);
+    EXPECT_EQ(summed.Credits, read.Credits);
+    EXPECT_EQ(summed.Principal, read.Principal);
+    for (size_t b = 0; b < summed.Buckets.size(); ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(summed.Buckets[b].Credits, read.Buckets[b].Credits);
+        EXPECT_EQ(summed.Buckets[b].Principal, read.Buckets[b].Principal);
+        EXPECT_EQ(summed.Buckets[b].Overdue, read.Buckets[b].Overdue);
+        EXPECT_EQ(summed.Buckets[b].PrintedPrincipal, read.Buckets[b].PrintedPrincipal);
+        EXPECT_EQ(summed.Buckets[b].PrintedOverdue, read.Buckets[b].PrintedOverdue);
+    }
+    EXPECT_EQ(summed.Par30, read.Par30);
+    EXPECT_EQ(summed.Rows->RecordCount(), read.Rows->RecordCount() - read.Buckets[0].Credits);
+}
+
 class PortfolioServiceTest : public EngineControllerTest {
 protected:
     // 12 000 rubles for 12 months at 12 %, due on the 20th from 20 February 2009.
@@ -136,6 +156,7 @@ TEST_P(PortfolioServiceTest, PaidRowsAndAheadSumsUpToTheDayLowerThePrincipal)
         EXPECT_EQ(par.Rows->FieldByName(QStringLiteral("DaysOverdue")).AsInt(), 21);
         EXPECT_EQ(par.Rows->FieldByName(QStringLiteral("Overdue")).AsCurrency(), mustBePaid(a, 2) - mustBePaid(a, 1));
         EXPECT_EQ(par.Buckets[1].Credits, 1);
+        expectSummedAsRead(facade, QDate(2009, 5, 11));
     }
 }
 
@@ -265,6 +286,7 @@ TEST_F(PortfolioOnDemoOffice, BucketsAndParEqualAnIndependentCountByPlainSql)
     for (const QDate day : {QDate(2011, 6, 1), QDate(2010, 11, 15), QDate(2009, 12, 31)}) {
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
         const auto counts = expectPlainCount(facade, day);
+        expectSummedAsRead(facade, day);
         // Something of every kind is there to be counted.
         EXPECT_GT(counts[0], 0);
         if (day == options.today) {
@@ -331,6 +353,36 @@ TEST_F(PortfolioOnDemoOffice, KeptFiguresFollowPaymentsReversalsAndIndexing)
     ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(problems.at(0).startsWith(QStringLiteral("Портфель: кредит %1:").arg(oldest)))
         << problems.at(0).toStdString();
+}
+
+// A file whose kept figures are of an older shape (without the credits' own columns) gets them made
+// anew on its next portfolio, not read half empty; the check looks at those columns too.
+TEST_F(PortfolioOnDemoOffice, KeptFiguresOfAnOlderShapeAreMadeAnew)
+{
+    expectPlainCount(facade, options.today);
+    facade.Connection.Close();
+    {
+        TDataAccessFacade older;
+        older.Connection.Open(file);
+        TQuery(older.Connection, {QStringLiteral("DROP TABLE PortfolioFigures")}).Exec();
+        TQuery(older.Connection, {QStringLiteral("CREATE TABLE PortfolioFigures (CreditID INTEGER PRIMARY KEY, "
+                                                 "PaidPrincipal CURRENCY, AheadPaid CURRENCY, FirstUnpaid DATETIME, "
+                                                 "WindowFrom DATETIME, WindowSum CURRENCY, WindowTo DATETIME)")})
+            .Exec();
+        TQuery(older.Connection, {QStringLiteral("INSERT INTO PortfolioFigures (CreditID) SELECT CreditID FROM "
+                                                 "Credits")})
+            .Exec();
+    }
+    facade.Connection.Open(file);
+    expectPlainCount(facade, options.today);
+    // The check tells a kept credit's own figure that went wrong as well.
+    TQuery(facade.Connection, {QStringLiteral("UPDATE PortfolioFigures SET Owing = Owing + 1 WHERE CreditID = "
+                                              "(SELECT Min(CreditID) FROM PortfolioFigures)")})
+        .Exec();
+    facade.Connection.Close();
+    const QStringList problems = CheckDatabase(file);
+    ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("осталось оплатить"))) << problems.at(0).toStdString();
 }
 
 // The summary's month against the facade's own month sums, its trend against the portfolio of each
