@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Currency.h"
-
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cstdint>
 
@@ -53,12 +51,6 @@ private:
 // Nearest whole number, ties to even, as llrintl gives in the default rounding mode. The value
 // must lie within the 64-bit range.
 std::int64_t RoundHalfEven(const TExtended &value);
-
-// A computed raw value (amount × 10 000) rounded half to even to the raw unit.
-inline Currency CurrencyFromRaw(const TExtended &raw)
-{
-    return Currency::fromRaw(RoundHalfEven(raw));
-}
 
 inline double ToDouble(const TExtended &value)
 {

@@ -1,7 +1,7 @@
 #include "ScheduleArithmetic.h"
 
+#include "CurrencyFromRaw.h"
 #include "Exceptions.h"
-#include "ExtendedReal.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "Query.h"
 
 #include "Connection.h"
-#include "ExtendedReal.h"
+#include "CurrencyFromRaw.h"
 #include "PgClient.h"
 #include "PostgresDialect.h"
 #include "SQLiteDialect.h"

@@ -5,9 +5,9 @@
 #include "UserStore.h"
 
 #include "Currency.h"
+#include "CurrencyFromRaw.h"
 #include "DatabaseCheck.h"
 #include "DateTime.h"
-#include "ExtendedReal.h"
 #include "PgClient.h"
 #include "PostgresDialect.h"
 #include "SchemaResources.h"

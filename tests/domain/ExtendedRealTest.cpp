@@ -1,4 +1,4 @@
-#include "ExtendedReal.h"
+#include "CurrencyFromRaw.h"
 #include "ScheduleArithmetic.h"
 
 #include <cfloat>
