@@ -262,7 +262,7 @@ QString TSystemController::IndexingClockQuestion(TDateTime lastRun, TDateTime no
 bool TSystemController::confirmIndexingClock(TDateTime lastRun)
 {
     // A server's indexing goes by the server's clock, not by this computer's.
-    if (!m_dialogs || (m_facade.Connection.IsServer() && !Clock::fixedNow())) {
+    if (!m_dialogs || (m_facade.Connection.IsServer() && !Clock::FixedNow())) {
         return true;
     }
     const QString question = IndexingClockQuestion(lastRun, Clock::Now());

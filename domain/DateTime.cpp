@@ -99,7 +99,7 @@ QDateTime Clock::Moment()
     return s_fixed ? *s_fixed : QDateTime::currentDateTime();
 }
 
-void Clock::setNow(const std::optional<QDateTime> &moment)
+void Clock::SetNow(const std::optional<QDateTime> &moment)
 {
     s_fixed = moment;
 }

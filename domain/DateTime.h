@@ -36,10 +36,10 @@ public:
     static TDateTime Now() { return QDateTimeToDateTime(Moment()); }
     static TDateTime Today() { return DateToDateTime(Moment().date()); }
     // Fixes the clock at a moment (tests); std::nullopt returns to the system clock.
-    static void setNow(const std::optional<QDateTime> &moment);
+    static void SetNow(const std::optional<QDateTime> &moment);
     static void advanceSeconds(qint64 seconds);
     // The moment the clock is fixed at; empty while it follows the system clock.
-    static std::optional<QDateTime> fixedNow() { return s_fixed; }
+    static std::optional<QDateTime> FixedNow() { return s_fixed; }
 
 private:
     static std::optional<QDateTime> s_fixed;
@@ -50,8 +50,8 @@ private:
 // must not leave the whole process living on that day.
 class TClockScope {
 public:
-    explicit TClockScope(const QDateTime &moment) : m_saved(Clock::fixedNow()) { Clock::setNow(moment); }
-    ~TClockScope() { Clock::setNow(m_saved); }
+    explicit TClockScope(const QDateTime &moment) : m_saved(Clock::FixedNow()) { Clock::SetNow(moment); }
+    ~TClockScope() { Clock::SetNow(m_saved); }
     TClockScope(const TClockScope &) = delete;
     TClockScope &operator=(const TClockScope &) = delete;
 

@@ -175,7 +175,7 @@ int TScheduleStore::updateSchedulesDelay()
     // Workstations' clocks disagree; on a server its own clock says what "today" is, unless the
     // program's clock is fixed (tests, a tool's "as of").
     TDateTime today = Clock::Today();
-    if (m_connection.IsServer() && !Clock::fixedNow()) {
+    if (m_connection.IsServer() && !Clock::FixedNow()) {
         today = DateOf(serverNow());
     }
     const TDateTime soon = today + 3;
@@ -212,7 +212,7 @@ int TScheduleStore::updateSchedulesDelay()
     penalties.Ensure();
     penalties.RefreshAfterIndexing(rechecked, everything, today, lastDay);
     TQuery(m_connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
-    const TDateTime now = m_connection.IsServer() && !Clock::fixedNow() ? serverNow() : Clock::Now();
+    const TDateTime now = m_connection.IsServer() && !Clock::FixedNow() ? serverNow() : Clock::Now();
     if (DataBaseStateExists()) {
         UpdateDataBaseState(now);
     } else {

@@ -56,10 +56,10 @@ void BM_DelayIndexingDay(benchmark::State &state, int engine)
 {
     int day = 0;
     for (auto _ : state) {
-        Clock::setNow(QDateTime(kToday.addDays(day++), QTime(10, 0)));
+        Clock::SetNow(QDateTime(kToday.addDays(day++), QTime(10, 0)));
         facade(engine).UpdateSchedulesDelay();
     }
-    Clock::setNow(std::nullopt);
+    Clock::SetNow(std::nullopt);
 }
 
 void BM_DebtorsList(benchmark::State &state, int engine)
@@ -147,7 +147,7 @@ void BM_WritersWithIndexing(benchmark::State &state, int engine)
             // so the indexer alone moves it), later than any day indexed before.
             static int nextDay = 30;
             for (int day = 0; day < 30 && writing; ++day) {
-                Clock::setNow(QDateTime(kToday.addDays(nextDay++), QTime(10, 0)));
+                Clock::SetNow(QDateTime(kToday.addDays(nextDay++), QTime(10, 0)));
                 own.UpdateSchedulesDelay();
             }
         });
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: engine_bench --db FILE --server postgresql://…/db [benchmark options]\n");
         return 2;
     }
-    Clock::setNow(QDateTime(kToday, QTime(10, 0)));
+    Clock::SetNow(QDateTime(kToday, QTime(10, 0)));
     for (int engine = 0; engine < 2; ++engine) {
         const std::string suffix = std::string("/") + kEngineNames[engine];
         benchmark::RegisterBenchmark(("BM_DelayIndexingDay" + suffix).c_str(), BM_DelayIndexingDay, engine)

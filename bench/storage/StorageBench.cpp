@@ -79,7 +79,7 @@ void BM_UpdateSchedulesDelay(benchmark::State &state)
     const QDate last = DateTimeToDate(facade().GetLastSchedulesDelayUpdate());
     double total = 0;
     for (auto _ : state) {
-        Clock::setNow(QDateTime(last.addDays(days), QTime(10, 0)));
+        Clock::SetNow(QDateTime(last.addDays(days), QTime(10, 0)));
         const auto start = std::chrono::steady_clock::now();
         {
             TTransaction undone(facade().Connection);
@@ -87,7 +87,7 @@ void BM_UpdateSchedulesDelay(benchmark::State &state)
         }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    Clock::setNow(std::nullopt);
+    Clock::SetNow(std::nullopt);
     state.counters["x_scan"] = total / static_cast<double>(state.iterations()) / g_scanSeconds;
 }
 

@@ -52,9 +52,9 @@ public:
         ini.open(QIODevice::WriteOnly);
         ini.write("[DataSourceConnectionString]\r\nConnectionString=" + QFile::encodeName(g_file) + "\r\n");
         // The day the demo was indexed: the start does not index.
-        Clock::setNow(QDateTime(kToday, QTime(10, 0)));
+        Clock::SetNow(QDateTime(kToday, QTime(10, 0)));
     }
-    ~Office() { Clock::setNow(std::nullopt); }
+    ~Office() { Clock::SetNow(std::nullopt); }
 
     // The window and the application object, freed as the program frees them.
     struct Program {

@@ -60,7 +60,7 @@ protected:
         qputenv("APPDATA", QFile::encodeName(dir.path()));
         settingsFolder = dir.path() + QStringLiteral("/Tarnwick/Quorvan/1.0/");
         ASSERT_TRUE(QDir().mkpath(settingsFolder));
-        Clock::setNow(kNow);
+        Clock::SetNow(kNow);
         MessageBox::shownTexts().clear();
     }
 
@@ -68,7 +68,7 @@ protected:
     {
         app.reset();
         form.reset();
-        Clock::setNow(std::nullopt);
+        Clock::SetNow(std::nullopt);
         qunsetenv("APPDATA");
         QApplication::clipboard()->clear();
     }
@@ -285,6 +285,12 @@ TEST_F(MainFormTest, TheCreditsListShowsEachCreditsUnpaidPenalty)
     EXPECT_FALSE(lateText.isEmpty());
     EXPECT_EQ(form->CreditsListView->topLevelItem(1)->text(8), QString()) << "no terms, no penalty";
     EXPECT_EQ(gridColumn(QStringLiteral("Пени, руб.")), QStringList{lateText});
+
+    // A file already indexed today: the start refreshes nothing, and the first borrower's credits,
+    // shown before the window knew its controller, still name their penalty.
+    ASSERT_TRUE(startOn(path));
+    ASSERT_EQ(form->CreditsListView->topLevelItemCount(), 2);
+    EXPECT_EQ(form->CreditsListView->topLevelItem(0)->text(8), lateText);
 }
 
 TEST_F(MainFormTest, GivingUpAtStartLeavesTheWindowUnseen)

@@ -121,7 +121,7 @@ TEST_P(AuditJournalTest, EveryChangeLeavesExactlyOneEntryWithWhatItChanged)
          "Всего к выплате: ", "Отсрочка платежа на 11.06.2009"},
         {"платёж",
          [&] {
-             Clock::setNow(QDateTime(QDate(2009, 4, 20), QTime(11, 0)));
+             Clock::SetNow(QDateTime(QDate(2009, 4, 20), QTime(11, 0)));
              paymentId = payments.Pay(credit->GetID(), Currency::fromRubles(100), adKeepAdvance).GetID();
          },
          AuditOp::PaymentTaken, [&] { return QString::number(paymentId); }, "", "По графику: 100"},

@@ -24,7 +24,7 @@ TEST_F(SystemControllerTest, BackupServiceCopiesOncePerDayAndToldWhyNotOtherwise
     EXPECT_EQ(backups.ListBackups().size(), 1) << "one daily copy a day";
 
     for (int i = 0; i < 3; ++i) {
-        Clock::setNow(morning.addSecs(60 * (i + 1)));
+        Clock::SetNow(morning.addSecs(60 * (i + 1)));
         EXPECT_TRUE(QFile::exists(backups.MakeBackup()));
     }
     EXPECT_EQ(backups.ListBackups().size(), 2) << "older copies pruned to the number kept";
@@ -47,7 +47,7 @@ TEST_F(SystemControllerTest, BackupServiceCopiesOncePerDayAndToldWhyNotOtherwise
 TEST_F(SystemControllerTest, IndexingIsStaleAfterADayEitherWay)
 {
     const QDateTime ran(QDate(2009, 3, 10), QTime(9, 0));
-    Clock::setNow(ran);
+    Clock::SetNow(ran);
     TIndexingService indexing(facade);
     indexing.Run();
     struct Case {

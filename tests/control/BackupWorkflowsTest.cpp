@@ -15,9 +15,9 @@ namespace {
 // The delay indexing was last run `hours` before now, so the next stale check runs it again.
 void indexedHoursAgo(TDataAccessFacade &facade, const QDateTime &now, int hours)
 {
-    Clock::setNow(now.addSecs(-hours * 3600));
+    Clock::SetNow(now.addSecs(-hours * 3600));
     facade.UpdateSchedulesDelay();
-    Clock::setNow(now);
+    Clock::SetNow(now);
 }
 
 } // namespace
@@ -81,7 +81,7 @@ TEST_F(SystemControllerTest, RestoreReconnectsToTheChosenCopyAndKeepsTheReplaced
     facade.InsertDebtor(&added);
     controller->ReopenDebtors();
     ASSERT_TRUE(surnames().contains(QStringLiteral("Новиков")));
-    Clock::setNow(Clock::Moment().addSecs(60));
+    Clock::SetNow(Clock::Moment().addSecs(60));
 
     // Not confirmed: nothing changes.
     views.backupChoice = [](const QList<TBackupInfo> &copies) { return copies.value(0).Path; };
@@ -191,7 +191,7 @@ TEST_F(SystemControllerTest, ACopyOnRequestGoesToTheChosenFolderAndRestoresFromT
 
     views.backupFolder = elsewhere;
     for (int i = 0; i < 2; ++i) {
-        Clock::setNow(Clock::Moment().addSecs(60));
+        Clock::SetNow(Clock::Moment().addSecs(60));
         controller->MakeBackup();
     }
     EXPECT_EQ(views.progressRuns, 2);

@@ -151,16 +151,16 @@ TEST_P(CashDeskServiceTest, RateAndFullCostLimitsRefuseAtTheirBoundaries)
 TEST_P(CashDeskServiceTest, TheCashiersDayListsTheOrdersAndKeepsReversedReceiptsApart)
 {
     const TDebtor debtor = addDebtor(QStringLiteral("Дневной"));
-    Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 30)));
+    Clock::SetNow(QDateTime(QDate(2009, 3, 10), QTime(9, 30)));
     TCredit credit = newCredit(12, QDate(2009, 3, 10), "10000");
     issue(debtor.GetID(), credit);
     TPaymentService payments(facade);
-    Clock::setNow(QDateTime(QDate(2009, 4, 10), QTime(11, 0)));
+    Clock::SetNow(QDateTime(QDate(2009, 4, 10), QTime(11, 0)));
     const TPaymentHistoryItem kept = payments.Pay(credit.GetID(), Currency::fromRubles(500), adKeepAdvance);
-    Clock::setNow(QDateTime(QDate(2009, 4, 10), QTime(12, 0)));
+    Clock::SetNow(QDateTime(QDate(2009, 4, 10), QTime(12, 0)));
     const TPaymentHistoryItem undone = payments.Pay(credit.GetID(), Currency::fromRubles(300), adKeepAdvance);
     payments.Reverse(undone.GetID(), QStringLiteral("ошибка кассира"));
-    Clock::setNow(QDateTime(QDate(2009, 4, 10), QTime(13, 0)));
+    Clock::SetNow(QDateTime(QDate(2009, 4, 10), QTime(13, 0)));
     TCredit second = newCredit(12, QDate(2009, 4, 10), "2500.50");
     issue(debtor.GetID(), second);
 

@@ -254,7 +254,7 @@ protected:
             CreateEmptyDatabase(path);
         }
         facade.Connection.Open(path);
-        Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
+        Clock::SetNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
         // Stored as the office types them: a capital first letter, small letters after it.
         for (const char *surname : {"Иванов", "Ильин", "Петров", "Smith", "smirnov", "Яковлев"}) {
             TDebtor d;
@@ -265,7 +265,7 @@ protected:
     }
     void TearDown() override
     {
-        Clock::setNow(std::nullopt);
+        Clock::SetNow(std::nullopt);
         if (onServer()) {
             facade.Connection.Close();
             DropServerDatabase(path);

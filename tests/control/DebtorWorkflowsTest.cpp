@@ -246,7 +246,7 @@ TEST_P(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
     controller->LocateDebtor(views.dataSet, 1);
     controller->AddCredit();
     controller->ShowCredit(1);
-    Clock::setNow(QDateTime(QDate(2009, 5, 20), QTime(9, 0))); // some rows fall overdue
+    Clock::SetNow(QDateTime(QDate(2009, 5, 20), QTime(9, 0))); // some rows fall overdue
     controller->UpdateSchedulesDelay();
     controller->DeleteCredit(0);
     controller->LocateDebtor(views.dataSet, 2);

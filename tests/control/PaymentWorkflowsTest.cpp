@@ -248,7 +248,7 @@ TEST_P(PaymentWorkflowsTest, OnlyTheLatestPaymentWithAReasonCanBeUndone)
 {
     pay("800", adKeepAdvance);
     const int first = facade.LatestPaymentID(credit.GetID());
-    Clock::setNow(QDateTime(QDate(2009, 3, 11), QTime(9, 0)));
+    Clock::SetNow(QDateTime(QDate(2009, 3, 11), QTime(9, 0)));
     pay("800", adKeepAdvance);
     TPaymentService service(facade);
     EXPECT_THROW(service.Reverse(first, QStringLiteral("ошибка")), Exception);

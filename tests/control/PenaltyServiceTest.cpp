@@ -24,7 +24,7 @@ protected:
         facade.LoadSchedule(credit->GetID(), &schedule);
         penalties.SetTerms(credit->GetID(), {2000, 0});
     }
-    void at(int month, int day, int hour = 10) { Clock::setNow(QDateTime(QDate(2009, month, day), QTime(hour, 0))); }
+    void at(int month, int day, int hour = 10) { Clock::SetNow(QDateTime(QDate(2009, month, day), QTime(hour, 0))); }
     TCredit stored()
     {
         TCredit c;
@@ -120,7 +120,7 @@ TEST_P(PenaltyServiceTest, DayByDayIndexingAddsWhatAWholeRecomputationGives)
     penalties.SetTerms(credit->GetID(), {1850, 3});
     const QDate start(2009, 3, 10);
     for (int day = 0; day < 75; day += (day % 7 == 4 ? 3 : 1)) {
-        Clock::setNow(QDateTime(start.addDays(day), QTime(9, 0)));
+        Clock::SetNow(QDateTime(start.addDays(day), QTime(9, 0)));
         if (day == 40) {
             payments.Pay(credit->GetID(), Currency::fromRubles(500), adKeepAdvance);
         }
@@ -156,7 +156,7 @@ TEST_P(PenaltyServiceTest, IndexingOverNewYearAndUpToTheCapAddsWhatAWholeRecompu
 
     const QDate start(2011, 12, 20);
     for (const int day : {0, 1, 2, 3, 6, 7, 8, 9, 10, 14, 15, 16, 17, 20, 21, 22, 27, 28, 29, 30, 31}) {
-        Clock::setNow(QDateTime(start.addDays(day), QTime(9, 0)));
+        Clock::SetNow(QDateTime(start.addDays(day), QTime(9, 0)));
         TIndexingService(facade).Run();
         for (const int id : {longCredit->GetID(), capped->GetID()}) {
             ASSERT_EQ(penalties.Store().LoadTotals(id)->Accrued, penalties.State(id, Clock::Today()).Table.Accrued)
@@ -185,7 +185,7 @@ TEST_P(PenaltyServiceTest, IndexingOverALongGapBetweenRowsAndPastTheLastRowAddsW
     // The first row (20 March) falls due after the second (20 April) was taken out of the schedule.
     const QDate start(2009, 3, 10);
     for (int day = 0; day < 170; day += (day % 9 == 8 ? 4 : 1)) {
-        Clock::setNow(QDateTime(start.addDays(day), QTime(9, 0)));
+        Clock::SetNow(QDateTime(start.addDays(day), QTime(9, 0)));
         if (day == 5) {
             TQuery remove(facade.Connection, {QStringLiteral("DELETE FROM PaymentSchedule WHERE ScheduleID = :ID")});
             remove.BindInteger("ID", rows.GetItem(1)->GetID());

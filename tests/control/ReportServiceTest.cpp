@@ -145,12 +145,12 @@ TEST_F(ReportServiceTest, StatementsNameTheUnpaidPenaltyOfEachContractAndTheTota
     c.FullMustBePaymentSum = schedule.GetAnnuaSum();
     facade.InsertCredit(1, &c);
     facade.InsertSchedule(c.GetID(), &schedule);
-    Clock::setNow(QDateTime(QDate(2009, 5, 15), QTime(10, 0)));
+    Clock::SetNow(QDateTime(QDate(2009, 5, 15), QTime(10, 0)));
     EXPECT_EQ(valueOf(service.Build(r), QStringLiteral("PenaltyOwed")), QStringLiteral("0")) << "no terms, no penalty";
 
     TPenaltyService penalties(facade);
     penalties.SetTerms(c.GetID(), {2000, 0});
-    Clock::setNow(QDateTime(QDate(2009, 6, 1), QTime(10, 0))); // the May row is twelve days late
+    Clock::SetNow(QDateTime(QDate(2009, 6, 1), QTime(10, 0))); // the May row is twelve days late
     const Currency unpaid = penalties.State(c.GetID(), Clock::Today()).Unpaid();
     ASSERT_GT(unpaid, Currency());
     const TReportData data = service.Build(r);
@@ -160,7 +160,7 @@ TEST_F(ReportServiceTest, StatementsNameTheUnpaidPenaltyOfEachContractAndTheTota
               QStringLiteral("Неуплаченные пени на %1: по договору № П-7 от %2 — %3 руб.; всего %3 руб.")
                   .arg(QLocale().toString(QDate(2009, 6, 1), QLocale::ShortFormat),
                        QLocale().toString(QDate(2009, 4, 20), QLocale::ShortFormat), sum));
-    Clock::setNow(std::nullopt);
+    Clock::SetNow(std::nullopt);
 }
 
 TEST_F(ReportServiceTest, DatedListsHeadTheChosenDayAndTheArrearsListTakesTheRequestsNow)

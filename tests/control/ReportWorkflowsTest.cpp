@@ -581,7 +581,7 @@ TEST_P(ReportWorkflowsTest, ShippedTemplatesFindEveryNameTheyPrint)
     options.today = QDate(2009, 6, 1);
     CreateDemoDatabase(demo, options);
     facade.Connection.Open(demo);
-    Clock::setNow(QDateTime(options.today, QTime(10, 0)));
+    Clock::SetNow(QDateTime(options.today, QTime(10, 0)));
     manager = std::make_unique<TReportManager>(QStringLiteral(QUORVAN_SOURCE_DIR));
     auto controller = makeWithReports();
     controller->LocateDebtor(views.dataSet, 1);

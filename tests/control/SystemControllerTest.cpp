@@ -132,9 +132,9 @@ TEST_F(SystemControllerTest, IndexingIsDueAfter24WholeHours)
     } cases[] = {{24 * 60 + 59, false}, {25 * 60, true}, {-25 * 60, true}, {60, false}};
     for (const auto &c : cases) {
         const QDateTime now(QDate(2009, 3, 10), QTime(9, 0));
-        Clock::setNow(now.addSecs(-60LL * c.minutesAgo));
+        Clock::SetNow(now.addSecs(-60LL * c.minutesAgo));
         facade.UpdateSchedulesDelay();
-        Clock::setNow(now);
+        Clock::SetNow(now);
         const int before = views.indexingRuns;
         controller->UpdateSchedulesDelayIfStale();
         EXPECT_EQ(views.indexingRuns - before, c.runs ? 1 : 0) << c.minutesAgo;
@@ -162,9 +162,9 @@ TEST_F(SystemControllerTest, AClockFarFromTheLastIndexingIsAskedAboutBeforeIndex
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        Clock::setNow(lastRun);
+        Clock::SetNow(lastRun);
         facade.UpdateSchedulesDelay();
-        Clock::setNow(c.now);
+        Clock::SetNow(c.now);
         views.questions.clear();
         views.questionAnswer = false;
         const int before = views.indexingRuns;

@@ -185,7 +185,7 @@ TEST_P(UserServiceTest, EachRoleMayDoWhatItsRowSaysAndIsToldWhyNot)
     auto paid = addCredit(owner.GetID());
     auto spare = addCredit(owner.GetID());
     TPenaltyService(facade, actorOf(admin)).SetTerms(paid->GetID(), {2000, 0});
-    Clock::setNow(QDateTime(QDate(2009, 3, 20), QTime(10, 0)));
+    Clock::SetNow(QDateTime(QDate(2009, 3, 20), QTime(10, 0)));
     TPaymentService(facade, actorOf(admin)).Pay(paid->GetID(), Currency::fromRubles(100), adKeepAdvance);
     TPaymentSchedule schedule;
     facade.LoadSchedule(spare->GetID(), &schedule);

@@ -52,12 +52,12 @@ TEST(DateTimeTest, InvalidDateIsRefused)
 TEST(DateTimeTest, ClockCanBeSetAndAdvanced)
 {
     const QDateTime fixed(QDate(2026, 12, 15), QTime(9, 0));
-    Clock::setNow(fixed);
+    Clock::SetNow(fixed);
     EXPECT_EQ(Clock::Moment(), fixed);
     EXPECT_EQ(Clock::Today(), DateToDateTime(QDate(2026, 12, 15)));
     Clock::advanceSeconds(3600);
     EXPECT_EQ(Clock::Moment(), fixed.addSecs(3600));
-    Clock::setNow(std::nullopt);
+    Clock::SetNow(std::nullopt);
     EXPECT_LE(qAbs(Clock::Moment().secsTo(QDateTime::currentDateTime())), 2);
 }
 
@@ -65,20 +65,20 @@ TEST(DateTimeTest, ClockScopePutsBackWhatWasThere)
 {
     // Nested in a fixed moment and left by an exception: the outer moment comes back.
     const QDateTime outer(QDate(2026, 12, 15), QTime(9, 0));
-    Clock::setNow(outer);
+    Clock::SetNow(outer);
     try {
         TClockScope scope(QDateTime(QDate(2009, 3, 10), QTime(0, 0)));
         EXPECT_EQ(Clock::Today(), DateToDateTime(QDate(2009, 3, 10)));
         throw Exception(QStringLiteral("сбой"));
     } catch (const Exception &) {
     }
-    EXPECT_EQ(Clock::fixedNow(), outer);
+    EXPECT_EQ(Clock::FixedNow(), outer);
 
     // Over the system clock: it follows the system clock again afterwards.
-    Clock::setNow(std::nullopt);
+    Clock::SetNow(std::nullopt);
     {
         TClockScope scope(outer);
         EXPECT_EQ(Clock::Moment(), outer);
     }
-    EXPECT_FALSE(Clock::fixedNow().has_value());
+    EXPECT_FALSE(Clock::FixedNow().has_value());
 }

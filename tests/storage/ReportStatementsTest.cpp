@@ -57,7 +57,7 @@ TEST_P(ReportStatementsTest, ActiveDelayWindowIsOneMonthOpenAtItsStart)
     auto a = addCredit(late.GetID(), "1000", 3, 28, QDate(2012, 1, 5)); // 28 Feb, 28 Mar, 28 Apr
     auto b = addCredit(fine.GetID(), "1000", 3, 28, QDate(2012, 1, 5));
     auto c = addCredit(late.GetID(), "1000", 3, 1, QDate(2012, 2, 1)); // 1 Mar, 1 Apr, 1 May
-    Clock::setNow(QDateTime(QDate(2012, 3, 31), QTime(8, 0)));
+    Clock::SetNow(QDateTime(QDate(2012, 3, 31), QTime(8, 0)));
     pay(b->GetID(), "1000", QDateTime(QDate(2012, 2, 1), QTime(8, 0)));
     facade.UpdateSchedulesDelay();
 

@@ -16,7 +16,7 @@ protected:
                 static_cast<int>(
                     scalar(("SELECT IfNull(ActiveDelay,0) FROM PaymentSchedule WHERE ScheduleID = " + row).c_str()))};
     }
-    void setToday(QDate day) { Clock::setNow(QDateTime(day, QTime(9, 15))); }
+    void setToday(QDate day) { Clock::SetNow(QDateTime(day, QTime(9, 15))); }
 };
 
 TEST_P(ScheduleStatementsTest, DelayIndexingMarksRowsByDueDateAndPayments)

@@ -36,11 +36,11 @@ protected:
             CreateEmptyDatabase(path);
         }
         facade.Connection.Open(path);
-        Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
+        Clock::SetNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
     }
     void TearDown() override
     {
-        Clock::setNow(std::nullopt);
+        Clock::SetNow(std::nullopt);
         if (onServer()) {
             facade.Connection.Close();
             DropServerDatabase(path);

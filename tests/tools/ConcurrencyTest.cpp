@@ -27,11 +27,11 @@ protected:
         options.debtors = 20;
         options.today = QDate(2026, 12, 1);
         CreateDemoDatabase(target, options);
-        Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
+        Clock::SetNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
     }
     void TearDown() override
     {
-        Clock::setNow(std::nullopt);
+        Clock::SetNow(std::nullopt);
         if (GetParam()) {
             test::DropServerDatabase(target);
         }

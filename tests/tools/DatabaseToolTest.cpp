@@ -84,7 +84,7 @@ class DelayIndexingTest : public ::testing::TestWithParam<test::Engine> {
 protected:
     void TearDown() override
     {
-        Clock::setNow(std::nullopt);
+        Clock::SetNow(std::nullopt);
         if (GetParam() == test::Engine::Server && !file.isEmpty()) {
             test::DropServerDatabase(file);
         }
@@ -107,7 +107,7 @@ TEST_P(DelayIndexingTest, DerivedValuesHoldAfterRandomOperations)
     std::mt19937 rnd(7);
     QDateTime now(options.today, QTime(10, 0));
     for (int step = 0; step < 300; ++step) {
-        Clock::setNow(now);
+        Clock::SetNow(now);
         const int debtorId = 1 + static_cast<int>(rnd() % 60);
         TCreditsList credits;
         facade.LoadDebtorCredits(debtorId, &credits);
@@ -210,7 +210,7 @@ TEST_P(DelayIndexingTest, DerivedValuesHoldAfterRandomOperations)
         ASSERT_TRUE(q.Next());
         EXPECT_GT(q.Value(0).AsInteger(), 0);
     }
-    Clock::setNow(std::nullopt);
+    Clock::SetNow(std::nullopt);
     EXPECT_EQ(CheckDatabase(file), QStringList());
 
     // And the check does notice a value the database did not keep.
@@ -254,7 +254,7 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
         db.exec("DELETE FROM PaymentHistory WHERE CreditID IN (SELECT CreditID FROM Credits WHERE CreditID % 3 = 0) "
                 "AND CreditID NOT IN (SELECT CreditID FROM PaymentHistory WHERE AheadSum > 0)");
     }
-    Clock::setNow(QDateTime(options.today, QTime(12, 0)));
+    Clock::SetNow(QDateTime(options.today, QTime(12, 0)));
     ASSERT_GT(rowsAgainstTheRule(file), 0);
     {
         TDataAccessFacade facade;
@@ -277,7 +277,7 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
               0)
         << "no index holds the delay marks any more, and a credit's borrower is written once";
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM DelayRecheck").getInt(), 0);
-    Clock::setNow(std::nullopt);
+    Clock::SetNow(std::nullopt);
     EXPECT_EQ(CheckDatabase(file), QStringList());
 }
 
@@ -319,7 +319,7 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
             "DELETE FROM PaymentHistory WHERE CreditID % 3 = 0 "
             "AND CreditID NOT IN (SELECT CreditID FROM PaymentHistory WHERE AheadSum > 0)");
     }
-    Clock::setNow(QDateTime(options.today, QTime(12, 0)));
+    Clock::SetNow(QDateTime(options.today, QTime(12, 0)));
     EXPECT_EQ(CheckDatabase(target).size(), 1) << "the check names the old revision";
     ASSERT_GT(rowsAgainstTheRule(target), 0);
     {
@@ -338,7 +338,7 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
               QStringLiteral("0"))
         << "no index holds the delay marks any more";
     EXPECT_EQ(value("SELECT count(*) FROM DelayRecheck"), QStringLiteral("0"));
-    Clock::setNow(std::nullopt);
+    Clock::SetNow(std::nullopt);
     EXPECT_EQ(CheckDatabase(target), QStringList());
     test::DropServerDatabase(target);
 }
@@ -350,22 +350,22 @@ TEST(DatabaseToolTest, DemoLeavesTheClockAsItFoundIt)
     options.debtors = 3;
     options.today = QDate(2026, 12, 15);
 
-    Clock::setNow(std::nullopt);
+    Clock::SetNow(std::nullopt);
     CreateDemoDatabase(dir.filePath(QStringLiteral("a.qdb")), options);
-    EXPECT_FALSE(Clock::fixedNow().has_value()) << "the process follows the system clock again";
+    EXPECT_FALSE(Clock::FixedNow().has_value()) << "the process follows the system clock again";
 
     const QDateTime moment(QDate(2009, 3, 10), QTime(9, 0));
-    Clock::setNow(moment);
+    Clock::SetNow(moment);
     CreateDemoDatabase(dir.filePath(QStringLiteral("b.qdb")), options);
-    EXPECT_EQ(Clock::fixedNow(), moment);
+    EXPECT_EQ(Clock::FixedNow(), moment);
 
     // Indexing that fails (a file without the program's tables) puts the clock back as well.
     const QString foreign = dir.filePath(QStringLiteral("foreign.qdb"));
     SQLite::Database(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
         .exec("CREATE TABLE Other (A)");
     EXPECT_THROW(MarkDelaysAsOf(foreign, options.today), Exception);
-    EXPECT_EQ(Clock::fixedNow(), moment);
-    Clock::setNow(std::nullopt);
+    EXPECT_EQ(Clock::FixedNow(), moment);
+    Clock::SetNow(std::nullopt);
 }
 
 // The check speaks to people at a terminal: the engine's English only as the detail.

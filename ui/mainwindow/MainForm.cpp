@@ -77,6 +77,9 @@ void TMainForm::SetController(TSystemController *controller)
         DebtorsModel->SetExtraColumn(QStringLiteral("Пени, руб."), 12,
                                      [controller](int debtorId) { return controller->DebtorPenaltyText(debtorId); });
         applyColumnWidths();
+        // The first borrower's credits were shown while the controller was being made.
+        FillPenaltyColumn(CreditsListView,
+                          [controller](int creditId) { return controller->CreditPenaltyText(creditId); });
     }
 }
 

@@ -75,16 +75,27 @@ void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view,
         item->setText(5, QString::number(credit->DelayCount));
         item->setText(6, QString::number(credit->ActiveDelayCount));
         item->setText(7, credit->IsPaidOff() ? QStringLiteral("Погашен") : QStringLiteral("Активный"));
-        if (penaltyOf && view->columnCount() > 8) {
-            item->setText(8, penaltyOf(credit->GetID()));
-        }
         for (int i = 1; i < view->columnCount(); ++i) {
             item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
         }
         item->setData(0, kCreditRole, QVariant::fromValue(static_cast<void *>(credit.get())));
         ColorCreditListItem(view, item);
     }
+    FillPenaltyColumn(view, penaltyOf);
     view->setUpdatesEnabled(true);
+}
+
+void FillPenaltyColumn(QTreeWidget *view, const std::function<QString(int creditId)> &penaltyOf)
+{
+    if (!view || !penaltyOf || view->columnCount() <= 8) {
+        return;
+    }
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = view->topLevelItem(i);
+        if (const TCredit *credit = CreditOfItem(item)) {
+            item->setText(8, penaltyOf(credit->GetID()));
+        }
+    }
 }
 
 TCredit *CreditOfItem(const QTreeWidgetItem *item)

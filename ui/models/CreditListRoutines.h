@@ -17,6 +17,9 @@ void SetUpCreditsListView(QTreeWidget *view);
 void AddPenaltyColumn(QTreeWidget *view);
 void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view,
                          const std::function<QString(int creditId)> &penaltyOf = {});
+// The penalty column of the rows already shown (they may have been filled before anyone could
+// say what the credits owe).
+void FillPenaltyColumn(QTreeWidget *view, const std::function<QString(int creditId)> &penaltyOf);
 // Paid off: silver; an active delay: red; two or more delays: bold as well.
 void ColorCreditListItem(QTreeWidget *view, QTreeWidgetItem *item);
 // The credit a row points at, or null.

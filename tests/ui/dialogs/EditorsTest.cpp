@@ -49,11 +49,11 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
+        Clock::SetNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
     }
     void TearDown() override
     {
-        Clock::setNow(std::nullopt);
+        Clock::SetNow(std::nullopt);
         QLocale::setDefault(QLocale::c());
     }
 };

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
+        Clock::SetNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
         debtor.SetID(1);
         debtor.Surname = QStringLiteral("Иванов");
         credit.SetID(7);
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        Clock::setNow(std::nullopt);
+        Clock::SetNow(std::nullopt);
         QLocale::setDefault(QLocale::c());
     }
     int DecideAhead(TCredit *, TPaymentScheduleItem *, Currency aheadSum) override

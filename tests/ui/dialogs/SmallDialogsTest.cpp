@@ -43,7 +43,7 @@ class SmallDialogsTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        Clock::setNow(std::nullopt);
+        Clock::SetNow(std::nullopt);
         QLocale::setDefault(QLocale::c());
     }
 };
@@ -140,7 +140,7 @@ TEST_F(SmallDialogsTest, EveryShowingDrawsANewCode)
 TEST_F(SmallDialogsTest, MonthChooserSpeaksRussianAndFallsBackToThisYear)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
+    Clock::SetNow(QDateTime(QDate(2009, 3, 10), QTime(9, 0)));
     TSelectMonthForm form;
     EXPECT_EQ(form.MonthComboBox->itemText(0), QStringLiteral("январь"));
     EXPECT_EQ(form.GetMonth(), 3);
@@ -164,7 +164,7 @@ TEST_F(SmallDialogsTest, MonthChooserSpeaksRussianAndFallsBackToThisYear)
 
 TEST_F(SmallDialogsTest, DateChooserQuickChoicesKeepTheTime)
 {
-    Clock::setNow(QDateTime(QDate(2009, 3, 10), QTime(0, 30)));
+    Clock::SetNow(QDateTime(QDate(2009, 3, 10), QTime(0, 30)));
     TSelectDateForm form;
     form.SetDate(Clock::Now());
     const struct {
