@@ -97,6 +97,21 @@ TPenaltyTotals readTotals(const TQuery &q)
     return totals;
 }
 
+// The figures a working morning changes: what has accrued through AsOf and what the next days add.
+void bindRunningFigures(TQuery &q, int creditId, const TPenaltyTotals &totals)
+{
+    q.BindInteger("CreditID", creditId);
+    q.BindMoney("Accrued", totals.Accrued);
+    q.BindMoney("Unpaid", totals.Unpaid());
+    q.BindDateTime("AsOf", totals.AsOf);
+    q.BindMoney("Overdue", totals.Carry.Overdue);
+    if (totals.Carry.NextChange) {
+        q.BindDateTime("NextChange", *totals.Carry.NextChange);
+    } else {
+        q.BindNull("NextChange");
+    }
+}
+
 // Writes a credit's running figures where the lists read them: in the narrow table while it
 // accrues, so that a working morning rewrites those few pages and not the wide rows of every
 // credit; in the wide row once it owes nothing overdue. The statements are prepared once for a
@@ -121,12 +136,12 @@ public:
     void Keep(int creditId, const TPenaltyTotals &totals, bool wideWritten)
     {
         if (totals.Carry.Overdue > Currency()) {
-            bindRunning(m_keep, creditId, totals);
+            bindRunningFigures(m_keep, creditId, totals);
             run(m_keep);
             return;
         }
         if (!wideWritten) {
-            bindRunning(m_wide, creditId, totals);
+            bindRunningFigures(m_wide, creditId, totals);
             run(m_wide);
         }
         m_drop.BindInteger("CreditID", creditId);
@@ -134,20 +149,6 @@ public:
     }
 
 private:
-    static void bindRunning(TQuery &q, int creditId, const TPenaltyTotals &totals)
-    {
-        q.BindInteger("CreditID", creditId);
-        q.BindMoney("Accrued", totals.Accrued);
-        q.BindMoney("Unpaid", totals.Unpaid());
-        q.BindDateTime("AsOf", totals.AsOf);
-        q.BindMoney("Overdue", totals.Carry.Overdue);
-        if (totals.Carry.NextChange) {
-            q.BindDateTime("NextChange", *totals.Carry.NextChange);
-        } else {
-            q.BindNull("NextChange");
-        }
-    }
-
     static void run(TQuery &q)
     {
         q.Exec();
@@ -388,18 +389,9 @@ void TPenaltyStore::SaveTotals(int creditId, const TPenaltyTotals &totals)
                                            "Paid = excluded.Paid, Waived = excluded.Waived, Unpaid = excluded.Unpaid, "
                                            "AsOf = excluded.AsOf, Overdue = excluded.Overdue, "
                                            "NextChange = excluded.NextChange, CapRoom = excluded.CapRoom")});
-    q.BindInteger("CreditID", creditId);
-    q.BindMoney("Accrued", totals.Accrued);
+    bindRunningFigures(q, creditId, totals);
     q.BindMoney("Paid", totals.Paid);
     q.BindMoney("Waived", totals.Waived);
-    q.BindMoney("Unpaid", totals.Unpaid());
-    q.BindDateTime("AsOf", totals.AsOf);
-    q.BindMoney("Overdue", totals.Carry.Overdue);
-    if (totals.Carry.NextChange) {
-        q.BindDateTime("NextChange", *totals.Carry.NextChange);
-    } else {
-        q.BindNull("NextChange");
-    }
     if (totals.CapRoom) {
         q.BindMoney("CapRoom", *totals.CapRoom);
     } else {
