@@ -33,7 +33,7 @@ const char *const fileTables[] = {
     "CREATE INDEX IF NOT EXISTS PenaltyOwed ON PenaltyTotals (CreditID, Unpaid) WHERE Unpaid > 0",
     "CREATE INDEX IF NOT EXISTS PenaltyNextChange ON PenaltyTotals (NextChange)",
     "CREATE TABLE IF NOT EXISTS PenaltyAccrual (CreditID INTEGER PRIMARY KEY, Accrued CURRENCY, Unpaid CURRENCY, "
-    "AsOf DATETIME, Overdue CURRENCY, NextChange DATETIME)",
+    "AsOf DATETIME, Overdue CURRENCY, NextChange DATETIME, RateHundredths INTEGER, CapRoom CURRENCY)",
     "CREATE TABLE IF NOT EXISTS PenaltySettings (DefaultRate INTEGER, DefaultGrace INTEGER, MaxRate INTEGER)",
     "CREATE TABLE IF NOT EXISTS PenaltyCaps (DateFrom DATETIME, PercentHundredths INTEGER)",
 };
@@ -52,7 +52,7 @@ const char *const serverTables[] = {
     "CREATE INDEX IF NOT EXISTS PenaltyOwed ON PenaltyTotals (CreditID, Unpaid) WHERE Unpaid > 0",
     "CREATE INDEX IF NOT EXISTS PenaltyNextChange ON PenaltyTotals (NextChange)",
     "CREATE TABLE IF NOT EXISTS PenaltyAccrual (CreditID integer PRIMARY KEY, Accrued currency, Unpaid currency, "
-    "AsOf timestamp(3), Overdue currency, NextChange timestamp(3))",
+    "AsOf timestamp(3), Overdue currency, NextChange timestamp(3), RateHundredths integer, CapRoom currency)",
     "CREATE TABLE IF NOT EXISTS PenaltySettings (DefaultRate integer, DefaultGrace integer, MaxRate integer)",
     "CREATE TABLE IF NOT EXISTS PenaltyCaps (DateFrom timestamp(3), PercentHundredths integer)",
 };
@@ -120,11 +120,13 @@ class TRunningTotals {
 public:
     explicit TRunningTotals(TConnection &connection)
         : m_keep(connection, {QStringLiteral("INSERT INTO PenaltyAccrual (CreditID, Accrued, Unpaid, AsOf, Overdue, "
-                                             "NextChange) VALUES (:CreditID, :Accrued, :Unpaid, :AsOf, :Overdue, "
-                                             ":NextChange)"),
+                                             "NextChange, RateHundredths, CapRoom) VALUES (:CreditID, :Accrued, "
+                                             ":Unpaid, :AsOf, :Overdue, :NextChange, (SELECT t.RateHundredths FROM "
+                                             "PenaltyTerms t WHERE t.CreditID = :CreditID), :CapRoom)"),
                               QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET Accrued = excluded.Accrued, "
                                              "Unpaid = excluded.Unpaid, AsOf = excluded.AsOf, "
-                                             "Overdue = excluded.Overdue, NextChange = excluded.NextChange")}),
+                                             "Overdue = excluded.Overdue, NextChange = excluded.NextChange, "
+                                             "RateHundredths = excluded.RateHundredths, CapRoom = excluded.CapRoom")}),
           m_drop(connection, {QStringLiteral("DELETE FROM PenaltyAccrual WHERE CreditID = :CreditID")}),
           m_wide(connection, {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = :Unpaid, "
                                              "AsOf = :AsOf, Overdue = :Overdue, NextChange = :NextChange "
@@ -137,6 +139,11 @@ public:
     {
         if (totals.Carry.Overdue > Currency()) {
             bindRunningFigures(m_keep, creditId, totals);
+            if (totals.CapRoom) {
+                m_keep.BindMoney("CapRoom", *totals.CapRoom);
+            } else {
+                m_keep.BindNull("CapRoom");
+            }
             run(m_keep);
             return;
         }
@@ -186,11 +193,13 @@ void TPenaltyStore::Ensure()
                 }
             }
             // Totals kept by a build without the narrow table: the credits that accrue move there.
-            TQuery(m_connection,
-                   {QStringLiteral("INSERT INTO PenaltyAccrual (CreditID, Accrued, Unpaid, AsOf, Overdue, NextChange) "
-                                   "SELECT p.CreditID, p.Accrued, p.Unpaid, p.AsOf, p.Overdue, p.NextChange "
-                                   "FROM PenaltyTotals p WHERE p.Overdue > 0 AND NOT EXISTS (SELECT 1 FROM "
-                                   "PenaltyAccrual a WHERE a.CreditID = p.CreditID)")})
+            TQuery(
+                m_connection,
+                {QStringLiteral("INSERT INTO PenaltyAccrual (CreditID, Accrued, Unpaid, AsOf, Overdue, NextChange, "
+                                "RateHundredths, CapRoom) SELECT p.CreditID, p.Accrued, p.Unpaid, p.AsOf, p.Overdue, "
+                                "p.NextChange, t.RateHundredths, p.CapRoom FROM PenaltyTotals p CROSS JOIN "
+                                "PenaltyTerms t WHERE t.CreditID = p.CreditID AND p.Overdue > 0 AND NOT EXISTS "
+                                "(SELECT 1 FROM PenaltyAccrual a WHERE a.CreditID = p.CreditID)")})
                 .Exec();
         });
 }
@@ -500,7 +509,7 @@ void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool every
     }
     TRunningTotals running(m_connection);
     QList<TPenaltyCandidate> acrossDue;
-    for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today))) {
+    for (const TPenaltyCandidate &candidate : OverdueCandidates(DateOf(today), lastDay)) {
         if (changed.contains(candidate.CreditID)) {
             continue;
         }
@@ -630,23 +639,24 @@ void TPenaltyStore::AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today)
     }
     // DailyPenalty in integers (the overdue amount in raw units × the rate, half to even), times
     // the days, within what the cap leaves; the same figure each day, as no row falls due on them.
-    // Only the narrow table of accruing credits is read and written.
-    TQuery q(m_connection,
-             {QStringLiteral("UPDATE PenaltyAccrual SET Accrued = round(Accrued + a.Added, 4), "
-                             "Unpaid = round(Unpaid + a.Added, 4), AsOf = :Today"),
-              QStringLiteral("FROM (SELECT d.CreditID, CASE WHEN d.Room IS NULL OR d.Room > :Days * d.DayRaw "
-                             "THEN :Days * d.DayRaw WHEN d.Room > 0 THEN d.Room ELSE 0 END / 10000.0 AS Added"),
-              QStringLiteral("  FROM (SELECT q.CreditID, q.Room, q.N / q.D + CASE WHEN 2 * (q.N % q.D) > q.D OR "
-                             "(2 * (q.N % q.D) = q.D AND (q.N / q.D) % 2 = 1) THEN 1 ELSE 0 END AS DayRaw"),
-              QStringLiteral("    FROM (SELECT r.CreditID, CAST(round(r.Overdue * 10000) AS BIGINT) * t.RateHundredths "
-                             "AS N, 10000 * CAST(:YearDays AS BIGINT) AS D,"),
-              QStringLiteral("          CASE WHEN p.CapRoom IS NULL THEN NULL ELSE CAST(round((p.CapRoom - r.Accrued) "
-                             "* 10000) AS BIGINT) END AS Room"),
-              QStringLiteral("      FROM PenaltyAccrual r CROSS JOIN PenaltyTotals p CROSS JOIN PenaltyTerms t"),
-              QStringLiteral("      WHERE p.CreditID = r.CreditID AND t.CreditID = r.CreditID AND t.RateHundredths > 0 "
-                             "AND r.Overdue > 0 AND r.AsOf = :LastDay AND (r.NextChange IS NULL OR "
-                             "r.NextChange > :Today)) q) d) a"),
-              QStringLiteral("WHERE PenaltyAccrual.CreditID = a.CreditID")});
+    // Only the narrow table of accruing credits is read and written (it carries their rate and
+    // cap), each row from its own figures.
+    const QString n = QStringLiteral("(CAST(round(Overdue * 10000) AS BIGINT) * RateHundredths)");
+    const QString d = QStringLiteral("(10000 * CAST(:YearDays AS BIGINT))");
+    const QString day = QStringLiteral("(%1 / %2 + CASE WHEN 2 * (%1 % %2) > %2 OR (2 * (%1 % %2) = %2 AND "
+                                       "(%1 / %2) % 2 = 1) THEN 1 ELSE 0 END)")
+                            .arg(n, d);
+    const QString room = QStringLiteral("CAST(round((CapRoom - Accrued) * 10000) AS BIGINT)");
+    const QString added = QStringLiteral("(CASE WHEN CapRoom IS NULL OR %1 > :Days * %2 THEN :Days * %2 WHEN %1 > 0 "
+                                         "THEN %1 ELSE 0 END / 10000.0)")
+                              .arg(room, day);
+    TQuery q(
+        m_connection,
+        {QStringLiteral("UPDATE PenaltyAccrual SET Accrued = round(Accrued + %1, 4), Unpaid = round(Unpaid + %1, 4), "
+                        "AsOf = :Today")
+             .arg(added),
+         QStringLiteral("WHERE RateHundredths > 0 AND Overdue > 0 AND AsOf = :LastDay AND (NextChange IS NULL OR "
+                        "NextChange > :Today)")});
     q.BindDateTime("Today", DateOf(today));
     q.BindDateTime("LastDay", DateOf(lastDay));
     q.BindInteger("Days", from.daysTo(through) + 1);
@@ -740,7 +750,7 @@ QList<int> TPenaltyStore::CreditsWithTerms()
     return ids;
 }
 
-QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today)
+QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today, std::optional<TDateTime> lastDay)
 {
     Ensure();
     QList<TPenaltyCandidate> list;
@@ -767,16 +777,20 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today)
         q.BindDateTime("Today", today);
         read(q);
     }
-    // The others owe nothing overdue: only a row falling due changes them (found by the next
-    // change's index; a credit that accrues keeps an old one in its wide row).
+    // The others owe nothing overdue: only a row falling due changes them, found by the next
+    // change's index. The run before left every such credit a next change after its own day, so
+    // only the stretch of the new days is read (a credit that accrues keeps an old next change in
+    // its wide row, before that stretch).
     {
         TQuery q(m_connection,
                  {columns,
                   QStringLiteral("FROM PenaltyTotals p CROSS JOIN PenaltyTerms t LEFT JOIN PenaltyAccrual a "
                                  "ON a.CreditID = p.CreditID"),
-                  QStringLiteral("WHERE p.NextChange <= :Today AND p.AsOf < :Today AND t.CreditID = p.CreditID AND "
-                                 "t.RateHundredths > 0 AND a.CreditID IS NULL")});
+                  QStringLiteral("WHERE p.NextChange > :After AND p.NextChange <= :Today AND p.AsOf < :Today AND "
+                                 "t.CreditID = p.CreditID AND t.RateHundredths > 0 AND a.CreditID IS NULL")});
         q.BindDateTime("Today", today);
+        // Without a run before (or with the clock put back past it), every next change up to today.
+        q.BindDateTime("After", lastDay && DateOf(*lastDay) < today ? DateOf(*lastDay) : TDateTime(0));
         read(q);
     }
     // Terms without totals (set outside the program, or by an older build) are rare: looked for

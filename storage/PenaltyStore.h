@@ -117,8 +117,8 @@ public:
     QList<int> CreditsWithTerms();
     // Credits with a charging rate whose totals are not yet as of today and that owe something
     // overdue or have a row falling due by today (or have no totals yet): the ones a new day can
-    // add to.
-    QList<TPenaltyCandidate> OverdueCandidates(TDateTime today);
+    // add to. `lastDay`: the day of the run before, after which every next change lies.
+    QList<TPenaltyCandidate> OverdueCandidates(TDateTime today, std::optional<TDateTime> lastDay = std::nullopt);
     // The unpaid penalties of one borrower's credits.
     Currency UnpaidOfDebtor(int debtorId);
     Currency UnpaidOfCredit(int creditId);
