@@ -4,14 +4,18 @@
 #include "AuditStore.h"
 
 #include "Connection.h"
+#include "EnsuredTables.h"
 #include "FieldValue.h"
 #include "Query.h"
 
 #include <QCryptographicHash>
+#include <iterator>
 
 namespace quorvan {
 
 namespace {
+
+TEnsuredTables ensured;
 
 const char *const fileStatements[] = {
     "CREATE TABLE IF NOT EXISTS AuditJournal (EntryID INTEGER PRIMARY KEY AUTOINCREMENT, Moment DATETIME NOT NULL, "
@@ -90,20 +94,8 @@ QList<const char *> TAuditStore::ServerStatements()
 
 void TAuditStore::Ensure()
 {
-    if (Present()) {
-        return;
-    }
-    TTransaction transaction(m_connection);
-    if (m_connection.IsServer()) {
-        for (const char *sql : serverStatements) {
-            m_connection.Exec(sql);
-        }
-    } else {
-        for (const char *sql : fileStatements) {
-            TQuery(m_connection, {QString::fromUtf8(sql)}).Exec();
-        }
-    }
-    transaction.commit();
+    ensured.Ensure(m_connection, [this] { return Present(); }, {std::begin(fileStatements), std::end(fileStatements)},
+                   {std::begin(serverStatements), std::end(serverStatements)});
 }
 
 bool TAuditStore::Present()

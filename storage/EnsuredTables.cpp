@@ -41,7 +41,7 @@ void TEnsuredTables::Ensure(TConnection &connection, const std::function<bool()>
             }
         } else {
             for (const char *sql : fileTables) {
-                TQuery(connection, {QString::fromLatin1(sql)}).Exec();
+                TQuery(connection, {QString::fromUtf8(sql)}).Exec();
             }
         }
         if (fill) {

@@ -118,51 +118,62 @@ void bindRunningFigures(TQuery &q, int creditId, const TPenaltyTotals &totals)
 // run over many credits.
 class TRunningTotals {
 public:
-    explicit TRunningTotals(TConnection &connection)
-        : m_keep(connection, {QStringLiteral("INSERT INTO PenaltyAccrual (CreditID, Accrued, Unpaid, AsOf, Overdue, "
-                                             "NextChange, RateHundredths, CapRoom) VALUES (:CreditID, :Accrued, "
-                                             ":Unpaid, :AsOf, :Overdue, :NextChange, (SELECT t.RateHundredths FROM "
-                                             "PenaltyTerms t WHERE t.CreditID = :CreditID), :CapRoom)"),
-                              QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET Accrued = excluded.Accrued, "
-                                             "Unpaid = excluded.Unpaid, AsOf = excluded.AsOf, "
-                                             "Overdue = excluded.Overdue, NextChange = excluded.NextChange, "
-                                             "RateHundredths = excluded.RateHundredths, CapRoom = excluded.CapRoom")}),
-          m_drop(connection, {QStringLiteral("DELETE FROM PenaltyAccrual WHERE CreditID = :CreditID")}),
-          m_wide(connection, {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = :Unpaid, "
-                                             "AsOf = :AsOf, Overdue = :Overdue, NextChange = :NextChange "
-                                             "WHERE CreditID = :CreditID")})
-    {
-    }
+    explicit TRunningTotals(TConnection &connection) : m_connection(connection) {}
 
     // `wideWritten`: the caller has just written the whole wide row.
     void Keep(int creditId, const TPenaltyTotals &totals, bool wideWritten)
     {
         if (totals.Carry.Overdue > Currency()) {
-            bindRunningFigures(m_keep, creditId, totals);
+            TQuery &keep =
+                statement(m_keep, {QStringLiteral("INSERT INTO PenaltyAccrual (CreditID, Accrued, Unpaid, "
+                                                  "AsOf, Overdue, NextChange, RateHundredths, CapRoom)"),
+                                   QStringLiteral("VALUES (:CreditID, :Accrued, :Unpaid, :AsOf, :Overdue, "
+                                                  ":NextChange, (SELECT t.RateHundredths FROM PenaltyTerms t "
+                                                  "WHERE t.CreditID = :CreditID), :CapRoom)"),
+                                   QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET Accrued = "
+                                                  "excluded.Accrued, Unpaid = excluded.Unpaid, AsOf = "
+                                                  "excluded.AsOf, Overdue = excluded.Overdue, NextChange = "
+                                                  "excluded.NextChange, RateHundredths = "
+                                                  "excluded.RateHundredths, CapRoom = excluded.CapRoom")});
+            bindRunningFigures(keep, creditId, totals);
             if (totals.CapRoom) {
-                m_keep.BindMoney("CapRoom", *totals.CapRoom);
+                keep.BindMoney("CapRoom", *totals.CapRoom);
             } else {
-                m_keep.BindNull("CapRoom");
+                keep.BindNull("CapRoom");
             }
-            run(m_keep);
+            run(keep);
             return;
         }
         if (!wideWritten) {
-            bindRunningFigures(m_wide, creditId, totals);
-            run(m_wide);
+            TQuery &wide = statement(m_wide, {QStringLiteral("UPDATE PenaltyTotals SET Accrued = :Accrued, Unpaid = "
+                                                             ":Unpaid, AsOf = :AsOf, Overdue = :Overdue, NextChange = "
+                                                             ":NextChange WHERE CreditID = :CreditID")});
+            bindRunningFigures(wide, creditId, totals);
+            run(wide);
         }
-        m_drop.BindInteger("CreditID", creditId);
-        run(m_drop);
+        TQuery &drop = statement(m_drop, {QStringLiteral("DELETE FROM PenaltyAccrual WHERE CreditID = :CreditID")});
+        drop.BindInteger("CreditID", creditId);
+        run(drop);
     }
 
 private:
+    // Each statement is prepared on its first use only: one credit's totals need one or two.
+    TQuery &statement(std::optional<TQuery> &slot, const QStringList &text)
+    {
+        if (!slot) {
+            slot.emplace(m_connection, text);
+        }
+        return *slot;
+    }
+
     static void run(TQuery &q)
     {
         q.Exec();
         q.Reset();
     }
 
-    TQuery m_keep, m_drop, m_wide;
+    TConnection &m_connection;
+    std::optional<TQuery> m_keep, m_drop, m_wide;
 };
 
 } // namespace
@@ -588,18 +599,19 @@ QHash<int, TDueReading> TPenaltyStore::readAcrossDue(const QList<TPenaltyCandida
     // What each received, a hundred credits a statement, the list bound and padded to one length
     // so that every part runs the same statement.
     constexpr int length = 100;
-    QStringList names;
+    std::vector<QByteArray> names;
+    QStringList placeholders;
     for (int i = 0; i < length; ++i) {
-        names << QStringLiteral(":C%1").arg(i);
+        names.push_back("C" + QByteArray::number(i));
+        placeholders << QStringLiteral(":C%1").arg(i);
     }
     TQuery credits(m_connection, {QStringLiteral("SELECT CreditID, IfNull(PaymentsSum, 0) AS Received FROM Credits "
                                                  "WHERE CreditID IN (")
-                                  + names.join(QStringLiteral(", ")) + QStringLiteral(")")});
+                                  + placeholders.join(QStringLiteral(", ")) + QStringLiteral(")")});
     for (qsizetype first = 0; first < candidates.size(); first += length) {
         for (int i = 0; i < length; ++i) {
             const qsizetype at = first + i;
-            credits.BindInteger(QStringLiteral("C%1").arg(i).toLatin1().constData(),
-                                at < candidates.size() ? candidates[at].CreditID : -1);
+            credits.BindInteger(names[size_t(i)].constData(), at < candidates.size() ? candidates[at].CreditID : -1);
         }
         while (credits.Next()) {
             TDueReading &reading = readings[credits.Value("CreditID").AsInt()];

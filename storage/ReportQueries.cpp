@@ -18,6 +18,22 @@ Currency sumText(const TQuery &q, const char *column)
     return v.AsCurrency();
 }
 
+// A money column worked out in exact money, the same on a file and on a server: one column less
+// another.
+TDataSet::ColumnDeriver moneyDifference(const QString &minuend, const QString &subtrahend)
+{
+    return [minuend, subtrahend](const TDataSet::Rows &rows, const TDataSet &set) {
+        const int from = set.FieldIndex(minuend);
+        const int less = set.FieldIndex(subtrahend);
+        std::vector<TFieldValue> difference;
+        difference.reserve(rows.size());
+        for (const auto &row : rows) {
+            difference.emplace_back(row[from].AsCurrency() - row[less].AsCurrency());
+        }
+        return difference;
+    };
+}
+
 // The last millisecond of a day: payments carry their time, so "the whole day" ends there.
 TDateTime EndOfDay(TDateTime day)
 {
@@ -153,16 +169,7 @@ std::unique_ptr<TDataSet> TReportQueries::SelectCreditStatement(int creditId)
     // What the borrower still owes after the row, the money paid ahead there taken off: each
     // printed row then reads as the previous remainder less its principal and its ahead sum.
     ds->AddDerivedColumn(QStringLiteral("BalanceAfterAhead"), FieldKind::Money,
-                         [](const TDataSet::Rows &rows, const TDataSet &set) {
-                             const int balance = set.FieldIndex(QStringLiteral("Balance"));
-                             const int ahead = set.FieldIndex(QStringLiteral("AheadPayingOff"));
-                             std::vector<TFieldValue> after;
-                             after.reserve(rows.size());
-                             for (const auto &row : rows) {
-                                 after.emplace_back(row[balance].AsCurrency() - row[ahead].AsCurrency());
-                             }
-                             return after;
-                         });
+                         moneyDifference(QStringLiteral("Balance"), QStringLiteral("AheadPayingOff")));
     auto result = open({}, std::move(ds));
     for (const char *name : {"CreditSize", "FullMustBePaymentSum", "Balance", "PayingOff", "CreditPercents", "Annua",
                              "MustBePaymentSum", "AheadPayingOff", "BalanceAfterAhead"}) {
@@ -251,18 +258,8 @@ std::unique_ptr<TDataSet> TReportQueries::SelectOverdueCredits(TDateTime date)
     // The engine gives subqueries no declared type.
     ds->SetFieldKind(QStringLiteral("MustBePaidToDate"), FieldKind::Money);
     ds->SetFieldKind(QStringLiteral("OverdueSince"), FieldKind::DateTime);
-    // In exact money, the same on a file and on a server.
     ds->AddDerivedColumn(QStringLiteral("Overdue"), FieldKind::Money,
-                         [](const TDataSet::Rows &rows, const TDataSet &set) {
-                             const int due = set.FieldIndex(QStringLiteral("MustBePaidToDate"));
-                             const int paid = set.FieldIndex(QStringLiteral("PaymentsSum"));
-                             std::vector<TFieldValue> overdue;
-                             overdue.reserve(rows.size());
-                             for (const auto &row : rows) {
-                                 overdue.emplace_back(row[due].AsCurrency() - row[paid].AsCurrency());
-                             }
-                             return overdue;
-                         });
+                         moneyDifference(QStringLiteral("MustBePaidToDate"), QStringLiteral("PaymentsSum")));
     // The unpaid penalty of each credit, as its stored total has it.
     TPenaltyStore(m_connection).Ensure();
     TConnection *connection = &m_connection;

@@ -4,11 +4,14 @@
 #include "UserStore.h"
 
 #include "Connection.h"
+#include "EnsuredTables.h"
 #include "Query.h"
 
 namespace quorvan {
 
 namespace {
+
+TEnsuredTables ensured;
 
 const char *const fileTable =
     "CREATE TABLE IF NOT EXISTS Users (UserID INTEGER PRIMARY KEY, Login TEXT NOT NULL UNIQUE, FullName TEXT, "
@@ -91,16 +94,7 @@ const char *TUserStore::ServerTableSql()
 
 void TUserStore::Ensure()
 {
-    if (Present()) {
-        return;
-    }
-    TTransaction transaction(m_connection);
-    if (m_connection.IsServer()) {
-        m_connection.Exec(serverTable);
-    } else {
-        TQuery(m_connection, {QString::fromLatin1(fileTable)}).Exec();
-    }
-    transaction.commit();
+    ensured.Ensure(m_connection, [this] { return Present(); }, {fileTable}, {serverTable});
 }
 
 bool TUserStore::Present()

@@ -96,11 +96,12 @@ void BM_CreditDailyTable(benchmark::State &state)
     TDataAccessFacade facade;
     facade.Connection.Open(g_with);
     int credit = -1;
-    {
-        TQuery q(facade.Connection,
-                 {QStringLiteral("SELECT t.CreditID FROM PenaltyTotals t ORDER BY t.Accrued DESC LIMIT 1")});
-        if (q.Next()) {
-            credit = q.Value("CreditID").AsInt();
+    Currency most;
+    const QHash<int, TPenaltyTotals> all = TPenaltyStore(facade.Connection).AllTotals();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (credit == -1 || it->Accrued > most) {
+            credit = it.key();
+            most = it->Accrued;
         }
     }
     TPenaltyService service(facade);

@@ -45,11 +45,16 @@ protected:
     {
         TDataAccessFacade facade;
         facade.Connection.Open(file);
-        TQuery q(facade.Connection,
-                 {QStringLiteral("SELECT CreditID FROM PenaltyTotals ORDER BY Accrued DESC LIMIT 1")});
-        EXPECT_TRUE(q.Next());
-        const int credit = q.Value("CreditID").AsInt();
-        return {credit, *TPenaltyStore(facade.Connection).LoadTotals(credit)};
+        // As the lists read them: an accruing credit's figures stand in the narrow table.
+        const QHash<int, TPenaltyTotals> all = TPenaltyStore(facade.Connection).AllTotals();
+        EXPECT_FALSE(all.isEmpty());
+        std::pair<int, TPenaltyTotals> most{-1, {}};
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            if (most.first == -1 || it->Accrued > most.second.Accrued) {
+                most = {it.key(), it.value()};
+            }
+        }
+        return most;
     }
 
     QTemporaryDir dir;
