@@ -14,6 +14,14 @@
 
 namespace quorvan {
 
+// A column a table got after it was first shipped, with its type on a file and on a server.
+struct TLaterColumn {
+    const char *Table;
+    const char *Column;
+    const char *FileType;
+    const char *ServerType;
+};
+
 namespace {
 
 TEnsuredTables ensured;
@@ -28,12 +36,13 @@ const char *const fileTables[] = {
     "Reason TEXT, WaivedAt DATETIME)",
     "CREATE INDEX IF NOT EXISTS PenaltyWaiversByCredit ON PenaltyWaivers (CreditID)",
     "CREATE TABLE IF NOT EXISTS PenaltyTotals (CreditID INTEGER PRIMARY KEY, Accrued CURRENCY, Paid CURRENCY, "
-    "Waived CURRENCY, Unpaid CURRENCY, AsOf DATETIME, Overdue CURRENCY, NextChange DATETIME, CapRoom CURRENCY)",
+    "Waived CURRENCY, Unpaid CURRENCY, AsOf DATETIME, Overdue CURRENCY, NextChange DATETIME, CapRoom CURRENCY, "
+    "Received CURRENCY)",
     // The debtors grid reads only the credits that owe a penalty.
     "CREATE INDEX IF NOT EXISTS PenaltyOwed ON PenaltyTotals (CreditID, Unpaid) WHERE Unpaid > 0",
     "CREATE INDEX IF NOT EXISTS PenaltyNextChange ON PenaltyTotals (NextChange)",
     "CREATE TABLE IF NOT EXISTS PenaltyAccrual (CreditID INTEGER PRIMARY KEY, Accrued CURRENCY, Unpaid CURRENCY, "
-    "AsOf DATETIME, Overdue CURRENCY, NextChange DATETIME, RateHundredths INTEGER, CapRoom CURRENCY)",
+    "AsOf DATETIME, Overdue CURRENCY, NextChange DATETIME, RateHundredths INTEGER, CapRoom CURRENCY, DayRaw INTEGER)",
     "CREATE TABLE IF NOT EXISTS PenaltySettings (DefaultRate INTEGER, DefaultGrace INTEGER, MaxRate INTEGER)",
     "CREATE TABLE IF NOT EXISTS PenaltyCaps (DateFrom DATETIME, PercentHundredths INTEGER)",
 };
@@ -48,13 +57,23 @@ const char *const serverTables[] = {
     "CreditID integer, Amount currency, Reason text, WaivedAt timestamp(3))",
     "CREATE INDEX IF NOT EXISTS PenaltyWaiversByCredit ON PenaltyWaivers (CreditID)",
     "CREATE TABLE IF NOT EXISTS PenaltyTotals (CreditID integer PRIMARY KEY, Accrued currency, Paid currency, "
-    "Waived currency, Unpaid currency, AsOf timestamp(3), Overdue currency, NextChange timestamp(3), CapRoom currency)",
+    "Waived currency, Unpaid currency, AsOf timestamp(3), Overdue currency, NextChange timestamp(3), CapRoom currency, "
+    "Received currency)",
     "CREATE INDEX IF NOT EXISTS PenaltyOwed ON PenaltyTotals (CreditID, Unpaid) WHERE Unpaid > 0",
     "CREATE INDEX IF NOT EXISTS PenaltyNextChange ON PenaltyTotals (NextChange)",
     "CREATE TABLE IF NOT EXISTS PenaltyAccrual (CreditID integer PRIMARY KEY, Accrued currency, Unpaid currency, "
-    "AsOf timestamp(3), Overdue currency, NextChange timestamp(3), RateHundredths integer, CapRoom currency)",
+    "AsOf timestamp(3), Overdue currency, NextChange timestamp(3), RateHundredths integer, CapRoom currency, "
+    "DayRaw bigint)",
     "CREATE TABLE IF NOT EXISTS PenaltySettings (DefaultRate integer, DefaultGrace integer, MaxRate integer)",
     "CREATE TABLE IF NOT EXISTS PenaltyCaps (DateFrom timestamp(3), PercentHundredths integer)",
+};
+
+// Columns added after the tables were first shipped: a database made before gets them on first use.
+const TLaterColumn laterColumns[] = {
+    // The day's penalty in raw units, kept with the narrow row.
+    {"PenaltyAccrual", "DayRaw", "INTEGER", "bigint"},
+    // What the credit had received when its totals were worked out whole.
+    {"PenaltyTotals", "Received", "CURRENCY", "currency"},
 };
 
 // The kept totals as the lists read them: a credit that accrues day by day has its running
@@ -120,26 +139,36 @@ class TRunningTotals {
 public:
     explicit TRunningTotals(TConnection &connection) : m_connection(connection) {}
 
-    // `wideWritten`: the caller has just written the whole wide row.
-    void Keep(int creditId, const TPenaltyTotals &totals, bool wideWritten)
+    // `wideWritten`: the caller has just written the whole wide row. `rateHundredths`: the credit's
+    // rate, none without terms (such a row never accrues).
+    void Keep(int creditId, const TPenaltyTotals &totals, bool wideWritten, std::optional<int> rateHundredths)
     {
         if (totals.Carry.Overdue > Currency()) {
             TQuery &keep =
                 statement(m_keep, {QStringLiteral("INSERT INTO PenaltyAccrual (CreditID, Accrued, Unpaid, "
-                                                  "AsOf, Overdue, NextChange, RateHundredths, CapRoom)"),
+                                                  "AsOf, Overdue, NextChange, RateHundredths, CapRoom, DayRaw)"),
                                    QStringLiteral("VALUES (:CreditID, :Accrued, :Unpaid, :AsOf, :Overdue, "
-                                                  ":NextChange, (SELECT t.RateHundredths FROM PenaltyTerms t "
-                                                  "WHERE t.CreditID = :CreditID), :CapRoom)"),
+                                                  ":NextChange, :Rate, :CapRoom, :DayRaw)"),
                                    QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET Accrued = "
                                                   "excluded.Accrued, Unpaid = excluded.Unpaid, AsOf = "
                                                   "excluded.AsOf, Overdue = excluded.Overdue, NextChange = "
                                                   "excluded.NextChange, RateHundredths = "
-                                                  "excluded.RateHundredths, CapRoom = excluded.CapRoom")});
+                                                  "excluded.RateHundredths, CapRoom = excluded.CapRoom, "
+                                                  "DayRaw = excluded.DayRaw")});
             bindRunningFigures(keep, creditId, totals);
             if (totals.CapRoom) {
                 keep.BindMoney("CapRoom", *totals.CapRoom);
             } else {
                 keep.BindNull("CapRoom");
+            }
+            if (rateHundredths) {
+                keep.BindInteger("Rate", *rateHundredths);
+                // The day's penalty holds until the next change, within the year of the kept day.
+                const int yearDays = DateTimeToDate(DateOf(totals.AsOf)).daysInYear();
+                keep.BindInteger("DayRaw", DailyPenalty(totals.Carry.Overdue, *rateHundredths, yearDays).raw());
+            } else {
+                keep.BindNull("Rate");
+                keep.BindNull("DayRaw");
             }
             run(keep);
             return;
@@ -176,6 +205,37 @@ private:
     std::optional<TQuery> m_keep, m_drop, m_wide;
 };
 
+// What each of `creditIds` received, a hundred credits a statement, the list bound and padded to
+// one length so that every part runs the same statement.
+void readReceived(TConnection &connection, const QList<int> &creditIds, QHash<int, TDueReading> *readings)
+{
+    if (creditIds.isEmpty()) {
+        return;
+    }
+    constexpr int length = 100;
+    std::vector<QByteArray> names;
+    QStringList placeholders;
+    for (int i = 0; i < length; ++i) {
+        names.push_back("C" + QByteArray::number(i));
+        placeholders << QStringLiteral(":C%1").arg(i);
+    }
+    TQuery credits(connection, {QStringLiteral("SELECT CreditID, IfNull(PaymentsSum, 0) AS Received FROM Credits "
+                                               "WHERE CreditID IN (")
+                                + placeholders.join(QStringLiteral(", ")) + QStringLiteral(")")});
+    for (qsizetype first = 0; first < creditIds.size(); first += length) {
+        for (int i = 0; i < length; ++i) {
+            const qsizetype at = first + i;
+            credits.BindInteger(names[size_t(i)].constData(), at < creditIds.size() ? creditIds[at] : -1);
+        }
+        while (credits.Next()) {
+            TDueReading &reading = (*readings)[credits.Value("CreditID").AsInt()];
+            reading.Found = true;
+            reading.Received = credits.Value("Received").AsCurrency();
+        }
+        credits.Reset();
+    }
+}
+
 } // namespace
 
 void TPenaltyStore::Ensure()
@@ -203,6 +263,17 @@ void TPenaltyStore::Ensure()
                     insert.Exec();
                 }
             }
+            // Tables made by a build that priced every day in the statement itself and read what
+            // each credit received from the credits (their rows get the figures when next kept).
+            for (const TLaterColumn &later : laterColumns) {
+                if (!hasColumn(later)) {
+                    TQuery(m_connection,
+                           {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                .arg(QLatin1String(later.Table), QLatin1String(later.Column),
+                                     QLatin1String(m_connection.IsServer() ? later.ServerType : later.FileType))})
+                        .Exec();
+                }
+            }
             // Totals kept by a build without the narrow table: the credits that accrue move there.
             TQuery(
                 m_connection,
@@ -227,7 +298,22 @@ bool TPenaltyStore::Present()
                                                        "AND name IN ('PenaltyTerms', 'PenaltyPayments', "
                                                        "'PenaltyWaivers', 'PenaltyTotals', 'PenaltySettings', "
                                                        "'PenaltyCaps', 'PenaltyAccrual')")});
-    return q.Next() && q.Value("n").AsInt() == 7;
+    return q.Next() && q.Value("n").AsInt() == 7
+           && std::all_of(std::begin(laterColumns), std::end(laterColumns),
+                          [this](const TLaterColumn &later) { return hasColumn(later); });
+}
+
+bool TPenaltyStore::hasColumn(const TLaterColumn &later)
+{
+    TQuery q(m_connection, {m_connection.IsServer()
+                                ? QStringLiteral("SELECT count(*) AS n FROM information_schema.columns WHERE "
+                                                 "table_schema = current_schema() AND table_name = lower(:Table) AND "
+                                                 "column_name = lower(:Column)")
+                                : QStringLiteral("SELECT count(*) AS n FROM pragma_table_info(:Table) WHERE name = "
+                                                 ":Column")});
+    q.BindString("Table", QLatin1String(later.Table));
+    q.BindString("Column", QLatin1String(later.Column));
+    return q.Next() && q.Value("n").AsInt() == 1;
 }
 
 std::optional<TPenaltyTerms> TPenaltyStore::LoadTerms(int creditId)
@@ -400,15 +486,28 @@ std::optional<TPenaltyTotals> TPenaltyStore::LoadTotals(int creditId)
 
 void TPenaltyStore::SaveTotals(int creditId, const TPenaltyTotals &totals)
 {
+    const std::optional<TPenaltyTerms> terms = LoadTerms(creditId);
+    saveTotals(creditId, totals, terms ? std::optional<int>(terms->RateHundredths) : std::nullopt, std::nullopt);
+}
+
+void TPenaltyStore::saveTotals(int creditId, const TPenaltyTotals &totals, std::optional<int> rateHundredths,
+                               std::optional<Currency> received)
+{
     Ensure();
     TQuery q(m_connection, {QStringLiteral("INSERT INTO PenaltyTotals (CreditID, Accrued, Paid, Waived, Unpaid, AsOf, "
-                                           "Overdue, NextChange, CapRoom)"),
+                                           "Overdue, NextChange, CapRoom, Received)"),
                             QStringLiteral("VALUES (:CreditID, :Accrued, :Paid, :Waived, :Unpaid, :AsOf, :Overdue, "
-                                           ":NextChange, :CapRoom)"),
+                                           ":NextChange, :CapRoom, :Received)"),
                             QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET Accrued = excluded.Accrued, "
                                            "Paid = excluded.Paid, Waived = excluded.Waived, Unpaid = excluded.Unpaid, "
                                            "AsOf = excluded.AsOf, Overdue = excluded.Overdue, "
-                                           "NextChange = excluded.NextChange, CapRoom = excluded.CapRoom")});
+                                           "NextChange = excluded.NextChange, CapRoom = excluded.CapRoom, "
+                                           "Received = excluded.Received")});
+    if (received) {
+        q.BindMoney("Received", *received);
+    } else {
+        q.BindNull("Received");
+    }
     bindRunningFigures(q, creditId, totals);
     q.BindMoney("Paid", totals.Paid);
     q.BindMoney("Waived", totals.Waived);
@@ -419,7 +518,7 @@ void TPenaltyStore::SaveTotals(int creditId, const TPenaltyTotals &totals)
     }
     TTransaction transaction(m_connection);
     q.Exec();
-    TRunningTotals(m_connection).Keep(creditId, totals, false);
+    TRunningTotals(m_connection).Keep(creditId, totals, true, rateHundredths);
     transaction.commit();
 }
 
@@ -447,7 +546,8 @@ QList<TPenaltyPayment> TPenaltyStore::RulePayments(int creditId)
     return list;
 }
 
-std::optional<TPenaltyInput> TPenaltyStore::RuleInput(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps)
+std::optional<TPenaltyInput> TPenaltyStore::RuleInput(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps,
+                                                      Currency *received)
 {
     const std::optional<TPenaltyTerms> terms = LoadTerms(creditId);
     if (!terms) {
@@ -455,11 +555,15 @@ std::optional<TPenaltyInput> TPenaltyStore::RuleInput(int creditId, TDateTime to
     }
     TCredit credit;
     {
-        TQuery q(m_connection, {QStringLiteral("SELECT CreditSize, CreditPeriod, ContractDate FROM Credits "
+        TQuery q(m_connection, {QStringLiteral("SELECT CreditSize, CreditPeriod, ContractDate, "
+                                               "IfNull(PaymentsSum, 0) AS Received FROM Credits "
                                                "WHERE CreditID = :CreditID")});
         q.BindInteger("CreditID", creditId);
         if (!q.Next()) {
             return std::nullopt;
+        }
+        if (received) {
+            *received = q.Value("Received").AsCurrency();
         }
         credit.CreditSize = q.Value("CreditSize").AsCurrency();
         credit.CreditPeriod = q.Value("CreditPeriod").AsInt();
@@ -486,7 +590,8 @@ std::optional<TPenaltyInput> TPenaltyStore::RuleInput(int creditId, TDateTime to
 
 void TPenaltyStore::Refresh(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps)
 {
-    const std::optional<TPenaltyInput> input = RuleInput(creditId, today, caps);
+    Currency received;
+    const std::optional<TPenaltyInput> input = RuleInput(creditId, today, caps, &received);
     if (!input) {
         return;
     }
@@ -497,7 +602,7 @@ void TPenaltyStore::Refresh(int creditId, TDateTime today, const QList<TPenaltyC
     totals.AsOf = DateOf(today);
     totals.Carry = CarryAfter(*input);
     totals.CapRoom = input->Room;
-    SaveTotals(creditId, totals);
+    saveTotals(creditId, totals, input->Terms.RateHundredths, received);
 }
 
 void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today,
@@ -526,7 +631,7 @@ void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool every
         }
         TPenaltyTotals totals;
         if (AddNewDays(candidate, today, &totals)) {
-            running.Keep(candidate.CreditID, totals, false);
+            running.Keep(candidate.CreditID, totals, false, candidate.Terms.RateHundredths);
         } else if (lastDay && candidate.Totals && candidate.Totals->Carry.NextChange) {
             acrossDue << candidate;
         } else {
@@ -538,7 +643,7 @@ void TPenaltyStore::RefreshAfterIndexing(const QList<int> &rechecked, bool every
     for (const TPenaltyCandidate &candidate : acrossDue) {
         TPenaltyTotals totals;
         if (ContinueAcrossDue(candidate, readings.value(candidate.CreditID), today, &totals)) {
-            running.Keep(candidate.CreditID, totals, false);
+            running.Keep(candidate.CreditID, totals, false, candidate.Terms.RateHundredths);
         } else {
             Refresh(candidate.CreditID, today, caps);
         }
@@ -557,10 +662,19 @@ QHash<int, TDueReading> TPenaltyStore::readAcrossDue(const QList<TPenaltyCandida
     const TDateTime until = tomorrow + 35;
     TDateTime since = tomorrow;
     TDateTime keptFrom = tomorrow;
+    // What each received is kept with its totals; a credit kept by an older build has it read.
+    QList<int> unknown;
     for (const TPenaltyCandidate &c : candidates) {
         since = std::min(since, DateOf(*c.Totals->Carry.NextChange) - c.Terms.GraceDays - 1);
         keptFrom = std::min(keptFrom, DateOf(c.Totals->AsOf) + 1);
-        readings.insert(c.CreditID, TDueReading());
+        TDueReading reading;
+        if (c.Received) {
+            reading.Found = true;
+            reading.Received = *c.Received;
+        } else {
+            unknown << c.CreditID;
+        }
+        readings.insert(c.CreditID, reading);
     }
     // The rows come from one stretch of the due-date index, which holds all that is read of them
     // (the table's own pages lie scattered over the whole file, one a credit).
@@ -575,11 +689,12 @@ QHash<int, TDueReading> TPenaltyStore::readAcrossDue(const QList<TPenaltyCandida
                                                "s.PaymentDate < :Until")});
         q.BindDateTime("Since", since);
         q.BindDateTime("Until", until);
+        // Most of the stretch is other credits' rows: the columns are taken by place, not looked
+        // up by name on each of them.
         while (q.Next()) {
-            const int id = q.Value("CreditID").AsInt();
+            const int id = int(q.IntegerAt(1));
             if (readings.contains(id)) {
-                stretch[id].append({q.Value("ScheduleID").AsInteger(),
-                                    {q.Value("PaymentDate").AsDateTime(), q.Value("MustBePaymentSum").AsCurrency()}});
+                stretch[id].append({q.Value(0).AsInteger(), {q.Value(2).AsDateTime(), q.Value(3).AsCurrency()}});
             }
         }
     }
@@ -596,30 +711,7 @@ QHash<int, TDueReading> TPenaltyStore::readAcrossDue(const QList<TPenaltyCandida
             }
         }
     }
-    // What each received, a hundred credits a statement, the list bound and padded to one length
-    // so that every part runs the same statement.
-    constexpr int length = 100;
-    std::vector<QByteArray> names;
-    QStringList placeholders;
-    for (int i = 0; i < length; ++i) {
-        names.push_back("C" + QByteArray::number(i));
-        placeholders << QStringLiteral(":C%1").arg(i);
-    }
-    TQuery credits(m_connection, {QStringLiteral("SELECT CreditID, IfNull(PaymentsSum, 0) AS Received FROM Credits "
-                                                 "WHERE CreditID IN (")
-                                  + placeholders.join(QStringLiteral(", ")) + QStringLiteral(")")});
-    for (qsizetype first = 0; first < candidates.size(); first += length) {
-        for (int i = 0; i < length; ++i) {
-            const qsizetype at = first + i;
-            credits.BindInteger(names[size_t(i)].constData(), at < candidates.size() ? candidates[at].CreditID : -1);
-        }
-        while (credits.Next()) {
-            TDueReading &reading = readings[credits.Value("CreditID").AsInt()];
-            reading.Found = true;
-            reading.Received = credits.Value("Received").AsCurrency();
-        }
-        credits.Reset();
-    }
+    readReceived(m_connection, unknown, &readings);
     for (auto it = stretch.begin(); it != stretch.end(); ++it) {
         QList<TRow> &own = it.value();
         std::sort(own.begin(), own.end(), [](const TRow &a, const TRow &b) {
@@ -649,15 +741,19 @@ void TPenaltyStore::AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today)
     if (from > through || from.year() != through.year()) {
         return;
     }
-    // DailyPenalty in integers (the overdue amount in raw units × the rate, half to even), times
-    // the days, within what the cap leaves; the same figure each day, as no row falls due on them.
-    // Only the narrow table of accruing credits is read and written (it carries their rate and
-    // cap), each row from its own figures.
+    // The day's penalty, the same each day as no row falls due on them, times the days, within
+    // what the cap leaves. Only the narrow table of accruing credits is read and written (it
+    // carries their rate and cap), each row from its own figures. The row keeps the day's penalty
+    // in raw units for its own year; the first run of a year (and a row from a build that did not
+    // keep it) prices it here: DailyPenalty in integers, the overdue amount in raw units × the
+    // rate, half to even.
     const QString n = QStringLiteral("(CAST(round(Overdue * 10000) AS BIGINT) * RateHundredths)");
     const QString d = QStringLiteral("(10000 * CAST(:YearDays AS BIGINT))");
-    const QString day = QStringLiteral("(%1 / %2 + CASE WHEN 2 * (%1 % %2) > %2 OR (2 * (%1 % %2) = %2 AND "
-                                       "(%1 / %2) % 2 = 1) THEN 1 ELSE 0 END)")
-                            .arg(n, d);
+    const QString priced = QStringLiteral("(%1 / %2 + CASE WHEN 2 * (%1 % %2) > %2 OR (2 * (%1 % %2) = %2 AND "
+                                          "(%1 / %2) % 2 = 1) THEN 1 ELSE 0 END)")
+                               .arg(n, d);
+    const bool sameYear = DateTimeToDate(DateOf(lastDay)).year() == through.year();
+    const QString day = sameYear ? QStringLiteral("COALESCE(DayRaw, %1)").arg(priced) : priced;
     const QString room = QStringLiteral("CAST(round((CapRoom - Accrued) * 10000) AS BIGINT)");
     const QString added = QStringLiteral("(CASE WHEN CapRoom IS NULL OR %1 > :Days * %2 THEN :Days * %2 WHEN %1 > 0 "
                                          "THEN %1 ELSE 0 END / 10000.0)")
@@ -665,8 +761,8 @@ void TPenaltyStore::AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today)
     TQuery q(
         m_connection,
         {QStringLiteral("UPDATE PenaltyAccrual SET Accrued = round(Accrued + %1, 4), Unpaid = round(Unpaid + %1, 4), "
-                        "AsOf = :Today")
-             .arg(added),
+                        "AsOf = :Today, DayRaw = %2")
+             .arg(added, day),
          QStringLiteral("WHERE RateHundredths > 0 AND Overdue > 0 AND AsOf = :LastDay AND (NextChange IS NULL OR "
                         "NextChange > :Today)")});
     q.BindDateTime("Today", DateOf(today));
@@ -773,12 +869,15 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today, std::
             c.Terms = {q.Value("RateHundredths").AsInt(), q.Value("GraceDays").AsInt()};
             if (!q.Value("Stored").IsNull()) {
                 c.Totals = readTotals(q);
+                if (!q.Value("Received").IsNull()) {
+                    c.Received = q.Value("Received").AsCurrency();
+                }
             }
             list << c;
         }
     };
     const QString columns =
-        QStringLiteral("SELECT t.RateHundredths, t.GraceDays, p.CreditID AS Stored, ") + keptColumns;
+        QStringLiteral("SELECT t.RateHundredths, t.GraceDays, p.CreditID AS Stored, p.Received, ") + keptColumns;
     // The credits that accrue, from the narrow table: those the one statement did not take on.
     {
         TQuery q(m_connection, {columns,
@@ -810,11 +909,11 @@ QList<TPenaltyCandidate> TPenaltyStore::OverdueCandidates(TDateTime today, std::
     TQuery counts(m_connection, {QStringLiteral("SELECT (SELECT count(*) FROM PenaltyTerms) - (SELECT count(*) "
                                                 "FROM PenaltyTotals) AS Missing")});
     if (counts.Next() && counts.Value("Missing").AsInt() != 0) {
-        TQuery q(
-            m_connection,
-            {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, NULL AS Stored FROM PenaltyTerms t"),
-             QStringLiteral("WHERE t.RateHundredths > 0 AND NOT EXISTS (SELECT 1 FROM PenaltyTotals p "
-                            "WHERE p.CreditID = t.CreditID)")});
+        TQuery q(m_connection,
+                 {QStringLiteral("SELECT t.CreditID, t.RateHundredths, t.GraceDays, NULL AS Stored, NULL AS Received "
+                                 "FROM PenaltyTerms t"),
+                  QStringLiteral("WHERE t.RateHundredths > 0 AND NOT EXISTS (SELECT 1 FROM PenaltyTotals p "
+                                 "WHERE p.CreditID = t.CreditID)")});
         read(q);
     }
     return list;

@@ -14,6 +14,7 @@ namespace quorvan {
 
 class TConnection;
 class TQuery;
+struct TLaterColumn;
 
 // The office's penalty settings: what new credits get, the highest rate a credit may have, and the
 // dated caps of short credits.
@@ -50,6 +51,9 @@ struct TPenaltyCandidate {
     int CreditID = -1;
     TPenaltyTerms Terms;
     std::optional<TPenaltyTotals> Totals;
+    // What the credit had received when its totals were worked out whole (none from an older
+    // build): a payment since puts it on the recheck list, so it still holds while it is a candidate.
+    std::optional<Currency> Received;
 };
 
 // What a credit a row fell due on had received, when it was last paid (only a payment dated after
@@ -70,7 +74,7 @@ public:
     explicit TPenaltyStore(TConnection &connection) : m_connection(connection) {}
 
     void Ensure();
-    // Whether the database has the tables yet (asks, never makes them).
+    // Whether the database has the tables yet, in their present shape (asks, never makes them).
     bool Present();
 
     std::optional<TPenaltyTerms> LoadTerms(int creditId);
@@ -101,7 +105,9 @@ public:
     QList<TPenaltyPayment> RulePayments(int creditId);
     // Everything the rule reads of a stored credit with terms, through `today`; none for a credit
     // without terms (or none at all).
-    std::optional<TPenaltyInput> RuleInput(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps);
+    // `received`, when given, gets what the credit has received.
+    std::optional<TPenaltyInput> RuleInput(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps,
+                                           Currency *received = nullptr);
     // The credit's totals recomputed by the rule through `today` and stored; nothing for a credit
     // without terms.
     void Refresh(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps);
@@ -132,6 +138,11 @@ public:
     std::unique_ptr<TDataSet> NumberedRows(int count);
 
 private:
+    bool hasColumn(const TLaterColumn &later);
+    // `rateHundredths`: the credit's rate, for the narrow table, none without terms; `received`:
+    // what the credit has received, none when not known.
+    void saveTotals(int creditId, const TPenaltyTotals &totals, std::optional<int> rateHundredths,
+                    std::optional<Currency> received);
     // In one statement: the days from the run before through today for every credit that owes an
     // overdue amount no row changes on those days (the usual working morning).
     void AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today);

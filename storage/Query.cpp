@@ -399,6 +399,14 @@ QString TQuery::LongText(const char *name) const
     return Win1251::decode(QByteArray(text ? text : "", value.getBytes()));
 }
 
+qint64 TQuery::IntegerAt(int index) const
+{
+    if (m_onServer) {
+        return Value(index).AsInteger();
+    }
+    return stmt().getColumn(index).getInt64();
+}
+
 TFieldValue TQuery::Value(int index) const
 {
     if (m_onServer) {

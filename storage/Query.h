@@ -60,6 +60,9 @@ public:
     // The current row's value of a column, typed by the column's declared type.
     TFieldValue Value(int index) const;
     TFieldValue Value(const char *name) const;
+    // An integer column by place, without a typed value: for a key read on each of many rows
+    // most of which are passed over.
+    qint64 IntegerAt(int index) const;
     // A column of the program's own ASCII text, of any length (texts typed by users stop at 255).
     QString RawText(const char *name) const;
     int ColumnIndex(const char *name) const;

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace quorvan;
 
@@ -125,6 +126,9 @@ int main(int argc, char **argv)
     g_dir = &dir;
     g_without = prepare(QStringLiteral("without.qdb"), false);
     g_with = prepare(QStringLiteral("with.qdb"), true);
+    // The two copies (some 10 GB for the large office) are written out now, not by the system
+    // while the runs are timed.
+    ::sync();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -205,6 +205,36 @@ TEST_P(PenaltyServiceTest, IndexingOverALongGapBetweenRowsAndPastTheLastRowAddsW
                                                                    + penalties.Store().UnpaidOfCredit(gapped->GetID()));
 }
 
+TEST_P(PenaltyServiceTest, TotalsKeptByTheBuildBeforeGoOnIntoALeapYearAsAWholeRecomputationGives)
+{
+    // A database whose kept rows lack the day's penalty and what each credit received (the build
+    // before kept neither) gets the columns on first use, and its overdue credit goes on accruing
+    // from those rows: through the last day of 2011, the first of leap 2012 alone (priced anew for
+    // 366 days, not at the old year's figure), and a row falling due.
+    const TDebtor other = addDebtor(QStringLiteral("Прежнев"));
+    const std::unique_ptr<TCredit> owing = addCredit(other.GetID(), "250000", 24, 3, QDate(2011, 10, 20));
+    penalties.SetTerms(owing->GetID(), {2000, 0});
+    const QDate start(2011, 12, 28);
+    Clock::SetNow(QDateTime(start, QTime(9, 0)));
+    TIndexingService(facade).Run();
+    for (const char *sql :
+         {"ALTER TABLE PenaltyAccrual DROP COLUMN DayRaw", "ALTER TABLE PenaltyTotals DROP COLUMN Received"}) {
+        TQuery(facade.Connection, {QString::fromLatin1(sql)}).Exec();
+    }
+    facade.Connection.Close();
+    facade.Connection.Open(path);
+
+    for (int day = 1; day <= 10; ++day) {
+        Clock::SetNow(QDateTime(start.addDays(day), QTime(9, 0)));
+        TIndexingService(facade).Run();
+        ASSERT_EQ(penalties.Store().LoadTotals(owing->GetID())->Accrued,
+                  penalties.State(owing->GetID(), Clock::Today()).Table.Accrued)
+            << start.addDays(day).toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM PenaltyAccrual WHERE DayRaw IS NULL"), 0);
+    EXPECT_EQ(CheckDatabase(path), QStringList());
+}
+
 TEST_P(PenaltyServiceTest, TermsAndCapsAreCheckedBeforeAnythingIsStored)
 {
     EXPECT_THROW(penalties.SetTerms(credit->GetID(), {2001, 0}), Exception) << "above the office's highest rate";
