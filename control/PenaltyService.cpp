@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
+#include "ReportData.h"
 
 #include <QLocale>
 #include <QSet>
@@ -306,15 +307,7 @@ std::unique_ptr<TDataSet> TPenaltyService::DailyRows(const TPenaltyState &state)
     const QString rate = RateText(state.Terms ? state.Terms->RateHundredths : 0);
     std::unique_ptr<TDataSet> rows = m_store.NumberedRows(int(days.size()));
     const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TPenaltyDay &)> value) {
-        rows->AddDerivedColumn(
-            QString::fromLatin1(name), kind, [days, value](const TDataSet::Rows &read, const TDataSet &) {
-                std::vector<TFieldValue> values;
-                values.reserve(read.size());
-                for (size_t i = 0; i < read.size(); ++i) {
-                    values.push_back(i < size_t(days.size()) ? value(days.at(qsizetype(i))) : TFieldValue());
-                }
-                return values;
-            });
+        AddListColumn(*rows, name, kind, days, value);
     };
     column("PenaltyDate", FieldKind::DateTime, [](const TPenaltyDay &d) { return TFieldValue(d.Date); });
     column("Overdue", FieldKind::Money, [](const TPenaltyDay &d) { return TFieldValue(d.Overdue); });

@@ -225,15 +225,7 @@ TCashDayTotals cashDayTotals(const QList<TCashDayEntry> &entries)
 void addCashDayColumns(TDataSet &rows, const QList<TCashDayEntry> &entries)
 {
     const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TCashDayEntry &)> value) {
-        rows.AddDerivedColumn(
-            QString::fromLatin1(name), kind, [entries, value](const TDataSet::Rows &read, const TDataSet &) {
-                std::vector<TFieldValue> values;
-                values.reserve(read.size());
-                for (size_t i = 0; i < read.size(); ++i) {
-                    values.push_back(i < size_t(entries.size()) ? value(entries.at(qsizetype(i))) : TFieldValue());
-                }
-                return values;
-            });
+        AddListColumn(rows, name, kind, entries, value);
     };
     const auto text = [](const QString &value) { return TFieldValue(TFieldValue::Storage(value)); };
     column("Section", FieldKind::Integer,
@@ -652,15 +644,7 @@ TReportData TReportService::CreditContract(int creditId)
     }
     std::unique_ptr<TDataSet> data = TPenaltyStore(m_facade.Connection).NumberedRows(int(rows.size()));
     const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TRow &)> value) {
-        data->AddDerivedColumn(QString::fromLatin1(name), kind,
-                               [rows, value](const TDataSet::Rows &read, const TDataSet &) {
-                                   std::vector<TFieldValue> values;
-                                   values.reserve(read.size());
-                                   for (size_t i = 0; i < read.size(); ++i) {
-                                       values.push_back(i < rows.size() ? value(rows[i]) : TFieldValue());
-                                   }
-                                   return values;
-                               });
+        AddListColumn(*data, name, kind, rows, value);
     };
     column("CreditID", FieldKind::Integer,
            [creditId](const TRow &) { return TFieldValue(TFieldValue::Storage(qint64(creditId))); });
