@@ -175,7 +175,6 @@ TCreditCost TCashDeskService::CreditCost(const TCredit &credit)
 
 QList<TCashDayEntry> TCashDeskService::CashDay(TDateTime day)
 {
-    m_facade.EnsurePaymentJournal();
     return m_store.CashDay(day);
 }
 

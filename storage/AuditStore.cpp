@@ -4,7 +4,6 @@
 #include "AuditStore.h"
 
 #include "Connection.h"
-#include "EnsuredTables.h"
 #include "FieldValue.h"
 #include "Query.h"
 
@@ -14,28 +13,6 @@
 namespace quorvan {
 
 namespace {
-
-TEnsuredTables ensured;
-
-const char *const fileStatements[] = {
-    "CREATE TABLE IF NOT EXISTS AuditJournal (EntryID INTEGER PRIMARY KEY AUTOINCREMENT, Moment DATETIME NOT NULL, "
-    "Login TEXT, UserName TEXT, Workstation TEXT, Operation TEXT NOT NULL, Object TEXT, ObjectKey TEXT, "
-    "DebtorID INTEGER, Before TEXT, After TEXT, Hash TEXT NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS AuditJournalByMoment ON AuditJournal (Moment)",
-    "CREATE INDEX IF NOT EXISTS AuditJournalByDebtor ON AuditJournal (DebtorID) WHERE DebtorID IS NOT NULL",
-    "CREATE TRIGGER IF NOT EXISTS AuditJournalNoUpdate BEFORE UPDATE ON AuditJournal "
-    "BEGIN SELECT RAISE(ABORT, 'Журнал операций нельзя изменять.'); END",
-    "CREATE TRIGGER IF NOT EXISTS AuditJournalNoDelete BEFORE DELETE ON AuditJournal "
-    "BEGIN SELECT RAISE(ABORT, 'Из журнала операций нельзя удалять записи.'); END",
-};
-
-const char *const serverStatements[] = {
-    "CREATE TABLE IF NOT EXISTS AuditJournal (EntryID bigint PRIMARY KEY, Moment timestamp(3) NOT NULL, "
-    "Login text, UserName text, Workstation text, Operation text NOT NULL, Object text, ObjectKey text, "
-    "DebtorID integer, Before text, After text, Hash text NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS AuditJournalByMoment ON AuditJournal (Moment)",
-    "CREATE INDEX IF NOT EXISTS AuditJournalByDebtor ON AuditJournal (DebtorID) WHERE DebtorID IS NOT NULL",
-};
 
 // Any number that stays the same: the key of the lock that puts the server's appends in a row.
 constexpr const char *serverAppendLock = "SELECT pg_advisory_xact_lock(7318842) AS locked";
@@ -87,17 +64,6 @@ QString TAuditStore::ChainHash(const QString &previousHash, const TAuditEntry &e
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QList<const char *> TAuditStore::ServerStatements()
-{
-    return QList<const char *>(std::begin(serverStatements), std::end(serverStatements));
-}
-
-void TAuditStore::Ensure()
-{
-    ensured.Ensure(m_connection, [this] { return Present(); }, {std::begin(fileStatements), std::end(fileStatements)},
-                   {std::begin(serverStatements), std::end(serverStatements)});
-}
-
 bool TAuditStore::Present()
 {
     TQuery q(m_connection, {m_connection.IsServer()
@@ -110,7 +76,6 @@ bool TAuditStore::Present()
 
 void TAuditStore::Append(TAuditEntry *entry)
 {
-    Ensure();
     TTransaction transaction(m_connection);
     QString previousHash;
     qint64 lastId = 0;

@@ -43,10 +43,8 @@ class TAuditStore {
 public:
     explicit TAuditStore(TConnection &connection) : m_connection(connection) {}
 
-    void Ensure();
+    // Whether the table exists: a file opened for reading only may be of a build before it.
     bool Present();
-    // The server's table and indexes, for a database being made there (the move of a file).
-    static QList<const char *> ServerStatements();
     // Adds the entry inside the caller's transaction; sets its ID and hash.
     void Append(TAuditEntry *entry);
     QList<TAuditEntry> Select(const TAuditFilter &filter);

@@ -1,10 +1,8 @@
-// The cash desk's documents and the law's limits are kept beside the credits' own tables, never in them:
-// a file made before them gets these tables the first time a connection needs them.
+// The cash desk's documents and the law's limits are kept beside the credits' own tables, never in them.
 
 #include "CashDeskStore.h"
 
 #include "Connection.h"
-#include "EnsuredTables.h"
 #include "PenaltyStore.h"
 #include "Query.h"
 
@@ -13,34 +11,6 @@
 namespace quorvan {
 
 namespace {
-
-TEnsuredTables ensured;
-
-const char *const fileTables[] = {
-    "CREATE TABLE IF NOT EXISTS CreditIssues (CreditID INTEGER PRIMARY KEY, Method INTEGER NOT NULL, "
-    "CostThousandths INTEGER NOT NULL, CostRubles CURRENCY)",
-    "CREATE TABLE IF NOT EXISTS ExpenseOrders (OrderNumber INTEGER PRIMARY KEY, OrderDate DATETIME, CreditID INTEGER, "
-    "Amount CURRENCY)",
-    "CREATE INDEX IF NOT EXISTS ExpenseOrdersByDate ON ExpenseOrders (OrderDate)",
-    "CREATE INDEX IF NOT EXISTS ExpenseOrdersByCredit ON ExpenseOrders (CreditID)",
-    "CREATE TABLE IF NOT EXISTS ExpenseOrderCounter (LastNumber INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS CashDeskStaff (ChiefAccountant TEXT, Cashier TEXT)",
-    "CREATE TABLE IF NOT EXISTS DailyRateCaps (DateFrom DATETIME, DayRateHundredths INTEGER)",
-    "CREATE TABLE IF NOT EXISTS MarketCostLimits (QuarterFrom DATETIME, PercentThousandths INTEGER)",
-};
-
-const char *const serverTables[] = {
-    "CREATE TABLE IF NOT EXISTS CreditIssues (CreditID integer PRIMARY KEY, Method smallint NOT NULL, "
-    "CostThousandths bigint NOT NULL, CostRubles currency)",
-    "CREATE TABLE IF NOT EXISTS ExpenseOrders (OrderNumber integer PRIMARY KEY, OrderDate timestamp(3), "
-    "CreditID integer, Amount currency)",
-    "CREATE INDEX IF NOT EXISTS ExpenseOrdersByDate ON ExpenseOrders (OrderDate)",
-    "CREATE INDEX IF NOT EXISTS ExpenseOrdersByCredit ON ExpenseOrders (CreditID)",
-    "CREATE TABLE IF NOT EXISTS ExpenseOrderCounter (LastNumber integer NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS CashDeskStaff (ChiefAccountant text, Cashier text)",
-    "CREATE TABLE IF NOT EXISTS DailyRateCaps (DateFrom timestamp(3), DayRateHundredths integer)",
-    "CREATE TABLE IF NOT EXISTS MarketCostLimits (QuarterFrom timestamp(3), PercentThousandths bigint)",
-};
 
 int countOf(TConnection &connection, const QString &sql)
 {
@@ -56,28 +26,6 @@ QString fullName(const TQuery &q)
 }
 
 } // namespace
-
-void TCashDeskStore::Ensure()
-{
-    ensured.Ensure(
-        m_connection, [this] { return Present(); }, {std::begin(fileTables), std::end(fileTables)},
-        {std::begin(serverTables), std::end(serverTables)},
-        [this] {
-            if (countOf(m_connection, QStringLiteral("SELECT count(*) AS n FROM ExpenseOrderCounter")) == 0) {
-                TQuery(m_connection, {QStringLiteral("INSERT INTO ExpenseOrderCounter (LastNumber) VALUES (0)")})
-                    .Exec();
-            }
-            // The shipped limit: 0,8 % a day for contracts from 01.07.2023. The market limits of the
-            // full cost come from the regulator each quarter; the office enters them itself.
-            if (countOf(m_connection, QStringLiteral("SELECT count(*) AS n FROM DailyRateCaps")) == 0) {
-                TQuery insert(m_connection, {QStringLiteral("INSERT INTO DailyRateCaps (DateFrom, DayRateHundredths) "
-                                                            "VALUES (:DateFrom, :Rate)")});
-                insert.BindDateTime("DateFrom", EncodeDate(2023, 7, 1));
-                insert.BindInteger("Rate", 80);
-                insert.Exec();
-            }
-        });
-}
 
 bool TCashDeskStore::Present()
 {
@@ -95,7 +43,6 @@ bool TCashDeskStore::Present()
 
 void TCashDeskStore::SaveIssue(int creditId, const TCreditIssue &issue)
 {
-    Ensure();
     TQuery q(m_connection, {QStringLiteral("INSERT INTO CreditIssues (CreditID, Method, CostThousandths, CostRubles)"),
                             QStringLiteral("VALUES (:CreditID, :Method, :Cost, :Rubles)"),
                             QStringLiteral("ON CONFLICT (CreditID) DO UPDATE SET Method = excluded.Method, "
@@ -110,7 +57,6 @@ void TCashDeskStore::SaveIssue(int creditId, const TCreditIssue &issue)
 
 std::optional<TCreditIssue> TCashDeskStore::LoadIssue(int creditId)
 {
-    Ensure();
     TQuery q(m_connection, {QStringLiteral("SELECT Method, CostThousandths, CostRubles FROM CreditIssues "
                                            "WHERE CreditID = :CreditID")});
     q.BindInteger("CreditID", creditId);
@@ -126,7 +72,6 @@ std::optional<TCreditIssue> TCashDeskStore::LoadIssue(int creditId)
 
 int TCashDeskStore::TakeOrderNumber()
 {
-    Ensure();
     // The counter's one row is written first: on a server the row lock makes a second workstation
     // wait for this transaction, on a file the write lock does.
     TTransaction transaction(m_connection);
@@ -139,7 +84,6 @@ int TCashDeskStore::TakeOrderNumber()
 
 void TCashDeskStore::InsertOrder(const TExpenseOrder &order)
 {
-    Ensure();
     TQuery q(m_connection, {QStringLiteral("INSERT INTO ExpenseOrders (OrderNumber, OrderDate, CreditID, Amount)"),
                             QStringLiteral("VALUES (:Number, :Date, :CreditID, :Amount)")});
     q.BindInteger("Number", order.OrderNumber);
@@ -151,7 +95,6 @@ void TCashDeskStore::InsertOrder(const TExpenseOrder &order)
 
 std::optional<TExpenseOrder> TCashDeskStore::OrderOfCredit(int creditId)
 {
-    Ensure();
     TQuery q(m_connection, {QStringLiteral("SELECT OrderNumber, OrderDate, Amount FROM ExpenseOrders "
                                            "WHERE CreditID = :CreditID ORDER BY OrderNumber")});
     q.BindInteger("CreditID", creditId);
@@ -164,7 +107,6 @@ std::optional<TExpenseOrder> TCashDeskStore::OrderOfCredit(int creditId)
 
 void TCashDeskStore::DeleteCredit(int creditId)
 {
-    Ensure();
     TTransaction transaction(m_connection);
     for (const char *table : {"CreditIssues", "ExpenseOrders"}) {
         TQuery q(m_connection, {QStringLiteral("DELETE FROM %1 WHERE CreditID = :CreditID").arg(QLatin1String(table))});
@@ -176,7 +118,6 @@ void TCashDeskStore::DeleteCredit(int creditId)
 
 TCashDeskStaff TCashDeskStore::LoadStaff()
 {
-    Ensure();
     TCashDeskStaff staff;
     TQuery q(m_connection, {QStringLiteral("SELECT ChiefAccountant, Cashier FROM CashDeskStaff")});
     if (q.Next()) {
@@ -188,7 +129,6 @@ TCashDeskStaff TCashDeskStore::LoadStaff()
 
 void TCashDeskStore::SaveStaff(const TCashDeskStaff &staff)
 {
-    Ensure();
     TTransaction transaction(m_connection);
     TQuery(m_connection, {QStringLiteral("DELETE FROM CashDeskStaff")}).Exec();
     TQuery q(m_connection,
@@ -201,7 +141,6 @@ void TCashDeskStore::SaveStaff(const TCashDeskStaff &staff)
 
 TCreditLimits TCashDeskStore::LoadLimits()
 {
-    Ensure();
     TCreditLimits limits;
     {
         TQuery q(m_connection,
@@ -220,7 +159,6 @@ TCreditLimits TCashDeskStore::LoadLimits()
 
 void TCashDeskStore::SaveLimits(const TCreditLimits &limits)
 {
-    Ensure();
     TTransaction transaction(m_connection);
     TQuery(m_connection, {QStringLiteral("DELETE FROM DailyRateCaps")}).Exec();
     TQuery(m_connection, {QStringLiteral("DELETE FROM MarketCostLimits")}).Exec();
@@ -243,8 +181,6 @@ void TCashDeskStore::SaveLimits(const TCreditLimits &limits)
 
 QList<TCashDayEntry> TCashDeskStore::CashDay(TDateTime day)
 {
-    Ensure();
-    TPenaltyStore(m_connection).Ensure();
     const TDateTime start = DateOf(day);
     const TDateTime end = start + 1;
     QList<TCashDayEntry> entries;

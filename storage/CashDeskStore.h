@@ -57,7 +57,7 @@ class TCashDeskStore {
 public:
     explicit TCashDeskStore(TConnection &connection) : m_connection(connection) {}
 
-    void Ensure();
+    // Whether the tables exist: a file opened for reading only may be of a build before them.
     bool Present();
 
     void SaveIssue(int creditId, const TCreditIssue &issue);

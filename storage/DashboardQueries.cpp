@@ -41,7 +41,6 @@ QList<TDayMoney> TDashboardQueries::MoneyByDay(QDate first, QDate last)
 
 std::optional<TMonthEndPortfolio> TDashboardQueries::LoadMonthEnd(QDate monthEnd)
 {
-    TPortfolioStore(m_connection).Ensure();
     TQuery q(m_connection, {QStringLiteral("SELECT Credits, Principal, Behind30 FROM PortfolioMonthEnds WHERE "
                                            "MonthEnd = :MonthEnd")});
     q.BindDateTime("MonthEnd", DateToDateTime(monthEnd));
@@ -57,7 +56,6 @@ void TDashboardQueries::SaveMonthEnd(const TMonthEndPortfolio &figures)
     if (m_connection.IsReadOnly()) {
         return; // worked out again next time: nothing wrong is shown, only later
     }
-    TPortfolioStore(m_connection).Ensure();
     TTransaction transaction(m_connection);
     TQuery remove(m_connection, {QStringLiteral("DELETE FROM PortfolioMonthEnds WHERE MonthEnd = :MonthEnd")});
     remove.BindDateTime("MonthEnd", DateToDateTime(figures.MonthEnd));

@@ -3,6 +3,7 @@
 #include "PostgresDialect.h"
 #include "Query.h"
 #include "SQLiteDialect.h"
+#include "SchemaUpgrade.h"
 #include "StorageErrors.h"
 
 namespace quorvan {
@@ -91,7 +92,13 @@ bool TCustomTarnwickSQLiteDataAccessFacade::VerifyDBVersion(const IDBVersionPtr 
     const TCustomDBVersionFieldNames names{QStringLiteral("TarnwickVersion"), QStringLiteral("DBType"),
                                            QStringLiteral("MajorVersion"),    QStringLiteral("MinorVersion"),
                                            QStringLiteral("ReleaseVersion"),  QStringLiteral("BuildVersion")};
-    return ReadDBVersion(names, expected, found);
+    if (!ReadDBVersion(names, expected, found)) {
+        return false;
+    }
+    // Every opener asks for the version first: the schema is brought up to date here, before any
+    // other statement reads a table a later step made.
+    BringSchemaUpToDate(Connection);
+    return true;
 }
 
 bool TDataAccessFacade::DebtorExists(int debtorId)
@@ -342,11 +349,6 @@ std::unique_ptr<TDataSet> TDataAccessFacade::SelectCreditPayments(int creditId)
 std::unique_ptr<TDataSet> TDataAccessFacade::SelectPaymentsForDate(TDateTime date)
 {
     return reports().SelectPaymentsForDate(date);
-}
-
-void TDataAccessFacade::EnsurePaymentJournal()
-{
-    payments().EnsurePaymentJournal();
 }
 
 bool TDataAccessFacade::LoadCredit(TCredit *credit)

@@ -118,7 +118,6 @@ public:
     std::unique_ptr<TDataSet> SelectPaymentsForDate(TDateTime date);
 
     // The payment journal: the re-plans payments made and the payments undone.
-    void EnsurePaymentJournal();
     bool LoadCredit(TCredit *credit);
     bool LoadStoredPayment(int paymentId, TStoredPayment *stored);
     // The credit's latest payment, −1 when it has none.

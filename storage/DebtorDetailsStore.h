@@ -13,7 +13,6 @@ class TDebtorDetailsStore {
 public:
     explicit TDebtorDetailsStore(TConnection &connection) : m_connection(connection) {}
 
-    void EnsureTable();
     // Fills the debtor's BirthDate and INN (0 and empty when none are kept).
     void Load(TDebtor *debtor);
     // Stores them in the caller's transaction or one of its own; a debtor with neither has no row.

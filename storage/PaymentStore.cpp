@@ -33,7 +33,6 @@ void TPaymentStore::InsertPayment(int creditId, TPaymentHistoryItem *payment)
         // Left to itself the file gives a new payment the largest key + 1 and the largest receipt
         // number + 1, so an undone latest payment's key and printed receipt number would be given
         // again. The journal keeps the undone ones: the next numbers are above those too.
-        EnsurePaymentJournal();
         int id = 0;
         int number = 0;
         {
@@ -78,39 +77,6 @@ bool TPaymentStore::LoadLastPayment(int creditId, TPaymentHistoryItem *payment)
 void TPaymentStore::DeletePaymentsOfCredit(int creditId)
 {
     deleteRows("PaymentHistory", "CreditID", creditId);
-}
-
-void TPaymentStore::EnsurePaymentJournal()
-{
-    // A server database is made with the journal.
-    if (m_connection.IsServer()) {
-        return;
-    }
-    // Asked before every journal statement: a read answers it, and only a file that lacks the
-    // tables takes the write lock once to add them.
-    {
-        TQuery q(m_connection, {QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
-                                               "AND name IN ('PaymentReplans', 'PaymentReversals')")});
-        if (q.Next() && q.Value("n").AsInt() == 2) {
-            return;
-        }
-    }
-    inTransaction([this] {
-        TQuery(m_connection,
-               {QStringLiteral("CREATE TABLE IF NOT EXISTS PaymentReplans (PaymentID INTEGER PRIMARY KEY, "
-                               "CreditID INTEGER, FullMustBePaymentSum CURRENCY, RemovedRows TEXT, "
-                               "AddedRows TEXT)")})
-            .Exec();
-        TQuery(m_connection,
-               {QStringLiteral("CREATE TABLE IF NOT EXISTS PaymentReversals (ReversalID INTEGER PRIMARY KEY, "
-                               "PaymentID INTEGER, CreditID INTEGER, PaymentDate DATETIME, "
-                               "PaymentSum CURRENCY, AheadSum CURRENCY, OrderNumber INTEGER, Reason TEXT, "
-                               "ReversedAt DATETIME)")})
-            .Exec();
-        TQuery(m_connection,
-               {QStringLiteral("CREATE INDEX IF NOT EXISTS ReversalsByCredit ON PaymentReversals (CreditID)")})
-            .Exec();
-    });
 }
 
 bool TPaymentStore::LoadCredit(TCredit *credit)
@@ -166,7 +132,6 @@ QList<int> TPaymentStore::ScheduleIDsOfCredit(int creditId)
 
 void TPaymentStore::RecordReplan(const TReplanRecord &record)
 {
-    EnsurePaymentJournal();
     QStringList added;
     for (int id : record.AddedRowIDs) {
         added << QString::number(id);
@@ -188,7 +153,6 @@ bool TPaymentStore::LoadReplan(int paymentId, TReplanRecord *record)
     if (!record) {
         return false;
     }
-    EnsurePaymentJournal();
     TQuery q(m_connection, {QStringLiteral("SELECT * FROM PaymentReplans WHERE PaymentID = :PaymentID")});
     q.BindInteger("PaymentID", paymentId);
     if (!q.Next()) {
@@ -229,7 +193,6 @@ void TPaymentStore::DeletePayment(int paymentId)
 
 void TPaymentStore::InsertReversal(const TPaymentReversal &reversal)
 {
-    EnsurePaymentJournal();
     write({QStringLiteral("INSERT INTO PaymentReversals (PaymentID, CreditID, PaymentDate, PaymentSum, AheadSum, "
                           "OrderNumber, Reason, ReversedAt)"),
            QStringLiteral("VALUES (:PaymentID, :CreditID, :PaymentDate, :PaymentSum, :AheadSum, :OrderNumber, :Reason, "
@@ -248,7 +211,6 @@ void TPaymentStore::InsertReversal(const TPaymentReversal &reversal)
 
 std::unique_ptr<TDataSet> TPaymentStore::SelectPaymentReversals(int creditId)
 {
-    EnsurePaymentJournal();
     auto ds = std::make_unique<TDataSet>(
         m_connection,
         QStringList{QStringLiteral("SELECT PaymentID, PaymentDate, PaymentSum, AheadSum, Reason, ReversedAt"),

@@ -19,7 +19,6 @@ public:
     bool LoadLastPayment(int creditId, TPaymentHistoryItem *payment);
     void DeletePaymentsOfCredit(int creditId);
 
-    void EnsurePaymentJournal();
     bool LoadCredit(TCredit *credit);
     bool LoadStoredPayment(int paymentId, TStoredPayment *stored);
     // The credit's latest payment, −1 when it has none.

@@ -14,7 +14,6 @@ namespace quorvan {
 
 class TConnection;
 class TQuery;
-struct TLaterColumn;
 
 // The office's penalty settings: what new credits get, the highest rate a credit may have, and the
 // dated caps of short credits.
@@ -73,8 +72,7 @@ class TPenaltyStore {
 public:
     explicit TPenaltyStore(TConnection &connection) : m_connection(connection) {}
 
-    void Ensure();
-    // Whether the database has the tables yet, in their present shape (asks, never makes them).
+    // Whether the database has the tables: a file opened for reading only may be of a build before.
     bool Present();
 
     std::optional<TPenaltyTerms> LoadTerms(int creditId);
@@ -138,7 +136,6 @@ public:
     std::unique_ptr<TDataSet> NumberedRows(int count);
 
 private:
-    bool hasColumn(const TLaterColumn &later);
     // `rateHundredths`: the credit's rate, for the narrow table, none without terms; `received`:
     // what the credit has received, none when not known.
     void saveTotals(int creditId, const TPenaltyTotals &totals, std::optional<int> rateHundredths,

@@ -5,7 +5,6 @@
 #include "PortfolioStore.h"
 
 #include "Connection.h"
-#include "EnsuredTables.h"
 #include "Query.h"
 
 #include <iterator>
@@ -13,74 +12,6 @@
 namespace quorvan {
 
 namespace {
-
-TEnsuredTables ensured;
-
-// A credit whose rows, payments or terms change goes on the list; a change of its delay marks alone
-// (indexing) leaves it off, since no kept figure reads them. The figures are worked out again from
-// the credits' own tables at any time, so a table of an older shape is made anew, and refilled.
-const char *const fileTables[] = {
-    "DROP TABLE IF EXISTS PortfolioFigures",
-    "CREATE TABLE PortfolioFigures (CreditID INTEGER PRIMARY KEY, PaidPrincipal CURRENCY, "
-    "AheadPaid CURRENCY, FirstUnpaid DATETIME, WindowFrom DATETIME, WindowSum CURRENCY, WindowTo DATETIME, "
-    "CreditSize CURRENCY, ContractDate DATETIME, Owing CURRENCY)",
-    "CREATE INDEX IF NOT EXISTS PortfolioWindowEnds ON PortfolioFigures (WindowTo)",
-    "CREATE TABLE IF NOT EXISTS PortfolioRecheck (CreditID INTEGER PRIMARY KEY)",
-    "CREATE TABLE IF NOT EXISTS PortfolioMonthEnds (MonthEnd DATETIME PRIMARY KEY, Credits INTEGER, Principal "
-    "CURRENCY, Behind30 CURRENCY)",
-    "CREATE TRIGGER IF NOT EXISTS PortfolioPaymentInserted AFTER INSERT ON PaymentHistory BEGIN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
-    "CREATE TRIGGER IF NOT EXISTS PortfolioPaymentDeleted AFTER DELETE ON PaymentHistory BEGIN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END",
-    "CREATE TRIGGER IF NOT EXISTS PortfolioPaymentChanged AFTER UPDATE OF CreditID, PaymentSum, AheadSum ON "
-    "PaymentHistory BEGIN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
-    "CREATE TRIGGER IF NOT EXISTS PortfolioScheduleInserted AFTER INSERT ON PaymentSchedule BEGIN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
-    "CREATE TRIGGER IF NOT EXISTS PortfolioScheduleDeleted AFTER DELETE ON PaymentSchedule BEGIN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END",
-    "CREATE TRIGGER IF NOT EXISTS PortfolioScheduleChanged AFTER UPDATE OF CreditID, PaymentDate, MustBePaymentSum, "
-    "PayingOff ON PaymentSchedule BEGIN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
-    "CREATE TRIGGER IF NOT EXISTS PortfolioCreditInserted AFTER INSERT ON Credits BEGIN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
-    "CREATE TRIGGER IF NOT EXISTS PortfolioCreditDeleted AFTER DELETE ON Credits BEGIN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END",
-    "CREATE TRIGGER IF NOT EXISTS PortfolioCreditChanged AFTER UPDATE OF CreditSize, ContractDate, "
-    "FullMustBePaymentSum, PaymentsSum ON Credits BEGIN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END",
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING",
-};
-
-const char *const serverTables[] = {
-    "DROP TABLE IF EXISTS PortfolioFigures",
-    "CREATE TABLE PortfolioFigures (CreditID integer PRIMARY KEY, PaidPrincipal currency, "
-    "AheadPaid currency, FirstUnpaid timestamp(3), WindowFrom timestamp(3), WindowSum currency, WindowTo "
-    "timestamp(3), CreditSize currency, ContractDate timestamp(3), Owing currency)",
-    "CREATE INDEX IF NOT EXISTS PortfolioWindowEnds ON PortfolioFigures (WindowTo)",
-    "CREATE TABLE IF NOT EXISTS PortfolioRecheck (CreditID integer PRIMARY KEY)",
-    "CREATE TABLE IF NOT EXISTS PortfolioMonthEnds (MonthEnd timestamp(3) PRIMARY KEY, Credits integer, Principal "
-    "currency, Behind30 currency)",
-    "CREATE OR REPLACE FUNCTION PortfolioRecheckKept() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-    "IF TG_OP <> 'INSERT' AND OLD.CreditID IS NOT NULL THEN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (OLD.CreditID) ON CONFLICT DO NOTHING; END IF; "
-    "IF TG_OP <> 'DELETE' AND NEW.CreditID IS NOT NULL THEN "
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (NEW.CreditID) ON CONFLICT DO NOTHING; END IF; "
-    "RETURN NULL; END $$",
-    // Servers before 14 know no CREATE OR REPLACE TRIGGER.
-    "DROP TRIGGER IF EXISTS PortfolioPaymentsChanged ON PaymentHistory",
-    "CREATE TRIGGER PortfolioPaymentsChanged AFTER INSERT OR DELETE OR UPDATE OF CreditID, PaymentSum, "
-    "AheadSum ON PaymentHistory FOR EACH ROW EXECUTE FUNCTION PortfolioRecheckKept()",
-    "DROP TRIGGER IF EXISTS PortfolioScheduleChanged ON PaymentSchedule",
-    "CREATE TRIGGER PortfolioScheduleChanged AFTER INSERT OR DELETE OR UPDATE OF CreditID, PaymentDate, "
-    "MustBePaymentSum, PayingOff ON PaymentSchedule FOR EACH ROW EXECUTE FUNCTION PortfolioRecheckKept()",
-    "DROP TRIGGER IF EXISTS PortfolioCreditDeleted ON Credits",
-    "CREATE TRIGGER PortfolioCreditDeleted AFTER INSERT OR DELETE OR UPDATE OF CreditSize, ContractDate, "
-    "FullMustBePaymentSum, PaymentsSum ON Credits FOR EACH ROW EXECUTE FUNCTION PortfolioRecheckKept()",
-    "INSERT INTO PortfolioRecheck (CreditID) VALUES (0) ON CONFLICT DO NOTHING",
-};
 
 // The figures of the credits `which` picks, by the rule itself over the credit's rows, with the
 // cumulative sum due on the days around :Day (see TPortfolioStore).
@@ -111,12 +42,6 @@ QStringList figuresOf(const QString &which)
 
 } // namespace
 
-void TPortfolioStore::Ensure()
-{
-    ensured.Ensure(m_connection, [this] { return Present(); }, {std::begin(fileTables), std::end(fileTables)},
-                   {std::begin(serverTables), std::end(serverTables)});
-}
-
 bool TPortfolioStore::Present()
 {
     // The tables, and the figures' last column added: a table without it is of an older shape.
@@ -146,7 +71,6 @@ bool TPortfolioStore::Refresh(const QString &dayText)
         // would be read wrong.
         return Present() && !TQuery(m_connection, {QStringLiteral("SELECT 1 FROM PortfolioRecheck LIMIT 1")}).Next();
     }
-    Ensure();
     if (!pending()) {
         return true;
     }
@@ -270,6 +194,10 @@ QStringList TPortfolioStore::Differences(int limit, int *total)
 {
     *total = 0;
     if (!Present()) {
+        return {};
+    }
+    // Figures to be worked out again for every credit are not kept ones yet: nothing to judge.
+    if (TQuery(m_connection, {QStringLiteral("SELECT 1 FROM PortfolioRecheck WHERE CreditID = 0")}).Next()) {
         return {};
     }
     const QString differs = m_connection.IsServer() ? QStringLiteral("IS DISTINCT FROM") : QStringLiteral("IS NOT");

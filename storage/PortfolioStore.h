@@ -45,8 +45,7 @@ class TPortfolioStore {
 public:
     explicit TPortfolioStore(TConnection &connection) : m_connection(connection) {}
 
-    void Ensure();
-    // Whether the database has the tables yet (asks, never makes them).
+    // Whether the database has the tables: a file opened for reading only may be of a build before.
     bool Present();
     // Works out again the figures of the credits listed as changed, and the windows of those whose
     // next due date is before the day. False when they could not be brought up to date (a file

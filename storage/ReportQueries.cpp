@@ -261,7 +261,6 @@ std::unique_ptr<TDataSet> TReportQueries::SelectOverdueCredits(TDateTime date)
     ds->AddDerivedColumn(QStringLiteral("Overdue"), FieldKind::Money,
                          moneyDifference(QStringLiteral("MustBePaidToDate"), QStringLiteral("PaymentsSum")));
     // The unpaid penalty of each credit, as its stored total has it.
-    TPenaltyStore(m_connection).Ensure();
     TConnection *connection = &m_connection;
     ds->AddDerivedColumn(QStringLiteral("Penalty"), FieldKind::Money,
                          [connection](const TDataSet::Rows &rows, const TDataSet &set) {
@@ -304,7 +303,6 @@ Currency TReportQueries::GetMonthPaymentReality(int month, int year)
 
 std::unique_ptr<TDataSet> TReportQueries::SelectPaymentOrderData(int paymentId)
 {
-    TPenaltyStore(m_connection).Ensure();
     auto ds = std::make_unique<TDataSet>(
         m_connection,
         QStringList{
@@ -330,7 +328,6 @@ std::unique_ptr<TDataSet> TReportQueries::SelectPaymentOrderData(int paymentId)
 std::unique_ptr<TDataSet> TReportQueries::SelectCreditPayments(int creditId)
 {
     requireCredit(creditId);
-    TPenaltyStore(m_connection).Ensure();
     QStringList lines;
     AppendPaymentRowsSelect(&lines);
     lines << QStringLiteral(" AND (PaymentHistory.CreditID = :CreditID)")
@@ -352,7 +349,6 @@ std::unique_ptr<TDataSet> TReportQueries::SelectCreditPayments(int creditId)
 
 std::unique_ptr<TDataSet> TReportQueries::SelectPaymentsForDate(TDateTime date)
 {
-    TPenaltyStore(m_connection).Ensure();
     QStringList lines;
     AppendPaymentRowsSelect(&lines);
     lines << QStringLiteral("AND (PaymentHistory.PaymentDate >= :StartDate AND PaymentHistory.PaymentDate <= :EndDate)")

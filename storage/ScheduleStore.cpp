@@ -5,7 +5,6 @@
 #include "PenaltyStore.h"
 #include "PostgresDialect.h"
 #include "Query.h"
-#include "SchemaMigration.h"
 #include "StorageErrors.h"
 
 namespace quorvan {
@@ -182,14 +181,9 @@ int TScheduleStore::updateSchedulesDelay()
     // The flags, the list of credits to look at again and the time stamp are one unit: an
     // interrupted run leaves all three as they were, so the next run does the whole work again.
     TTransaction transaction(m_connection, TWriteLock::Exclusive);
-    // A database from an earlier build gets what it lacks here, where the write lock is held
-    // anyway; one that kept no list of changed credits gets a full run first (a server's upgrade
-    // puts the mark for that in the list itself).
+    // A whole office's first run may take longer than a statement is usually let run.
     if (m_connection.IsServer()) {
         m_connection.Exec(TPostgresDialect::NoStatementTimeout());
-        UpgradeServerSchema(m_connection);
-    } else if (AddMissingSchemaObjects(m_connection.db()).contains(QStringLiteral("DelayRecheck"))) {
-        TQuery(m_connection, {QStringLiteral("INSERT INTO DelayRecheck (CreditID) VALUES (0)")}).Exec();
     }
     bool everything = !DataBaseStateExists();
     if (!everything) {
@@ -209,7 +203,6 @@ int TScheduleStore::updateSchedulesDelay()
         everything ? std::nullopt : std::optional<TDateTime>(DateOf(GetLastSchedulesDelayUpdate()));
     const int changed = markDelays(today, soon, lastDay);
     TPenaltyStore penalties(m_connection);
-    penalties.Ensure();
     penalties.RefreshAfterIndexing(rechecked, everything, today, lastDay);
     TQuery(m_connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
     const TDateTime now = m_connection.IsServer() && !Clock::FixedNow() ? serverNow() : Clock::Now();

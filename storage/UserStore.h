@@ -39,9 +39,6 @@ class TUserStore {
 public:
     explicit TUserStore(TConnection &connection) : m_connection(connection) {}
 
-    void Ensure();
-    // The server's table, for a database being made there (the move of a file).
-    static const char *ServerTableSql();
     // Whether the table exists (asks, never makes it: a file opened for reading only stays as is).
     bool Present();
     bool AnyUsers();

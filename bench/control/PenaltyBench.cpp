@@ -34,7 +34,6 @@ QString prepare(const QString &name, bool terms)
     TDataAccessFacade facade;
     facade.Connection.Open(copy);
     TPenaltyStore store(facade.Connection);
-    store.Ensure();
     {
         TTransaction transaction(facade.Connection);
         TQuery(facade.Connection, {QStringLiteral("DELETE FROM PenaltyTerms")}).Exec();

@@ -11,6 +11,7 @@
 #include "PostgresDialect.h"
 #include "Query.h"
 #include "SQLiteDialect.h"
+#include "SchemaTables.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
@@ -235,6 +236,33 @@ void checkExpenseOrders(TDataAccessFacade &facade, QStringList &problems)
     }
 }
 
+// Every table of the schema with every column: a database that lacks one loses what it holds
+// silently, since the program took the tables as made when it opened the database.
+void checkSchemaTables(TDataAccessFacade &facade, QStringList &problems)
+{
+    const bool server = facade.Connection.IsServer();
+    for (const TSchemaTable &table : SchemaTables()) {
+        TQuery q(facade.Connection,
+                 {server ? QStringLiteral("SELECT column_name AS Name FROM information_schema.columns WHERE "
+                                          "table_schema = current_schema() AND table_name = lower(:Table)")
+                         : QStringLiteral("SELECT name AS Name FROM pragma_table_info(:Table)")});
+        q.BindString("Table", table.Name);
+        QSet<QString> present;
+        while (q.Next()) {
+            present.insert(q.Value("Name").AsString().toLower());
+        }
+        if (present.isEmpty()) {
+            problems << QStringLiteral("Схема: нет таблицы %1.").arg(table.Name);
+            continue;
+        }
+        for (const QString &column : table.Columns) {
+            if (!present.contains(column.toLower())) {
+                problems << QStringLiteral("Схема: в таблице %1 нет столбца %2.").arg(table.Name, column);
+            }
+        }
+    }
+}
+
 QStringList CheckDatabase(const QString &fileName)
 {
     QStringList problems;
@@ -252,13 +280,23 @@ QStringList CheckDatabase(const QString &fileName)
     bool versionOk = false;
     try {
         versionOk = facade.VerifyDBVersion(required, found);
-    } catch (const EDatabaseBusy &e) {
+    } catch (const Exception &e) {
+        // Busy, or of a later build.
         return {e.message()};
     }
     if (!versionOk) {
         problems << (found ? QStringLiteral("Версия базы данных %1 не подходит (нужна %2 или новее).")
                                  .arg(VersionText(found), VersionText(required))
                            : QStringLiteral("Не найдена информация о типе и версии базы данных."));
+        return problems;
+    }
+    try {
+        checkSchemaTables(facade, problems);
+    } catch (const Exception &e) {
+        problems << e.message();
+    }
+    if (!problems.isEmpty()) {
+        // Every check below reads those tables: each would only fail on what is already named.
         return problems;
     }
     if (facade.Connection.IsServer()) {

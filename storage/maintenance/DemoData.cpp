@@ -367,14 +367,11 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             } else {
                 TSQLiteDialect::TuneBulkLoad(facade.Connection.db());
             }
-            // The penalty tables exist before the load, so that it does not ask after them per credit;
-            // the demo office charges 20 % a year from the day after a due date.
+            // The demo office charges 20 % a year from the day after a due date.
             TPenaltyStore penaltyStore(facade.Connection);
-            penaltyStore.Ensure();
             TPenaltySettings penaltySettings = penaltyStore.LoadSettings();
             penaltySettings.DefaultRateHundredths = 2000;
             penaltyStore.SaveSettings(penaltySettings);
-            TCashDeskStore(facade.Connection).Ensure();
             // The whole office is one transaction: every operation below joins it.
             TTransaction transaction(facade.Connection);
             // On a file the indexes are built once from the finished tables rather than grown row by

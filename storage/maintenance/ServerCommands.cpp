@@ -1,8 +1,6 @@
 #include "ServerCommands.h"
 
-#include "AuditStore.h"
 #include "ConnectionTarget.h"
-#include "UserStore.h"
 
 #include "Currency.h"
 #include "CurrencyFromRaw.h"
@@ -12,6 +10,7 @@
 #include "PostgresDialect.h"
 #include "SchemaResources.h"
 #include "SchemaScript.h"
+#include "SchemaTables.h"
 #include "StorageErrors.h"
 
 #include <QDir>
@@ -29,11 +28,6 @@
 namespace quorvan {
 
 namespace {
-
-// The tables in the order their rows are copied; the version row comes with the schema.
-const char *const kTables[] = {"Debtors",      "Credits",       "PaymentSchedule", "PaymentHistory",
-                               "CompanyInfo",  "DataBaseState", "PaymentReplans",  "PaymentReversals",
-                               "DelayRecheck", "Users",         "AuditJournal"};
 
 void appendEscaped(std::string &out, const char *bytes, int size)
 {
@@ -134,6 +128,121 @@ QString toolTarget(const QString &target, QString *password)
     return TConnectionTarget::Parse(target).Text();
 }
 
+// Copies one table's rows with every column as they are (keys included); the values the database
+// keeps come with them, so the triggers rest while they arrive. Returns the rows copied.
+long long copyTable(SQLite::Database &source, TPgConnection &server, const TSchemaTable &table)
+{
+    const std::string name = table.Name.toStdString();
+    std::set<std::string> serverColumns;
+    {
+        const TPgResult columns = server.Exec("SELECT column_name FROM information_schema.columns WHERE "
+                                              "table_schema = current_schema() AND table_name = $1",
+                                              {table.Name.toLower().toStdString()});
+        for (int i = 0; i < columns.Rows(); ++i) {
+            serverColumns.insert(columns.Text(i, 0));
+        }
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> kinds;
+    {
+        SQLite::Statement info(source, "SELECT name, upper(type) FROM pragma_table_info(?)");
+        info.bind(1, name);
+        while (info.executeStep()) {
+            const std::string column = info.getColumn(0).getString();
+            // A column the server lacks would be lost with its values: the move stops instead.
+            if (!serverColumns.count(QString::fromStdString(column).toLower().toStdString())) {
+                throw Exception(QStringLiteral("В таблице %1 на сервере нет столбца %2.")
+                                    .arg(table.Name, QString::fromStdString(column)));
+            }
+            names.push_back(column);
+            kinds.push_back(info.getColumn(1).getString());
+        }
+    }
+    std::string list;
+    for (const auto &column : names) {
+        list += (list.empty() ? "" : ", ") + column;
+    }
+    std::string rows;
+    long long count = 0;
+    SQLite::Statement select(source, "SELECT " + list + " FROM " + name + " ORDER BY rowid");
+    while (select.executeStep()) {
+        for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+            if (i > 0) {
+                rows += '\t';
+            }
+            const SQLite::Column column = select.getColumn(i);
+            const std::string &kind = kinds[static_cast<size_t>(i)];
+            if (column.isNull()) {
+                rows += "\\N";
+            } else if (kind == "CURRENCY") {
+                rows += moneyText(column);
+            } else if ((kind == "INTEGER" || kind == "BOOLEAN") && column.isFloat()) {
+                rows += std::to_string(static_cast<long long>(column.getDouble()));
+            } else if (kind == "DATETIME" && column.getBytes() == 0) {
+                rows += "\\N";
+            } else {
+                appendEscaped(rows, static_cast<const char *>(column.getBlob()), column.getBytes());
+            }
+        }
+        rows += '\n';
+        ++count;
+    }
+    server.Exec("ALTER TABLE " + name + " DISABLE TRIGGER USER");
+    server.CopyIn("COPY " + name + " (" + list + ") FROM STDIN", rows);
+    server.Exec("ALTER TABLE " + name + " ENABLE TRIGGER USER");
+    return count;
+}
+
+// Each table's row count and the sum of each of its money columns, as the file's reader takes
+// the values, on both sides; a table named with what differs.
+QStringList compareCopies(SQLite::Database &source, TPgConnection &server)
+{
+    QStringList differences;
+    for (const TSchemaTable &table : SchemaTables()) {
+        const std::string name = table.Name.toStdString();
+        const QStringList money = table.MoneyColumns();
+        long long fileRows = 0;
+        std::vector<Currency> fileSums(size_t(money.size()));
+        if (source.tableExists(name)) {
+            std::string columns = "1";
+            for (const QString &column : money) {
+                columns += ", " + column.toStdString();
+            }
+            SQLite::Statement rows(source, "SELECT " + columns + " FROM " + name);
+            while (rows.executeStep()) {
+                ++fileRows;
+                for (int i = 0; i < money.size(); ++i) {
+                    const SQLite::Column cell = rows.getColumn(i + 1);
+                    if (!cell.isNull()) {
+                        fileSums[size_t(i)] += *Currency::fromStoredText(QString::fromStdString(moneyText(cell)));
+                    }
+                }
+            }
+        }
+        std::string totals = "SELECT count(*)";
+        for (const QString &column : money) {
+            totals += ", IfNull(sum(" + column.toStdString() + "), 0)";
+        }
+        const TPgResult found = server.Exec(totals + " FROM " + name);
+        const long long serverRows = std::atoll(found.Text(0, 0));
+        if (serverRows != fileRows) {
+            differences
+                << QStringLiteral("%1: строк в файле %2, на сервере %3").arg(table.Name).arg(fileRows).arg(serverRows);
+            continue;
+        }
+        for (int i = 0; i < money.size(); ++i) {
+            const Currency onServer =
+                Currency::fromStoredText(QString::fromLatin1(found.Text(0, i + 1))).value_or(Currency());
+            if (onServer != fileSums[size_t(i)]) {
+                differences << QStringLiteral("%1.%2: сумма в файле %3, на сервере %4")
+                                   .arg(table.Name, money[i], fileSums[size_t(i)].toStoredText(),
+                                        onServer.toStoredText());
+            }
+        }
+    }
+    return differences;
+}
+
 } // namespace
 
 void MigrateToServer(const QString &file, const QString &target, const std::function<void(const QString &)> &progress)
@@ -184,100 +293,52 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
         source.exec("BEGIN");
         server.Exec("BEGIN");
         server.Exec(ServerSchemaScript());
-        // The users and the journal move with the office: the journal's keys and hashes as they
-        // are, so its chain still holds on the server.
-        server.Exec(TUserStore::ServerTableSql());
-        for (const char *sql : TAuditStore::ServerStatements()) {
-            server.Exec(sql);
-        }
         progress(QStringLiteral("Создана схема базы данных %1 (%2 с)").arg(shown, seconds(step)));
-        for (const char *table : kTables) {
+        for (const TSchemaTable &table : SchemaTables()) {
             step.restart();
-            if (!source.tableExists(table)) {
+            const std::string name = table.Name.toStdString();
+            // The rows the schema ships with (settings, counters, "look at everything" marks) give
+            // way to the file's own.
+            server.Exec("DELETE FROM " + name);
+            if (!source.tableExists(name)) {
+                // A file opened for reading only may be of a build before the table: it has no rows.
                 continue;
             }
-            std::set<std::string> serverColumns;
-            {
-                const TPgResult columns = server.Exec("SELECT column_name FROM information_schema.columns WHERE "
-                                                      "table_schema = 'public' AND table_name = $1",
-                                                      {QString::fromLatin1(table).toLower().toStdString()});
-                for (int i = 0; i < columns.Rows(); ++i) {
-                    serverColumns.insert(columns.Text(i, 0));
-                }
-            }
-            std::vector<std::string> names;
-            std::vector<std::string> kinds;
-            {
-                SQLite::Statement info(source, std::string("PRAGMA table_info(") + table + ")");
-                while (info.executeStep()) {
-                    const std::string name = info.getColumn(1).getString();
-                    if (serverColumns.count(QString::fromStdString(name).toLower().toStdString())) {
-                        names.push_back(name);
-                        kinds.push_back(QString::fromStdString(info.getColumn(2).getString()).toUpper().toStdString());
-                    }
-                }
-            }
-            std::string list;
-            for (const auto &name : names) {
-                list += (list.empty() ? "" : ", ") + name;
-            }
-            std::string rows;
-            long long count = 0;
-            SQLite::Statement select(source, "SELECT " + list + " FROM " + table + " ORDER BY rowid");
-            while (select.executeStep()) {
-                for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-                    if (i > 0) {
-                        rows += '\t';
-                    }
-                    const SQLite::Column column = select.getColumn(i);
-                    const std::string &kind = kinds[static_cast<size_t>(i)];
-                    if (column.isNull()) {
-                        rows += "\\N";
-                    } else if (kind == "CURRENCY") {
-                        rows += moneyText(column);
-                    } else if ((kind == "INTEGER" || kind == "BOOLEAN") && column.isFloat()) {
-                        rows += std::to_string(static_cast<long long>(column.getDouble()));
-                    } else if (kind == "DATETIME" && column.getBytes() == 0) {
-                        rows += "\\N";
-                    } else {
-                        appendEscaped(rows, static_cast<const char *>(column.getBlob()), column.getBytes());
-                    }
-                }
-                rows += '\n';
-                ++count;
-            }
-            if (std::string(table) == "DelayRecheck") {
-                // The file's own list replaces the new schema's "look at every row" mark; a file
-                // without a list keeps the mark, and its first indexing there is a full one.
-                server.Exec("DELETE FROM DelayRecheck");
-            }
-            // The copied rows bring the values the database keeps with them: nothing is counted
-            // twice, so the triggers rest while they arrive.
-            server.Exec(std::string("ALTER TABLE ") + table + " DISABLE TRIGGER USER");
-            server.CopyIn(std::string("COPY ") + table + " (" + list + ") FROM STDIN", rows);
-            server.Exec(std::string("ALTER TABLE ") + table + " ENABLE TRIGGER USER");
-            progress(
-                QStringLiteral("%1: %2 строк (%3 с)").arg(QString::fromLatin1(table)).arg(count).arg(seconds(step)));
+            const long long count = copyTable(source, server, table);
+            progress(QStringLiteral("%1: %2 строк (%3 с)").arg(table.Name).arg(count).arg(seconds(step)));
         }
         step.restart();
-        for (const char *table : kTables) {
-            const char *key = TPostgresDialect::KeyColumn(table);
-            if (!key || std::string(table) == "PaymentReplans") {
+        for (const TSchemaTable &table : SchemaTables()) {
+            if (table.Key.isEmpty()) {
                 continue;
             }
-            // The column argument is taken literally, so in the folded spelling.
-            server.Exec(std::string("SELECT setval(pg_get_serial_sequence('") + table + "', '"
-                        + QString::fromLatin1(key).toLower().toStdString() + "'), IfNull(Max(" + key
-                        + "), 0) + 1, false) FROM " + table);
+            // The engine's own count goes on above the copied keys (a table whose key is not counted
+            // by the server has no sequence, and setval of none does nothing). The column argument
+            // is taken literally, so in the folded spelling.
+            const std::string name = table.Name.toStdString();
+            const std::string key = table.Key.toStdString();
+            server.Exec("SELECT setval(pg_get_serial_sequence('" + name + "', '" + table.Key.toLower().toStdString()
+                        + "'), IfNull(Max(" + key + "), 0) + 1, false) FROM " + name);
         }
         server.Exec("UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
+        // Nothing lands that is not the file's: every table's rows and money, counted on both sides
+        // inside the two transactions.
+        step.restart();
+        const QStringList differences = compareCopies(source, server);
+        if (!differences.isEmpty()) {
+            throw Exception(QStringLiteral("Данные на сервере не совпали с файлом:\r\n  %1")
+                                .arg(differences.join(QStringLiteral("\r\n  "))));
+        }
+        progress(QStringLiteral("Строки и суммы всех %1 таблиц совпали с файлом (%2 с)")
+                     .arg(SchemaTables().size())
+                     .arg(seconds(step)));
         server.Exec("COMMIT");
         source.exec("COMMIT");
         // The program's own tables only: a database-wide run makes the server warn about every
         // system table a user who is not a superuser may not analyse.
         std::string analysed;
-        for (const char *table : kTables) {
-            analysed += (analysed.empty() ? "ANALYZE " : ", ") + std::string(table);
+        for (const TSchemaTable &table : SchemaTables()) {
+            analysed += (analysed.empty() ? "ANALYZE " : ", ") + table.Name.toStdString();
         }
         server.Exec(analysed + ", OrderNumbers");
         progress(QStringLiteral("Счётчики ключей и номеров ордеров установлены, статистика собрана (%1 с)")

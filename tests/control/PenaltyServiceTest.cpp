@@ -217,12 +217,12 @@ TEST_P(PenaltyServiceTest, TotalsKeptByTheBuildBeforeGoOnIntoALeapYearAsAWholeRe
     const QDate start(2011, 12, 28);
     Clock::SetNow(QDateTime(start, QTime(9, 0)));
     TIndexingService(facade).Run();
-    for (const char *sql :
-         {"ALTER TABLE PenaltyAccrual DROP COLUMN DayRaw", "ALTER TABLE PenaltyTotals DROP COLUMN Received"}) {
+    for (const char *sql : {"ALTER TABLE PenaltyAccrual DROP COLUMN DayRaw",
+                            "ALTER TABLE PenaltyTotals DROP COLUMN Received", "DROP TABLE SchemaState"}) {
         TQuery(facade.Connection, {QString::fromLatin1(sql)}).Exec();
     }
     facade.Connection.Close();
-    facade.Connection.Open(path);
+    test::OpenAsTheProgram(facade, path);
 
     for (int day = 1; day <= 10; ++day) {
         Clock::SetNow(QDateTime(start.addDays(day), QTime(9, 0)));

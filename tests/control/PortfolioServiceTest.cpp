@@ -365,6 +365,7 @@ TEST_F(PortfolioOnDemoOffice, KeptFiguresOfAnOlderShapeAreMadeAnew)
         TDataAccessFacade older;
         older.Connection.Open(file);
         TQuery(older.Connection, {QStringLiteral("DROP TABLE PortfolioFigures")}).Exec();
+        TQuery(older.Connection, {QStringLiteral("DROP TABLE SchemaState")}).Exec();
         TQuery(older.Connection, {QStringLiteral("CREATE TABLE PortfolioFigures (CreditID INTEGER PRIMARY KEY, "
                                                  "PaidPrincipal CURRENCY, AheadPaid CURRENCY, FirstUnpaid DATETIME, "
                                                  "WindowFrom DATETIME, WindowSum CURRENCY, WindowTo DATETIME)")})
@@ -373,7 +374,7 @@ TEST_F(PortfolioOnDemoOffice, KeptFiguresOfAnOlderShapeAreMadeAnew)
                                                  "Credits")})
             .Exec();
     }
-    facade.Connection.Open(file);
+    test::OpenAsTheProgram(facade, file);
     expectPlainCount(facade, options.today);
     // The check tells a kept credit's own figure that went wrong as well.
     TQuery(facade.Connection, {QStringLiteral("UPDATE PortfolioFigures SET Owing = Owing + 1 WHERE CreditID = "

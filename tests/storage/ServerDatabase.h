@@ -1,14 +1,25 @@
 #pragma once
 
 #include "ConnectionTarget.h"
+#include "DataAccessFacade.h"
 #include "PgClient.h"
 #include "SchemaScript.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace quorvan::test {
+
+// Opens a database as every opener of the program does: the version asked first, which brings the
+// schema up to date (a database made by a build before steps were recorded lacks SchemaState).
+inline void OpenAsTheProgram(TDataAccessFacade &facade, const QString &path)
+{
+    facade.Connection.Open(path);
+    IDBVersionPtr found;
+    ASSERT_TRUE(facade.VerifyDBVersion(RequiredDBVersion(), found));
+}
 
 // The test server's connection text, set by the test command that started it. A test that needs
 // the server fails without it: a missing server must not pass as a skipped engine.

@@ -234,7 +234,8 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
     CreateDemoDatabase(file, options);
     {
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("DROP TRIGGER RecheckScheduleRowInserted; DROP TRIGGER RecheckScheduleRowChanged; "
+        db.exec("DROP TABLE SchemaState; "
+                "DROP TRIGGER RecheckScheduleRowInserted; DROP TRIGGER RecheckScheduleRowChanged; "
                 "DROP TRIGGER RecheckPaymentsSumChanged; DROP TABLE DelayRecheck; DROP INDEX ScheduleByDate; "
                 "DROP INDEX PaymentsByDate; CREATE INDEX PaymentsByDate ON PaymentHistory (PaymentDate); "
                 "DROP INDEX ScheduleByCredit; "
@@ -258,7 +259,7 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
     ASSERT_GT(rowsAgainstTheRule(file), 0);
     {
         TDataAccessFacade facade;
-        facade.Connection.Open(file);
+        test::OpenAsTheProgram(facade, file);
         facade.UpdateSchedulesDelay();
     }
     EXPECT_EQ(rowsAgainstTheRule(file), 0);
@@ -311,7 +312,7 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
             "ActiveDelay); "
             "CREATE INDEX ScheduleOverdue ON PaymentSchedule (CreditID, PaymentDate) WHERE WasDelay <> 0; "
             "CREATE INDEX ScheduleActive ON PaymentSchedule (CreditID) WHERE ActiveDelay <> 0; "
-            "UPDATE ServerSchema SET Revision = 1; "
+            "UPDATE ServerSchema SET Revision = 1; DROP TABLE SchemaState; "
             // A database of that time kept no penalties.
             "DROP TABLE PenaltyTerms, PenaltyPayments, PenaltyWaivers, PenaltyTotals, PenaltySettings, PenaltyCaps, "
             "PenaltyAccrual; "
@@ -320,11 +321,10 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
             "AND CreditID NOT IN (SELECT CreditID FROM PaymentHistory WHERE AheadSum > 0)");
     }
     Clock::SetNow(QDateTime(options.today, QTime(12, 0)));
-    EXPECT_EQ(CheckDatabase(target).size(), 1) << "the check names the old revision";
     ASSERT_GT(rowsAgainstTheRule(target), 0);
     {
         TDataAccessFacade facade;
-        facade.Connection.Open(target);
+        test::OpenAsTheProgram(facade, target);
         facade.UpdateSchedulesDelay();
     }
     EXPECT_EQ(rowsAgainstTheRule(target), 0);
@@ -393,9 +393,7 @@ TEST(DatabaseToolTest, CheckTellsEngineFailuresInRussian)
     } cases[] = {
         {busy, QStringLiteral("База данных занята: другая рабочая станция или программа сейчас записывает в неё. "
                               "Повторите действие немного позже.\r\nПодробности: database is locked")},
-        {noDebtors, QStringLiteral("В базе данных нет нужной таблицы или поля: вероятно, это база данных другой "
-                                   "программы или другой версии. Выберите базу данных программы.\r\nПодробности: no "
-                                   "such table: Debtors")},
+        {noDebtors, QStringLiteral("Схема: нет таблицы Debtors.")},
         {junk, QStringLiteral("Не найдена информация о типе и версии базы данных.")},
         {pipe, QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не открывает.\r\n"
                               "Укажите обычный файл.")

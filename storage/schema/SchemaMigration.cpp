@@ -21,7 +21,7 @@ std::string ServerSchemaUpgrade(int revision)
 {
     // The script's sections after the first start with a "-- Revision N" line; each holds what
     // that revision added or changed, written so that it runs on a database of the one before.
-    const std::string script = ServerSchemaScript();
+    const std::string script = BaseServerSchemaScript();
     const std::string marker = "\n-- Revision " + std::to_string(revision + 1) + "\n";
     const size_t found = script.find(marker);
     return found == std::string::npos ? std::string() : script.substr(found + 1);
@@ -62,7 +62,7 @@ std::vector<SchemaObject> scriptObjects()
                                            QRegularExpression::CaseInsensitiveOption);
     std::vector<SchemaObject> objects;
     std::string statement;
-    const QStringList lines = QString::fromUtf8(SchemaScript()).split(u'\n');
+    const QStringList lines = QString::fromUtf8(BaseSchemaScript()).split(u'\n');
     for (const QString &line : lines) {
         if (statement.empty() && (line.trimmed().isEmpty() || line.startsWith(QLatin1String("--")))) {
             continue;
