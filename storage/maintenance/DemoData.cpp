@@ -416,6 +416,9 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
                     "WHERE p.CreditID = Credits.CreditID");
                 facade.Connection.Exec("UPDATE PaymentHistory SET OrderNumber = PaymentID");
             }
+            // The portfolio's figures are worked out for the whole office when first asked for: the
+            // list's "all of them" mark stands for every credit the load put on it one by one.
+            facade.Connection.Exec("DELETE FROM PortfolioRecheck WHERE CreditID <> 0");
             if (onFile) {
                 AddMissingSchemaObjects(facade.Connection.db());
             } else {

@@ -6,8 +6,10 @@
 #include "DatabaseCheck.h"
 #include "DebtorService.h"
 #include "DemoData.h"
+#include "PenaltyService.h"
 #include "PgClient.h"
 #include "Query.h"
+#include "SchemaTables.h"
 #include "ServerCommands.h"
 #include "ServerDatabase.h"
 #include "UserService.h"
@@ -32,7 +34,9 @@ QStringList rowsOf(const QString &target, const char *table, const char *order)
         QStringList cells;
         for (int i = 0; i < q.ColumnCount(); ++i) {
             const TFieldValue v = q.Value(q.ColumnName(i).toLatin1().constData());
-            cells << q.ColumnName(i) + QLatin1Char('=') + (v.IsNull() ? QStringLiteral("NULL") : v.AsString());
+            // The server spells a few names its own way (BEFORE, AFTER are its words).
+            cells << q.ColumnName(i).toLower() + QLatin1Char('=')
+                         + (v.IsNull() ? QStringLiteral("NULL") : v.AsString());
         }
         rows << cells.join(u'|');
     }
@@ -64,19 +68,65 @@ TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
     options.debtors = 40;
     options.today = QDate(2026, 12, 1);
     CreateDemoDatabase(file, options);
+    {
+        // Every kind of row the office keeps: beside the demo's penalties and expense orders, a
+        // user whose change is in the journal, a waiver, how a credit was paid out, a borrower's
+        // details, a market limit and the portfolio's kept figures.
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        const TUserRecord boss = TUserService(facade.Connection)
+                                     .AddUser(QStringLiteral("boss"), QStringLiteral("Начальникова Н. Н."),
+                                              TRole::Admin, QStringLiteral("boss-pass"));
+        TDebtor d;
+        d.Surname = QStringLiteral("Переносов");
+        TDebtorService(facade, {boss.ID, boss.Login, boss.FullName, boss.Role}).AddDebtor(&d);
+        TQuery owing(facade.Connection, {QStringLiteral("SELECT CreditID FROM PenaltyAccrual WHERE Unpaid > 1 "
+                                                        "ORDER BY CreditID LIMIT 1")});
+        ASSERT_TRUE(owing.Next());
+        const int owingCredit = owing.Value("CreditID").AsInt();
+        owing.Reset();
+        Clock::SetNow(QDateTime(options.today, QTime(12, 0)));
+        TPenaltyService(facade, {boss.ID, boss.Login, boss.FullName, boss.Role})
+            .Waive(owingCredit, Currency::fromRubles(1), QStringLiteral("Решение руководителя"));
+        Clock::SetNow(std::nullopt);
+        for (const char *sql :
+             {"INSERT INTO CreditIssues (CreditID, Method, CostThousandths, CostRubles) VALUES (2, 0, 187654, 4321.5)",
+              "INSERT INTO DebtorDetails (DebtorID, BirthDate, INN) VALUES (1, '1980-05-04 00:00:00.000', "
+              "'500100732259')",
+              "INSERT INTO MarketCostLimits (QuarterFrom, PercentThousandths) VALUES ('2026-10-01 00:00:00.000', "
+              "292000)",
+              "INSERT INTO PortfolioMonthEnds (MonthEnd, Credits, Principal, Behind30) VALUES ('2026-11-30 "
+              "00:00:00.000', 3, 1000.01, 20.5)"}) {
+            TQuery(facade.Connection, {QString::fromLatin1(sql)}).Exec();
+        }
+    }
     const QString target = server();
     QStringList steps;
     MigrateToServer(file, target, [&steps](const QString &line) { steps << line; });
     EXPECT_TRUE(steps.back().startsWith(QStringLiteral("Перенос занял"))) << steps.join(u'\n').toStdString();
 
-    const struct {
-        const char *table, *order;
-    } tables[] = {{"Debtors", "DebtorID"},         {"Credits", "CreditID"},        {"PaymentSchedule", "ScheduleID"},
-                  {"PaymentHistory", "PaymentID"}, {"CompanyInfo", "CompanyName"}, {"DataBaseState", "1"}};
-    for (const auto &t : tables) {
-        const QStringList fromFile = rowsOf(file, t.table, t.order);
-        EXPECT_FALSE(fromFile.isEmpty()) << t.table;
-        EXPECT_EQ(rowsOf(target, t.table, t.order), fromFile) << t.table;
+    // Table by table, every row and column: a table the move left out, or a column, shows here.
+    const QStringList mustHaveRows{
+        QStringLiteral("Debtors"),         QStringLiteral("Credits"),       QStringLiteral("PaymentSchedule"),
+        QStringLiteral("PaymentHistory"),  QStringLiteral("PenaltyTerms"),  QStringLiteral("PenaltyPayments"),
+        QStringLiteral("PenaltyWaivers"),  QStringLiteral("PenaltyTotals"), QStringLiteral("ExpenseOrders"),
+        QStringLiteral("CreditIssues"),    QStringLiteral("CashDeskStaff"), QStringLiteral("DailyRateCaps"),
+        QStringLiteral("Users"),           QStringLiteral("AuditJournal"),  QStringLiteral("DebtorDetails"),
+        QStringLiteral("MarketCostLimits")};
+    for (const TSchemaTable &table : SchemaTables()) {
+        QStringList order;
+        for (int i = 1; i <= table.Columns.size(); ++i) {
+            order << QString::number(i);
+        }
+        const QByteArray name = table.Name.toLatin1();
+        const QByteArray by = order.join(QStringLiteral(", ")).toLatin1();
+        const QStringList fromFile = rowsOf(file, name.constData(), by.constData());
+        if (mustHaveRows.contains(table.Name)) {
+            EXPECT_FALSE(fromFile.isEmpty()) << name.constData();
+        }
+        EXPECT_EQ(rowsOf(target, name.constData(), by.constData()).join(u'\n').toStdString(),
+                  fromFile.join(u'\n').toStdString())
+            << name.constData();
     }
 
     // New rows continue after the copied keys and receipt numbers.
@@ -85,7 +135,7 @@ TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
     TDebtor d;
     d.Surname = QStringLiteral("Новиков");
     facade.InsertDebtor(&d);
-    EXPECT_EQ(d.GetID(), 41);
+    EXPECT_EQ(d.GetID(), 42);
     TPaymentHistoryItem p;
     p.PaymentDate = QDateTimeToDateTime(QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
     p.PaymentSum = Currency::fromRubles(5);
