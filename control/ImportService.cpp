@@ -11,6 +11,7 @@
 #include "Exceptions.h"
 #include "IndexingService.h"
 #include "NameFilter.h"
+#include "PaymentService.h"
 #include "ScheduleArithmetic.h"
 #include "SheetReader.h"
 #include "SheetWriter.h"
@@ -393,6 +394,7 @@ TImportResult TImportService::Import(TImportPlan &plan, TDateTime today)
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         TAuditLog journal(m_facade.Connection, m_actor);
+        TPaymentService payments(m_facade, m_actor);
         result = TImportResult();
         for (TImportRow &row : plan.Rows) {
             if (!row.Problem.isEmpty()) {
@@ -413,15 +415,13 @@ TImportResult TImportService::Import(TImportPlan &plan, TDateTime today)
             credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
             m_facade.InsertCredit(debtorId, &credit);
             m_facade.InsertSchedule(credit.GetID(), &schedule);
-            if (row.Repaid > Currency()) {
-                TPaymentHistoryItem payment;
-                payment.PaymentDate = today;
-                payment.PaymentSum = row.Repaid;
-                m_facade.InsertPayment(credit.GetID(), &payment);
-                credit.PaymentsSum = row.Repaid;
-            }
             journal.Record(AuditOp::CreditAdded, QStringLiteral("Кредит"), QString::number(credit.GetID()), debtorId,
                            QString(), DescribeCredit(credit));
+            if (row.Repaid > Currency()) {
+                // What was paid before the import is one payment taken today like any other; money
+                // beyond what is due so far counts against the next payments.
+                payments.Take({credit.GetID(), row.Repaid, today, TAheadDecision::KeepAdvance});
+            }
             ++result.Imported;
         }
         transaction.commit();

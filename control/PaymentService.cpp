@@ -210,14 +210,13 @@ Currency TPaymentService::AheadPart(const TCredit &credit, const TPaymentSchedul
     return std::min(-balance, std::max(p, Currency()));
 }
 
-void TPaymentService::Split(Currency p, Currency aheadPart, int decision, TPaymentHistoryItem *payment)
+void TPaymentService::Split(Currency p, Currency aheadPart, TAheadDecision decision, TPaymentHistoryItem *payment)
 {
     if (!payment) {
         return;
     }
-    const Currency ahead = decision == adLowerPayment || decision == adShorterTerm
-                               ? std::min(std::max(aheadPart, Currency()), std::max(p, Currency()))
-                               : Currency();
+    const Currency ahead =
+        Replans(decision) ? std::min(std::max(aheadPart, Currency()), std::max(p, Currency())) : Currency();
     payment->AheadSum = ahead;
     payment->PaymentSum = p - ahead;
 }
@@ -230,13 +229,14 @@ void TPaymentService::CheckPaymentDate(const TCredit &credit, TDateTime moment)
     }
 }
 
-void TPaymentService::PlanAhead(int decision, const TCredit &credit, const TPaymentScheduleItem &row, Currency aheadSum,
-                                const TPaymentSchedule &old, TPaymentSchedule *work, TPaymentSchedule *shown)
+void TPaymentService::PlanAhead(TAheadDecision decision, const TCredit &credit, const TPaymentScheduleItem &row,
+                                Currency aheadSum, const TPaymentSchedule &old, TPaymentSchedule *work,
+                                TPaymentSchedule *shown)
 {
     if (!work) {
         return;
     }
-    if (decision == adLowerPayment || decision == adShorterTerm) {
+    if (Replans(decision)) {
         // Money beyond the whole principal cannot lower it any further; taking it would leave
         // a payment no schedule row accounts for.
         // A rest under a kopeck is what paying in whole kopecks leaves over.
@@ -248,9 +248,9 @@ void TPaymentService::PlanAhead(int decision, const TCredit &credit, const TPaym
                                      (aheadSum - principal).toCurrencyString()));
         }
     }
-    if (decision == adLowerPayment) {
+    if (decision == TAheadDecision::LowerPayment) {
         MakeAheadSchedule(&credit, &row, &old, aheadSum, work);
-    } else if (decision == adShorterTerm) {
+    } else if (decision == TAheadDecision::ShorterTerm) {
         MakeShorterTermSchedule(&credit, &row, &old, aheadSum, work);
     } else {
         work->AssignFrom(&old);
@@ -261,62 +261,97 @@ void TPaymentService::PlanAhead(int decision, const TCredit &credit, const TPaym
     }
 }
 
-void TPaymentService::StorePayment(TCredit *credit, TPaymentHistoryItem *payment, TPaymentSchedule *replanned)
+TPaymentResult TPaymentService::Take(const TPaymentRequest &request)
 {
-    if (!credit || !payment) {
-        return;
-    }
-    // A re-planned schedule without its payment (or the reverse) would break every sum after it.
-    // Two workstations' transactions that cross on a server run the whole storing again.
     TAccess::Require(m_facade.Connection, m_actor, TRight::TakePayments);
+    if (request.Amount != request.Amount.roundedUpToKopeck()) {
+        throw Exception(QStringLiteral("Сумма %1 точнее копейки: платёж вносится в рублях и копейках.")
+                            .arg(request.Amount.toStoredText()));
+    }
+    TPaymentResult result;
+    // Everything below reads the credit as stored in this transaction: a payment another
+    // workstation stored a moment ago is counted, and when two cross on a server the whole is run
+    // again from the start.
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
+        TCredit credit;
+        credit.SetID(request.CreditID);
+        if (!m_facade.LoadCredit(&credit)) {
+            throw Exception(QStringLiteral("Кредит %1 не существует.").arg(request.CreditID));
+        }
+        TPenaltyService penalties(m_facade);
+        const TPenaltySplit split = penalties.Split(credit, request.Amount, request.Moment);
+        const QString refused = CheckCash(request.Amount, credit, split.UnpaidPenalty);
+        if (!refused.isEmpty()) {
+            throw Exception(refused);
+        }
+        CheckPaymentDate(credit, request.Moment);
+        TPaymentScheduleItem row;
+        m_facade.LoadScheduleRowForDate(credit.GetID(), &row, request.Moment);
+        const Currency ahead = AheadPart(credit, row, split.SchedulePart);
+        if (ahead > Currency() && request.Ahead == TAheadDecision::None) {
+            throw Exception(QStringLiteral("Платёж опережает график на %1: укажите, что сделать с опережением.")
+                                .arg(ahead.toStoredText()));
+        }
+        TPaymentHistoryItem payment;
+        payment.PaymentDate = request.Moment;
+        payment.PenaltySum = split.PenaltyPart;
+        Split(split.SchedulePart, ahead, request.Ahead, &payment);
+        std::optional<TPaymentSchedule> replanned;
+        if (Replans(request.Ahead) && payment.AheadSum > Currency()) {
+            TPaymentSchedule old;
+            m_facade.LoadSchedule(credit.GetID(), &old);
+            replanned.emplace();
+            PlanAhead(request.Ahead, credit, row, payment.AheadSum, old, &*replanned);
+        }
         TReplanRecord record;
         if (replanned) {
             // What the re-plan replaces, as stored now, so that undoing the payment can put it back.
-            TCredit before;
-            before.SetID(credit->GetID());
-            m_facade.LoadCredit(&before);
-            record.CreditID = credit->GetID();
-            record.FullMustBePaymentSum = before.FullMustBePaymentSum;
+            record.CreditID = credit.GetID();
+            record.FullMustBePaymentSum = credit.FullMustBePaymentSum;
             TPaymentSchedule current;
-            m_facade.LoadSchedule(credit->GetID(), &current);
+            m_facade.LoadSchedule(credit.GetID(), &current);
             RecordRemovedRows(*replanned, current, &record);
-            credit->FullMustBePaymentSum = replanned->GetAnnuaSum();
-            m_facade.UpdateCredit(credit);
-            m_facade.SaveScheduleChanges(credit->GetID(), replanned);
+            credit.FullMustBePaymentSum = replanned->GetAnnuaSum();
+            m_facade.UpdateCredit(&credit);
+            m_facade.SaveScheduleChanges(credit.GetID(), &*replanned);
             // The engine may give new rows the keys of the rows just removed: the added rows are
             // those of the credit that were not kept, not those above some key.
             QSet<int> kept;
-            for (const auto &row : *replanned) {
-                if (!row->Deleted && row->GetID() != -1) {
-                    kept.insert(row->GetID());
+            for (const auto &keptRow : *replanned) {
+                if (!keptRow->Deleted && keptRow->GetID() != -1) {
+                    kept.insert(keptRow->GetID());
                 }
             }
-            for (int id : m_facade.ScheduleIDsOfCredit(credit->GetID())) {
+            for (int id : m_facade.ScheduleIDsOfCredit(credit.GetID())) {
                 if (!kept.contains(id)) {
                     record.AddedRowIDs << id;
                 }
             }
         }
-        m_facade.InsertPayment(credit->GetID(), payment);
+        m_facade.InsertPayment(credit.GetID(), &payment);
         if (replanned) {
-            record.PaymentID = payment->GetID();
+            record.PaymentID = payment.GetID();
             m_facade.RecordReplan(record);
         }
-        TPenaltyService penalties(m_facade);
-        if (payment->PenaltySum > Currency()) {
-            penalties.Store().InsertPaymentPart(payment->GetID(), credit->GetID(), payment->PenaltySum);
+        if (payment.PenaltySum > Currency()) {
+            penalties.Store().InsertPaymentPart(payment.GetID(), credit.GetID(), payment.PenaltySum);
         }
-        penalties.Refresh(credit->GetID(), payment->PaymentDate);
+        penalties.Refresh(credit.GetID(), payment.PaymentDate);
         TAuditStore journal(m_facade.Connection);
         TAuditLog(m_facade.Connection, m_actor)
-            .Record(AuditOp::PaymentTaken, QStringLiteral("Платёж"), QString::number(payment->GetID()),
-                    journal.DebtorOfCredit(credit->GetID()), QString(),
-                    QStringLiteral("Кредит: %1 (договор %2)\n").arg(credit->GetID()).arg(credit->ContractNumber)
-                        + DescribePayment(*payment));
+            .Record(AuditOp::PaymentTaken, QStringLiteral("Платёж"), QString::number(payment.GetID()),
+                    journal.DebtorOfCredit(credit.GetID()), QString(),
+                    QStringLiteral("Кредит: %1 (договор %2)\n").arg(credit.GetID()).arg(credit.ContractNumber)
+                        + DescribePayment(payment));
+        TStoredPayment stored;
+        m_facade.LoadStoredPayment(payment.GetID(), &stored);
         transaction.commit();
+        result.Payment = payment;
+        result.OrderNumber = stored.OrderNumber;
+        result.Replanned = replanned.has_value();
     });
+    return result;
 }
 
 void TPaymentService::CheckReversible(int paymentId, TStoredPayment *stored)
@@ -400,58 +435,6 @@ void TPaymentService::Reverse(int paymentId, const QString &reason)
                     QStringLiteral("Отменён\nПричина: %1").arg(reason.trimmed()));
         transaction.commit();
     });
-}
-
-void TPaymentService::StoreTaken(TCredit *credit, const TPaymentScheduleItem &row, TPaymentHistoryItem *payment,
-                                 int decision, TDateTime moment)
-{
-    if (!credit || !payment) {
-        return;
-    }
-    payment->PaymentDate = moment;
-    const Currency amount = payment->PaymentSum + payment->AheadSum;
-    payment->PenaltySum = TPenaltyService(m_facade).Split(*credit, amount, moment).PenaltyPart;
-    const Currency p = amount - payment->PenaltySum;
-    Split(p, AheadPart(*credit, row, p), decision, payment);
-    std::optional<TPaymentSchedule> replanned;
-    if ((decision == adLowerPayment || decision == adShorterTerm) && payment->AheadSum > Currency()) {
-        TPaymentSchedule old;
-        m_facade.LoadSchedule(credit->GetID(), &old);
-        replanned.emplace();
-        PlanAhead(decision, *credit, row, payment->AheadSum, old, &*replanned);
-    }
-    StorePayment(credit, payment, replanned ? &*replanned : nullptr);
-}
-
-TPaymentHistoryItem TPaymentService::Pay(int creditId, Currency amount, TAheadDecision decision)
-{
-    TAccess::Require(m_facade.Connection, m_actor, TRight::TakePayments);
-    TCredit credit;
-    credit.SetID(creditId);
-    if (!m_facade.LoadCredit(&credit)) {
-        throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
-    }
-    if (amount != amount.roundedUpToKopeck()) {
-        throw Exception(
-            QStringLiteral("Сумма %1 точнее копейки: платёж вносится в рублях и копейках.").arg(amount.toStoredText()));
-    }
-    const TPenaltySplit split = TPenaltyService(m_facade).Split(credit, amount, Clock::Now());
-    const QString refused = CheckCash(amount, credit, split.UnpaidPenalty);
-    if (!refused.isEmpty()) {
-        throw Exception(refused);
-    }
-    CheckPaymentDate(credit, Clock::Now());
-    TPaymentScheduleItem row;
-    m_facade.LoadScheduleRowForDate(creditId, &row, Clock::Now());
-    TPaymentHistoryItem payment;
-    const Currency ahead = AheadPart(credit, row, split.SchedulePart);
-    if (ahead > Currency() && decision == adCancelled) {
-        throw Exception(QStringLiteral("Платёж опережает график на %1: укажите, что сделать с опережением.")
-                            .arg(ahead.toStoredText()));
-    }
-    payment.PaymentSum = amount;
-    StoreTaken(&credit, row, &payment, decision, Clock::Now());
-    return payment;
 }
 
 } // namespace quorvan

@@ -2,6 +2,7 @@
 
 #include "Access.h"
 #include "DomainObjects.h"
+#include "PaymentRequest.h"
 
 #include <QLocale>
 #include <QString>
@@ -11,14 +12,6 @@ namespace quorvan {
 
 class TDataAccessFacade;
 struct TStoredPayment;
-
-// What happens to money paid beyond what is due up to the current row.
-enum TAheadDecision {
-    adCancelled = 0,
-    adKeepAdvance = 1,  // counted against the next payments
-    adLowerPayment = 2, // the principal falls, the remaining months pay less
-    adShorterTerm = 3,  // the principal falls, the payment stays and the credit ends sooner
-};
 
 // Where the month's due sum stands with the typed amount: still owed, paid (within a kopeck either
 // way) or paid ahead.
@@ -91,28 +84,22 @@ public:
     // so a credit already ahead of its schedule does not count earlier money twice.
     static Currency AheadPart(const TCredit &credit, const TPaymentScheduleItem &row, Currency p);
     // The stored split: the two parts are never negative and always add up to p.
-    static void Split(Currency p, Currency aheadPart, int decision, TPaymentHistoryItem *payment);
+    static void Split(Currency p, Currency aheadPart, TAheadDecision decision, TPaymentHistoryItem *payment);
     // Refuses a payment dated before the credit's contract.
     static void CheckPaymentDate(const TCredit &credit, TDateTime moment);
     // The schedule a decision leads to: `work` keeps the superseded rows marked for storing,
     // `shown` (optional) is the same without them. Keeping the advance changes nothing.
-    static void PlanAhead(int decision, const TCredit &credit, const TPaymentScheduleItem &row, Currency aheadSum,
-                          const TPaymentSchedule &old, TPaymentSchedule *work, TPaymentSchedule *shown = nullptr);
+    static void PlanAhead(TAheadDecision decision, const TCredit &credit, const TPaymentScheduleItem &row,
+                          Currency aheadSum, const TPaymentSchedule &old, TPaymentSchedule *work,
+                          TPaymentSchedule *shown = nullptr);
 
-    // Stores the payment, and when a re-plan came with it the credit's new total and the schedule,
-    // in one transaction; sets the payment's ID.
-    void StorePayment(TCredit *credit, TPaymentHistoryItem *payment, TPaymentSchedule *replanned);
-
-    // A payment of the amount the person typed (PaymentSum + AheadSum as the dialog left them), split
-    // as they decided and dated the moment it is taken: the overdue schedule amount first, then the
-    // unpaid penalty (PenaltySum), then the rest as the decision says. The re-plan the decision asks
-    // for is made from the stored schedule and stored with it, in one transaction.
-    void StoreTaken(TCredit *credit, const TPaymentScheduleItem &row, TPaymentHistoryItem *payment, int decision,
-                    TDateTime moment);
-
-    // One whole payment without windows (scripts, imports): the current row as of now, the split,
-    // the re-plan and the storing. Ahead money needs a decision; without one it is refused.
-    TPaymentHistoryItem Pay(int creditId, Currency amount, TAheadDecision decision);
+    // The one way a payment is taken, by the dialog, the tool, the import and the tests alike:
+    // every check once (the right, a kopeck, the contract date, a paid-off credit, the debt and the
+    // penalty, money ahead without a choice, money ahead beyond the principal), the split once (the
+    // overdue schedule amount, then the unpaid penalty, then the rest as the choice says) and the
+    // re-plan from the schedule as stored, all inside the one transaction that is run again when
+    // two workstations cross on a server.
+    TPaymentResult Take(const TPaymentRequest &request);
 
     // Undoes a mistaken payment: only a credit's latest payment, and only with a reason. A payment
     // that re-planned the schedule puts the rows back exactly as they were; the reversal is kept in

@@ -139,18 +139,22 @@ void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
     TPaymentSchedule schedule;
     m_facade.LoadSchedule(credit->GetID(), &schedule);
     const Currency principalAfter = TPaymentService::PrincipalAfter(schedule, row);
-    const int decision = m_dialogs->ExecutePaymentForm(debtor, credit, &row, principalAfter, &payment,
-                                                       hasLast ? &lastPayment : nullptr, this);
-    if (decision == adCancelled) {
+    const TAheadDecision decision = m_dialogs->ExecutePaymentForm(debtor, credit, &row, principalAfter, &payment,
+                                                                  hasLast ? &lastPayment : nullptr, this);
+    if (decision == TAheadDecision::None) {
         return; // nothing is stored: a re-plan chosen on the way goes with the cancelled payment
     }
-    TPaymentService(m_facade, m_actor).StoreTaken(credit, row, &payment, decision, Clock::Now());
+    // The dialog leaves the amount the person typed split as it showed it; the payment is taken
+    // whole, through the same checks and split as from the tool.
+    const TPaymentResult taken =
+        TPaymentService(m_facade, m_actor)
+            .Take({credit->GetID(), payment.PaymentSum + payment.AheadSum, Clock::Now(), decision});
     // The receipt comes first, while the debtor waits at the desk; a receipt that cannot be printed
     // must not leave the stored payment's delays unindexed.
     std::exception_ptr printError;
     if (m_reports) {
         try {
-            PrintPaymentOrder(payment.GetID());
+            PrintPaymentOrder(taken.Payment.GetID());
         } catch (...) {
             printError = std::current_exception();
         }
@@ -172,10 +176,10 @@ void TSystemController::PenaltyOwed(const TCredit &credit, Currency &pastDue, Cu
     unpaidPenalty = split.UnpaidPenalty;
 }
 
-int TSystemController::DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum)
+TAheadDecision TSystemController::DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum)
 {
     if (!credit || !m_dialogs) {
-        return adCancelled;
+        return TAheadDecision::None;
     }
     // Only the question: the re-plan is made once, when the payment it belongs to is stored.
     TPaymentSchedule schedule;

@@ -23,12 +23,15 @@ public:
     bool AskQuestion(const QString &, const QString &) override { return false; }
     void ShowAbout() override {}
     void ShowNotice(const QString &text, const QString &) override { Told = text; }
-    int ExecutePaymentForm(TDebtor *, TCredit *, TPaymentScheduleItem *, Currency, TPaymentHistoryItem *,
-                           TPaymentHistoryItem *, IAheadVisitor *) override
+    TAheadDecision ExecutePaymentForm(TDebtor *, TCredit *, TPaymentScheduleItem *, Currency, TPaymentHistoryItem *,
+                                      TPaymentHistoryItem *, IAheadVisitor *) override
     {
-        return 0;
+        return TAheadDecision::None;
     }
-    int ExecuteAheadDecision(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) override { return 0; }
+    TAheadDecision ExecuteAheadDecision(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) override
+    {
+        return TAheadDecision::None;
+    }
     bool ExecuteCreditSelect(TCreditsList *, TDebtor *, int, int &) override { return false; }
     void ExecutePaymentsHistory(TDebtor *, TCredit *, IPaymentHistoryReportInterface *, TDataSet *,
                                 IPaymentReversalInterface *, TDataSet *) override

@@ -111,7 +111,7 @@ public:
     void TakeDebtorPayment(TDebtor *debtor, int index);
     void TakePayment(TDebtor *debtor, TCredit *credit);
     // IAheadVisitor: asks the decision; the payment dialog returns it with the payment.
-    int DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) override;
+    TAheadDecision DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) override;
     void PenaltyOwed(const TCredit &credit, Currency &pastDue, Currency &unpaidPenalty) override;
     // IPaymentReversalInterface
     bool ReversePayment(int paymentId) override;

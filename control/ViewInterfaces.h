@@ -7,6 +7,7 @@
 #include "CreditCost.h"
 #include "DomainObjects.h"
 #include "ImportService.h"
+#include "PaymentRequest.h"
 #include "PenaltyService.h"
 
 #include <QList>
@@ -112,7 +113,7 @@ public:
 class IAheadVisitor {
 public:
     virtual ~IAheadVisitor() = default;
-    virtual int DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) = 0;
+    virtual TAheadDecision DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum) = 0;
     // What the credit owes past due and in unpaid penalties now, for the dialog to show how the
     // typed amount divides; nothing owed when the caller keeps no penalties.
     virtual void PenaltyOwed(const TCredit &credit, Currency &pastDue, Currency &unpaidPenalty)
@@ -203,13 +204,13 @@ public:
     // The payment dialog; fills the payment's amount on confirmation (the payment rules split it
     // when it is stored) and asks the visitor about ahead money. principalAfter: what a re-plan
     // from the row would start from (TPaymentService::PrincipalAfter). Returns the person's ahead
-    // decision (adKeepAdvance when nothing ran ahead), 0 when cancelled.
-    virtual int ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, Currency principalAfter,
-                                   TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
-                                   IAheadVisitor *aheadVisitor) = 0;
+    // decision (TAheadDecision::KeepAdvance when nothing ran ahead), 0 when cancelled.
+    virtual TAheadDecision ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
+                                              Currency principalAfter, TPaymentHistoryItem *payment,
+                                              TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) = 0;
     // The ahead decision over the credit's stored schedule. Returns the decision, 0 when cancelled.
-    virtual int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
-                                     TPaymentSchedule *schedule) = 0;
+    virtual TAheadDecision ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
+                                                TPaymentSchedule *schedule) = 0;
     // One credit among a debtor's; `selected` is its position in the list.
     virtual bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected) = 0;
     virtual void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,

@@ -33,7 +33,7 @@ bool ParseCreditCommandOptions(const QStringList &args, TCreditCommandOptions &o
             const QStringList choices{QStringLiteral("keep"), QStringLiteral("lower"), QStringLiteral("shorter")};
             const int choice = int(choices.indexOf(value));
             ok = choice >= 0;
-            o.ahead = ok ? TAheadDecision(choice + 1) : adCancelled;
+            o.ahead = ok ? TAheadDecision(choice + 1) : TAheadDecision::None;
         } else if (name == QLatin1String("--now")) {
             const QDateTime moment = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm"));
             ok = moment.isValid();

@@ -16,7 +16,7 @@ struct TCreditCommandOptions {
     QString file;
     int credit = -1, payment = -1, row = -1;
     std::optional<Currency> amount;
-    TAheadDecision ahead = adCancelled;
+    TAheadDecision ahead = TAheadDecision::None;
     std::optional<QDateTime> now;
     QString reason;
 };

@@ -64,7 +64,7 @@ void BM_PaymentWithReplan(benchmark::State &state)
         TPaymentScheduleItem row;
         facade.LoadScheduleRowForDate(credit, &row, Clock::Now());
         const Currency due = std::max(TPaymentService::MonthBalance(c, row, Currency()), Currency());
-        service.Pay(credit, due + Currency::fromRubles(1000), adLowerPayment);
+        service.Take({credit, due + Currency::fromRubles(1000), Clock::Now(), TAheadDecision::LowerPayment}).Payment;
     }
     state.counters["credits"] = double(credits.size());
 }

@@ -122,7 +122,9 @@ TEST_P(AuditJournalTest, EveryChangeLeavesExactlyOneEntryWithWhatItChanged)
         {"платёж",
          [&] {
              Clock::SetNow(QDateTime(QDate(2009, 4, 20), QTime(11, 0)));
-             paymentId = payments.Pay(credit->GetID(), Currency::fromRubles(100), adKeepAdvance).GetID();
+             paymentId =
+                 payments.Take({credit->GetID(), Currency::fromRubles(100), Clock::Now(), TAheadDecision::KeepAdvance})
+                     .Payment.GetID();
          },
          AuditOp::PaymentTaken, [&] { return QString::number(paymentId); }, "", "По графику: 100"},
         {"отмена платежа", [&] { payments.Reverse(paymentId, QStringLiteral("не тот кредит")); },

@@ -156,9 +156,11 @@ TEST_P(CashDeskServiceTest, TheCashiersDayListsTheOrdersAndKeepsReversedReceipts
     issue(debtor.GetID(), credit);
     TPaymentService payments(facade);
     Clock::SetNow(QDateTime(QDate(2009, 4, 10), QTime(11, 0)));
-    const TPaymentHistoryItem kept = payments.Pay(credit.GetID(), Currency::fromRubles(500), adKeepAdvance);
+    const TPaymentHistoryItem kept =
+        payments.Take({credit.GetID(), Currency::fromRubles(500), Clock::Now(), TAheadDecision::KeepAdvance}).Payment;
     Clock::SetNow(QDateTime(QDate(2009, 4, 10), QTime(12, 0)));
-    const TPaymentHistoryItem undone = payments.Pay(credit.GetID(), Currency::fromRubles(300), adKeepAdvance);
+    const TPaymentHistoryItem undone =
+        payments.Take({credit.GetID(), Currency::fromRubles(300), Clock::Now(), TAheadDecision::KeepAdvance}).Payment;
     payments.Reverse(undone.GetID(), QStringLiteral("ошибка кассира"));
     Clock::SetNow(QDateTime(QDate(2009, 4, 10), QTime(13, 0)));
     TCredit second = newCredit(12, QDate(2009, 4, 10), "2500.50");

@@ -91,26 +91,26 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
     std::function<bool(TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *, TPaymentHistoryItem *,
                        IAheadVisitor *)>
         paymentForm;
-    std::function<int(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *)> aheadDecision;
+    std::function<TAheadDecision(TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *)> aheadDecision;
     // The answer the ahead question last got during the payment dialog; the dialog returns it.
-    int aheadAnswer = 0;
+    TAheadDecision aheadAnswer = TAheadDecision::None;
     std::function<bool(TCreditsList *, int, int &)> creditSelect;
     int historyShown = 0;
 
-    int ExecutePaymentForm(TDebtor *, TCredit *credit, TPaymentScheduleItem *row, Currency,
-                           TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
-                           IAheadVisitor *visitor) override
+    TAheadDecision ExecutePaymentForm(TDebtor *, TCredit *credit, TPaymentScheduleItem *row, Currency,
+                                      TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
+                                      IAheadVisitor *visitor) override
     {
-        aheadAnswer = adKeepAdvance;
+        aheadAnswer = TAheadDecision::KeepAdvance;
         if (!paymentForm || !paymentForm(credit, row, payment, lastPayment, visitor)) {
-            return 0;
+            return TAheadDecision::None;
         }
         return aheadAnswer;
     }
-    int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency ahead,
-                             TPaymentSchedule *schedule) override
+    TAheadDecision ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency ahead,
+                                        TPaymentSchedule *schedule) override
     {
-        aheadAnswer = aheadDecision ? aheadDecision(credit, row, ahead, schedule) : 0;
+        aheadAnswer = aheadDecision ? aheadDecision(credit, row, ahead, schedule) : TAheadDecision::None;
         return aheadAnswer;
     }
     bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *, int preselected, int &selected) override

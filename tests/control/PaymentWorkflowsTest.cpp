@@ -6,6 +6,7 @@
 
 #include "DatabaseCheck.h"
 
+#include "PaymentCommands.h"
 #include "PaymentService.h"
 #include "Query.h"
 #include "ScheduleArithmetic.h"
@@ -36,16 +37,16 @@ protected:
         controller->LocateDebtor(views.dataSet, 1);
     }
     // The payment dialog as a clerk uses it: type the amount, confirm, answer the ahead question.
-    void pay(const char *amount, int decision)
+    void pay(const char *amount, TAheadDecision decision)
     {
         views.paymentForm = [amount](TCredit *c, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
                                      TPaymentHistoryItem *, IAheadVisitor *visitor) {
             const Currency p = *Currency::fromStoredText(QString::fromLatin1(amount));
             const Currency ahead = TPaymentService::AheadPart(*c, *row, p);
-            int chosen = adKeepAdvance;
+            TAheadDecision chosen = TAheadDecision::KeepAdvance;
             if (ahead > Currency()) {
                 chosen = visitor->DecideAhead(c, row, ahead);
-                if (chosen == adCancelled) {
+                if (chosen == TAheadDecision::None) {
                     return false;
                 }
             }
@@ -106,18 +107,19 @@ TEST_P(PaymentWorkflowsTest, EachAheadDecisionStoresItsSplitAndSchedule)
 {
     const struct {
         const char *name;
-        int decision;
+        TAheadDecision decision;
         const char *paymentSum, *aheadSum;
         int liveRows;
     } cases[] = {
-        {"keep the advance", adKeepAdvance, "3665.4637", "0", 12},
-        {"lower the payment", adLowerPayment, "1776.9758", "1888.4879", 12},
-        {"shorten the term", adShorterTerm, "1776.9758", "1888.4879", 10},
+        {"keep the advance", TAheadDecision::KeepAdvance, "3665.47", "0", 12},
+        {"lower the payment", TAheadDecision::LowerPayment, "1776.9758", "1888.4942", 12},
+        {"shorten the term", TAheadDecision::ShorterTerm, "1776.9758", "1888.4942", 10},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString before = snapshot();
-        pay("3665.4637", c.decision);
+        // Rubles and kopecks, as the dialog takes them.
+        pay("3665.47", c.decision);
         const TPaymentHistoryItem payment = lastPayment();
         EXPECT_EQ(payment.PaymentSum, *Currency::fromStoredText(QString::fromLatin1(c.paymentSum)));
         EXPECT_EQ(payment.AheadSum, *Currency::fromStoredText(QString::fromLatin1(c.aheadSum)));
@@ -125,7 +127,7 @@ TEST_P(PaymentWorkflowsTest, EachAheadDecisionStoresItsSplitAndSchedule)
         EXPECT_EQ(schedule->Count(), c.liveRows);
         EXPECT_EQ(storedCredit().FullMustBePaymentSum, schedule->GetAnnuaSum());
         EXPECT_EQ(storedCredit().PaymentsSum, payment.PaymentSum);
-        if (c.decision != adKeepAdvance) {
+        if (c.decision != TAheadDecision::KeepAdvance) {
             EXPECT_NE(snapshot(), before);
         }
         // A fresh office for the next case.
@@ -140,12 +142,12 @@ TEST_P(PaymentWorkflowsTest, EachAheadDecisionStoresItsSplitAndSchedule)
 TEST_P(PaymentWorkflowsTest, CancellingStoresNothing)
 {
     const QString before = snapshot();
-    pay("3665.4637", adCancelled); // the ahead question cancelled, then the payment dialog
+    pay("3665.4637", TAheadDecision::None); // the ahead question cancelled, then the payment dialog
     EXPECT_EQ(snapshot(), before);
 
     // A re-plan chosen, then the payment dialog cancelled: the re-plan goes with it.
     views.aheadDecision = [](TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) {
-        return int(adLowerPayment);
+        return TAheadDecision::LowerPayment;
     };
     views.paymentForm = [](TCredit *c, TPaymentScheduleItem *row, TPaymentHistoryItem *, TPaymentHistoryItem *,
                            IAheadVisitor *visitor) {
@@ -160,7 +162,7 @@ TEST_P(PaymentWorkflowsTest, AFailedPaymentInsertTakesItsReplanBack)
 {
     const QString before = snapshot();
     refuse("BEFORE INSERT", "PaymentHistory");
-    EXPECT_ANY_THROW(pay("3665.4637", adLowerPayment));
+    EXPECT_ANY_THROW(pay("3665.4637", TAheadDecision::LowerPayment));
     stopRefusing("PaymentHistory");
     EXPECT_EQ(snapshot(), before);
 }
@@ -203,8 +205,8 @@ TEST_P(PaymentWorkflowsTest, ChoosingTheCredit)
 
 TEST_P(PaymentWorkflowsTest, ACreditAlreadyAheadSplitsSoThePartsAddUpToThePayment)
 {
-    pay("5000", adKeepAdvance); // 3 223.0242 kept ahead of the current row's due sum
-    pay("1000", adLowerPayment);
+    pay("5000", TAheadDecision::KeepAdvance); // 3 223.0242 kept ahead of the current row's due sum
+    pay("1000", TAheadDecision::LowerPayment);
     const TPaymentHistoryItem payment = lastPayment();
     EXPECT_EQ(payment.PaymentSum + payment.AheadSum, Currency::fromRubles(1000));
     EXPECT_EQ(payment.AheadSum, Currency::fromRubles(1000));
@@ -216,9 +218,10 @@ TEST_P(PaymentWorkflowsTest, ACreditAlreadyAheadSplitsSoThePartsAddUpToThePaymen
 // Undoing a payment puts every row and sum back as it was, whatever the payment did to the schedule.
 TEST_P(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
 {
-    pay("800", adKeepAdvance); // an earlier payment stays
-    for (int decision : {adKeepAdvance, adLowerPayment, adShorterTerm}) {
-        SCOPED_TRACE(decision);
+    pay("800", TAheadDecision::KeepAdvance); // an earlier payment stays
+    for (TAheadDecision decision :
+         {TAheadDecision::KeepAdvance, TAheadDecision::LowerPayment, TAheadDecision::ShorterTerm}) {
+        SCOPED_TRACE(static_cast<int>(decision));
         controller->UpdateSchedulesDelay();
         const QString before = snapshot();
         const int changes = views.officeChanges;
@@ -246,10 +249,10 @@ TEST_P(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
 
 TEST_P(PaymentWorkflowsTest, OnlyTheLatestPaymentWithAReasonCanBeUndone)
 {
-    pay("800", adKeepAdvance);
+    pay("800", TAheadDecision::KeepAdvance);
     const int first = facade.LatestPaymentID(credit.GetID());
     Clock::SetNow(QDateTime(QDate(2009, 3, 11), QTime(9, 0)));
-    pay("800", adKeepAdvance);
+    pay("800", TAheadDecision::KeepAdvance);
     TPaymentService service(facade);
     EXPECT_THROW(service.Reverse(first, QStringLiteral("ошибка")), Exception);
     EXPECT_THROW(service.Reverse(facade.LatestPaymentID(credit.GetID()), QStringLiteral("  ")), Exception);
@@ -296,3 +299,90 @@ TEST(PaymentRulesTest, TheAmountCheck)
 QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(PaymentWorkflowsTest);
 
 } // namespace
+
+namespace {
+
+// What the payment dialog's path answers an amount typed and confirmed: the dialog's own check of
+// the text, then the controller taking the payment; empty when it was taken.
+QString dialogAnswer(TSystemController &controller, FakeViews &views, const TCredit &credit, const QString &typed,
+                     TAheadDecision decision)
+{
+    const QString refused = TPaymentService::CheckAmount(typed, credit, QLocale(QLocale::Russian));
+    if (!refused.isEmpty()) {
+        return refused;
+    }
+    const Currency amount = *TPaymentService::ParseCash(typed, nullptr, QLocale(QLocale::Russian));
+    views.paymentForm = [amount](TCredit *c, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
+                                 TPaymentHistoryItem *, IAheadVisitor *visitor) {
+        const Currency ahead = TPaymentService::AheadPart(*c, *row, amount);
+        if (ahead > Currency() && visitor->DecideAhead(c, row, ahead) == TAheadDecision::None) {
+            return false;
+        }
+        payment->PaymentSum = amount;
+        return true;
+    };
+    views.aheadDecision = [decision](TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) {
+        return decision;
+    };
+    try {
+        controller.MakeDebtorPayment(-1);
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+// The dialog and the tool take a payment through one entry: each input one refuses, the other
+// refuses with the same Russian words, and nothing is stored by either.
+TEST_P(PaymentWorkflowsTest, TheDialogAndTheToolRefuseTheSameInputsAlike)
+{
+    const struct {
+        const char *name;
+        QString typed; // in the dialog and after --amount
+        TAheadDecision decision;
+        QDateTime now;
+        bool payOffFirst;
+    } cases[] = {
+        {"a kopeck fraction", QStringLiteral("100,005"), TAheadDecision::KeepAdvance,
+         QDateTime(QDate(2009, 3, 10), QTime(9, 0)), false},
+        {"before the contract", QStringLiteral("100"), TAheadDecision::KeepAdvance,
+         QDateTime(QDate(2009, 1, 5), QTime(9, 0)), false},
+        {"over the principal", QStringLiteral("10 500"), TAheadDecision::LowerPayment,
+         QDateTime(QDate(2009, 3, 10), QTime(9, 0)), false},
+        {"a paid-off credit", QStringLiteral("100"), TAheadDecision::KeepAdvance,
+         QDateTime(QDate(2009, 3, 10), QTime(9, 0)), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::SetNow(c.now);
+        if (c.payOffFirst) {
+            TCredit current = storedCredit();
+            TPaymentService(facade).Take({credit.GetID(),
+                                          TPaymentService::CashAmount(TPaymentService::Remaining(current, Currency())),
+                                          Clock::Now(), TAheadDecision::KeepAdvance});
+        }
+        const QString before = snapshot();
+        const QString byDialog = dialogAnswer(*controller, views, storedCredit(), c.typed, c.decision);
+        EXPECT_FALSE(byDialog.isEmpty());
+        EXPECT_EQ(snapshot(), before);
+        facade.Connection.Close();
+        QString out, err;
+        const QStringList args{QStringLiteral("pay"),
+                               path,
+                               QStringLiteral("--credit"),
+                               QString::number(credit.GetID()),
+                               QStringLiteral("--amount"),
+                               c.typed,
+                               QStringLiteral("--ahead"),
+                               c.decision == TAheadDecision::LowerPayment ? QStringLiteral("lower")
+                                                                          : QStringLiteral("keep"),
+                               QStringLiteral("--now"),
+                               c.now.toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
+        EXPECT_NE(RunPaymentCommand(args, out, err), 0);
+        EXPECT_TRUE(err.endsWith(byDialog)) << err.toStdString() << "\n" << byDialog.toStdString();
+        facade.Connection.Open(path);
+        EXPECT_EQ(snapshot(), before);
+    }
+}

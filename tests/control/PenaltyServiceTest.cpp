@@ -49,7 +49,8 @@ TEST_P(PenaltyServiceTest, APaymentPaysTheOverdueSumThenThePenaltyAndAReversalGi
     ASSERT_EQ(unpaid(), day + day);
 
     // Only part of the overdue sum: nothing goes to the penalty yet.
-    const TPaymentHistoryItem small = payments.Pay(credit->GetID(), Currency::fromRubles(100), adCancelled);
+    const TPaymentHistoryItem small =
+        payments.Take({credit->GetID(), Currency::fromRubles(100), Clock::Now(), TAheadDecision::None}).Payment;
     EXPECT_EQ(small.PenaltySum, Currency());
     EXPECT_EQ(small.PaymentSum, Currency::fromRubles(100));
 
@@ -58,7 +59,8 @@ TEST_P(PenaltyServiceTest, APaymentPaysTheOverdueSumThenThePenaltyAndAReversalGi
     const Currency owedPenalty = unpaid();
     ASSERT_EQ(owedPenalty, day + day + DailyPenalty(firstAnnua() - Currency::fromRubles(100), 2000, 365));
     const Currency amount = (firstAnnua() - Currency::fromRubles(100) + owedPenalty).roundedUpToKopeck();
-    const TPaymentHistoryItem paid = payments.Pay(credit->GetID(), amount, adKeepAdvance);
+    const TPaymentHistoryItem paid =
+        payments.Take({credit->GetID(), amount, Clock::Now(), TAheadDecision::KeepAdvance}).Payment;
     EXPECT_EQ(paid.PenaltySum, owedPenalty);
     EXPECT_EQ(paid.PaymentSum + paid.AheadSum + paid.PenaltySum, amount);
     EXPECT_EQ(unpaid(), Currency());
@@ -89,7 +91,8 @@ TEST_P(PenaltyServiceTest, WaiversNeedAReasonAndNeverPassTheUnpaidPenalty)
     EXPECT_EQ(waivers.front().Amount, Currency::fromRubles(1));
     // A payment now pays only what was not waived.
     const Currency amount = (firstAnnua() + unpaid()).roundedUpToKopeck();
-    EXPECT_EQ(payments.Pay(credit->GetID(), amount, adKeepAdvance).PenaltySum, owed - Currency::fromRubles(1));
+    EXPECT_EQ(payments.Take({credit->GetID(), amount, Clock::Now(), TAheadDecision::KeepAdvance}).Payment.PenaltySum,
+              owed - Currency::fromRubles(1));
     EXPECT_EQ(CheckDatabase(path), QStringList());
 }
 
@@ -122,7 +125,8 @@ TEST_P(PenaltyServiceTest, DayByDayIndexingAddsWhatAWholeRecomputationGives)
     for (int day = 0; day < 75; day += (day % 7 == 4 ? 3 : 1)) {
         Clock::SetNow(QDateTime(start.addDays(day), QTime(9, 0)));
         if (day == 40) {
-            payments.Pay(credit->GetID(), Currency::fromRubles(500), adKeepAdvance);
+            payments.Take({credit->GetID(), Currency::fromRubles(500), Clock::Now(), TAheadDecision::KeepAdvance})
+                .Payment;
         }
         TIndexingService(facade).Run();
         const TPenaltyTotals stored = *penalties.Store().LoadTotals(credit->GetID());

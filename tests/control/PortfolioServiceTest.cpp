@@ -320,7 +320,7 @@ TEST_F(PortfolioOnDemoOffice, KeptFiguresFollowPaymentsReversalsAndIndexing)
     par.Rows.reset();
 
     TPaymentService payments(facade);
-    payments.Pay(oldest, Currency::fromRubles(700), adKeepAdvance);
+    payments.Take({oldest, Currency::fromRubles(700), Clock::Now(), TAheadDecision::KeepAdvance}).Payment;
     expectPlainCount(facade, options.today);
     // Ahead money re-plans the schedule: the rows themselves change.
     TCredit credit;
@@ -329,7 +329,8 @@ TEST_F(PortfolioOnDemoOffice, KeptFiguresFollowPaymentsReversalsAndIndexing)
     // About two months' payments in whole rubles: the month due and the rest ahead, re-planned.
     const Currency twoMonths =
         Currency::fromRubles(credit.FullMustBePaymentSum.raw() / Currency::Scale / credit.CreditPeriod * 2);
-    const TPaymentHistoryItem ahead = payments.Pay(current, twoMonths, adLowerPayment);
+    const TPaymentHistoryItem ahead =
+        payments.Take({current, twoMonths, Clock::Now(), TAheadDecision::LowerPayment}).Payment;
     ASSERT_GT(ahead.AheadSum, Currency());
     expectPlainCount(facade, options.today);
     payments.Reverse(ahead.GetID(), QStringLiteral("Ошибка кассира"));

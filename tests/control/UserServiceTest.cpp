@@ -104,7 +104,9 @@ TEST_P(UserServiceTest, ADisabledUserCannotSignInAndTheLastAdministratorStays)
     // A user signed in before being disabled is refused at his next change.
     auto credit = addCredit(addDebtor(QStringLiteral("Платящий")).GetID());
     try {
-        TPaymentService(facade, actorOf(cashier)).Pay(credit->GetID(), Currency::fromRubles(1), adKeepAdvance);
+        TPaymentService(facade, actorOf(cashier))
+            .Take({credit->GetID(), Currency::fromRubles(1), Clock::Now(), TAheadDecision::KeepAdvance})
+            .Payment;
         ADD_FAILURE() << "a disabled user took a payment";
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Пользователь cashier отключён: войдите под другим именем."));
@@ -186,7 +188,9 @@ TEST_P(UserServiceTest, EachRoleMayDoWhatItsRowSaysAndIsToldWhyNot)
     auto spare = addCredit(owner.GetID());
     TPenaltyService(facade, actorOf(admin)).SetTerms(paid->GetID(), {2000, 0});
     Clock::SetNow(QDateTime(QDate(2009, 3, 20), QTime(10, 0)));
-    TPaymentService(facade, actorOf(admin)).Pay(paid->GetID(), Currency::fromRubles(100), adKeepAdvance);
+    TPaymentService(facade, actorOf(admin))
+        .Take({paid->GetID(), Currency::fromRubles(100), Clock::Now(), TAheadDecision::KeepAdvance})
+        .Payment;
     TPaymentSchedule schedule;
     facade.LoadSchedule(spare->GetID(), &schedule);
     const int comingRow = schedule.GetItem(2)->GetID();
@@ -201,7 +205,9 @@ TEST_P(UserServiceTest, EachRoleMayDoWhatItsRowSaysAndIsToldWhyNot)
         {"платёж", TRight::TakePayments,
          [&](const TActor &a) {
              paymentToReverse =
-                 TPaymentService(facade, a).Pay(paid->GetID(), Currency::fromRubles(50), adKeepAdvance).GetID();
+                 TPaymentService(facade, a)
+                     .Take({paid->GetID(), Currency::fromRubles(50), Clock::Now(), TAheadDecision::KeepAdvance})
+                     .Payment.GetID();
          }},
         {"новый заёмщик", TRight::EditBorrowers,
          [&](const TActor &a) {

@@ -135,15 +135,15 @@ void TAheadDecisionForm::addFoot(QVBoxLayout *layout)
     layout->addLayout(buttons);
 }
 
-int TAheadDecisionForm::Decision() const
+TAheadDecision TAheadDecisionForm::Decision() const
 {
     if (ReduceAnnuaRadioButton->isChecked()) {
-        return adLowerPayment;
+        return TAheadDecision::LowerPayment;
     }
     if (ShortenTermRadioButton->isChecked()) {
-        return adShorterTerm;
+        return TAheadDecision::ShorterTerm;
     }
-    return adKeepAdvance;
+    return TAheadDecision::KeepAdvance;
 }
 
 bool TAheadDecisionForm::Execute(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DomainObjects.h"
+#include "PaymentRequest.h"
 
 #include <QDialog>
 
@@ -24,7 +25,7 @@ public:
     // Decision() tells the choice and the work schedule (when given) holds its schedule.
     bool Execute(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum, TPaymentSchedule *schedule,
                  TPaymentSchedule *work = nullptr);
-    int Decision() const;
+    TAheadDecision Decision() const;
 
     // The comparison colour of row `index` of one list against the other.
     static QColor CompareColour(const TPaymentSchedule &self, const TPaymentSchedule &other, int index);

@@ -96,22 +96,23 @@ void TControllerDialogs::ShowNotice(const QString &text, const QString &caption)
     MessageBox::Show(m_parent, QMessageBox::Warning, caption, text, QMessageBox::Ok);
 }
 
-int TControllerDialogs::ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
-                                           Currency principalAfter, TPaymentHistoryItem *payment,
-                                           TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor)
+TAheadDecision TControllerDialogs::ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
+                                                      Currency principalAfter, TPaymentHistoryItem *payment,
+                                                      TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor)
 {
     TPaymentForm form(m_parent);
     form.AheadVisitor = aheadVisitor;
-    return form.Execute(debtor, credit, row, payment, lastPayment, principalAfter) ? form.Decision() : 0;
+    return form.Execute(debtor, credit, row, payment, lastPayment, principalAfter) ? form.Decision()
+                                                                                   : TAheadDecision::None;
 }
 
-int TControllerDialogs::ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
-                                             TPaymentSchedule *schedule)
+TAheadDecision TControllerDialogs::ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
+                                                        TPaymentSchedule *schedule)
 {
     // Over the payment dialog, which is the active window while it asks.
     QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_parent;
     TAheadDecisionForm form(parent);
-    return form.Execute(credit, row, aheadSum, schedule) ? form.Decision() : 0;
+    return form.Execute(credit, row, aheadSum, schedule) ? form.Decision() : TAheadDecision::None;
 }
 
 bool TControllerDialogs::ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected)

@@ -27,11 +27,11 @@ public:
     void ShowAbout() override;
     void ShowNotice(const QString &text, const QString &caption) override;
     void ShowDone(const QString &text, const QString &caption) override;
-    int ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, Currency principalAfter,
-                           TPaymentHistoryItem *payment, TPaymentHistoryItem *lastPayment,
-                           IAheadVisitor *aheadVisitor) override;
-    int ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
-                             TPaymentSchedule *schedule) override;
+    TAheadDecision ExecutePaymentForm(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row,
+                                      Currency principalAfter, TPaymentHistoryItem *payment,
+                                      TPaymentHistoryItem *lastPayment, IAheadVisitor *aheadVisitor) override;
+    TAheadDecision ExecuteAheadDecision(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum,
+                                        TPaymentSchedule *schedule) override;
     bool ExecuteCreditSelect(TCreditsList *credits, TDebtor *debtor, int preselected, int &selected) override;
     void ExecutePaymentsHistory(TDebtor *debtor, TCredit *credit, IPaymentHistoryReportInterface *reports,
                                 TDataSet *payments, IPaymentReversalInterface *reversal, TDataSet *reversals) override;

@@ -192,7 +192,7 @@ bool TPaymentForm::Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleIte
                                                : locale.toString(date, QLocale::ShortFormat);
     }
     PreviousPaymentDateEdit->setText(previous);
-    m_decision = adKeepAdvance;
+    m_decision = TAheadDecision::KeepAdvance;
     m_pastDue = Currency();
     m_unpaidPenalty = Currency();
     if (AheadVisitor) {
@@ -323,10 +323,10 @@ void TPaymentForm::OkActionExecute()
         return;
     }
     const TPaymentPreview shown = preview();
-    int decision = adKeepAdvance;
+    TAheadDecision decision = TAheadDecision::KeepAdvance;
     if (shown.Ahead > Currency() && AheadVisitor) {
         decision = AheadVisitor->DecideAhead(m_credit, m_row, shown.Ahead);
-        if (decision == adCancelled) {
+        if (decision == TAheadDecision::None) {
             return; // back to the amount
         }
     }

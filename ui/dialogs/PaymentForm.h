@@ -37,8 +37,8 @@ public:
     bool Execute(TDebtor *debtor, TCredit *credit, TPaymentScheduleItem *row, TPaymentHistoryItem *payment,
                  TPaymentHistoryItem *lastPayment, std::optional<Currency> principalAfter = std::nullopt);
 
-    // The ahead decision the confirmed payment was split by; adKeepAdvance when nothing ran ahead.
-    int Decision() const { return m_decision; }
+    // The ahead decision the confirmed payment was split by; TAheadDecision::KeepAdvance when nothing ran ahead.
+    TAheadDecision Decision() const { return m_decision; }
 
     bool CheckPayment();
     void OkActionExecute();
@@ -75,7 +75,7 @@ private:
     TPaymentHistoryItem *m_payment = nullptr;
     Currency m_principalAfter;
     Currency m_pastDue, m_unpaidPenalty;
-    int m_decision = 0;
+    TAheadDecision m_decision = TAheadDecision::None;
     TCreditHeader *m_header = nullptr;
 };
 

@@ -59,7 +59,7 @@ protected:
         Clock::SetNow(std::nullopt);
         QLocale::setDefault(QLocale::c());
     }
-    int DecideAhead(TCredit *, TPaymentScheduleItem *, Currency aheadSum) override
+    TAheadDecision DecideAhead(TCredit *, TPaymentScheduleItem *, Currency aheadSum) override
     {
         asked << aheadSum;
         return answer;
@@ -86,7 +86,7 @@ protected:
     TPaymentScheduleItem row;
     TPaymentHistoryItem payment;
     QList<Currency> asked;
-    int answer = adKeepAdvance;
+    TAheadDecision answer = TAheadDecision::KeepAdvance;
 };
 
 TEST_F(PaymentDialogsTest, TheAmountIsCheckedAgainstTheRemainingDebt)
@@ -192,7 +192,7 @@ TEST_F(PaymentDialogsTest, AheadDialogShowsBothSchedulesAndTheClosingNote)
         form.OkAction->trigger();
     });
     ASSERT_TRUE(form.Execute(&credit, &row, row.Balance, &schedule, &work));
-    EXPECT_EQ(form.Decision(), adShorterTerm);
+    EXPECT_EQ(form.Decision(), TAheadDecision::ShorterTerm);
     EXPECT_EQ(work.Count(), 13) << "the work schedule keeps the superseded rows, marked";
 }
 
