@@ -80,21 +80,17 @@ void TSystemController::AddCredit()
     TDebtor debtor;
     TPaymentSchedule schedule;
     TCredit credit;
-    if (!ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID()) || !m_dialogs
-        || !m_dialogs->ExecuteCreditEditor(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule)) {
-        m_newCreditTerms.reset();
-        m_newCreditIssue.reset();
-        return;
-    }
     // The editor's penalty boxes, or the office's defaults when it had none; the money goes out in
     // cash unless the editor said otherwise.
-    const std::optional<TPenaltyTerms> terms = m_newCreditTerms;
-    const TIssueMethod issue = m_newCreditIssue.value_or(TIssueMethod::Cash);
-    m_newCreditTerms.reset();
-    m_newCreditIssue.reset();
+    TNewCreditChoices choices;
+    if (!ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID()) || !m_dialogs
+        || !m_dialogs->ExecuteCreditEditor(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule, &choices)) {
+        return;
+    }
     const std::optional<TExpenseOrder> order =
         TDebtorService(m_facade, m_actor)
-            .AddCredit(debtor.GetID(), &credit, &schedule, terms ? &*terms : nullptr, issue);
+            .AddCredit(debtor.GetID(), &credit, &schedule, choices.Penalty ? &*choices.Penalty : nullptr,
+                       choices.Issue);
     LoadCurrentDebtorCredits(m_debtors.get());
     // The borrower signs the contract and the schedule; the cash leaves the desk on the expense order.
     if (m_reports) {

@@ -13,8 +13,8 @@ public:
     QString Told;
 
     bool ExecuteDebtorEditor(TDebtor *, TDebtorEditorMode) override { return false; }
-    bool ExecuteCreditEditor(TDebtor *, TCredit *, ICreditReportInterface *, TCreditEditorMode,
-                             TPaymentSchedule *) override
+    bool ExecuteCreditEditor(TDebtor *, TCredit *, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *,
+                             TNewCreditChoices *) override
     {
         return false;
     }

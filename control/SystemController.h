@@ -156,12 +156,10 @@ public:
     void SaveCashDeskStaff(const TCashDeskStaff &staff) override;
     TCreditCost StoredCreditCost(const TCredit &credit) override;
     std::optional<TCreditIssue> StoredCreditIssue(int creditId) override;
-    void SetNewCreditIssue(TIssueMethod method) override { m_newCreditIssue = method; }
     // ICreditPenaltyInterface
     TPenaltySettings PenaltySettings() override;
     void SavePenaltySettings(const TPenaltySettings &settings) override;
     TPenaltyState CreditPenalty(int creditId) override;
-    void SetNewCreditTerms(const TPenaltyTerms &terms) override { m_newCreditTerms = terms; }
     void SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms) override;
     void WaiveCreditPenalty(int creditId, Currency amount, const QString &reason) override;
     void PrintPenaltyStatement(int creditId) override;
@@ -238,10 +236,6 @@ private:
     IDataBaseSwitcher *m_switcher;
     // The schedule report behind the credit editor's print button; none until reports are wired.
     ICreditReportInterface *m_creditReports = nullptr;
-    // The penalty terms the credit editor handed back for the credit being added.
-    std::optional<TPenaltyTerms> m_newCreditTerms;
-    // The way of issue the credit editor handed back for the credit being added.
-    std::optional<TIssueMethod> m_newCreditIssue;
     // Terms set or penalty waived in the credit viewer now open.
     bool m_penaltiesChanged = false;
     IPaymentHistoryReportInterface *m_historyReports = nullptr;

@@ -84,8 +84,6 @@ public:
     virtual void SavePenaltySettings(const TPenaltySettings &settings) = 0;
     // The stored credit's penalties as of today.
     virtual TPenaltyState CreditPenalty(int creditId) = 0;
-    // The terms the editor's boxes hold for the credit it is adding: stored with it.
-    virtual void SetNewCreditTerms(const TPenaltyTerms &terms) = 0;
     virtual void SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms) = 0;
     virtual void WaiveCreditPenalty(int creditId, Currency amount, const QString &reason) = 0;
     virtual void PrintPenaltyStatement(int creditId) = 0;
@@ -104,8 +102,6 @@ public:
     // The full cost printed on a stored credit's contract.
     virtual TCreditCost StoredCreditCost(const TCredit &credit) = 0;
     virtual std::optional<TCreditIssue> StoredCreditIssue(int creditId) = 0;
-    // The way of issue the editor's choice gives the credit it is adding.
-    virtual void SetNewCreditIssue(TIssueMethod method) = 0;
 };
 
 // The payment dialog's question when an amount runs ahead of the schedule; the answer is a
@@ -185,15 +181,24 @@ public:
     virtual void ExecuteGame(IDebtorsGameVisitor *visitor) = 0;
 };
 
+// What the credit editor hands back with a credit it adds, beside the credit and its schedule: its
+// penalty terms (none: the office's defaults) and how the money goes out.
+struct TNewCreditChoices {
+    std::optional<TPenaltyTerms> Penalty;
+    TIssueMethod Issue = TIssueMethod::Cash;
+};
+
 // Borrowers, their credits and the company record.
 class IDebtorDialogs {
 public:
     virtual ~IDebtorDialogs() = default;
     // The debtor editor; writes the fields on confirmation.
     virtual bool ExecuteDebtorEditor(TDebtor *debtor, TDebtorEditorMode mode) = 0;
-    // The credit editor in add or view mode; works on the caller's credit and schedule.
+    // The credit editor in add or view mode; works on the caller's credit and schedule, and hands
+    // back what else the person chose for a credit being added.
     virtual bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports,
-                                     TCreditEditorMode mode, TPaymentSchedule *schedule) = 0;
+                                     TCreditEditorMode mode, TPaymentSchedule *schedule,
+                                     TNewCreditChoices *choices = nullptr) = 0;
     virtual bool ExecuteCompanySettings(TCompany *company) = 0;
 };
 

@@ -73,7 +73,7 @@ struct FakeViews : IDebtorsViewInterface, IDBInfoViewInterface, IControllerDialo
         return debtorEditor && debtorEditor(debtor, mode);
     }
     bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, TCreditEditorMode mode,
-                             TPaymentSchedule *schedule) override
+                             TPaymentSchedule *schedule, TNewCreditChoices * = nullptr) override
     {
         return creditEditor && creditEditor(debtor, credit, reports, mode, schedule);
     }

@@ -664,10 +664,7 @@ void TAddCreditForm::OkActionExecute()
                 ShakeWithActionDisabled(OkAction);
                 return;
             }
-            const std::optional<TPenaltyTerms> terms = PenaltyTerms(nullptr);
-            if (terms) {
-                Penalties->SetNewCreditTerms(*terms);
-            }
+            m_choices.Penalty = PenaltyTerms(nullptr);
         }
         const QString limit = limitProblem();
         if (!limit.isEmpty()) {
@@ -676,7 +673,7 @@ void TAddCreditForm::OkActionExecute()
             return;
         }
         if (CashDesk) {
-            CashDesk->SetNewCreditIssue(IssueMethod());
+            m_choices.Issue = IssueMethod();
         }
     }
     accept();

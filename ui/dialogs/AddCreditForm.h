@@ -36,6 +36,8 @@ public:
     // The cash desk side: the limits a new credit must keep to, the way of issue, the full cost
     // of a stored credit and its contract and expense order; without it none of that is shown.
     ICreditCashDeskInterface *CashDesk = nullptr;
+    // What the person chose for the credit being added, once "Сохранить" closed the editor.
+    const TNewCreditChoices &Choices() const { return m_choices; }
 
     bool Validate();
     void AnyCreditEditChange();
@@ -69,6 +71,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TNewCreditChoices m_choices;
     // The constructor's phases.
     void createEditActions();
     void createPrintActions();

@@ -44,12 +44,19 @@ bool TControllerDialogs::ExecuteDebtorEditor(TDebtor *debtor, TDebtorEditorMode 
 }
 
 bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports,
-                                             TCreditEditorMode mode, TPaymentSchedule *schedule)
+                                             TCreditEditorMode mode, TPaymentSchedule *schedule,
+                                             TNewCreditChoices *choices)
 {
     TAddCreditForm form(m_parent);
     form.Penalties = Penalties;
     form.CashDesk = CashDesk;
-    return form.Execute(debtor, credit, reports, mode, schedule);
+    if (!form.Execute(debtor, credit, reports, mode, schedule)) {
+        return false;
+    }
+    if (choices) {
+        *choices = form.Choices();
+    }
+    return true;
 }
 
 bool TControllerDialogs::ConfirmDeletion(const QString &alertText)

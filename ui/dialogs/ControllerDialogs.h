@@ -19,7 +19,7 @@ public:
 
     bool ExecuteDebtorEditor(TDebtor *debtor, TDebtorEditorMode mode) override;
     bool ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, ICreditReportInterface *reports, TCreditEditorMode mode,
-                             TPaymentSchedule *schedule) override;
+                             TPaymentSchedule *schedule, TNewCreditChoices *choices = nullptr) override;
     bool ConfirmDeletion(const QString &alertText) override;
     bool ExecuteCompanySettings(TCompany *company) override;
     bool AskQuestion(const QString &text, const QString &caption) override;

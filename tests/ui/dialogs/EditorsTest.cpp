@@ -214,8 +214,6 @@ public:
     void SaveCashDeskStaff(const TCashDeskStaff &) override {}
     TCreditCost StoredCreditCost(const TCredit &) override { return {}; }
     std::optional<TCreditIssue> StoredCreditIssue(int) override { return std::nullopt; }
-    void SetNewCreditIssue(TIssueMethod method) override { Issue = method; }
-    std::optional<TIssueMethod> Issue;
 };
 
 TEST_F(EditorsTest, CreditEditorShowsTheFullCostLiveAndRefusesARateOverTheCap)
@@ -249,7 +247,7 @@ TEST_F(EditorsTest, CreditEditorShowsTheFullCostLiveAndRefusesARateOverTheCap)
     });
     EXPECT_TRUE(form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule));
     EXPECT_EQ(credit.YearPercent, 292);
-    EXPECT_EQ(cashDesk.Issue, TIssueMethod::Transfer);
+    EXPECT_EQ(form.Choices().Issue, TIssueMethod::Transfer);
 }
 
 TEST_F(EditorsTest, CreditEditorKeyFilters)
