@@ -38,12 +38,10 @@ public:
     bool StartUp();
 
     TDataAccessFacade &Facade() { return m_facade; }
-    THistoryManager &History() { return m_history; }
     TSimpleSettingsManager &Settings() { return m_settings; }
     TStartUpController &StartUpController() { return m_startUpController; }
     PadegFIO &Padeg() { return m_padeg; }
     TReportManager &ReportManager() { return m_reportManager; }
-    TYandexMapsLauncher &MapLauncher() { return m_mapLauncher; }
     TSystemController *Controller() const { return m_controller.get(); }
 
 private:

@@ -2,11 +2,10 @@
 
 #include "Access.h"
 
+#include "DataAccessFacade.h"
 #include "DateTime.h"
 
 namespace quorvan {
-
-class TDataAccessFacade;
 
 // Delay indexing: marks each schedule row overdue or not as of today. Run on opening a database,
 // after every change of payments or schedules, and by the timer once the last run is stale.

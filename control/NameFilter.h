@@ -1,8 +1,13 @@
 #pragma once
 
+#include "Query.h"
+
 #include <QString>
 
 namespace quorvan {
+
+// The longest text a box may take: what the database keeps of a text field.
+constexpr int MaxTypedTextLength = TQuery::MaxTextLength;
 
 // The borrowers list's surname filter: a surname passes when it starts with the whole typed text,
 // regardless of case and of the dots over Ё. It runs over the rows already read, so both engines

@@ -33,11 +33,6 @@ TReportService TSystemController::ReportService()
     return TReportService(m_facade, m_padeg, m_actor);
 }
 
-QString TSystemController::GetCompanyNameForReport()
-{
-    return ReportService().CompanyNameForReport();
-}
-
 QString TSystemController::GetMonthNameInPrepositional(int month)
 {
     return TReportService::MonthNameInPrepositional(month);
@@ -46,11 +41,6 @@ QString TSystemController::GetMonthNameInPrepositional(int month)
 QString TSystemController::GetMonthPaymentForecastText(int month, int year)
 {
     return ReportService().MonthPaymentForecastText(month, year);
-}
-
-QString TSystemController::GetMonthPaymentRealityText(int month, int year)
-{
-    return ReportService().MonthPaymentRealityText(month, year);
 }
 
 void TSystemController::BuildDebtorsForDateReport()

@@ -171,10 +171,8 @@ public:
     void PrintPaymentsHistory(TDataSet *payments) override;
     void PrintPaymentsHistory(TDataSet *payments, const QStringList *variables);
     void PrintPaymentOrder(int paymentId) override;
-    QString GetCompanyNameForReport();
     static QString GetMonthNameInPrepositional(int month);
     QString GetMonthPaymentForecastText(int month, int year);
-    QString GetMonthPaymentRealityText(int month, int year);
     // The guessing game and the map search (extras); the launcher is lent by the application.
     void PlayGame();
     // IDebtorsGameVisitor: a random debtor (scanning upwards from a random ID) and one of its credits.
@@ -195,7 +193,6 @@ public:
     void RefreshDataBaseInfo();
     void DebtorsAfterScroll(TDataSet *dataSet);
 
-    TDataSet *DebtorsDataSet() const { return m_debtors.get(); }
     const TCreditsList &Credits() const { return m_credits; }
     QTimer &DelayTimer() { return m_delayTimer; }
 

@@ -18,9 +18,6 @@ public:
     static TDisplayFormat Parse(const QString &text);
     static bool IsValid(const QString &text);
 
-    Kind FormatKind() const { return m_kind; }
-    int Decimals() const { return m_decimals; }
-
     QString Format(const TValue &value, bool hideZeros = false, const QString &nullText = QString()) const;
 
     // The locale numbers are printed in: the user's, or Russian where none is set (the C locale).

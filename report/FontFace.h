@@ -27,7 +27,6 @@ public:
     // Width of text in font units, kerned as Qt's shaper kerns it.
     qint64 WidthUnits(const QString &text);
 
-    const QRawFont &RawFont() const { return m_raw; }
     // A sfnt table of the face; empty when the face has none.
     QByteArray Table(const char tag[4]) const;
     // The PostScript-style name PDF readers show: family and style without spaces.

@@ -23,11 +23,6 @@ TValue TValue::Money(qint64 tenThousandths)
     return r;
 }
 
-TValue TValue::MoneyFromDouble(double rubles)
-{
-    return Money(static_cast<qint64>(std::llround(rubles * 10000.0)));
-}
-
 TValue TValue::Real(double v)
 {
     TValue r;

@@ -15,7 +15,6 @@ public:
     TValue() = default;
     static TValue Integer(qint64 v);
     static TValue Money(qint64 tenThousandths);
-    static TValue MoneyFromDouble(double rubles);
     static TValue Real(double v);
     static TValue DateTime(const QDateTime &v);
     static TValue Flag(bool v);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionTarget.h"
 #include "Exceptions.h"
 
 #include <QString>

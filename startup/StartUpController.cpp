@@ -216,11 +216,6 @@ std::unique_ptr<TCustomFileNameComposer> TStartUpController::CreateFileNameCompo
     return composer;
 }
 
-QString TStartUpController::CurrentFileName() const
-{
-    return m_connection ? m_connection->DatabaseFileName() : QString();
-}
-
 bool TStartUpController::ConnectToDataBase(TConnectMode mode, const QString &fileName)
 {
     const IDBVersionPtr required = RequiredDBVersion();

@@ -95,8 +95,6 @@ public:
     bool AcceptConnection() override { return true; }
     // True when connected. In cmFile a failure restores the previous database and also gives true.
     bool ConnectToDataBase(TConnectMode mode, const QString &fileName);
-    // The facade connection's file as the connector last set it.
-    QString CurrentFileName() const;
 
     // IDataBaseSwitcher
     void ConnectToFile(const QString &fileName) override;

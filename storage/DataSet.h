@@ -74,7 +74,6 @@ public:
     bool IsEmpty() const { return RecordCount() == 0; }
     int RecNo() const { return IsEmpty() ? -1 : m_cursor; }
     bool Eof() const { return m_eof; }
-    bool Bof() const { return m_bof; }
     void First();
     void Last();
     void Next();
@@ -90,7 +89,6 @@ public:
 
     void SetFilter(const QString &condition, std::vector<std::pair<QByteArray, Param>> params = {});
     void ClearFilter();
-    bool HasFilter() const { return !m_filter.isEmpty(); }
 
     // A condition checked in memory on the rows already read: narrowing or widening the list runs
     // no query, only a pass over the rows in hand. It applies at once, as a reopen would (cursor on

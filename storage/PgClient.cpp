@@ -88,11 +88,6 @@ int TPgConnection::ServerVersion() const
     return m_conn ? PQserverVersion(m_conn) : 0;
 }
 
-bool TPgConnection::IsBroken() const
-{
-    return !m_conn || PQstatus(m_conn) != CONNECTION_OK;
-}
-
 bool TPgConnection::Reset()
 {
     if (!m_conn) {

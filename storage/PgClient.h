@@ -83,7 +83,6 @@ public:
     bool IsOpen() const { return m_conn != nullptr; }
     // "150004" style; 0 without a session.
     int ServerVersion() const;
-    bool IsBroken() const;
     // Makes the session again with the same text after the server dropped it.
     bool Reset();
 

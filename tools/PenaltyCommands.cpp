@@ -23,11 +23,6 @@ QString ScriptMoney(Currency amount)
         .arg(magnitude % Currency::Scale, 4, 10, QChar(u'0'));
 }
 
-bool IsPenaltyCommand(const QString &command)
-{
-    return command == QLatin1String("penalty") || command == QLatin1String("waive");
-}
-
 int RunPenaltyCommand(const QStringList &args, QString &out, QString &err)
 {
     TCreditCommandOptions o;

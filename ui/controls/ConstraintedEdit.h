@@ -21,7 +21,6 @@ public:
 
     QString ConstraintEditExceptionMessage = QStringLiteral("Не соблюдены ограничения, наложенные на поле ввода.");
     bool IsCheckOnChange = false;
-    bool IsCheckOnCreate() const { return m_checkOnCreate; }
     void SetIsCheckOnCreate(bool value);
     int TypeWaitTimeMs() const;
     void SetTypeWaitTimeMs(int ms);

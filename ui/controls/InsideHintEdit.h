@@ -12,7 +12,6 @@ class TInsideHintEdit : public QLineEdit {
 public:
     explicit TInsideHintEdit(QWidget *parent = nullptr);
 
-    QString InsideHint() const { return m_hint; }
     void SetInsideHint(const QString &hint);
     QColor InsideHintColor() const { return m_hintColor; }
     void SetInsideHintColor(const QColor &color);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Backup.h"
+#include "BackupService.h"
 
 #include <QDialog>
 

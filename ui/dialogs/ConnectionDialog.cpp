@@ -1,6 +1,5 @@
 #include "ConnectionDialog.h"
 
-#include "ConnectionTarget.h"
 #include "ConstraintedEdit.h"
 #include "DatabaseFiles.h"
 #include "FileDialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectionTarget.h"
+#include "DBConnector.h"
 #include "HeadShakeForm.h"
 
 class QAction;

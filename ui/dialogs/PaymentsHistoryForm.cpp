@@ -1,12 +1,12 @@
 #include "PaymentsHistoryForm.h"
 
 #include "CreditHeader.h"
-#include "DataSet.h"
 #include "DataSetTableModel.h"
 #include "DomainObjects.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
 #include "FormParts.h"
+#include "ReportData.h"
 #include "ViewInterfaces.h"
 
 #include <QAction>

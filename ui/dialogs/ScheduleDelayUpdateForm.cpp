@@ -1,7 +1,7 @@
 #include "ScheduleDelayUpdateForm.h"
 
-#include "DataAccessFacade.h"
 #include "Exceptions.h"
+#include "IndexingService.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -117,13 +117,6 @@ TDynamicMenuItem *TDynamicMainMenu::AddDynamicItem(const QString &parentCaption,
     return AddDynamicItemEx(parentCaption, caption, OnDynamicItemClick, OnExtDynamicItemClick, imageIndex, itemData);
 }
 
-void TDynamicMainMenu::AddDynamicItems(const QString &parentCaption, const QStringList &strings)
-{
-    for (int i = 0; i < strings.size(); ++i) {
-        AddDynamicItem(parentCaption, strings[i], -1, 0)->Tag = i;
-    }
-}
-
 void RebuildHistoryMenu(TDynamicMainMenu *menu, const QStringList &entries, int imageIndex)
 {
     if (!menu) {

@@ -46,8 +46,6 @@ public:
                                        int imageIndex, int itemData);
     TDynamicMenuItem *AddDynamicItem(const QString &parentCaption, const QString &caption, int imageIndex,
                                      int itemData);
-    // One item per string, Tag = the string's index.
-    void AddDynamicItems(const QString &parentCaption, const QStringList &strings);
 
 private:
     QAction *findIn(const QList<QAction *> &actions, const QString &caption) const;

@@ -4,14 +4,12 @@
 
 #include "ConstraintedEdit.h"
 #include "CreditListRoutines.h"
-#include "DataAccessFacade.h"
 #include "DebtorDetailsTree.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
 #include "ErrorBox.h"
 #include "FormParts.h"
 #include "NoHScrollTreeView.h"
-#include "Query.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,6 @@
 
 #include "ConstraintedEdit.h"
 #include "CreditListRoutines.h"
-#include "DataAccessFacade.h"
 #include "DebtorDetailsTree.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
@@ -12,7 +11,6 @@
 #include "FormParts.h"
 #include "HelpWindow.h"
 #include "NoHScrollTreeView.h"
-#include "Query.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,14 +4,13 @@
 
 #include "ConstraintedEdit.h"
 #include "CreditListRoutines.h"
-#include "DataAccessFacade.h"
 #include "DebtorDetailsTree.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
 #include "ErrorBox.h"
 #include "FormParts.h"
+#include "NameFilter.h"
 #include "NoHScrollTreeView.h"
-#include "Query.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,7 +84,7 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     NameFilterEdit->setObjectName(QStringLiteral("NameFilterEdit"));
     NameFilterEdit->setFixedWidth(257);
     // The filter compares a prefix of the stored surname, and no stored surname is longer.
-    NameFilterEdit->setMaxLength(TQuery::MaxTextLength);
+    NameFilterEdit->setMaxLength(MaxTypedTextLength);
     NameFilterEdit->SetInsideHint(QStringLiteral("Начните набирать"));
     NameFilterEdit->SetInsideHintColor(QColor(0xC0, 0xC0, 0xC0));
     // Filtering runs over the rows in hand, no query per key: the list follows the typing at once,
@@ -116,7 +115,7 @@ QHBoxLayout *TMainForm::createSearchRow(QWidget *box)
     row->addWidget(RowLabel(QStringLiteral("Поиск:"), SearchEdit, box));
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
     SearchEdit->setFixedWidth(257);
-    SearchEdit->setMaxLength(TQuery::MaxTextLength);
+    SearchEdit->setMaxLength(MaxTypedTextLength);
     SearchEdit->setClearButtonEnabled(true);
     SearchEdit->setPlaceholderText(QStringLiteral("паспорт, телефон, договор, адрес"));
     SearchEdit->setToolTip(QStringLiteral(
