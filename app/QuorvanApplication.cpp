@@ -68,17 +68,17 @@ bool TQuorvanApplication::StartUp()
             m_settings.GetSetting(MapSection, QStringLiteral("Host"), TYandexMapsLauncher::DefaultHost)->GetValue());
         m_controller =
             std::make_unique<TSystemController>(m_facade, &m_mainForm, &m_mainForm, &m_dialogs, &m_startUpController);
-        m_controller->SetReportServices(&m_reportManager, &m_padeg);
-        m_dialogs.Penalties = m_controller.get();
-        m_dialogs.CashDesk = m_controller.get();
-        m_controller->SetMapLauncher(&m_mapLauncher);
+        m_controller->ReportDesk().SetReportServices(&m_reportManager, &m_padeg);
+        m_dialogs.Penalties = &m_controller->CreditDesk();
+        m_dialogs.CashDesk = &m_controller->CreditDesk();
+        m_controller->ExtrasDesk().SetMapLauncher(&m_mapLauncher);
         bool keepOk = false;
         const int keep = m_settings
                              .GetSetting(QStringLiteral("Backups"), QStringLiteral("Keep"),
                                          QString::number(TBackupManager::DefaultKeep))
                              ->GetValue()
                              .toInt(&keepOk);
-        m_controller->SetBackupKeep(keepOk && keep > 0 ? keep : TBackupManager::DefaultKeep);
+        m_controller->BackupDesk().SetBackupKeep(keepOk && keep > 0 ? keep : TBackupManager::DefaultKeep);
         m_mainForm.SetController(m_controller.get());
         m_controller->SetActor(actor);
         m_controller->UpdateSchedulesDelayIfStale();

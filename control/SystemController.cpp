@@ -1,11 +1,19 @@
 #include "SystemController.h"
 
-#include "BackupService.h"
+#include "BackupDesk.h"
+#include "CreditDesk.h"
 #include "DataAccessFacade.h"
 #include "DebtorService.h"
+#include "Desk.h"
+#include "ExportDesk.h"
+#include "ExtrasDesk.h"
 #include "IndexingService.h"
 #include "NameFilter.h"
+#include "PaymentDesk.h"
+#include "ReportDesk.h"
 #include "StorageErrors.h"
+#include "UserDesk.h"
+#include "UserService.h"
 #include "Win1251.h"
 
 #include <QDir>
@@ -20,6 +28,13 @@ TSystemController::TSystemController(TDataAccessFacade &facade, IDebtorsViewInte
                                      IDataBaseSwitcher *switcher)
     : m_facade(facade), m_debtorsView(debtorsView), m_dbInfoView(dbInfoView), m_dialogs(dialogs), m_switcher(switcher)
 {
+    m_paymentDesk = std::make_unique<TPaymentDesk>(*this);
+    m_creditDesk = std::make_unique<TCreditDesk>(*this);
+    m_reportDesk = std::make_unique<TReportDesk>(*this);
+    m_exportDesk = std::make_unique<TExportDesk>(*this);
+    m_userDesk = std::make_unique<TUserDesk>(*this);
+    m_backupDesk = std::make_unique<TBackupDesk>(*this);
+    m_extrasDesk = std::make_unique<TExtrasDesk>(*this);
     m_debtors = m_facade.SelectDebtorsList();
     m_debtors->AfterScroll = [this](TDataSet &ds) {
         if (!m_inReopen) {
@@ -35,6 +50,23 @@ TSystemController::TSystemController(TDataAccessFacade &facade, IDebtorsViewInte
     m_delayTimer.setInterval(DelayTimerInterval);
     connect(&m_delayTimer, &QTimer::timeout, this, &TSystemController::delayTimerTick);
     m_delayTimer.start();
+}
+
+TDesk::TDesk(TSystemController &main)
+    : m_main(main), m_facade(main.m_facade), m_dialogs(main.m_dialogs), m_actor(main.m_actor),
+      m_debtors(main.m_debtors), m_credits(main.m_credits)
+{
+}
+
+void TSystemController::OfficeChanged(TChange change)
+{
+    if (change == TChange::Payments) {
+        UpdateSchedulesDelay();
+    }
+    LoadCurrentDebtorCredits(m_debtors.get());
+    if (m_debtorsView) {
+        m_debtorsView->OfficeChanged();
+    }
 }
 
 TSystemController::~TSystemController()
@@ -222,7 +254,23 @@ void TSystemController::ConnectToDataBase(const QString &fileName)
     if (m_dialogs) {
         SignInToDatabase(*m_dialogs, m_facade.Connection, m_facade.Connection.FileName(), &m_actor);
     }
-    showActor();
+    ShowActor();
+    ReopenDebtors();
+    RefreshDataBaseInfo();
+}
+
+void TSystemController::ReopenDataBase(const QString &fileName)
+{
+    if (m_switcher) {
+        ConnectToDataBase(fileName);
+        return;
+    }
+    m_facade.Connection.Open(fileName);
+    // A copy of an earlier build is brought up to date on opening, as every opener does.
+    IDBVersionPtr found;
+    if (!m_facade.VerifyDBVersion(RequiredDBVersion(), found)) {
+        throw Exception(QStringLiteral("Файл %1 не является базой данных программы нужной версии.").arg(fileName));
+    }
     ReopenDebtors();
     RefreshDataBaseInfo();
 }
@@ -331,101 +379,8 @@ void TSystemController::UpdateSchedulesDelayIfStale()
             }
             runScheduleDelayUpdate();
         }
-        MakeDailyBackupIfDue();
+        m_backupDesk->MakeDailyBackupIfDue();
     }
-}
-
-void TSystemController::MakeDailyBackupIfDue()
-{
-    if (m_dailyBackup.IsRunning()) {
-        return;
-    }
-    const QString file = m_facade.Connection.FileName();
-    const QString folder =
-        TBackupService(m_facade.Connection, m_backupKeep, m_actor).DailyBackupFolderIfDue(Clock::Moment());
-    if (folder.isEmpty()) {
-        return;
-    }
-    if (m_dialogs) {
-        m_dialogs->ShowStatus(QStringLiteral("Создаётся ежедневная резервная копия…"));
-    }
-    m_dailyBackup.Start(file, folder, m_backupKeep, [this](const TBackgroundBackup::TOutcome &outcome) {
-        if (!m_dialogs) {
-            return;
-        }
-        m_dialogs->ShowStatus(
-            outcome.Failure.isEmpty()
-                ? QStringLiteral("Ежедневная резервная копия создана: %1").arg(QDir::toNativeSeparators(outcome.Path))
-                : QStringLiteral("Резервная копия не создана: %1").arg(outcome.Failure));
-    });
-}
-
-void TSystemController::MakeBackup()
-{
-    TOperationGuard busy(*this);
-    TBackupService backups(m_facade.Connection, m_backupKeep, m_actor);
-    const QString file = backups.BackedUpFile(); // refused before any window opens
-    QString folder = TBackupManager::DefaultFolder(file);
-    if (m_dialogs && !m_dialogs->AskBackupFolder(folder)) {
-        return;
-    }
-    QString path;
-    if (m_dialogs) {
-        m_dialogs->RunWithProgress(
-            QStringLiteral("Создание резервной копии"),
-            [&](const std::function<bool(qint64, qint64)> &progress) { path = backups.MakeBackup(folder, progress); });
-        m_dialogs->ShowDone(QStringLiteral("Резервная копия создана:\r\n%1").arg(QDir::toNativeSeparators(path)),
-                            QStringLiteral("Резервная копия"));
-    } else {
-        path = backups.MakeBackup(folder);
-    }
-}
-
-void TSystemController::RestoreFromBackup()
-{
-    if (!m_dialogs) {
-        return;
-    }
-    TOperationGuard busy(*this);
-    TBackupService backups(m_facade.Connection, m_backupKeep, m_actor);
-    const QString file = backups.BackedUpFile();
-    backups.RequireRestore();
-    // The daily copy reads the file this replaces.
-    m_dailyBackup.Wait();
-    const QList<TBackupInfo> copies = backups.ListBackups();
-    QString chosen;
-    if (!m_dialogs->SelectBackup(copies, chosen)) {
-        return;
-    }
-    if (!m_dialogs->ConfirmDeletion(QStringLiteral("Все изменения после создания выбранной копии будут потеряны!"))) {
-        return;
-    }
-    // The file is replaced under its name: no statement of ours may keep it open meanwhile.
-    m_facade.Connection.Close();
-    QString kept;
-    std::exception_ptr failure;
-    try {
-        m_dialogs->RunBusy(QStringLiteral("Восстановление из резервной копии"),
-                           [&] { kept = TBackupService::Restore(chosen, file); });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Whether the file was replaced or left as it was, work goes on with it.
-    if (m_switcher) {
-        ConnectToDataBase(file);
-    } else {
-        m_facade.Connection.Open(file);
-        ReopenDebtors();
-        RefreshDataBaseInfo();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    TBackupService(m_facade.Connection, m_backupKeep, m_actor).RecordRestore(chosen);
-    m_dialogs->ShowDone(QStringLiteral("База данных восстановлена из резервной копии.\r\nПрежнее состояние "
-                                       "сохранено в копии %1")
-                            .arg(QDir::toNativeSeparators(kept)),
-                        QStringLiteral("Восстановление"));
 }
 
 void TSystemController::delayTimerTick()
@@ -458,6 +413,26 @@ TSystemController::TOperationGuard::~TOperationGuard()
         m_controller.m_tickPending = false;
         // Run after the operation has fully unwound, from the event loop.
         QTimer::singleShot(0, &m_controller, &TSystemController::delayTimerTick);
+    }
+}
+
+void TSystemController::ShowActor()
+{
+    if (m_dbInfoView) {
+        m_dbInfoView->ShowActor(m_actor, TUserService(m_facade.Connection).HasUsers());
+    }
+}
+
+void TSystemController::SetActor(const TActor &actor)
+{
+    m_actor = actor;
+    ShowActor();
+}
+
+void TSystemController::ShowAboutForm()
+{
+    if (m_dialogs) {
+        m_dialogs->ShowAbout();
     }
 }
 

@@ -57,7 +57,7 @@ struct TOffice {
         dialogs.pdfPath = dir.filePath(QStringLiteral("out.pdf"));
         controller = std::make_unique<TSystemController>(facade, nullptr, nullptr, &dialogs, nullptr);
         controller->DelayTimer().stop();
-        controller->SetReportServices(&reports, &padeg);
+        controller->ReportDesk().SetReportServices(&reports, &padeg);
     }
 };
 
@@ -70,7 +70,7 @@ void BM_AllDebtorsInDelayToPdf(benchmark::State &state)
     std::unique_ptr<TOffice> office = std::make_unique<TOffice>();
     office->dialogs.writePdf = state.range(0) != 0;
     if (warm) {
-        office->controller->BuildAllInsolventReport();
+        office->controller->ReportDesk().BuildAllInsolventReport();
     }
     for (auto _ : state) {
         if (!warm) {
@@ -79,7 +79,7 @@ void BM_AllDebtorsInDelayToPdf(benchmark::State &state)
             office->dialogs.writePdf = state.range(0) != 0;
             state.ResumeTiming();
         }
-        office->controller->BuildAllInsolventReport();
+        office->controller->ReportDesk().BuildAllInsolventReport();
     }
     state.counters["pages"] = office->dialogs.pages;
     state.SetLabel(std::string(office->dialogs.writePdf ? "query to PDF" : "query and layout only")
@@ -105,7 +105,7 @@ void BM_Schedule360RowsToPdf(benchmark::State &state)
     office.facade.InsertCredit(1, &credit);
     office.facade.InsertSchedule(credit.GetID(), &schedule);
     for (auto _ : state) {
-        office.controller->PrintCreditSchedule(credit.GetID());
+        office.controller->ReportDesk().PrintCreditSchedule(credit.GetID());
     }
     state.counters["pages"] = office.dialogs.pages;
 }

@@ -37,13 +37,13 @@ TEST_F(SystemControllerTest, DailyCopyFollowsTheDailyIndexingOncePerDay)
         indexedHoursAgo(facade, now, 26);
         const int runs = views.indexingRuns;
         controller->UpdateSchedulesDelayIfStale();
-        controller->DailyBackup().Wait();
+        controller->BackupDesk().DailyBackup().Wait();
         EXPECT_EQ(views.indexingRuns, runs + 1) << s.hoursAfterFirst;
         EXPECT_EQ(TBackupManager::ListBackups(folder, path).size(), s.copies) << s.hoursAfterFirst;
     }
     // No copy when the indexing itself is not due.
     controller->UpdateSchedulesDelayIfStale();
-    EXPECT_FALSE(controller->DailyBackup().IsRunning());
+    EXPECT_FALSE(controller->BackupDesk().DailyBackup().IsRunning());
     EXPECT_EQ(TBackupManager::ListBackups(folder, path).size(), 2);
     EXPECT_TRUE(views.statusLines.filter(QStringLiteral("Резервная копия не создана")).isEmpty()) << "no copy failed";
     EXPECT_EQ(views.statusLines.filter(QStringLiteral("Ежедневная резервная копия создана: ")).size(), 2);
@@ -60,7 +60,7 @@ TEST_F(SystemControllerTest, AFailedDailyCopyIsToldInTheStatusBarAndWorkGoesOn)
     blocker.close();
     indexedHoursAgo(facade, Clock::Moment(), 26);
     EXPECT_NO_THROW(controller->UpdateSchedulesDelayIfStale());
-    controller->DailyBackup().Wait();
+    controller->BackupDesk().DailyBackup().Wait();
     const QStringList copies = views.statusLines.filter(QStringLiteral("Резервная копия"));
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(copies.at(0).startsWith(QStringLiteral("Резервная копия не создана: "))) << copies.at(0).toStdString();
@@ -70,7 +70,7 @@ TEST_F(SystemControllerTest, AFailedDailyCopyIsToldInTheStatusBarAndWorkGoesOn)
 TEST_F(SystemControllerTest, RestoreReconnectsToTheChosenCopyAndKeepsTheReplacedState)
 {
     auto controller = make();
-    controller->MakeBackup();
+    controller->BackupDesk().MakeBackup();
     EXPECT_EQ(views.progressRuns, 1);
     const QString folder = TBackupManager::DefaultFolder(path);
     const QString copy = TBackupManager::ListBackups(folder, path).value(0).Path;
@@ -85,7 +85,7 @@ TEST_F(SystemControllerTest, RestoreReconnectsToTheChosenCopyAndKeepsTheReplaced
 
     // Not confirmed: nothing changes.
     views.backupChoice = [](const QList<TBackupInfo> &copies) { return copies.value(0).Path; };
-    controller->RestoreFromBackup();
+    controller->BackupDesk().RestoreFromBackup();
     EXPECT_TRUE(surnames().contains(QStringLiteral("Новиков")));
     EXPECT_EQ(TBackupManager::ListBackups(folder, path).size(), 1);
 
@@ -98,13 +98,13 @@ TEST_F(SystemControllerTest, RestoreReconnectsToTheChosenCopyAndKeepsTheReplaced
         f.resize(f.size() / 2);
         return spoilt;
     };
-    EXPECT_THROW(controller->RestoreFromBackup(), Exception);
+    EXPECT_THROW(controller->BackupDesk().RestoreFromBackup(), Exception);
     EXPECT_TRUE(facade.Connection.IsOpen());
     EXPECT_TRUE(surnames().contains(QStringLiteral("Новиков")));
 
     views.backupChoice = [&](const QList<TBackupInfo> &) { return copy; };
     const int busy = views.busyRuns;
-    controller->RestoreFromBackup();
+    controller->BackupDesk().RestoreFromBackup();
     EXPECT_EQ(views.busyRuns, busy + 1);
     EXPECT_TRUE(facade.Connection.IsOpen());
     EXPECT_EQ(views.fileName, path);
@@ -128,7 +128,7 @@ TEST_F(SystemControllerTest, TheDailyCopyRunsBesideTheWindowAndStopsCleanly)
         std::condition_variable changed;
         bool held = false;
         bool released = false;
-        controller->DailyBackup().Observer = [&](qint64, qint64) {
+        controller->BackupDesk().DailyBackup().Observer = [&](qint64, qint64) {
             std::unique_lock<std::mutex> lock(mutex);
             if (!held) {
                 held = true;
@@ -143,7 +143,7 @@ TEST_F(SystemControllerTest, TheDailyCopyRunsBesideTheWindowAndStopsCleanly)
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return held; });
         }
-        EXPECT_TRUE(controller->DailyBackup().IsRunning()) << stop;
+        EXPECT_TRUE(controller->BackupDesk().DailyBackup().IsRunning()) << stop;
         EXPECT_EQ(views.statusLines.last(), QStringLiteral("Создаётся ежедневная резервная копия…"));
         controller->FilterDebtorsByName(QStringLiteral("и"));
         EXPECT_EQ(surnames(), QStringList({QStringLiteral("Иванов"), QStringLiteral("Ильин")})) << stop;
@@ -152,15 +152,15 @@ TEST_F(SystemControllerTest, TheDailyCopyRunsBesideTheWindowAndStopsCleanly)
         added.Surname = QStringLiteral("Новиков");
         EXPECT_NO_THROW(facade.InsertDebtor(&added)) << "a save is not held up by the copy";
         if (stop) {
-            controller->DailyBackup().RequestStop();
+            controller->BackupDesk().DailyBackup().RequestStop();
         }
         {
             const std::lock_guard<std::mutex> lock(mutex);
             released = true;
         }
         changed.notify_all();
-        controller->DailyBackup().Wait();
-        EXPECT_FALSE(controller->DailyBackup().IsRunning());
+        controller->BackupDesk().DailyBackup().Wait();
+        EXPECT_FALSE(controller->BackupDesk().DailyBackup().IsRunning());
         const QStringList left = QDir(folder).entryList(QDir::Files);
         EXPECT_TRUE(left.filter(QStringLiteral(".part")).isEmpty()) << left.join(u' ').toStdString();
         const QList<TBackupInfo> copies = TBackupManager::ListBackups(folder, path);
@@ -182,17 +182,17 @@ TEST_F(SystemControllerTest, TheDailyCopyRunsBesideTheWindowAndStopsCleanly)
 TEST_F(SystemControllerTest, ACopyOnRequestGoesToTheChosenFolderAndRestoresFromThere)
 {
     auto controller = make();
-    controller->SetBackupKeep(1);
+    controller->BackupDesk().SetBackupKeep(1);
     const QString elsewhere = dir.filePath(QStringLiteral("flash"));
     views.backupFolder = QString();
-    controller->MakeBackup();
+    controller->BackupDesk().MakeBackup();
     EXPECT_EQ(views.progressRuns, 0) << "cancelled at the folder";
     EXPECT_EQ(views.backupFolderOffered, TBackupManager::DefaultFolder(path));
 
     views.backupFolder = elsewhere;
     for (int i = 0; i < 2; ++i) {
         Clock::SetNow(Clock::Moment().addSecs(60));
-        controller->MakeBackup();
+        controller->BackupDesk().MakeBackup();
     }
     EXPECT_EQ(views.progressRuns, 2);
     EXPECT_GT(views.lastProgress.second, 0);
@@ -209,7 +209,7 @@ TEST_F(SystemControllerTest, ACopyOnRequestGoesToTheChosenFolderAndRestoresFromT
         return copies.at(0).Path;
     };
     views.deletion = [](const QString &) { return true; };
-    controller->RestoreFromBackup();
+    controller->BackupDesk().RestoreFromBackup();
     EXPECT_EQ(surnames().size(), 6);
 }
 
@@ -234,7 +234,7 @@ TEST_P(ServerBackupWorkflowTest, ServerCopiesAreTheServersOwn)
     EXPECT_NO_THROW(controller->UpdateSchedulesDelayIfStale());
     EXPECT_TRUE(views.statusLines.filter(QStringLiteral("Резервная копия")).isEmpty()) << "the daily copy is silent";
     try {
-        controller->MakeBackup();
+        controller->BackupDesk().MakeBackup();
         FAIL();
     } catch (const EDatabaseError &e) {
         EXPECT_EQ(e.message(), TBackupManager::ServerBackupMessage());

@@ -37,7 +37,7 @@ protected:
         controller.LocateDebtor(views.dataSet, 1);
         views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode,
                                 TPaymentSchedule *s) { return typeCredit(c, s); };
-        controller.AddCredit();
+        controller.CreditDesk().AddCredit();
         TPaymentHistoryItem payment;
         payment.PaymentDate = DateToDateTime(QDate(2009, 3, 9));
         payment.PaymentSum = Currency::fromRubles(9000);
@@ -64,7 +64,7 @@ TEST_P(DebtorWorkflowsTest, AddedDebtorBecomesCurrentAndGetsTheCreditOfferedAfte
         EXPECT_EQ(mode, TCreditEditorMode::Add);
         return typeCredit(c, s);
     };
-    controller->AddDebtor();
+    controller->CreditDesk().AddDebtor();
     EXPECT_EQ(views.questions, QStringList{QStringLiteral("Добавить кредит этому должнику?")});
     EXPECT_EQ(views.shown.Surname, QStringLiteral("Кузнецов")) << "the new debtor is the current row";
     EXPECT_EQ(creditEditorDebtor, views.shown.GetID());
@@ -81,8 +81,8 @@ TEST_P(DebtorWorkflowsTest, AddedDebtorBecomesCurrentAndGetsTheCreditOfferedAfte
 TEST_P(DebtorWorkflowsTest, CancelledEditorsStoreNothing)
 {
     auto controller = make();
-    controller->AddDebtor();
-    controller->AddCredit();
+    controller->CreditDesk().AddDebtor();
+    controller->CreditDesk().AddCredit();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM Debtors")), 6);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM Credits")), 0);
     EXPECT_TRUE(views.questions.isEmpty());
@@ -98,7 +98,7 @@ TEST_P(DebtorWorkflowsTest, EditedDebtorIsStoredAndShown)
         d->City = QStringLiteral("Орёл");
         return true;
     };
-    controller->EditDebtor();
+    controller->CreditDesk().EditDebtor();
     EXPECT_EQ(views.shown.City, QStringLiteral("Орёл"));
     TDebtor stored;
     stored.SetID(3);
@@ -116,7 +116,7 @@ TEST_P(DebtorWorkflowsTest, DeletedDebtorTakesCreditsSchedulesAndPaymentsAlong)
         return true;
     };
     controller->LocateDebtor(views.dataSet, 1);
-    controller->DeleteDebtor();
+    controller->CreditDesk().DeleteDebtor();
     EXPECT_EQ(alert, QStringLiteral("Все данные о должнике будут безвозвратно удалены."));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM Debtors WHERE DebtorID = 1")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM Credits")), 0);
@@ -133,14 +133,14 @@ TEST_P(DebtorWorkflowsTest, AFailureHalfWayThroughADeletionLeavesEverything)
     // The last statement fails: payments and schedules went before it and must come back.
     refuse("BEFORE DELETE", "Debtors");
     controller->LocateDebtor(views.dataSet, 1);
-    EXPECT_ANY_THROW(controller->DeleteDebtor());
+    EXPECT_ANY_THROW(controller->CreditDesk().DeleteDebtor());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM Credits")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentSchedule")), 12);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentHistory")), 1);
 
     stopRefusing("Debtors");
     refuse("BEFORE DELETE", "Credits");
-    EXPECT_ANY_THROW(controller->DeleteCredit(0));
+    EXPECT_ANY_THROW(controller->CreditDesk().DeleteCredit(0));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentSchedule")), 12);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentHistory")), 1);
 }
@@ -153,7 +153,7 @@ TEST_P(DebtorWorkflowsTest, ACreditIsStoredWithItsScheduleOrNotAtAll)
     views.creditEditor = [](TDebtor *, TCredit *c, ICreditReportInterface *, TCreditEditorMode, TPaymentSchedule *s) {
         return typeCredit(c, s);
     };
-    EXPECT_ANY_THROW(controller->AddCredit());
+    EXPECT_ANY_THROW(controller->CreditDesk().AddCredit());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM Credits")), 0);
 }
 
@@ -166,7 +166,7 @@ TEST_P(DebtorWorkflowsTest, DeletedCreditIsGoneAndDelaysAreIndexedAgain)
         return true;
     };
     const int runs = views.indexingRuns;
-    controller->DeleteCredit(0);
+    controller->CreditDesk().DeleteCredit(0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM Credits")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentSchedule")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM PaymentHistory")), 0);
@@ -188,7 +188,7 @@ TEST_P(DebtorWorkflowsTest, RespiteMadeInTheViewerIsStoredAndIndexed)
         return true;
     };
     const int runs = views.indexingRuns;
-    controller->ShowCredit(0);
+    controller->CreditDesk().ShowCredit(0);
     EXPECT_EQ(views.indexingRuns, runs + 1);
     TCreditsList credits;
     facade.LoadDebtorCredits(1, &credits);
@@ -209,7 +209,7 @@ TEST_P(DebtorWorkflowsTest, CompanyDetailsAreInsertedOnceAndShown)
         c->BossName = QStringLiteral("Петров П. П.");
         return ++shown > 0;
     };
-    controller->EditCompanyInfo();
+    controller->CreditDesk().EditCompanyInfo();
     EXPECT_EQ(views.companyName, QStringLiteral("ООО «Займ»"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) AS n FROM CompanyInfo")), 1);
 }
@@ -240,17 +240,17 @@ TEST_P(DebtorWorkflowsTest, DatabaseChecksCleanAfterAScriptedSeriesOfWorkflows)
     };
     views.creditEditor = editor;
     views.deletion = [](const QString &) { return true; };
-    controller->AddDebtor(); // with a credit
+    controller->CreditDesk().AddDebtor(); // with a credit
     debtorWithPaidCredit(*controller);
     views.creditEditor = editor;
     controller->LocateDebtor(views.dataSet, 1);
-    controller->AddCredit();
-    controller->ShowCredit(1);
+    controller->CreditDesk().AddCredit();
+    controller->CreditDesk().ShowCredit(1);
     Clock::SetNow(QDateTime(QDate(2009, 5, 20), QTime(9, 0))); // some rows fall overdue
     controller->UpdateSchedulesDelay();
-    controller->DeleteCredit(0);
+    controller->CreditDesk().DeleteCredit(0);
     controller->LocateDebtor(views.dataSet, 2);
-    controller->DeleteDebtor();
+    controller->CreditDesk().DeleteDebtor();
     facade.Connection.Close();
     const QStringList problems = CheckDatabase(path);
     EXPECT_EQ(problems, QStringList()) << problems.join(u'\n').toStdString();

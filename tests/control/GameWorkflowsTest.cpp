@@ -42,8 +42,8 @@ TEST_F(GameWorkflowsTest, NoCreditToPickMeansFalse)
     auto controller = make();
     TDebtor debtor;
     TCredit credit;
-    EXPECT_FALSE(controller->GetRandomDebtorCredit(&debtor, &credit)) << "debtors without credits";
-    EXPECT_FALSE(controller->GetRandomDebtorCredit(nullptr, &credit));
+    EXPECT_FALSE(controller->ExtrasDesk().GetRandomDebtorCredit(&debtor, &credit)) << "debtors without credits";
+    EXPECT_FALSE(controller->ExtrasDesk().GetRandomDebtorCredit(nullptr, &credit));
 
     TDataAccessFacade empty;
     const QString emptyPath = dir.filePath(QStringLiteral("empty.qdb"));
@@ -51,7 +51,7 @@ TEST_F(GameWorkflowsTest, NoCreditToPickMeansFalse)
     empty.Connection.Open(emptyPath);
     FakeViews emptyViews;
     TSystemController emptyController(empty, &emptyViews, &emptyViews, &emptyViews, nullptr);
-    EXPECT_FALSE(emptyController.GetRandomDebtorCredit(&debtor, &credit)) << "no debtors at all";
+    EXPECT_FALSE(emptyController.ExtrasDesk().GetRandomDebtorCredit(&debtor, &credit)) << "no debtors at all";
 }
 
 TEST_F(GameWorkflowsTest, RoundsInQuickSuccessionPickDifferentCredits)
@@ -67,7 +67,7 @@ TEST_F(GameWorkflowsTest, RoundsInQuickSuccessionPickDifferentCredits)
     for (int round = 0; round < 60; ++round) {
         TDebtor debtor;
         TCredit credit;
-        ASSERT_TRUE(controller->GetRandomDebtorCredit(&debtor, &credit));
+        ASSERT_TRUE(controller->ExtrasDesk().GetRandomDebtorCredit(&debtor, &credit));
         ASSERT_EQ(stored.count(credit.GetID()), 1u);
         EXPECT_EQ(credit.CreditSize.raw() / Currency::Scale / 10000, debtor.GetID()) << "the credit is the debtor's";
         EXPECT_FALSE(debtor.Surname.isEmpty());
@@ -81,8 +81,8 @@ TEST_F(GameWorkflowsTest, PlayGameLendsTheControllerAsTheVisitor)
     auto controller = make();
     IDebtorsGameVisitor *given = nullptr;
     views.game = [&given](IDebtorsGameVisitor *visitor) { given = visitor; };
-    controller->PlayGame();
-    EXPECT_EQ(given, static_cast<IDebtorsGameVisitor *>(controller.get()));
+    controller->ExtrasDesk().PlayGame();
+    EXPECT_EQ(given, static_cast<IDebtorsGameVisitor *>(&controller->ExtrasDesk()));
 }
 
 TEST_F(GameWorkflowsTest, MapSearchesTheCurrentDebtorsAddress)
@@ -100,9 +100,9 @@ TEST_F(GameWorkflowsTest, MapSearchesTheCurrentDebtorsAddress)
     RecordingOpener opener;
     TYandexMapsLauncher launcher(opener);
     auto controller = make();
-    controller->SetMapLauncher(&launcher);
+    controller->ExtrasDesk().SetMapLauncher(&launcher);
     controller->LocateDebtor(views.dataSet, 1);
-    controller->OpenMap();
+    controller->ExtrasDesk().OpenMap();
     ASSERT_EQ(opener.opened.size(), 1);
     const QUrlQuery query(QUrl(opener.opened.first(), QUrl::StrictMode));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
@@ -111,14 +111,14 @@ TEST_F(GameWorkflowsTest, MapSearchesTheCurrentDebtorsAddress)
         << "the browser may open behind";
 
     opener.opens = false; // no browser set up: silence looked like a command that did nothing
-    controller->OpenMap();
+    controller->ExtrasDesk().OpenMap();
     EXPECT_EQ(views.statusLines.last(),
               QStringLiteral("Не удалось открыть карту: на компьютере не настроен браузер для веб-адресов."));
     opener.opened.clear();
 
     controller->FilterDebtorsByName(QStringLiteral("Щ")); // nobody: no current debtor
     ASSERT_EQ(views.dataSet->RecordCount(), 0);
-    controller->OpenMap();
+    controller->ExtrasDesk().OpenMap();
     EXPECT_TRUE(opener.opened.isEmpty()) << "nothing opened without a current debtor";
 }
 

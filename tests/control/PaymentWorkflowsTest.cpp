@@ -56,7 +56,7 @@ protected:
         views.aheadDecision = [decision](TCredit *, TPaymentScheduleItem *, Currency, TPaymentSchedule *) {
             return decision;
         };
-        controller->MakeDebtorPayment(-1);
+        controller->PaymentDesk().MakeDebtorPayment(-1);
     }
     // Everything a payment may change, as text, to compare before and after.
     QString snapshot()
@@ -154,7 +154,7 @@ TEST_P(PaymentWorkflowsTest, CancellingStoresNothing)
         visitor->DecideAhead(c, row, Currency::fromRubles(1000));
         return false;
     };
-    controller->MakeDebtorPayment(-1);
+    controller->PaymentDesk().MakeDebtorPayment(-1);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -175,11 +175,11 @@ TEST_P(PaymentWorkflowsTest, ChoosingTheCredit)
         ++dialogs;
         return false;
     };
-    controller->MakeDebtorPayment(-1);
+    controller->PaymentDesk().MakeDebtorPayment(-1);
     EXPECT_EQ(dialogs, 1) << "one active credit: straight to the payment";
 
     controller->LocateDebtor(views.dataSet, 2);
-    controller->MakeDebtorPayment(-1);
+    controller->PaymentDesk().MakeDebtorPayment(-1);
     EXPECT_EQ(views.notices, QStringList{QStringLiteral("У этого должника нет активных кредитов.")});
 
     TCredit second;
@@ -192,14 +192,14 @@ TEST_P(PaymentWorkflowsTest, ChoosingTheCredit)
         selected = 1;
         return true;
     };
-    controller->MakeDebtorPayment(-1);
+    controller->PaymentDesk().MakeDebtorPayment(-1);
     EXPECT_EQ(preselected, 0) << "no credit pointed at: the first one still owed";
     EXPECT_EQ(dialogs, 2);
     facade.Connection.Exec(QStringLiteral("UPDATE Credits SET PaymentsSum = FullMustBePaymentSum WHERE CreditID = %1")
                                .arg(credit.GetID())
                                .toStdString()
                                .c_str());
-    controller->MakeDebtorPayment(-1);
+    controller->PaymentDesk().MakeDebtorPayment(-1);
     EXPECT_EQ(preselected, 1) << "a paid-off credit is passed over";
 }
 
@@ -235,7 +235,7 @@ TEST_P(PaymentWorkflowsTest, ReversalRestoresTheRowsAndSumsExactly)
             EXPECT_TRUE(reversal->ReversePayment(paymentId));
         };
         controller->LocateDebtor(views.dataSet, 1);
-        controller->ShowCreditPaymentsHistory(0);
+        controller->PaymentDesk().ShowCreditPaymentsHistory(0);
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(views.officeChanges, changes + 2) << "and its reversal";
     }
@@ -258,7 +258,7 @@ TEST_P(PaymentWorkflowsTest, OnlyTheLatestPaymentWithAReasonCanBeUndone)
     EXPECT_THROW(service.Reverse(facade.LatestPaymentID(credit.GetID()), QStringLiteral("  ")), Exception);
     EXPECT_THROW(service.Reverse(12345, QStringLiteral("ошибка")), Exception);
     views.deletion = [](const QString &) { return false; }; // the typed code not given
-    EXPECT_FALSE(controller->ReversePayment(facade.LatestPaymentID(credit.GetID())));
+    EXPECT_FALSE(controller->PaymentDesk().ReversePayment(facade.LatestPaymentID(credit.GetID())));
     EXPECT_NE(facade.LatestPaymentID(credit.GetID()), first);
 }
 
@@ -325,7 +325,7 @@ QString dialogAnswer(TSystemController &controller, FakeViews &views, const TCre
         return decision;
     };
     try {
-        controller.MakeDebtorPayment(-1);
+        controller.PaymentDesk().MakeDebtorPayment(-1);
     } catch (const Exception &e) {
         return e.message();
     }

@@ -76,7 +76,7 @@ protected:
     std::unique_ptr<TSystemController> makeWithReports()
     {
         auto controller = make();
-        controller->SetReportServices(manager.get(), &padeg);
+        controller->ReportDesk().SetReportServices(manager.get(), &padeg);
         return controller;
     }
     void setCompany(const QString &name, const QString &boss)
@@ -159,16 +159,16 @@ TEST_P(ReportWorkflowsTest, WithoutTheReportsFolderEveryReportNamesTheFileItLook
     views.chosenMonth = std::make_pair(5, 2009);
     std::unique_ptr<TDataSet> history = facade.SelectCreditPayments(creditId);
     const std::vector<std::pair<const char *, std::function<void()>>> operations{
-        {"DebtorsForDateReport", [&] { controller->BuildDebtorsForDateReport(); }},
-        {"AllInsolventReport", [&] { controller->BuildAllInsolventReport(); }},
-        {"PaymentsForDateReport", [&] { controller->BuildPaymentsForDateReport(); }},
-        {"Statistics", [&] { controller->BuildStatisticsReport(); }},
-        {"MonthForecastReport", [&] { controller->BuildMonthForecastReport(); }},
-        {"AheadStatement", [&] { controller->BuildAheadStatementReport(); }},
-        {"RespiteStatement", [&] { controller->BuildRespiteStatementReport(); }},
-        {"CreditPaymentGraphReport", [&] { controller->PrintCreditSchedule(creditId); }},
-        {"PaymentHistoryReport", [&] { controller->PrintPaymentsHistory(history.get()); }},
-        {"PaymentReport", [&] { controller->PrintPaymentOrder(payment.GetID()); }},
+        {"DebtorsForDateReport", [&] { controller->ReportDesk().BuildDebtorsForDateReport(); }},
+        {"AllInsolventReport", [&] { controller->ReportDesk().BuildAllInsolventReport(); }},
+        {"PaymentsForDateReport", [&] { controller->ReportDesk().BuildPaymentsForDateReport(); }},
+        {"Statistics", [&] { controller->ReportDesk().BuildStatisticsReport(); }},
+        {"MonthForecastReport", [&] { controller->ReportDesk().BuildMonthForecastReport(); }},
+        {"AheadStatement", [&] { controller->ReportDesk().BuildAheadStatementReport(); }},
+        {"RespiteStatement", [&] { controller->ReportDesk().BuildRespiteStatementReport(); }},
+        {"CreditPaymentGraphReport", [&] { controller->ReportDesk().PrintCreditSchedule(creditId); }},
+        {"PaymentHistoryReport", [&] { controller->ReportDesk().PrintPaymentsHistory(history.get()); }},
+        {"PaymentReport", [&] { controller->ReportDesk().PrintPaymentOrder(payment.GetID()); }},
     };
     for (const auto &[name, run] : operations) {
         const QString expected =
@@ -191,12 +191,12 @@ TEST_P(ReportWorkflowsTest, DebtorsForAChosenDateShowThatDateOnEveryRow)
     creditDueOn20May(1);
     creditDueOn20May(3);
     auto controller = makeWithReports();
-    controller->BuildDebtorsForDateReport();
+    controller->ReportDesk().BuildDebtorsForDateReport();
     EXPECT_TRUE(views.reports.empty()) << "cancelled chooser: no report";
     EXPECT_EQ(views.dateOffered, Clock::Now()) << "the chooser starts at now";
 
     views.chosenDate = DateToDateTime(QDate(2009, 5, 20)) + 0.5; // noon: the time of day does not matter
-    controller->BuildDebtorsForDateReport();
+    controller->ReportDesk().BuildDebtorsForDateReport();
     ASSERT_EQ(views.reports.size(), 1u);
     const QString page = views.reports[0].pages.at(0);
     EXPECT_TRUE(page.contains(QStringLiteral("Иванов 20.05.2009 508,35"))) << page.toStdString();
@@ -206,7 +206,7 @@ TEST_P(ReportWorkflowsTest, DebtorsForAChosenDateShowThatDateOnEveryRow)
     EXPECT_FALSE(manager->PreferVariables);
 
     views.chosenDate = DateToDateTime(QDate(2009, 6, 20));
-    controller->BuildDebtorsForDateReport();
+    controller->ReportDesk().BuildDebtorsForDateReport();
     EXPECT_TRUE(views.reports[1].pages.at(0).contains(QStringLiteral("Иванов 20.06.2009")))
         << "the variable, not the row";
 }
@@ -223,8 +223,8 @@ TEST_P(ReportWorkflowsTest, PaymentsOfTheChosenDayOnlyAndTheOfficeFigures)
     }
     auto controller = makeWithReports();
     views.chosenDate = DateToDateTime(QDate(2009, 5, 20));
-    controller->BuildPaymentsForDateReport();
-    controller->BuildStatisticsReport();
+    controller->ReportDesk().BuildPaymentsForDateReport();
+    controller->ReportDesk().BuildStatisticsReport();
     ASSERT_EQ(views.reports.size(), 2u);
     EXPECT_EQ(views.reports[0].pages[0].toStdString(),
               "Ильин 20.05.2009 2 001,00\nИльин 20.05.2009 2 001,00\n<20.05.2009|   >");
@@ -235,7 +235,7 @@ TEST_P(ReportWorkflowsTest, AllInsolventListsEachCreditThatOwesWithTheAmountOver
 {
     setCompany(QStringLiteral("   "), QString());
     auto controller = makeWithReports();
-    controller->BuildAllInsolventReport();
+    controller->ReportDesk().BuildAllInsolventReport();
     ASSERT_EQ(views.reports.size(), 1u);
     EXPECT_EQ(views.reports[0].name, QStringLiteral("AllInsolventReport"));
     EXPECT_EQ(views.reports[0].pages, QStringList{QStringLiteral("<Все задолжники на 10.03.2009|   |0>")}) << "no rows";
@@ -279,7 +279,7 @@ TEST_P(ReportWorkflowsTest, AllInsolventListsEachCreditThatOwesWithTheAmountOver
     // Яковлев: under a kopeck left counts as paid, as in delay indexing.
     credit(6, "К-6", {{QDate(2009, 2, 1), 1000050}}, 1000000);
     controller->UpdateSchedulesDelay();
-    controller->BuildAllInsolventReport();
+    controller->ReportDesk().BuildAllInsolventReport();
     ASSERT_EQ(views.reports.size(), 2u);
     // 700 + 250,005 + 100,005 = 1 050,01; rounded one by one they would print 1 050,02.
     EXPECT_EQ(views.reports[1].pages.join(u'\n').toStdString(), "Ильин К-1 11.01.2009 700,00\n"
@@ -308,16 +308,16 @@ TEST_P(ReportWorkflowsTest, MonthForecastNamesTheMonthAndGivesTheSumsAsPrintedMo
     payment.PaymentSum = Currency::fromRubles(1234) + Currency::fromRaw(4950); // 1234,495 prints as 1234,5
     facade.InsertPayment(creditId, &payment);
     auto controller = makeWithReports();
-    controller->BuildMonthForecastReport();
+    controller->ReportDesk().BuildMonthForecastReport();
     EXPECT_TRUE(views.reports.empty());
     views.chosenMonth = std::make_pair(5, 2009);
-    controller->BuildMonthForecastReport();
+    controller->ReportDesk().BuildMonthForecastReport();
     ASSERT_EQ(views.reports.size(), 1u);
     // Whole kopecks with thousands grouped, as the money columns print.
     EXPECT_EQ(summaryOf(0), QStringLiteral("ООО «Займ»|508,35|1 234,50|мае|2009"));
-    EXPECT_EQ(TSystemController::GetMonthNameInPrepositional(0), QString());
-    EXPECT_EQ(TSystemController::GetMonthNameInPrepositional(13), QString());
-    EXPECT_EQ(controller->GetMonthPaymentForecastText(7, 2009), QStringLiteral("0,00"));
+    EXPECT_EQ(TReportDesk::GetMonthNameInPrepositional(0), QString());
+    EXPECT_EQ(TReportDesk::GetMonthNameInPrepositional(13), QString());
+    EXPECT_EQ(controller->ReportDesk().GetMonthPaymentForecastText(7, 2009), QStringLiteral("0,00"));
 }
 
 TEST_P(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheGenitive)
@@ -329,20 +329,20 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheBossInTheDativeAndTheBorrowerInTheG
     facade.InsertDebtor(&debtor);
     auto controller = makeWithReports();
     controller->LocateDebtor(views.dataSet, debtor.GetID());
-    controller->BuildAheadStatementReport(); // no company record at all
+    controller->ReportDesk().BuildAheadStatementReport(); // no company record at all
     setCompany(QString(), QString());
-    controller->BuildRespiteStatementReport(); // a record with a blank boss name
+    controller->ReportDesk().BuildRespiteStatementReport(); // a record with a blank boss name
     EXPECT_TRUE(views.reports.empty()) << "no boss name: no statement";
     ASSERT_EQ(views.warnings.size(), 2);
     EXPECT_EQ(views.warnings[0],
               QStringLiteral("ФИО коммерческого директора не заполнено.|Укажите ФИО коммерческого "
                              "директора.\r\n\r\nЭто можно сделать в меню Настройки - Сведения о фирме."));
-    controller->BuildStatisticsReport();
+    controller->ReportDesk().BuildStatisticsReport();
     EXPECT_EQ(views.reports.size(), 1u) << "the other reports do not need the boss";
 
     setCompany(QString(), QStringLiteral("Кузнецов Игорь Олегович"));
-    controller->BuildAheadStatementReport();
-    controller->BuildRespiteStatementReport();
+    controller->ReportDesk().BuildAheadStatementReport();
+    controller->ReportDesk().BuildRespiteStatementReport();
     ASSERT_EQ(views.reports.size(), 3u);
     for (size_t i : {1u, 2u}) {
         // The statements take the stored company name as it is, blank or not; without a credit
@@ -370,7 +370,7 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheContract)
     const int first = credit("К-7", QDate(2009, 4, 20));
     auto controller = makeWithReports();
     controller->LocateDebtor(views.dataSet, 1);
-    controller->BuildAheadStatementReport();
+    controller->ReportDesk().BuildAheadStatementReport();
     ASSERT_EQ(views.reports.size(), 1u);
     EXPECT_TRUE(summaryOf(0).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г.")))
         << summaryOf(0).toStdString();
@@ -381,17 +381,17 @@ TEST_P(ReportWorkflowsTest, StatementsNameTheContract)
     controller->LocateDebtor(views.dataSet, 1); // the credits list is reread for the debtor
     ASSERT_EQ(controller->Credits().Count(), 2);
     const int secondIndex = controller->Credits().GetItem(0)->GetID() == first ? 1 : 0;
-    controller->BuildRespiteStatementReport(secondIndex);
+    controller->ReportDesk().BuildRespiteStatementReport(secondIndex);
     ASSERT_EQ(views.reports.size(), 2u);
     EXPECT_TRUE(summaryOf(1).endsWith(QStringLiteral("|№ К-8 от 5\u00a0мая\u00a02009\u00a0г.")))
         << summaryOf(1).toStdString();
-    controller->BuildRespiteStatementReport();
+    controller->ReportDesk().BuildRespiteStatementReport();
     EXPECT_EQ(views.reports.size(), 2u) << "the choice was cancelled";
     views.creditSelect = [&](TCreditsList *credits, int, int &selected) {
         selected = credits->GetItem(0)->GetID() == first ? 0 : 1;
         return true;
     };
-    controller->BuildAheadStatementReport();
+    controller->ReportDesk().BuildAheadStatementReport();
     ASSERT_EQ(views.reports.size(), 3u);
     EXPECT_TRUE(summaryOf(2).endsWith(QStringLiteral("|№ К-7 от 20\u00a0апреля\u00a02009\u00a0г.")))
         << summaryOf(2).toStdString();
@@ -477,7 +477,7 @@ TEST_P(ReportWorkflowsTest, ScheduleShowsTheMoneyPaidAheadWhereItLoweredThePrinc
 
     manager = std::make_unique<TReportManager>(QStringLiteral(QUORVAN_SOURCE_DIR));
     auto controller = makeWithReports();
-    controller->PrintCreditSchedule(credit.GetID());
+    controller->ReportDesk().PrintCreditSchedule(credit.GetID());
     ASSERT_EQ(views.reports.size(), 1u);
     EXPECT_TRUE(views.reports[0].unresolved.isEmpty()) << views.reports[0].unresolved.join(u',').toStdString();
     const QString paper = views.reports[0].pages.join(u'\n');
@@ -499,14 +499,14 @@ TEST_P(ReportWorkflowsTest, ReceiptSpellsTheCashTakenAheadPartIncluded)
     payment.AheadSum = Currency::fromRubles(1000);
     facade.InsertPayment(creditId, &payment);
     auto controller = makeWithReports();
-    controller->PrintPaymentOrder(payment.GetID());
+    controller->ReportDesk().PrintPaymentOrder(payment.GetID());
     ASSERT_EQ(views.reports.size(), 1u);
     EXPECT_EQ(summaryOf(0), QStringLiteral("1|1 508,00|Одна тысяча пятьсот восемь рублей 00 копеек|Иванова| "))
         << "nobody signed in: the cashier signs by hand";
-    EXPECT_THROW(controller->PrintPaymentOrder(999), Exception);
+    EXPECT_THROW(controller->ReportDesk().PrintPaymentOrder(999), Exception);
     // Signed in, the cashier is whoever took the money.
     controller->SetActor({7, QStringLiteral("kassa"), QStringLiteral("Кассова Клавдия Петровна"), TRole::Cashier});
-    controller->PrintPaymentOrder(payment.GetID());
+    controller->ReportDesk().PrintPaymentOrder(payment.GetID());
     ASSERT_EQ(views.reports.size(), 2u);
     EXPECT_TRUE(summaryOf(1).endsWith(QStringLiteral("|Кассова Клавдия Петровна"))) << summaryOf(1).toStdString();
 }
@@ -526,7 +526,7 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
         BuildSchedule(s, c, c->ContractDate);
         return true;
     };
-    controller->AddCredit();
+    controller->CreditDesk().AddCredit();
     // The schedule to sign, then the expense order the cash leaves the desk on (the contract is
     // only offered, and the question was answered "no").
     ASSERT_EQ(views.reports.size(), 2u);
@@ -542,8 +542,9 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
         fromEditor = reports;
         return false;
     };
-    controller->ShowCredit(0);
-    EXPECT_EQ(fromEditor, controller.get()) << "the editor's print button reaches the controller";
+    controller->CreditDesk().ShowCredit(0);
+    EXPECT_EQ(fromEditor, static_cast<ICreditReportInterface *>(&controller->ReportDesk()))
+        << "the editor's print button reaches the report desk";
 
     views.paymentForm = [](TCredit *, TPaymentScheduleItem *, TPaymentHistoryItem *p, TPaymentHistoryItem *,
                            IAheadVisitor *) {
@@ -551,7 +552,7 @@ TEST_P(ReportWorkflowsTest, NewCreditAndTakenPaymentPrintAtOnce)
         p->PaymentSum = Currency::fromRubles(400);
         return true;
     };
-    controller->MakeCreditPayment(0);
+    controller->PaymentDesk().MakeCreditPayment(0);
     ASSERT_EQ(views.reports.size(), 3u);
     EXPECT_EQ(views.reports[2].name, QStringLiteral("PaymentReport"));
     EXPECT_EQ(summaryOf(2), QStringLiteral("1|400,00|Четыреста рублей 00 копеек|Иванова| "));
@@ -562,7 +563,7 @@ TEST_P(ReportWorkflowsTest, BrokenTemplateEndsWithAMessageNamingTheFile)
     write(QStringLiteral("Statistics"), QByteArrayLiteral("<report version=\"1\"><band hieght=\"5\"/></report>"));
     auto controller = makeWithReports();
     try {
-        controller->BuildStatisticsReport();
+        controller->ReportDesk().BuildStatisticsReport();
         ADD_FAILURE() << "no error";
     } catch (const EReportManagerException &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Statistics.frf"))) << e.message().toStdString();
@@ -591,21 +592,21 @@ TEST_P(ReportWorkflowsTest, ShippedTemplatesFindEveryNameTheyPrint)
         selected = 0;
         return true;
     };
-    controller->BuildDebtorsForDateReport();
-    controller->BuildAllInsolventReport();
-    controller->BuildPaymentsForDateReport();
-    controller->BuildStatisticsReport();
-    controller->BuildMonthForecastReport();
-    controller->BuildAheadStatementReport();
-    controller->BuildRespiteStatementReport();
+    controller->ReportDesk().BuildDebtorsForDateReport();
+    controller->ReportDesk().BuildAllInsolventReport();
+    controller->ReportDesk().BuildPaymentsForDateReport();
+    controller->ReportDesk().BuildStatisticsReport();
+    controller->ReportDesk().BuildMonthForecastReport();
+    controller->ReportDesk().BuildAheadStatementReport();
+    controller->ReportDesk().BuildRespiteStatementReport();
     TQuery q(facade.Connection,
              {QStringLiteral("SELECT CreditID, PaymentID FROM PaymentHistory ORDER BY AheadSum DESC LIMIT 1")});
     ASSERT_TRUE(q.Next());
     const int creditId = q.Value("CreditID").AsInt();
-    controller->PrintCreditSchedule(creditId);
+    controller->ReportDesk().PrintCreditSchedule(creditId);
     std::unique_ptr<TDataSet> history = facade.SelectCreditPayments(creditId);
-    controller->PrintPaymentsHistory(history.get());
-    controller->PrintPaymentOrder(q.Value("PaymentID").AsInt());
+    controller->ReportDesk().PrintPaymentsHistory(history.get());
+    controller->ReportDesk().PrintPaymentOrder(q.Value("PaymentID").AsInt());
     ASSERT_EQ(views.reports.size(), 10u);
     for (const auto &shown : views.reports) {
         EXPECT_TRUE(shown.unresolved.isEmpty())

@@ -72,12 +72,13 @@ void TMainForm::SetController(TSystemController *controller)
     }
     m_controller = controller;
     if (m_controller) {
-        DebtorsModel->SetExtraColumn(QStringLiteral("Пени, руб."), 12,
-                                     [controller](int debtorId) { return controller->DebtorPenaltyText(debtorId); });
+        DebtorsModel->SetExtraColumn(QStringLiteral("Пени, руб."), 12, [controller](int debtorId) {
+            return controller->CreditDesk().DebtorPenaltyText(debtorId);
+        });
         applyColumnWidths();
         // The first borrower's credits were shown while the controller was being made.
         FillPenaltyColumn(CreditsListView,
-                          [controller](int creditId) { return controller->CreditPenaltyText(creditId); });
+                          [controller](int creditId) { return controller->CreditDesk().CreditPenaltyText(creditId); });
     }
 }
 
@@ -205,7 +206,7 @@ void TMainForm::ShowCredits(const TCreditsList *credits)
 {
     TSystemController *controller = m_controller;
     FillCreditsListView(credits, CreditsListView, [controller](int creditId) {
-        return controller ? controller->CreditPenaltyText(creditId) : QString();
+        return controller ? controller->CreditDesk().CreditPenaltyText(creditId) : QString();
     });
     UpdateActions();
 }

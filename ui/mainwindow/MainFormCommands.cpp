@@ -89,26 +89,26 @@ void TMainForm::createFileActions()
     ConnectToDataBaseAction = action("ConnectToDataBaseAction", QStringLiteral("Подключиться к другой базе данных..."),
                                      &TMainForm::ConnectToDataBaseActionExecute);
     MakeBackupAction = action("MakeBackupAction", QStringLiteral("Создать резервную копию..."),
-                              [](TSystemController &c) { c.MakeBackup(); });
+                              [](TSystemController &c) { c.BackupDesk().MakeBackup(); });
     RestoreFromBackupAction = action("RestoreFromBackupAction", QStringLiteral("Восстановить из резервной копии..."),
-                                     [](TSystemController &c) { c.RestoreFromBackup(); });
+                                     [](TSystemController &c) { c.BackupDesk().RestoreFromBackup(); });
     ImportDebtorsAndCreditsAction =
         action("ImportDebtorsAndCreditsAction", QStringLiteral("Импорт должников и кредитов..."),
-               [](TSystemController &c) { c.ImportDebtorsAndCredits(); });
+               [](TSystemController &c) { c.ExportDesk().ImportDebtorsAndCredits(); });
     SaveDebtorsForSpreadsheetAction = action("SaveDebtorsForSpreadsheetAction", QStringLiteral("Список должников..."),
-                                             [](TSystemController &c) { c.SaveDebtorsForSpreadsheet(); });
+                                             [](TSystemController &c) { c.ExportDesk().SaveDebtorsForSpreadsheet(); });
     SaveCreditsForSpreadsheetAction = action("SaveCreditsForSpreadsheetAction", QStringLiteral("Кредиты должника..."),
-                                             [](TSystemController &c) { c.SaveCreditsForSpreadsheet(); });
+                                             [](TSystemController &c) { c.ExportDesk().SaveCreditsForSpreadsheet(); });
     for (const auto &[table, caption] :
          {std::pair{"debtors", "Таблица должников..."}, std::pair{"credits", "Таблица кредитов..."},
           std::pair{"schedule", "Графики платежей всех кредитов..."}, std::pair{"payments", "Таблица платежей..."}}) {
         const QString name = QString::fromLatin1(table);
         ExportTableActions << action(QStringLiteral("Export%1TableAction").arg(name).toLatin1().constData(),
                                      QString::fromUtf8(caption),
-                                     [name](TSystemController &c) { c.ExportOfficeTable(name); });
+                                     [name](TSystemController &c) { c.ExportDesk().ExportOfficeTable(name); });
     }
     SwitchUserAction = action("SwitchUserAction", QStringLiteral("Сменить пользователя..."),
-                              [](TSystemController &c) { c.SwitchUser(); });
+                              [](TSystemController &c) { c.UserDesk().SwitchUser(); });
     ExitAction = action("ExitAction", QStringLiteral("Выход"));
     ExitAction->setEnabled(true);
     ExitAction->setProperty("pending", QVariant());
@@ -133,37 +133,38 @@ void TMainForm::createReportActions()
 {
     BuildDebtorsForDateReportAction =
         action("BuildDebtorsForDateReportAction", QStringLiteral("Должники заданному числу..."),
-               [](TSystemController &c) { c.BuildDebtorsForDateReport(); });
+               [](TSystemController &c) { c.ReportDesk().BuildDebtorsForDateReport(); });
     BuildAllInsolventReportAction = action("BuildAllInsolventReportAction", QStringLiteral("Все задолжники"),
-                                           [](TSystemController &c) { c.BuildAllInsolventReport(); });
+                                           [](TSystemController &c) { c.ReportDesk().BuildAllInsolventReport(); });
     BuildPaymentsForDateReport = action("BuildPaymentsForDateReport", QStringLiteral("Платежи..."),
-                                        [](TSystemController &c) { c.BuildPaymentsForDateReport(); });
+                                        [](TSystemController &c) { c.ReportDesk().BuildPaymentsForDateReport(); });
     BuildStatisticsReportAction = action("BuildStatisticsReportAction", QStringLiteral("Интересные факты"),
-                                         [](TSystemController &c) { c.BuildStatisticsReport(); });
+                                         [](TSystemController &c) { c.ReportDesk().BuildStatisticsReport(); });
     BuildMonthForecastReportAction = action("BuildMonthForecastReportAction", QStringLiteral("Месячный прогноз..."),
-                                            [](TSystemController &c) { c.BuildMonthForecastReport(); });
+                                            [](TSystemController &c) { c.ReportDesk().BuildMonthForecastReport(); });
     BuildPortfolioAtRiskReportAction =
         action("BuildPortfolioAtRiskReportAction", QStringLiteral("Портфель под риском..."),
-               [](TSystemController &c) { c.BuildPortfolioAtRiskReport(); });
+               [](TSystemController &c) { c.ReportDesk().BuildPortfolioAtRiskReport(); });
     BuildCashDayReportAction = action("BuildCashDayReportAction", QStringLiteral("Кассовый отчёт за день..."),
-                                      [](TSystemController &c) { c.BuildCashDayReport(); });
+                                      [](TSystemController &c) { c.ReportDesk().BuildCashDayReport(); });
     BuildAheadStatementReportAction =
         action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"),
-               [this](TSystemController &c) { c.BuildAheadStatementReport(SelectedCreditIndex()); });
+               [this](TSystemController &c) { c.ReportDesk().BuildAheadStatementReport(SelectedCreditIndex()); });
     BuildRespiteStatementReportAction =
         action("BuildRespiteStatementReportAction", QStringLiteral("Отсрочка"),
-               [this](TSystemController &c) { c.BuildRespiteStatementReport(SelectedCreditIndex()); });
+               [this](TSystemController &c) { c.ReportDesk().BuildRespiteStatementReport(SelectedCreditIndex()); });
 }
 
 // "Действия", also on the tool bar.
 void TMainForm::createWorkActions()
 {
-    MakeDebtorPaymentAction = action("MakeDebtorPaymentAction", QStringLiteral("Внести платёж"),
-                                     [this](TSystemController &c) { c.MakeDebtorPayment(SelectedCreditIndex()); });
-    AddDebtorAction =
-        action("AddDebtorAction", QStringLiteral("Добавить должника"), [](TSystemController &c) { c.AddDebtor(); });
-    AddCreditAction =
-        action("AddCreditAction", QStringLiteral("Добавить кредит"), [](TSystemController &c) { c.AddCredit(); });
+    MakeDebtorPaymentAction =
+        action("MakeDebtorPaymentAction", QStringLiteral("Внести платёж"),
+               [this](TSystemController &c) { c.PaymentDesk().MakeDebtorPayment(SelectedCreditIndex()); });
+    AddDebtorAction = action("AddDebtorAction", QStringLiteral("Добавить должника"),
+                             [](TSystemController &c) { c.CreditDesk().AddDebtor(); });
+    AddCreditAction = action("AddCreditAction", QStringLiteral("Добавить кредит"),
+                             [](TSystemController &c) { c.CreditDesk().AddCredit(); });
     UpdateSchedulesDelayAction = action("UpdateSchedulesDelayAction", QStringLiteral("Проиндексировать просрочки"),
                                         &TMainForm::UpdateSchedulesDelayActionExecute);
 }
@@ -171,39 +172,41 @@ void TMainForm::createWorkActions()
 // The lists' own context menus: debtors, their credits and the debtor's details.
 void TMainForm::createListActions()
 {
-    EditDebtorAction =
-        action("EditDebtorAction", QStringLiteral("Редактировать"), [](TSystemController &c) { c.EditDebtor(); });
-    DeleteDebtorAction =
-        action("DeleteDebtorAction", QStringLiteral("Удалить"), [](TSystemController &c) { c.DeleteDebtor(); });
+    EditDebtorAction = action("EditDebtorAction", QStringLiteral("Редактировать"),
+                              [](TSystemController &c) { c.CreditDesk().EditDebtor(); });
+    DeleteDebtorAction = action("DeleteDebtorAction", QStringLiteral("Удалить"),
+                                [](TSystemController &c) { c.CreditDesk().DeleteDebtor(); });
     ShowCreditAction = action("ShowCreditAction", QStringLiteral("График выплат"),
-                              [this](TSystemController &c) { c.ShowCredit(SelectedCreditIndex()); });
+                              [this](TSystemController &c) { c.CreditDesk().ShowCredit(SelectedCreditIndex()); });
     ShowCreditPaymentsHistoryAction =
         action("ShowCreditPaymentsHistoryAction", QStringLiteral("История платежей"),
-               [this](TSystemController &c) { c.ShowCreditPaymentsHistory(SelectedCreditIndex()); });
-    MakeCreditPaymentAction = action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"),
-                                     [this](TSystemController &c) { c.MakeCreditPayment(SelectedCreditIndex()); });
+               [this](TSystemController &c) { c.PaymentDesk().ShowCreditPaymentsHistory(SelectedCreditIndex()); });
+    MakeCreditPaymentAction =
+        action("MakeCreditPaymentAction", QStringLiteral("Внести платёж"),
+               [this](TSystemController &c) { c.PaymentDesk().MakeCreditPayment(SelectedCreditIndex()); });
     DeleteCreditAction = action("DeleteCreditAction", QStringLiteral("Удалить"),
-                                [this](TSystemController &c) { c.DeleteCredit(SelectedCreditIndex()); });
+                                [this](TSystemController &c) { c.CreditDesk().DeleteCredit(SelectedCreditIndex()); });
     CopyNodeAction = action("CopyNodeAction", QStringLiteral("Копировать"), &TMainForm::CopyNodeActionExecute);
-    OpenMapAction =
-        action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"), [](TSystemController &c) { c.OpenMap(); });
+    OpenMapAction = action("OpenMapAction", QStringLiteral("Найти на Яндекс.Картах"),
+                           [](TSystemController &c) { c.ExtrasDesk().OpenMap(); });
 }
 
 // "Настройки".
 void TMainForm::createSettingsActions()
 {
     EditCompanyInfoAction = action("EditCompanyInfoAction", QStringLiteral("Сведения о фирме"),
-                                   [](TSystemController &c) { c.EditCompanyInfo(); });
-    UsersAction =
-        action("UsersAction", QStringLiteral("Пользователи..."), [](TSystemController &c) { c.ManageUsers(); });
+                                   [](TSystemController &c) { c.CreditDesk().EditCompanyInfo(); });
+    UsersAction = action("UsersAction", QStringLiteral("Пользователи..."),
+                         [](TSystemController &c) { c.UserDesk().ManageUsers(); });
     AuditJournalAction = action("AuditJournalAction", QStringLiteral("Журнал операций..."),
-                                [](TSystemController &c) { c.ShowAuditJournal(); });
+                                [](TSystemController &c) { c.UserDesk().ShowAuditJournal(); });
 }
 
 // "Развлечения" and "Помощь".
 void TMainForm::createHelpActions()
 {
-    PlayGameAction = action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.PlayGame(); });
+    PlayGameAction =
+        action("PlayGameAction", QStringLiteral("Игра :)"), [](TSystemController &c) { c.ExtrasDesk().PlayGame(); });
     ShowAboutFormAction =
         action("ShowAboutFormAction", QStringLiteral("О программе"), [](TSystemController &c) { c.ShowAboutForm(); });
 }

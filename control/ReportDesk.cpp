@@ -1,6 +1,9 @@
 // The printed documents as the menu makes them: ask the window what the report needs, let the
 // report service build it, show the preview.
 
+#include "ReportDesk.h"
+
+#include "ExportDesk.h"
 #include "SystemController.h"
 
 #include "Report.h"
@@ -9,43 +12,42 @@
 
 namespace quorvan {
 
-void TSystemController::SetReportServices(TReportManager *reports, PadegFIO *padeg)
+void TReportDesk::SetReportServices(TReportManager *reports, PadegFIO *padeg)
 {
     m_reports = reports;
     m_padeg = padeg;
-    m_creditReports = reports ? this : nullptr;
-    m_historyReports = reports ? this : nullptr;
 }
 
-void TSystemController::ShowReport(const TReportData &data)
+void TReportDesk::ShowReport(const TReportData &data)
 {
     if (!m_reports) {
         throw Exception(QStringLiteral("Печать отчётов недоступна."));
     }
     std::unique_ptr<report::TReport> prepared = TReportService::Prepare(*m_reports, data, Clock::Now());
     if (m_dialogs) {
-        m_dialogs->ShowReportWithTable(*prepared, data.Name, [this, &data] { SaveReportTable(data); });
+        m_dialogs->ShowReportWithTable(*prepared, data.Name,
+                                       [this, &data] { m_main.ExportDesk().SaveReportTable(data); });
     }
 }
 
-TReportService TSystemController::ReportService()
+TReportService TReportDesk::ReportService()
 {
     return TReportService(m_facade, m_padeg, m_actor);
 }
 
-QString TSystemController::GetMonthNameInPrepositional(int month)
+QString TReportDesk::GetMonthNameInPrepositional(int month)
 {
     return TReportService::MonthNameInPrepositional(month);
 }
 
-QString TSystemController::GetMonthPaymentForecastText(int month, int year)
+QString TReportDesk::GetMonthPaymentForecastText(int month, int year)
 {
     return ReportService().MonthPaymentForecastText(month, year);
 }
 
-void TSystemController::BuildDebtorsForDateReport()
+void TReportDesk::BuildDebtorsForDateReport()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TDateTime date = Clock::Now();
     if (!m_dialogs || !m_dialogs->SelectDate(date)) {
         return;
@@ -53,15 +55,15 @@ void TSystemController::BuildDebtorsForDateReport()
     ShowReport(ReportService().DebtorsForDate(date));
 }
 
-void TSystemController::BuildAllInsolventReport()
+void TReportDesk::BuildAllInsolventReport()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     ShowReport(ReportService().AllInsolvent(Clock::Now()));
 }
 
-void TSystemController::BuildPaymentsForDateReport()
+void TReportDesk::BuildPaymentsForDateReport()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TDateTime date = Clock::Now();
     if (!m_dialogs || !m_dialogs->SelectDate(date)) {
         return;
@@ -69,15 +71,15 @@ void TSystemController::BuildPaymentsForDateReport()
     ShowReport(ReportService().PaymentsForDate(date));
 }
 
-void TSystemController::BuildStatisticsReport()
+void TReportDesk::BuildStatisticsReport()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     ShowReport(ReportService().Statistics());
 }
 
-void TSystemController::BuildMonthForecastReport()
+void TReportDesk::BuildMonthForecastReport()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     const QDate today = DateTimeToDate(Clock::Now());
     int month = today.month();
     int year = today.year();
@@ -87,9 +89,9 @@ void TSystemController::BuildMonthForecastReport()
     ShowReport(ReportService().MonthForecast(month, year));
 }
 
-void TSystemController::BuildPortfolioAtRiskReport()
+void TReportDesk::BuildPortfolioAtRiskReport()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TDateTime date = Clock::Now();
     if (!m_dialogs || !m_dialogs->SelectDate(date)) {
         return;
@@ -100,11 +102,11 @@ void TSystemController::BuildPortfolioAtRiskReport()
     ShowReport(ReportService().Build(request));
 }
 
-void TSystemController::BuildStatementReport(const QString &name, int index)
+void TReportDesk::BuildStatementReport(const QString &name, int index)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TReportService service = ReportService();
-    const int debtorId = GetCurrentDebtorID(m_debtors.get());
+    const int debtorId = m_main.GetCurrentDebtorID(m_debtors.get());
     std::optional<TReportData> statement;
     try {
         statement = service.StatementHead(name, debtorId);
@@ -125,7 +127,7 @@ void TSystemController::BuildStatementReport(const QString &name, int index)
     if (several) {
         TDebtor debtor;
         chosen = -1;
-        if (!m_dialogs || !ReadCurrentDebtor(m_debtors.get(), &debtor)
+        if (!m_dialogs || !m_main.ReadCurrentDebtor(m_debtors.get(), &debtor)
             || !m_dialogs->ExecuteCreditSelect(&credits, &debtor, -1, chosen) || !credits.IndexIsValid(chosen)) {
             return;
         }
@@ -134,37 +136,37 @@ void TSystemController::BuildStatementReport(const QString &name, int index)
     ShowReport(*statement);
 }
 
-void TSystemController::BuildAheadStatementReport(int index)
+void TReportDesk::BuildAheadStatementReport(int index)
 {
     BuildStatementReport(QStringLiteral("AheadStatement"), index);
 }
 
-void TSystemController::BuildRespiteStatementReport(int index)
+void TReportDesk::BuildRespiteStatementReport(int index)
 {
     BuildStatementReport(QStringLiteral("RespiteStatement"), index);
 }
 
-void TSystemController::PrintCreditSchedule(int creditId)
+void TReportDesk::PrintCreditSchedule(int creditId)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     ShowReport(ReportService().CreditSchedule(creditId));
 }
 
-void TSystemController::PrintCreditContract(int creditId)
+void TReportDesk::PrintCreditContract(int creditId)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     ShowReport(ReportService().CreditContract(creditId));
 }
 
-void TSystemController::PrintExpenseOrder(int creditId)
+void TReportDesk::PrintExpenseOrder(int creditId)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     ShowReport(ReportService().ExpenseOrder(creditId));
 }
 
-void TSystemController::BuildCashDayReport()
+void TReportDesk::BuildCashDayReport()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TDateTime date = Clock::Now();
     if (!m_dialogs || !m_dialogs->SelectDate(date)) {
         return;
@@ -172,27 +174,37 @@ void TSystemController::BuildCashDayReport()
     ShowReport(ReportService().CashDay(date));
 }
 
-void TSystemController::PrintPenaltyStatement(int creditId)
+void TReportDesk::PrintPenaltyStatement(int creditId)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     ShowReport(ReportService().PenaltyStatement(creditId, Clock::Now()));
 }
 
-void TSystemController::PrintPaymentsHistory(TDataSet *payments)
+void TReportDesk::PrintPaymentsHistory(TDataSet *payments)
 {
     PrintPaymentsHistory(payments, nullptr);
 }
 
-void TSystemController::PrintPaymentsHistory(TDataSet *payments, const QStringList *variables)
+void TReportDesk::PrintPaymentsHistory(TDataSet *payments, const QStringList *variables)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     ShowReport(ReportService().PaymentsHistory(payments, variables));
 }
 
-void TSystemController::PrintPaymentOrder(int paymentId)
+void TReportDesk::PrintPaymentOrder(int paymentId)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     ShowReport(ReportService().PaymentOrder(paymentId));
+}
+
+void TReportDesk::SaveScheduleForSpreadsheet(const TCredit &credit, const TPaymentSchedule &schedule)
+{
+    m_main.ExportDesk().SaveScheduleForSpreadsheet(credit, schedule);
+}
+
+void TReportDesk::SavePaymentsForSpreadsheet(TDataSet *payments)
+{
+    m_main.ExportDesk().SavePaymentsForSpreadsheet(payments);
 }
 
 } // namespace quorvan

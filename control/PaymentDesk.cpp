@@ -1,6 +1,9 @@
 // Taking a payment from the main window to the database: the credit, the payment dialog, the
 // decision about money paid ahead, and storing it all as one unit.
 
+#include "PaymentDesk.h"
+
+#include "ReportDesk.h"
 #include "SystemController.h"
 
 #include "DataAccessFacade.h"
@@ -11,9 +14,9 @@
 
 namespace quorvan {
 
-void TSystemController::ShowCreditPaymentsHistory(int index)
+void TPaymentDesk::ShowCreditPaymentsHistory(int index)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     if (!m_credits.IndexIsValid(index)) {
         return;
     }
@@ -24,14 +27,16 @@ void TSystemController::ShowCreditPaymentsHistory(int index)
     std::unique_ptr<TDataSet> payments = m_facade.SelectCreditPayments(shown.GetID());
     std::unique_ptr<TDataSet> reversals = m_facade.SelectPaymentReversals(shown.GetID());
     TDebtor debtor;
-    if (ReadCurrentDebtor(m_debtors.get(), &debtor) && m_dialogs) {
-        m_dialogs->ExecutePaymentsHistory(&debtor, &shown, m_historyReports, payments.get(), this, reversals.get());
+    if (m_main.ReadCurrentDebtor(m_debtors.get(), &debtor) && m_dialogs) {
+        m_dialogs->ExecutePaymentsHistory(&debtor, &shown,
+                                          (m_main.ReportDesk().CanPrint() ? &m_main.ReportDesk() : nullptr),
+                                          payments.get(), this, reversals.get());
     }
 }
 
-bool TSystemController::ReversePayment(int paymentId)
+bool TPaymentDesk::ReversePayment(int paymentId)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TPaymentService service(m_facade, m_actor);
     service.CheckReversible(paymentId);
     if (!m_dialogs
@@ -43,15 +48,11 @@ bool TSystemController::ReversePayment(int paymentId)
         return false;
     }
     service.Reverse(paymentId, reason);
-    UpdateSchedulesDelay();
-    LoadCurrentDebtorCredits(m_debtors.get());
-    if (m_debtorsView) {
-        m_debtorsView->OfficeChanged();
-    }
+    m_main.OfficeChanged(TSystemController::TChange::Payments);
     return true;
 }
 
-bool TSystemController::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int index)
+bool TPaymentDesk::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int index)
 {
     if (!debtor || !credit) {
         return false;
@@ -60,7 +61,7 @@ bool TSystemController::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int
     m_facade.LoadDebtorCredits(debtor->GetID(), &credits);
     if (credits.Count() >= 2) {
         TDebtor current;
-        if (!ReadCurrentDebtor(m_debtors.get(), &current) || !m_dialogs) {
+        if (!m_main.ReadCurrentDebtor(m_debtors.get(), &current) || !m_dialogs) {
             return false;
         }
         // With no credit pointed at, the first one still owed is the likely one: Enter takes it.
@@ -89,16 +90,16 @@ bool TSystemController::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int
     return false;
 }
 
-void TSystemController::MakeDebtorPayment(int index)
+void TPaymentDesk::MakeDebtorPayment(int index)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TDebtor debtor;
-    if (ReadCurrentDebtor(m_debtors.get(), &debtor)) {
+    if (m_main.ReadCurrentDebtor(m_debtors.get(), &debtor)) {
         TakeDebtorPayment(&debtor, index);
     }
 }
 
-void TSystemController::TakeDebtorPayment(TDebtor *debtor, int index)
+void TPaymentDesk::TakeDebtorPayment(TDebtor *debtor, int index)
 {
     if (!debtor || !m_facade.DebtorExists(debtor->GetID())) {
         return;
@@ -109,14 +110,14 @@ void TSystemController::TakeDebtorPayment(TDebtor *debtor, int index)
     }
 }
 
-void TSystemController::MakeCreditPayment(int index)
+void TPaymentDesk::MakeCreditPayment(int index)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     if (!m_credits.IndexIsValid(index) || m_credits.GetItem(index)->IsPaidOff()) {
         return;
     }
     TDebtor debtor;
-    if (ReadCurrentDebtor(m_debtors.get(), &debtor)) {
+    if (m_main.ReadCurrentDebtor(m_debtors.get(), &debtor)) {
         // A copy: reloading the list after the payment must not pull the credit from under us.
         TCredit credit;
         credit.Assign(m_credits.GetItem(index));
@@ -124,12 +125,12 @@ void TSystemController::MakeCreditPayment(int index)
     }
 }
 
-void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
+void TPaymentDesk::TakePayment(TDebtor *debtor, TCredit *credit)
 {
     if (!debtor || !credit || !m_dialogs) {
         return;
     }
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TPaymentHistoryItem payment, lastPayment;
     TPaymentScheduleItem row;
     const bool hasLast = m_facade.LoadLastPayment(credit->GetID(), &lastPayment);
@@ -152,31 +153,27 @@ void TSystemController::TakePayment(TDebtor *debtor, TCredit *credit)
     // The receipt comes first, while the debtor waits at the desk; a receipt that cannot be printed
     // must not leave the stored payment's delays unindexed.
     std::exception_ptr printError;
-    if (m_reports) {
+    if (m_main.ReportDesk().CanPrint()) {
         try {
-            PrintPaymentOrder(taken.Payment.GetID());
+            m_main.ReportDesk().PrintPaymentOrder(taken.Payment.GetID());
         } catch (...) {
             printError = std::current_exception();
         }
     }
-    UpdateSchedulesDelay();
-    LoadCurrentDebtorCredits(m_debtors.get());
-    if (m_debtorsView) {
-        m_debtorsView->OfficeChanged();
-    }
+    m_main.OfficeChanged(TSystemController::TChange::Payments);
     if (printError) {
         std::rethrow_exception(printError);
     }
 }
 
-void TSystemController::PenaltyOwed(const TCredit &credit, Currency &pastDue, Currency &unpaidPenalty)
+void TPaymentDesk::PenaltyOwed(const TCredit &credit, Currency &pastDue, Currency &unpaidPenalty)
 {
     const TPenaltySplit split = TPenaltyService(m_facade, m_actor).Split(credit, Currency(), Clock::Now());
     pastDue = split.PastDue;
     unpaidPenalty = split.UnpaidPenalty;
 }
 
-TAheadDecision TSystemController::DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum)
+TAheadDecision TPaymentDesk::DecideAhead(TCredit *credit, TPaymentScheduleItem *row, Currency aheadSum)
 {
     if (!credit || !m_dialogs) {
         return TAheadDecision::None;
@@ -185,6 +182,11 @@ TAheadDecision TSystemController::DecideAhead(TCredit *credit, TPaymentScheduleI
     TPaymentSchedule schedule;
     m_facade.LoadSchedule(credit->GetID(), &schedule);
     return m_dialogs->ExecuteAheadDecision(credit, row, aheadSum, &schedule);
+}
+
+QString TPaymentDesk::ReversalRefusal()
+{
+    return TAccess::Problem(m_facade.Connection, m_actor, TRight::ReversePayments);
 }
 
 } // namespace quorvan

@@ -1,6 +1,9 @@
 // The main window's commands that create, change and delete debtors, credits and the company
 // record: the windows are asked here, the debtor service writes.
 
+#include "CreditDesk.h"
+
+#include "ReportDesk.h"
 #include "SystemController.h"
 
 #include "CashDeskService.h"
@@ -10,24 +13,24 @@
 
 namespace quorvan {
 
-void TSystemController::AddDebtor()
+void TCreditDesk::AddDebtor()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TDebtor debtor;
     if (!m_dialogs || !EditDebtorUntilConfirmed(&debtor, TDebtorEditorMode::Add)) {
         return;
     }
     TDebtorService(m_facade, m_actor).AddDebtor(&debtor);
-    ReopenDebtors();
-    LocateDebtor(m_debtors.get(), debtor.GetID());
-    ShowCurrentDebtor();
+    m_main.ReopenDebtors();
+    m_main.LocateDebtor(m_debtors.get(), debtor.GetID());
+    m_main.ShowCurrentDebtor();
     if (m_dialogs->AskQuestion(QStringLiteral("Добавить кредит этому должнику?"),
                                QStringLiteral("Добавление кредита"))) {
         AddCredit();
     }
 }
 
-bool TSystemController::EditDebtorUntilConfirmed(TDebtor *debtor, TDebtorEditorMode mode)
+bool TCreditDesk::EditDebtorUntilConfirmed(TDebtor *debtor, TDebtorEditorMode mode)
 {
     // On "No" back to the editor with what was typed.
     TDebtorService service(m_facade, m_actor);
@@ -40,11 +43,11 @@ bool TSystemController::EditDebtorUntilConfirmed(TDebtor *debtor, TDebtorEditorM
     return false;
 }
 
-void TSystemController::EditDebtor()
+void TCreditDesk::EditDebtor()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TDebtor debtor;
-    if (!ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID())) {
+    if (!m_main.ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID())) {
         return;
     }
     if (!TDebtorService(m_facade, m_actor).LoadDebtor(&debtor)) {
@@ -52,38 +55,38 @@ void TSystemController::EditDebtor()
     }
     if (m_dialogs && EditDebtorUntilConfirmed(&debtor, TDebtorEditorMode::Edit)) {
         TDebtorService(m_facade, m_actor).UpdateDebtor(&debtor);
-        ReopenDebtors();
-        ShowCurrentDebtor();
+        m_main.ReopenDebtors();
+        m_main.ShowCurrentDebtor();
     }
 }
 
-void TSystemController::DeleteDebtor()
+void TCreditDesk::DeleteDebtor()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     if (!m_dialogs
         || !m_dialogs->ConfirmDeletion(QStringLiteral("Все данные о должнике будут безвозвратно удалены."))) {
         return;
     }
-    const int debtorId = GetCurrentDebtorID(m_debtors.get());
+    const int debtorId = m_main.GetCurrentDebtorID(m_debtors.get());
     if (debtorId == -1) {
         return;
     }
     TDebtorService(m_facade, m_actor).DeleteDebtor(debtorId);
-    ReopenDebtors();
-    LoadCurrentDebtorCredits(m_debtors.get());
-    ShowCurrentDebtor();
+    m_main.ReopenDebtors();
+    m_main.LoadCurrentDebtorCredits(m_debtors.get());
+    m_main.ShowCurrentDebtor();
 }
 
-void TSystemController::AddCredit()
+void TCreditDesk::AddCredit()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TDebtor debtor;
     TPaymentSchedule schedule;
     TCredit credit;
     // The editor's penalty boxes, or the office's defaults when it had none; the money goes out in
     // cash unless the editor said otherwise.
     TNewCreditChoices choices;
-    if (!ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID()) || !m_dialogs
+    if (!m_main.ReadCurrentDebtor(m_debtors.get(), &debtor) || !m_facade.DebtorExists(debtor.GetID()) || !m_dialogs
         || !m_dialogs->ExecuteCreditEditor(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule, &choices)) {
         return;
     }
@@ -91,28 +94,28 @@ void TSystemController::AddCredit()
         TDebtorService(m_facade, m_actor)
             .AddCredit(debtor.GetID(), &credit, &schedule, choices.Penalty ? &*choices.Penalty : nullptr,
                        choices.Issue);
-    LoadCurrentDebtorCredits(m_debtors.get());
+    m_main.OfficeChanged(TSystemController::TChange::Credits);
     // The borrower signs the contract and the schedule; the cash leaves the desk on the expense order.
-    if (m_reports) {
+    if (m_main.ReportDesk().CanPrint()) {
         if (m_dialogs->AskQuestion(QStringLiteral("Распечатать договор займа?"), QStringLiteral("Договор займа"))) {
-            PrintCreditContract(credit.GetID());
+            m_main.ReportDesk().PrintCreditContract(credit.GetID());
         }
-        PrintCreditSchedule(credit.GetID());
+        m_main.ReportDesk().PrintCreditSchedule(credit.GetID());
         if (order) {
-            PrintExpenseOrder(credit.GetID());
+            m_main.ReportDesk().PrintExpenseOrder(credit.GetID());
         }
     }
 }
 
-void TSystemController::ShowCredit(int index)
+void TCreditDesk::ShowCredit(int index)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     if (!m_credits.IndexIsValid(index)) {
         return;
     }
     TCredit *credit = m_credits.GetItem(index);
     TDebtor debtor;
-    if (!ReadCurrentDebtor(m_debtors.get(), &debtor)) {
+    if (!m_main.ReadCurrentDebtor(m_debtors.get(), &debtor)) {
         return;
     }
     TPaymentSchedule schedule;
@@ -121,103 +124,104 @@ void TSystemController::ShowCredit(int index)
     }
     m_penaltiesChanged = false;
     if (!m_dialogs
-        || !m_dialogs->ExecuteCreditEditor(&debtor, credit, m_creditReports, TCreditEditorMode::View, &schedule)) {
+        || !m_dialogs->ExecuteCreditEditor(&debtor, credit,
+                                           (m_main.ReportDesk().CanPrint() ? &m_main.ReportDesk() : nullptr),
+                                           TCreditEditorMode::View, &schedule)) {
         // The viewer holds a credit of the list: the list is reloaded only once it is closed.
         if (m_penaltiesChanged) {
-            LoadCurrentDebtorCredits(m_debtors.get());
+            m_main.OfficeChanged(TSystemController::TChange::Credits);
         }
         return;
     }
     TDebtorService(m_facade, m_actor).SaveSchedule(credit, &schedule);
-    UpdateSchedulesDelay();
+    m_main.OfficeChanged(TSystemController::TChange::Payments);
 }
 
-TCreditLimits TSystemController::CreditLimits()
+TCreditLimits TCreditDesk::CreditLimits()
 {
     return TCashDeskService(m_facade).Limits();
 }
 
-void TSystemController::SaveCreditLimits(const TCreditLimits &limits)
+void TCreditDesk::SaveCreditLimits(const TCreditLimits &limits)
 {
     TCashDeskService(m_facade, m_actor).SaveLimits(limits);
 }
 
-TCashDeskStaff TSystemController::CashDeskStaff()
+TCashDeskStaff TCreditDesk::CashDeskStaff()
 {
     return TCashDeskService(m_facade).Staff();
 }
 
-void TSystemController::SaveCashDeskStaff(const TCashDeskStaff &staff)
+void TCreditDesk::SaveCashDeskStaff(const TCashDeskStaff &staff)
 {
     TCashDeskService(m_facade, m_actor).SaveStaff(staff);
 }
 
-TCreditCost TSystemController::StoredCreditCost(const TCredit &credit)
+TCreditCost TCreditDesk::StoredCreditCost(const TCredit &credit)
 {
     return TCashDeskService(m_facade).CreditCost(credit);
 }
 
-std::optional<TCreditIssue> TSystemController::StoredCreditIssue(int creditId)
+std::optional<TCreditIssue> TCreditDesk::StoredCreditIssue(int creditId)
 {
     return TCashDeskService(m_facade).Issue(creditId);
 }
 
-TPenaltySettings TSystemController::PenaltySettings()
+TPenaltySettings TCreditDesk::PenaltySettings()
 {
     return TPenaltyService(m_facade, m_actor).Settings();
 }
 
-void TSystemController::SavePenaltySettings(const TPenaltySettings &settings)
+void TCreditDesk::SavePenaltySettings(const TPenaltySettings &settings)
 {
     TPenaltyService(m_facade, m_actor).SaveSettings(settings);
 }
 
-QString TSystemController::DebtorPenaltyText(int debtorId)
+QString TCreditDesk::DebtorPenaltyText(int debtorId)
 {
     const Currency unpaid = TPenaltyStore(m_facade.Connection).UnpaidOfDebtor(debtorId);
     return unpaid > Currency() ? unpaid.toDisplayString() : QString();
 }
 
-QString TSystemController::CreditPenaltyText(int creditId)
+QString TCreditDesk::CreditPenaltyText(int creditId)
 {
     const Currency unpaid = TPenaltyStore(m_facade.Connection).UnpaidOfCredit(creditId);
     return unpaid > Currency() ? unpaid.toDisplayString() : QString();
 }
 
-TPenaltyState TSystemController::CreditPenalty(int creditId)
+TPenaltyState TCreditDesk::CreditPenalty(int creditId)
 {
     return TPenaltyService(m_facade, m_actor).State(creditId, Clock::Today());
 }
 
-void TSystemController::SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms)
+void TCreditDesk::SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TPenaltyService(m_facade, m_actor).SetTerms(creditId, terms);
     m_penaltiesChanged = true;
 }
 
-void TSystemController::WaiveCreditPenalty(int creditId, Currency amount, const QString &reason)
+void TCreditDesk::WaiveCreditPenalty(int creditId, Currency amount, const QString &reason)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TPenaltyService(m_facade, m_actor).Waive(creditId, amount, reason);
     m_penaltiesChanged = true;
 }
 
-void TSystemController::DeleteCredit(int index)
+void TCreditDesk::DeleteCredit(int index)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     if (!m_dialogs || !m_dialogs->ConfirmDeletion(QStringLiteral("Все данные о кредите будут безвозвратно удалены."))
         || !m_credits.IndexIsValid(index)) {
         return;
     }
     TDebtorService(m_facade, m_actor).DeleteCredit(m_credits.GetItem(index)->GetID());
-    UpdateSchedulesDelay();
-    LoadCurrentDebtorCredits(m_debtors.get());
+    m_main.OfficeChanged(TSystemController::TChange::Payments);
 }
 
-void TSystemController::EditCompanyInfo()
+void TCreditDesk::EditCompanyInfo()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     TDebtorService service(m_facade, m_actor);
     TCompany company = service.LoadCompany();
     try {
@@ -225,17 +229,20 @@ void TSystemController::EditCompanyInfo()
             service.SaveCompany(company);
         }
     } catch (...) {
-        RefreshDataBaseInfo();
+        m_main.RefreshDataBaseInfo();
         throw;
     }
-    RefreshDataBaseInfo();
+    m_main.RefreshDataBaseInfo();
 }
 
-void TSystemController::ShowAboutForm()
+QString TCreditDesk::RightRefusal(TRight right)
 {
-    if (m_dialogs) {
-        m_dialogs->ShowAbout();
-    }
+    return TAccess::Problem(m_facade.Connection, m_actor, right);
+}
+
+void TCreditDesk::PrintPenaltyStatement(int creditId)
+{
+    m_main.ReportDesk().PrintPenaltyStatement(creditId);
 }
 
 } // namespace quorvan

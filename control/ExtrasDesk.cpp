@@ -1,5 +1,7 @@
 // The main window's extras: the guessing game and the map search for the current debtor.
 
+#include "ExtrasDesk.h"
+
 #include "SystemController.h"
 
 #include "DataAccessFacade.h"
@@ -7,14 +9,14 @@
 
 namespace quorvan {
 
-void TSystemController::PlayGame()
+void TExtrasDesk::PlayGame()
 {
     if (m_dialogs) {
         m_dialogs->ExecuteGame(this);
     }
 }
 
-bool TSystemController::GetRandomDebtorCredit(TDebtor *debtor, TCredit *credit)
+bool TExtrasDesk::GetRandomDebtorCredit(TDebtor *debtor, TCredit *credit)
 {
     if (!debtor || !credit) {
         return false;
@@ -47,9 +49,9 @@ bool TSystemController::GetRandomDebtorCredit(TDebtor *debtor, TCredit *credit)
     return true;
 }
 
-void TSystemController::OpenMap()
+void TExtrasDesk::OpenMap()
 {
-    const int debtorId = GetCurrentDebtorID(m_debtors.get());
+    const int debtorId = m_main.GetCurrentDebtorID(m_debtors.get());
     if (!m_mapLauncher || !m_facade.DebtorExists(debtorId)) {
         return;
     }

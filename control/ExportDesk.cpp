@@ -1,5 +1,7 @@
 // Lists, tables and reports saved for a spreadsheet, as the menu asks for them.
 
+#include "ExportDesk.h"
+
 #include "SystemController.h"
 
 #include "DataAccessFacade.h"
@@ -28,9 +30,9 @@ TFieldValue number(qint64 n)
 
 } // namespace
 
-void TSystemController::SaveDebtorsForSpreadsheet()
+void TExportDesk::SaveDebtorsForSpreadsheet()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     QString path;
     if (!m_debtors || !m_dialogs || !m_dialogs->AskSpreadsheetFile(QStringLiteral("Должники.xlsx"), path)) {
         return;
@@ -40,9 +42,9 @@ void TSystemController::SaveDebtorsForSpreadsheet()
         QStringLiteral("Список должников (%1) сохранён в %2").arg(m_debtors->RecordCount()).arg(path));
 }
 
-void TSystemController::SaveCreditsForSpreadsheet()
+void TExportDesk::SaveCreditsForSpreadsheet()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     QString path;
     if (!m_dialogs || !m_dialogs->AskSpreadsheetFile(QStringLiteral("Кредиты.xlsx"), path)) {
         return;
@@ -69,7 +71,7 @@ void TSystemController::SaveCreditsForSpreadsheet()
     m_dialogs->ShowStatus(QStringLiteral("Список кредитов сохранён в %1").arg(path));
 }
 
-void TSystemController::SaveScheduleForSpreadsheet(const TCredit &credit, const TPaymentSchedule &schedule)
+void TExportDesk::SaveScheduleForSpreadsheet(const TCredit &credit, const TPaymentSchedule &schedule)
 {
     QString path;
     const QString suggested = QStringLiteral("График %1.xlsx").arg(credit.ContractNumber).replace(u'/', u'-');
@@ -96,7 +98,7 @@ void TSystemController::SaveScheduleForSpreadsheet(const TCredit &credit, const 
     TExportService::ExportRows(columns, rows, path, QStringLiteral("График платежей"));
 }
 
-void TSystemController::SavePaymentsForSpreadsheet(TDataSet *payments)
+void TExportDesk::SavePaymentsForSpreadsheet(TDataSet *payments)
 {
     QString path;
     if (!payments || !m_dialogs || !m_dialogs->AskSpreadsheetFile(QStringLiteral("История платежей.xlsx"), path)) {
@@ -105,9 +107,9 @@ void TSystemController::SavePaymentsForSpreadsheet(TDataSet *payments)
     TExportService::ExportDataSet(*payments, path, QStringLiteral("История платежей"));
 }
 
-void TSystemController::ExportOfficeTable(const QString &table)
+void TExportDesk::ExportOfficeTable(const QString &table)
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     QString path;
     if (!m_dialogs
         || !m_dialogs->AskSpreadsheetFile(TExportService::TableTitle(table) + QStringLiteral(".xlsx"), path)) {
@@ -125,9 +127,9 @@ void TSystemController::ExportOfficeTable(const QString &table)
                                          .arg(path));
 }
 
-void TSystemController::ImportDebtorsAndCredits()
+void TExportDesk::ImportDebtorsAndCredits()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     if (!m_dialogs) {
         return;
     }
@@ -145,11 +147,11 @@ void TSystemController::ImportDebtorsAndCredits()
         }
     } import(m_facade, m_actor);
     m_dialogs->ExecuteImport(&import);
-    ReopenDebtors();
-    ShowCurrentDebtor();
+    m_main.ReopenDebtors();
+    m_main.ShowCurrentDebtor();
 }
 
-void TSystemController::SaveReportTable(const TReportData &data)
+void TExportDesk::SaveReportTable(const TReportData &data)
 {
     QString path;
     if (!m_dialogs || !m_dialogs->AskSpreadsheetFile(data.Name + QStringLiteral(".xlsx"), path)) {

@@ -1,5 +1,7 @@
 // The controller's side of users: signing in, switching users, the users' list and the journal.
 
+#include "UserDesk.h"
+
 #include "SystemController.h"
 
 #include "DataAccessFacade.h"
@@ -30,32 +32,9 @@ bool SignInToDatabase(IUserDialogs &dialogs, TConnection &connection, const QStr
     return done;
 }
 
-void TSystemController::showActor()
+void TUserDesk::SwitchUser()
 {
-    if (m_dbInfoView) {
-        m_dbInfoView->ShowActor(m_actor, TUserService(m_facade.Connection).HasUsers());
-    }
-}
-
-void TSystemController::SetActor(const TActor &actor)
-{
-    m_actor = actor;
-    showActor();
-}
-
-QString TSystemController::ReversalRefusal()
-{
-    return TAccess::Problem(m_facade.Connection, m_actor, TRight::ReversePayments);
-}
-
-QString TSystemController::RightRefusal(TRight right)
-{
-    return TAccess::Problem(m_facade.Connection, m_actor, right);
-}
-
-void TSystemController::SwitchUser()
-{
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     if (!m_dialogs) {
         return;
     }
@@ -67,14 +46,14 @@ void TSystemController::SwitchUser()
     }
     TActor actor = m_actor;
     if (SignInToDatabase(*m_dialogs, m_facade.Connection, m_facade.Connection.FileName(), &actor)) {
-        m_actor = actor;
+        m_main.SetActor(actor);
     }
-    showActor();
+    m_main.ShowActor();
 }
 
-void TSystemController::ManageUsers()
+void TUserDesk::ManageUsers()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     if (!m_dialogs) {
         return;
     }
@@ -86,14 +65,14 @@ void TSystemController::ManageUsers()
     if (!hadUsers && users.HasUsers()) {
         TActor actor;
         SignInToDatabase(*m_dialogs, m_facade.Connection, m_facade.Connection.FileName(), &actor);
-        m_actor = actor;
+        m_main.SetActor(actor);
     }
-    showActor();
+    m_main.ShowActor();
 }
 
-void TSystemController::ShowAuditJournal()
+void TUserDesk::ShowAuditJournal()
 {
-    TOperationGuard busy(*this);
+    TSystemController::TOperationGuard busy(m_main);
     if (!m_dialogs) {
         return;
     }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Desk.h"
+#include "ViewInterfaces.h"
+
+namespace quorvan {
+
+// Borrowers and their credits: the editors, the credit's penalty terms and waivers, the cash desk's
+// limits and staff, the office's own details.
+class TCreditDesk : public TDesk, public ICreditPenaltyInterface, public ICreditCashDeskInterface {
+public:
+    explicit TCreditDesk(TSystemController &main) : TDesk(main) {}
+
+    void AddDebtor();
+    void EditDebtor();
+    void DeleteDebtor();
+    // "index" is a position in the credits list.
+    void AddCredit();
+    void ShowCredit(int index);
+    void DeleteCredit(int index);
+    void EditCompanyInfo();
+    // ICreditCashDeskInterface
+    TCreditLimits CreditLimits() override;
+    void SaveCreditLimits(const TCreditLimits &limits) override;
+    TCashDeskStaff CashDeskStaff() override;
+    void SaveCashDeskStaff(const TCashDeskStaff &staff) override;
+    TCreditCost StoredCreditCost(const TCredit &credit) override;
+    std::optional<TCreditIssue> StoredCreditIssue(int creditId) override;
+    // ICreditPenaltyInterface
+    QString RightRefusal(TRight right) override;
+    TPenaltySettings PenaltySettings() override;
+    void SavePenaltySettings(const TPenaltySettings &settings) override;
+    TPenaltyState CreditPenalty(int creditId) override;
+    void SetCreditPenaltyTerms(int creditId, const TPenaltyTerms &terms) override;
+    void WaiveCreditPenalty(int creditId, Currency amount, const QString &reason) override;
+    void PrintPenaltyStatement(int creditId) override;
+    // The debtors grid's "Пени, руб." cell of a borrower: the unpaid penalties of his credits from
+    // their stored totals, blank when none.
+    QString DebtorPenaltyText(int debtorId);
+    // Unpaid penalties of one credit for its row in the credits list; empty when none.
+    QString CreditPenaltyText(int creditId);
+
+private:
+    // The debtor editor, again while the debtor matches another stored one and the user does not
+    // confirm saving it anyway; false when the editor was cancelled.
+    bool EditDebtorUntilConfirmed(TDebtor *debtor, TDebtorEditorMode mode);
+    // Terms set or penalty waived in the credit viewer now open.
+    bool m_penaltiesChanged = false;
+};
+
+} // namespace quorvan
