@@ -37,7 +37,7 @@ void TExportDesk::SaveDebtorsForSpreadsheet()
     if (!m_debtors || !m_dialogs || !m_dialogs->AskSpreadsheetFile(QStringLiteral("Должники.xlsx"), path)) {
         return;
     }
-    TExportService::ExportDataSet(*m_debtors, path, QStringLiteral("Должники"));
+    TExportService::ExportDataSet(*m_debtors, path, QStringLiteral("Должники"), &DebtorsListColumns());
     m_dialogs->ShowStatus(
         QStringLiteral("Список должников (%1) сохранён в %2").arg(m_debtors->RecordCount()).arg(path));
 }
@@ -104,7 +104,7 @@ void TExportDesk::SavePaymentsForSpreadsheet(TDataSet *payments)
     if (!payments || !m_dialogs || !m_dialogs->AskSpreadsheetFile(QStringLiteral("История платежей.xlsx"), path)) {
         return;
     }
-    TExportService::ExportDataSet(*payments, path, QStringLiteral("История платежей"));
+    TExportService::ExportDataSet(*payments, path, QStringLiteral("История платежей"), &PaymentsListColumns());
 }
 
 void TExportDesk::ExportOfficeTable(const QString &table)

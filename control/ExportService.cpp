@@ -145,17 +145,24 @@ void TExportService::ExportRows(const std::vector<TSheetColumn> &columns,
     writer->Finish();
 }
 
-void TExportService::ExportDataSet(const TDataSet &rows, const QString &path, const QString &sheetName)
+void TExportService::ExportDataSet(const TDataSet &rows, const QString &path, const QString &sheetName,
+                                   const std::vector<TListColumn> *shownAs)
 {
     std::vector<int> shown;
-    std::vector<TSheetColumn> columns;
+    std::vector<QString> titles;
     for (int c = 0; c < rows.FieldCount(); ++c) {
-        const TDataSetColumn &column = rows.Column(c);
-        if (!column.Visible) {
+        const TListColumn *listed = shownAs ? FindListColumn(*shownAs, rows.Column(c).Name) : nullptr;
+        if (shownAs && !listed) {
             continue;
         }
         shown.push_back(c);
-        TSheetColumn sheet{column.Caption.isEmpty() ? ColumnTitle(column.Name) : column.Caption, column.Kind};
+        titles.push_back(listed ? listed->Caption : ColumnTitle(rows.Column(c).Name));
+    }
+    std::vector<TSheetColumn> columns;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int c = shown[i];
+        const TDataSetColumn &column = rows.Column(c);
+        TSheetColumn sheet{titles[i], column.Kind};
         if (sheet.Kind == FieldKind::DateTime) {
             for (int r = 0; r < rows.RecordCount() && !sheet.WithTime; ++r) {
                 const TFieldValue v = rows.Value(r, c);

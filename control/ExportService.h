@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListColumns.h"
+
 #include "DataSet.h"
 #include "SheetWriter.h"
 
@@ -26,7 +28,10 @@ public:
     qint64 ExportTable(const QString &table, const QString &path, const Progress &progress = {});
 
     // The rows a list shows (its visible columns, under their captions) as they are in memory.
-    static void ExportDataSet(const TDataSet &rows, const QString &path, const QString &sheetName);
+    // Every column with its title, or only the list's columns with their captions as the window
+    // shows them.
+    static void ExportDataSet(const TDataSet &rows, const QString &path, const QString &sheetName,
+                              const std::vector<TListColumn> *shownAs = nullptr);
     // Any list: titles, kinds and rows given.
     static void ExportRows(const std::vector<TSheetColumn> &columns, const std::vector<std::vector<TFieldValue>> &rows,
                            const QString &path, const QString &sheetName);

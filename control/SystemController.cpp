@@ -96,12 +96,6 @@ void TSystemController::refreshDebtors(const std::function<void()> &change)
         if (!m_debtors->GotoBookmark(bookmark)) {
             m_debtors->First();
         }
-        m_debtors->SetColumnDisplay(QStringLiteral("DebtorID"), true, QStringLiteral("Код"));
-        m_debtors->SetColumnDisplay(QStringLiteral("Surname"), true, QStringLiteral("Фамилия"), 25);
-        m_debtors->SetColumnDisplay(QStringLiteral("Name"), true, QStringLiteral("Имя"), 25);
-        m_debtors->SetColumnDisplay(QStringLiteral("PatronymicName"), true, QStringLiteral("Отчество"), 25);
-        m_debtors->SetColumnDisplay(QStringLiteral("ActiveDelayCount"), true, QStringLiteral("Активных просрочек"), 20);
-        m_debtors->SetColumnDisplay(QStringLiteral("DelayCount"), true, QStringLiteral("Просрочек всего"), 20);
     } catch (...) {
         m_inReopen = false;
         m_debtors->EnableControls();

@@ -244,31 +244,9 @@ void TDataSet::SetFieldKind(const QString &name, FieldKind kind)
     changeSetting(m_settings, m_columns, name, [kind](TDataSetColumn &c) { c.Kind = kind; });
 }
 
-void TDataSet::SetColumnDisplay(const QString &name, bool visible, const QString &caption, int width)
-{
-    changeSetting(m_settings, m_columns, name, [&](TDataSetColumn &c) {
-        c.Visible = visible;
-        if (!caption.isEmpty()) {
-            c.Caption = caption;
-        }
-        if (width > 0) {
-            c.DisplayWidth = width;
-        }
-    });
-    notifyReset();
-}
-
 void TDataSet::SetCurrencyDisplay(const QString &name, bool currency)
 {
     changeSetting(m_settings, m_columns, name, [currency](TDataSetColumn &c) { c.Currency = currency; });
-}
-
-void TDataSet::HideAllColumns()
-{
-    for (const auto &column : m_columns) {
-        changeSetting(m_settings, m_columns, column.Name, [](TDataSetColumn &c) { c.Visible = false; });
-    }
-    notifyReset();
 }
 
 void TDataSet::First()

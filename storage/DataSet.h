@@ -15,9 +15,6 @@ class TConnection;
 struct TDataSetColumn {
     QString Name;
     FieldKind Kind = FieldKind::String;
-    bool Visible = true;
-    QString Caption;       // empty: the column name is shown
-    int DisplayWidth = 0;  // in characters; 0: decided by the view
     bool Currency = false; // money formatting in reports
 };
 
@@ -57,9 +54,7 @@ public:
     const TDataSetColumn &Column(int index) const { return m_columns.at(static_cast<size_t>(index)); }
     // Settings by column name; they survive a reopen. Unknown names are ignored.
     void SetFieldKind(const QString &name, FieldKind kind);
-    void SetColumnDisplay(const QString &name, bool visible, const QString &caption = QString(), int width = 0);
     void SetCurrencyDisplay(const QString &name, bool currency);
-    void HideAllColumns();
     QString SQLText() const;
 
     // A column computed from the rows read rather than by the engine: the same arithmetic on a

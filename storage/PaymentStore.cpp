@@ -217,12 +217,6 @@ std::unique_ptr<TDataSet> TPaymentStore::SelectPaymentReversals(int creditId)
                     QStringLiteral("FROM PaymentReversals WHERE CreditID = :CreditID ORDER BY ReversalID")});
     ds->BindInteger("CreditID", creditId);
     auto result = open({}, std::move(ds));
-    result->SetColumnDisplay(QStringLiteral("PaymentID"), true, QStringLiteral("Код платежа"));
-    result->SetColumnDisplay(QStringLiteral("PaymentDate"), true, QStringLiteral("Дата платежа"));
-    result->SetColumnDisplay(QStringLiteral("PaymentSum"), true, QStringLiteral("Платёж, руб"));
-    result->SetColumnDisplay(QStringLiteral("AheadSum"), true, QStringLiteral("Опережение, руб"));
-    result->SetColumnDisplay(QStringLiteral("Reason"), true, QStringLiteral("Причина отмены"));
-    result->SetColumnDisplay(QStringLiteral("ReversedAt"), true, QStringLiteral("Отменён"));
     return result;
 }
 

@@ -337,13 +337,6 @@ std::unique_ptr<TDataSet> TReportQueries::SelectCreditPayments(int creditId)
     ds->SetFieldKind(QStringLiteral("Total"), FieldKind::Money);
     ds->SetFieldKind(QStringLiteral("PenaltySum"), FieldKind::Money);
     auto result = open({}, std::move(ds));
-    result->HideAllColumns();
-    result->SetColumnDisplay(QStringLiteral("PaymentID"), true, QStringLiteral("Код платежа"), 12);
-    result->SetColumnDisplay(QStringLiteral("PaymentDate"), true, QStringLiteral("Дата платежа"), 20);
-    result->SetColumnDisplay(QStringLiteral("PaymentSum"), true, QStringLiteral("Платёж, руб"), 15);
-    result->SetColumnDisplay(QStringLiteral("AheadSum"), true, QStringLiteral("Опережение, руб"), 15);
-    result->SetColumnDisplay(QStringLiteral("PenaltySum"), true, QStringLiteral("Пени, руб"), 12);
-    result->SetColumnDisplay(QStringLiteral("Total"), true, QStringLiteral("Итого, руб"), 15);
     return result;
 }
 

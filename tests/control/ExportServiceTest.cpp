@@ -42,7 +42,8 @@ TEST_F(ExportServiceTest, AnXlsxReadBackHoldsTheGridsValuesWithTheirTypes)
     ASSERT_TRUE(busiest.Next());
     std::unique_ptr<TDataSet> grid = facade.SelectCreditPayments(busiest.Value("CreditID").AsInt());
     ASSERT_GT(grid->RecordCount(), 3);
-    TExportService::ExportDataSet(*grid, out("history.xlsx"), QStringLiteral("История платежей"));
+    TExportService::ExportDataSet(*grid, out("history.xlsx"), QStringLiteral("История платежей"),
+                                  &PaymentsListColumns());
     const auto sheet = XlsxFile(out("history.xlsx")).sheet(1);
     ASSERT_EQ(static_cast<int>(sheet.size()), grid->RecordCount() + 1);
     const QStringList titles{QStringLiteral("Код платежа"), QStringLiteral("Дата платежа"),

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "ListColumns.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,8 +22,10 @@ TEST_F(SystemControllerTest, CreationFillsTheWindow)
     EXPECT_EQ(views.companyName, company.CompanyName);
     // Ordered by surname as a Russian reader sorts: Cyrillic first, Latin after it.
     EXPECT_EQ(views.shown.Surname, QStringLiteral("Иванов"));
-    EXPECT_EQ(views.dataSet->Column(views.dataSet->FieldIndex(QStringLiteral("Surname"))).Caption,
-              QStringLiteral("Фамилия"));
+    // Every column the borrowers list shows is one the data set reads.
+    for (const TListColumn &column : DebtorsListColumns()) {
+        EXPECT_GE(views.dataSet->FieldIndex(column.Field), 0) << column.Field.toStdString();
+    }
     controller->LocateDebtor(views.dataSet, 3);
     EXPECT_EQ(views.shown.Surname, QStringLiteral("Петров"));
     controller->LocateDebtor(views.dataSet, 1);

@@ -32,12 +32,12 @@ TEST_P(DataSetTest, CursorBookmarkFilterAndReopen)
     EXPECT_TRUE(ds->GotoBookmark(bookmark));
     EXPECT_EQ(ds->FieldByName(QStringLiteral("Surname")).AsString(), QStringLiteral("Петров"));
 
-    ds->SetColumnDisplay(QStringLiteral("Surname"), true, QStringLiteral("Фамилия"), 25);
+    ds->SetCurrencyDisplay(QStringLiteral("Surname"), true);
     ds->SetFilter(QStringLiteral("DebtorID > :Above"), {{QByteArray("Above"), TDataSet::Param(qint64(2))}});
     ds->Reopen();
     EXPECT_EQ(ds->RecordCount(), 3);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("Surname")).AsString(), QStringLiteral("Борисов")) << "order kept";
-    EXPECT_EQ(ds->Column(ds->FieldIndex(QStringLiteral("Surname"))).Caption, QStringLiteral("Фамилия"));
+    EXPECT_TRUE(ds->Column(ds->FieldIndex(QStringLiteral("Surname"))).Currency) << "settings survive a reopen";
     EXPECT_FALSE(ds->GotoBookmark(TFieldValue(qint64(1))));
 
     ds->ClearFilter();

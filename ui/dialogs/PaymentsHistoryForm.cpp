@@ -129,7 +129,7 @@ void TPaymentsHistoryForm::Execute(TDebtor *debtor, TCredit *credit, IPaymentHis
 void TPaymentsHistoryForm::showData()
 {
     QAbstractItemModel *old = DBGrid1->model();
-    DBGrid1->setModel(new TDataSetTableModel(m_payments, DBGrid1));
+    DBGrid1->setModel(new TDataSetTableModel(m_payments, PaymentsListColumns(), DBGrid1));
     delete old;
     DBGrid1->resizeColumnsToContents();
     if (m_payments->RecordCount() > 0) {
@@ -140,7 +140,7 @@ void TPaymentsHistoryForm::showData()
     ReversalsGrid->setVisible(anyReversed);
     if (m_reversals) {
         old = ReversalsGrid->model();
-        ReversalsGrid->setModel(new TDataSetTableModel(m_reversals, ReversalsGrid));
+        ReversalsGrid->setModel(new TDataSetTableModel(m_reversals, ReversalsListColumns(), ReversalsGrid));
         delete old;
         ReversalsGrid->resizeColumnsToContents();
     }

@@ -6,12 +6,13 @@
 
 namespace quorvan {
 
-TDataSetTableModel::TDataSetTableModel(TDataSet *dataSet, QObject *parent)
+TDataSetTableModel::TDataSetTableModel(TDataSet *dataSet, const std::vector<TListColumn> &columns, QObject *parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet)
 {
     for (int i = 0; m_dataSet && i < m_dataSet->FieldCount(); ++i) {
-        if (m_dataSet->Column(i).Visible) {
+        if (const TListColumn *column = FindListColumn(columns, m_dataSet->Column(i).Name)) {
             m_columns.push_back(i);
+            m_captions.push_back(column->Caption);
         }
     }
 }
@@ -59,8 +60,7 @@ QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || !m_dataSet) {
         return {};
     }
-    const TDataSetColumn &info = m_dataSet->Column(m_columns.at(static_cast<size_t>(section)));
-    return info.Caption.isEmpty() ? info.Name : info.Caption;
+    return m_captions.at(static_cast<size_t>(section));
 }
 
 } // namespace quorvan

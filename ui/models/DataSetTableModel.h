@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListColumns.h"
+
 #include <QAbstractTableModel>
 #include <vector>
 
@@ -7,11 +9,12 @@ namespace quorvan {
 
 class TDataSet;
 
-// A read-only grid over a data set's visible columns, money and dates in the user's locale.
+// A read-only grid over the columns a list shows of a data set, with their captions; money and
+// dates in the user's locale.
 class TDataSetTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TDataSetTableModel(TDataSet *dataSet, QObject *parent = nullptr);
+    TDataSetTableModel(TDataSet *dataSet, const std::vector<TListColumn> &columns, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -21,6 +24,7 @@ public:
 private:
     TDataSet *m_dataSet;
     std::vector<int> m_columns;
+    std::vector<QString> m_captions;
 };
 
 } // namespace quorvan

@@ -46,13 +46,17 @@ void TDebtorsTableModel::rebuildColumns()
 {
     m_extraCache.clear();
     m_columns.clear();
+    m_captions.clear();
+    m_widths.clear();
     m_delayColumn = m_activeColumn = -1;
     if (!m_dataSet) {
         return;
     }
     for (int i = 0; i < m_dataSet->FieldCount(); ++i) {
-        if (m_dataSet->Column(i).Visible) {
+        if (const TListColumn *column = FindListColumn(DebtorsListColumns(), m_dataSet->Column(i).Name)) {
             m_columns.push_back(i);
+            m_captions.push_back(column->Caption);
+            m_widths.push_back(column->Width);
         }
     }
     m_delayColumn = m_dataSet->FieldIndex(QStringLiteral("DelayCount"));
@@ -110,8 +114,7 @@ QVariant TDebtorsTableModel::headerData(int section, Qt::Orientation orientation
     if (section >= static_cast<int>(m_columns.size())) {
         return m_extraCaption;
     }
-    const TDataSetColumn &column = m_dataSet->Column(m_columns.at(static_cast<size_t>(section)));
-    return column.Caption.isEmpty() ? column.Name : column.Caption;
+    return m_captions.at(static_cast<size_t>(section));
 }
 
 int TDebtorsTableModel::DisplayWidth(int column) const
@@ -122,7 +125,7 @@ int TDebtorsTableModel::DisplayWidth(int column) const
     if (column >= static_cast<int>(m_columns.size())) {
         return m_extraWidth;
     }
-    return m_dataSet->Column(m_columns.at(static_cast<size_t>(column))).DisplayWidth;
+    return m_widths.at(static_cast<size_t>(column));
 }
 
 void TDebtorsTableModel::DataSetReset()

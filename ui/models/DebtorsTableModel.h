@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "ListColumns.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -8,7 +9,7 @@
 
 namespace quorvan {
 
-// The debtors grid's view of the controller's data set: visible columns with their captions,
+// The debtors grid's view of the controller's data set: the list's columns with their captions,
 // read-only cells, and the row colours (bold for two or more delays, red for an active one).
 class TDebtorsTableModel : public QAbstractTableModel, public IDataSetObserver {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // Width in characters the controller asked for (0: the view decides).
+    // Width in characters the list asks for (0: the view decides).
     int DisplayWidth(int column) const;
     // A column after the data set's whose cells come from a function of the row's key (the first
     // column), asked only for the rows shown and kept until the data set is read again: a figure
@@ -41,7 +42,9 @@ private:
     void rebuildColumns();
 
     TDataSet *m_dataSet = nullptr;
-    std::vector<int> m_columns; // visible data set columns, in order
+    std::vector<int> m_columns; // the list's columns in the data set, in order
+    std::vector<QString> m_captions;
+    std::vector<int> m_widths;
     int m_delayColumn = -1;
     int m_activeColumn = -1;
     QString m_extraCaption;
