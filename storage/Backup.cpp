@@ -304,8 +304,11 @@ QStringList checkedProblems(const QString &backupFile, bool quick, const TCheckS
         const IDBVersionPtr found = std::make_shared<const TDBVersionObject>(
             version.getColumn(0).getInt(), version.getColumn(1).getInt(), version.getColumn(2).getInt(),
             version.getColumn(3).getInt(), version.getColumn(4).getInt());
+        if (IsLaterDBVersion(RequiredDBVersion(), found)) {
+            return {LaterVersionMessage(found)};
+        }
         if (!CompareDBVersions(RequiredDBVersion(), found)) {
-            return {QStringLiteral("Версия базы данных %1 не подходит (нужна %2 или новее).")
+            return {QStringLiteral("Версия базы данных %1 не подходит (нужна %2).")
                         .arg(VersionText(found), VersionText(RequiredDBVersion()))};
         }
         return {};

@@ -49,9 +49,14 @@ struct TCustomDBVersionFieldNames {
     QString BuildVersionField;
 };
 
-// The number that decides: the four parts' decimal texts run together (1.2.0.15 → 12015).
-qint64 GetVersionNumber(const IDBVersionPtr &version);
+// −1, 0 or 1 as a's major, minor, release and build, compared as numbers in that order, are below,
+// equal to or above b's.
+int CompareVersionParts(const IDBVersionPtr &a, const IDBVersionPtr &b);
+// The version found is the one expected (of its type, unless the expected type is −1).
 bool CompareDBVersions(const IDBVersionPtr &expected, const IDBVersionPtr &found);
+// The version found is of the expected type and later than it: a later build's database.
+bool IsLaterDBVersion(const IDBVersionPtr &expected, const IDBVersionPtr &found);
+QString LaterVersionMessage(const IDBVersionPtr &found);
 // "2.0.0.0.3" style text for messages.
 QString VersionText(const IDBVersionPtr &version);
 

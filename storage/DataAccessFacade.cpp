@@ -8,16 +8,17 @@
 
 namespace quorvan {
 
-qint64 GetVersionNumber(const IDBVersionPtr &version)
+int CompareVersionParts(const IDBVersionPtr &a, const IDBVersionPtr &b)
 {
-    if (!version) {
-        return -1;
+    // Part by part as numbers: 1.10 is later than 1.2, however the digits would run together.
+    const int left[] = {a->GetMajorVersion(), a->GetMinorVersion(), a->GetReleaseVersion(), a->GetBuildVersion()};
+    const int right[] = {b->GetMajorVersion(), b->GetMinorVersion(), b->GetReleaseVersion(), b->GetBuildVersion()};
+    for (int i = 0; i < 4; ++i) {
+        if (left[i] != right[i]) {
+            return left[i] < right[i] ? -1 : 1;
+        }
     }
-    const QString text = QString::number(version->GetMajorVersion()) + QString::number(version->GetMinorVersion())
-                         + QString::number(version->GetReleaseVersion()) + QString::number(version->GetBuildVersion());
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
-    return ok ? number : -1;
+    return 0;
 }
 
 bool CompareDBVersions(const IDBVersionPtr &expected, const IDBVersionPtr &found)
@@ -28,7 +29,22 @@ bool CompareDBVersions(const IDBVersionPtr &expected, const IDBVersionPtr &found
     if (expected->GetDBType() != -1 && found->GetDBType() != expected->GetDBType()) {
         return false;
     }
-    return GetVersionNumber(found) >= GetVersionNumber(expected);
+    // Only the version this build keeps: an earlier one has another schema, and a later one has
+    // tables and rules this build would not keep (it would write past them).
+    return CompareVersionParts(found, expected) == 0;
+}
+
+bool IsLaterDBVersion(const IDBVersionPtr &expected, const IDBVersionPtr &found)
+{
+    return expected && found && (expected->GetDBType() == -1 || found->GetDBType() == expected->GetDBType())
+           && CompareVersionParts(found, expected) > 0;
+}
+
+QString LaterVersionMessage(const IDBVersionPtr &found)
+{
+    return QStringLiteral("База данных версии %1 создана более поздней сборкой программы; эта сборка работает с "
+                          "версией %2. Откройте её программой той сборки или новее.")
+        .arg(VersionText(found), VersionText(RequiredDBVersion()));
 }
 
 QString VersionText(const IDBVersionPtr &version)
@@ -93,6 +109,9 @@ bool TCustomTarnwickSQLiteDataAccessFacade::VerifyDBVersion(const IDBVersionPtr 
                                            QStringLiteral("MajorVersion"),    QStringLiteral("MinorVersion"),
                                            QStringLiteral("ReleaseVersion"),  QStringLiteral("BuildVersion")};
     if (!ReadDBVersion(names, expected, found)) {
+        if (IsLaterDBVersion(expected, found)) {
+            throw EDatabaseError(LaterVersionMessage(found));
+        }
         return false;
     }
     // Every opener asks for the version first: the schema is brought up to date here, before any

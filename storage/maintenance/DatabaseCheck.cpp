@@ -285,7 +285,7 @@ QStringList CheckDatabase(const QString &fileName)
         return {e.message()};
     }
     if (!versionOk) {
-        problems << (found ? QStringLiteral("Версия базы данных %1 не подходит (нужна %2 или новее).")
+        problems << (found ? QStringLiteral("Версия базы данных %1 не подходит (нужна %2).")
                                  .arg(VersionText(found), VersionText(required))
                            : QStringLiteral("Не найдена информация о типе и версии базы данных."));
         return problems;

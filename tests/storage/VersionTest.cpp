@@ -10,12 +10,15 @@ protected:
 
 TEST_F(VersionTest, RowsAcceptedAndRefused)
 {
+    // Only this build's own version is used; a later build's is refused naming both versions
+    // (the parts compare as numbers: 0.0.0.10 is later than 0.0.0.3), an earlier one is not ours.
     const struct {
         int type, major, minor, release, build;
-        bool accepted;
+        bool accepted, later;
     } cases[] = {
-        {2, 0, 0, 0, 3, true},  {2, 0, 0, 0, 2, false}, {2, 1, 0, 0, 0, true},
-        {3, 9, 9, 9, 9, false}, {2, 0, 0, 1, 0, true},
+        {2, 0, 0, 0, 2, false, false}, {2, 1, 0, 0, 0, false, true},  {3, 9, 9, 9, 9, false, false},
+        {2, 0, 0, 1, 0, false, true},  {2, 0, 0, 0, 10, false, true}, {2, 9, 0, 0, 99, false, true},
+        {2, 0, 0, 0, 3, true, false},
     };
     for (const auto &c : cases) {
         auto db = raw();
@@ -28,6 +31,21 @@ TEST_F(VersionTest, RowsAcceptedAndRefused)
         insert.bind(5, c.build);
         insert.exec();
         IDBVersionPtr found;
+        if (c.later) {
+            try {
+                facade.VerifyDBVersion(expected, found);
+                ADD_FAILURE() << "a later version used: " << c.major << "." << c.build;
+            } catch (const EDatabaseError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("База данных версии 2.%1.%2.%3.%4 создана более поздней "
+                                                      "сборкой программы; эта сборка работает с версией 2.0.0.0.3. "
+                                                      "Откройте её программой той сборки или новее.")
+                                           .arg(c.major)
+                                           .arg(c.minor)
+                                           .arg(c.release)
+                                           .arg(c.build));
+            }
+            continue;
+        }
         EXPECT_EQ(facade.VerifyDBVersion(expected, found), c.accepted) << c.type << "." << c.build;
         ASSERT_TRUE(found);
         EXPECT_EQ(found->GetDBType(), c.type);
@@ -35,7 +53,7 @@ TEST_F(VersionTest, RowsAcceptedAndRefused)
     }
     IDBVersionPtr anyType = std::make_shared<TDBVersionObject>(-1, 0, 0, 0, 3);
     IDBVersionPtr found;
-    EXPECT_TRUE(facade.VerifyDBVersion(anyType, found)); // the 2.0.0.1.0 row left by the loop
+    EXPECT_TRUE(facade.VerifyDBVersion(anyType, found)); // the 2.0.0.0.3 row left by the loop
     EXPECT_FALSE(facade.VerifyDBVersion(nullptr, found));
     EXPECT_FALSE(found);
 }
@@ -88,14 +106,18 @@ TEST_F(VersionTest, AFileWithoutItsTypeShowsTheVersionWithTypeMinusOne)
     EXPECT_TRUE(facade.VerifyDBVersion(std::make_shared<TDBVersionObject>(-1, 0, 0, 0, 3), found));
 }
 
-TEST(VersionNumberTest, DigitsRunTogether)
+TEST(VersionNumberTest, PartsCompareAsNumbers)
 {
-    EXPECT_EQ(GetVersionNumber(std::make_shared<TDBVersionObject>(2, 0, 0, 0, 3)), 3);
-    EXPECT_EQ(GetVersionNumber(std::make_shared<TDBVersionObject>(2, 1, 2, 0, 15)), 12015);
-    EXPECT_EQ(GetVersionNumber(std::make_shared<TDBVersionObject>(2, 1, 10, 0, 0)), 11000);
-    EXPECT_TRUE(CompareDBVersions(std::make_shared<TDBVersionObject>(2, 2, 0, 0, 0),
-                                  std::make_shared<TDBVersionObject>(2, 1, 10, 0, 0)));
-    EXPECT_EQ(GetVersionNumber(nullptr), -1);
+    const auto v = [](int major, int minor, int release, int build) {
+        return std::make_shared<TDBVersionObject>(2, major, minor, release, build);
+    };
+    EXPECT_EQ(CompareVersionParts(v(1, 10, 0, 0), v(1, 2, 0, 15)), 1) << "1.10 is later than 1.2";
+    EXPECT_EQ(CompareVersionParts(v(1, 10, 0, 0), v(2, 0, 0, 0)), -1) << "not 11000 against 2000";
+    EXPECT_EQ(CompareVersionParts(v(0, 0, 0, 3), v(0, 0, 0, 3)), 0);
+    EXPECT_FALSE(CompareDBVersions(v(2, 0, 0, 0), v(1, 10, 0, 0)));
+    EXPECT_TRUE(IsLaterDBVersion(v(0, 0, 0, 3), v(0, 0, 0, 10)));
+    EXPECT_FALSE(IsLaterDBVersion(v(0, 0, 0, 3), std::make_shared<TDBVersionObject>(3, 9, 9, 9, 9)))
+        << "another type is not a later build of ours";
 }
 
 TEST(StatementTextTest, BuildersAndDateText)

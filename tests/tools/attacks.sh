@@ -152,6 +152,24 @@ attack "report with a picture outside the template's folder" 0 "$work/bin/$(base
   Statistics --pdf "$work/stats.pdf"
 said "Предупреждение: Рисунок «../logo.png» указан путём вне папки шаблона" "report with a picture outside the folder"
 
+# A file of a later build (its version row raised, the parts compared as numbers, not as digits run
+# together): restored, checked or paid into, it is refused with both versions named and left as it is.
+for later in "9, 0, 0, 0" "0, 0, 0, 99"; do
+  cp "$office" "$work/later.qdb"
+  sqlite3 "$work/later.qdb" "UPDATE TarnwickVersion SET MajorVersion = ${later%%,*}, BuildVersion = ${later##*, }"
+  held=$(digest "$work/later.qdb")
+  cp "$office" "$work/target-later.qdb"
+  attack "restore of a later build's copy ($later)" 1 "$tool" restore "$work/later.qdb" "$work/target-later.qdb"
+  said "более поздней сборкой" "restore of a later build's copy"
+  cmp -s "$office" "$work/target-later.qdb" || fail "restore of a later build's copy: the target was replaced"
+  attack "check of a later build's file ($later)" 1 "$tool" check "$work/later.qdb"
+  said "более поздней сборкой" "check of a later build's file"
+  attack "payment into a later build's file ($later)" 1 "$tool" pay "$work/later.qdb" --credit 1 --amount 10 \
+    --ahead keep
+  said "более поздней сборкой" "payment into a later build's file"
+  [ "$(digest "$work/later.qdb")" = "$held" ] || fail "a later build's file was changed"
+done
+
 # 3 and 9. The server: a migration killed half-way, and one by the office's own user.
 pg=${QUORVAN_TEST_PG:-}
 if [ -z "$pg" ]; then
