@@ -152,6 +152,50 @@ attack "report with a picture outside the template's folder" 0 "$work/bin/$(base
   Statistics --pdf "$work/stats.pdf"
 said "Предупреждение: Рисунок «../logo.png» указан путём вне папки шаблона" "report with a picture outside the folder"
 
+# 15–17. The sign-in lock, on the file and (below) on the server: guesses started together, a
+# workstation in another time zone, and a login that does not exist.
+wrong_answer="Неверное имя пользователя или пароль."
+# try_password DB LOGIN PASSWORD: one sign-in through a writing command; prints the answer. Signed
+# in, the command goes on to a user who is no one and says so.
+try_password() {
+  printf '%s\n' "$3" | timeout 60 "$tool" user disable "$1" никто --user "$2" 2>&1
+}
+lock_attacks() {
+  local db=$1 where=$2
+  printf 'boss-pass-1\n' | "$tool" user add "$db" boss --role admin --name "Начальников Б. Б." >/dev/null \
+    || fail "lock ($where): no administrator"
+  for login in man kassa; do
+    printf 'boss-pass-1\n%s-pass-1\n' "$login" | "$tool" user add "$db" "$login" --role manager --name "Иванов И. И." \
+      --user boss >/dev/null || fail "lock ($where): no user $login"
+  done
+  # 19 wrong guesses at once, then the right password: no more than five may have been checked.
+  for i in $(seq 1 19); do
+    try_password "$db" man guess-$i >"$work/guess.$i" &
+  done
+  wait
+  local checked
+  checked=$(cat "$work"/guess.* | grep -cF "$wrong_answer")
+  echo "== parallel guesses ($where): $checked of 19 checked"
+  [ "$checked" -le 5 ] || fail "parallel guesses ($where): $checked wrong passwords were checked, at most 5 may be"
+  try_password "$db" man man-pass-1 | grep -qF "вход под именем man закрыт" \
+    || fail "parallel guesses ($where): the right password signed in after 19 wrong ones"
+  rm -f "$work"/guess.*
+  # Five wrong tries, then the right password from a workstation an hour east and one an hour west.
+  for i in 1 2 3 4 5; do try_password "$db" kassa guess >/dev/null; done
+  for zone in Etc/GMT-1 Etc/GMT+1; do
+    TZ=$zone try_password "$db" kassa kassa-pass-1 | grep -qF "вход под именем kassa закрыт" \
+      || fail "lock in time zone $zone ($where): the lock was open"
+  done
+  # A login nobody has answers as a known one does, in the same order.
+  local known unknown
+  known=$(for i in 1 2 3 4 5 6; do try_password "$db" boss guess; done | sed 's/boss/LOGIN/')
+  unknown=$(for i in 1 2 3 4 5 6; do try_password "$db" ghost guess; done | sed 's/ghost/LOGIN/')
+  [ "$known" = "$unknown" ] || fail "unknown login ($where): answered «$unknown», a known one «$known»"
+  echo "$unknown" | tail -n 1 | grep -qF "вход под именем LOGIN закрыт" || fail "unknown login ($where): never closed"
+}
+cp "$office" "$work/lock.qdb"
+lock_attacks "$work/lock.qdb" file
+
 # 3 and 9. The server: a migration killed half-way, and one by the office's own user.
 pg=${QUORVAN_TEST_PG:-}
 if [ -z "$pg" ]; then
@@ -184,6 +228,11 @@ else
   grep -q 'WARNING' "$work/out" "$work/err" && fail "migration by the office's user: the server's warnings are shown"
   sound "$mine" "migration by the office's user"
   psql -q "$pg" -c "DROP DATABASE IF EXISTS attack_mine_$$ WITH (FORCE)" -c "DROP ROLE $role" >/dev/null
+
+  locked=${pg/\/postgres\?//attack_lock_$$?}
+  "$tool" migrate "$office" "$locked" >/dev/null 2>&1 || fail "lock (server): the office did not move"
+  lock_attacks "$locked" server
+  psql -q "$pg" -c "DROP DATABASE IF EXISTS attack_lock_$$ WITH (FORCE)" >/dev/null
 fi
 
 if [ "$failures" -gt 0 ]; then
