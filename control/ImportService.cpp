@@ -167,6 +167,12 @@ void checkTexts(const TCells &v, TImportRow &row)
     for (int c = 0; c < ColumnCount; ++c) {
         if (v[c].size() > MaxLength[c]) {
             refuse(row, QStringLiteral("в поле «%1» больше %2 знаков").arg(title(c)).arg(MaxLength[c]));
+        } else if (const auto control = std::find_if(v[c].begin(), v[c].end(),
+                                                     [](QChar ch) { return ch.category() == QChar::Other_Control; });
+                   control != v[c].end()) {
+            // A tab, a line break or a NUL inside a name or a number is a broken file, never data.
+            refuse(row,
+                   QStringLiteral("в поле «%1» есть управляющий знак (код %2)").arg(title(c)).arg(control->unicode()));
         } else if (Win1251::firstUnencodable(v[c]) >= 0) {
             refuse(row, QStringLiteral("в поле «%1» есть знак «%2», которого база данных не хранит")
                             .arg(title(c), v[c].mid(Win1251::firstUnencodable(v[c]), 1)));
@@ -226,6 +232,10 @@ void readCredit(const TCells &v, const QDate &todayDate, TImportRow &row)
         refuse(row, QStringLiteral("число выплаты «%1» вне пределов от 1 до 28").arg(v[Day]));
     }
     credit.PaymentDay = day.value_or(0);
+    if (row.Problem.isEmpty()) {
+        // The arithmetic's own limits first: a row it cannot compute is named with its reason.
+        refuse(row, ScheduleTermsProblem(credit));
+    }
     if (row.Problem.isEmpty()) {
         // The credit editor's own test of the terms (a schedule too large for the money type).
         TCreditInputTexts texts{credit.ContractNumber, credit.ContractDate, v[Amount], v[Term], v[Rate], v[Day]};
@@ -372,8 +382,13 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
         row.Line = static_cast<int>(r) + 1;
         checkTexts(v, row);
         readDebtor(v, row.Debtor);
-        readCredit(v, todayDate, row);
-        checkRepaid(v, row);
+        try {
+            readCredit(v, todayDate, row);
+            checkRepaid(v, row);
+        } catch (const std::exception &) {
+            // Whatever the arithmetic could not compute stays this row's, never the whole file's.
+            refuse(row, QStringLiteral("условия кредита не удаётся рассчитать"));
+        }
         taken.Check(v, row);
         if (row.Problem.isEmpty()) {
             row.ExistingDebtor = m_facade.FindSameDebtor(row.Debtor);

@@ -196,6 +196,24 @@ lock_attacks() {
 cp "$office" "$work/lock.qdb"
 lock_attacks "$work/lock.qdb" file
 
+# 18. Import rows the arithmetic cannot carry, and a NUL inside a surname: each row is refused with
+# its reason, the good row goes in, and no schedule row is left below zero.
+cp "$office" "$work/import.qdb"
+titles="Фамилия;Имя;Отчество;Серия паспорта;Номер паспорта;Кем выдан;Город;Улица;Дом;Квартира;Телефон;Номер договора;Дата договора;Сумма;Срок, мес;Ставка, %;Число выплаты"
+{
+  printf '%s\r\n' "$titles"
+  printf 'Атакин;Олег;Петрович;45 16;900006;ОВД;Тула;Мира;1;;;АТ-1;15.01.2024;1000;12;999;10\r\n'
+  printf 'Атакин;Олег;Петрович;45 17;900007;ОВД;Тула;Мира;1;;;АТ-2;15.01.2024;1000;1200;999;10\r\n'
+  printf 'Атак\0ин;Олег;Петрович;45 18;900008;ОВД;Тула;Мира;1;;;АТ-3;15.01.2024;1000;6;20;10\r\n'
+  printf 'Атакин;Олег;Петрович;45 19;900009;ОВД;Тула;Мира;1;;;АТ-4;15.01.2024;1000;6;20;10\r\n'
+} >"$work/rows.csv"
+attack "import of rows the arithmetic cannot carry" 0 "$tool" import "$work/import.qdb" "$work/rows.csv"
+said "строка 2: при ставке 999 % на 12 мес." "import of a negative schedule"
+said "строка 3: при ставке 999 % на 1200 мес." "import of an annuity past any number"
+said "строка 4: в поле «Фамилия» есть управляющий знак" "import of a NUL in a surname"
+said "imported 1, skipped 3" "import of rows the arithmetic cannot carry"
+sound "$work/import.qdb" "import of rows the arithmetic cannot carry"
+
 # 3 and 9. The server: a migration killed half-way, and one by the office's own user.
 pg=${QUORVAN_TEST_PG:-}
 if [ -z "$pg" ]; then
