@@ -13,4 +13,9 @@ QString NotRegularFileProblem(const QString &path);
 // system allows reads as "no such file", which would leave the user without a reason.
 QString PathTooLongProblem(const QString &path);
 
+// The same for a database file, and also against the engine's own limit: it takes a shorter whole
+// path than the system does (its longest name, less the room for the name of its journal), and
+// answers "cannot open" past it.
+QString DatabasePathTooLongProblem(const QString &path);
+
 } // namespace quorvan

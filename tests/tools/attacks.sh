@@ -137,6 +137,14 @@ long=$work
 while [ ${#long} -lt 5000 ]; do long=$long/папка_с_длинным_именем; done
 attack "check of a 5000-character path" 1 "$tool" check "$long/office.qdb"
 said "Путь к файлу слишком длинный" "check of a 5000-character path"
+# A whole path of 507 bytes, no name in it too long: the system takes it, the engine does not.
+deep=$work
+while [ $(printf '%s' "$deep" | wc -c) -lt 480 ]; do deep=$deep/папка; done
+deep=$deep/$(head -c $((507 - 11 - 1 - $(printf '%s' "$deep" | wc -c))) /dev/zero | tr '\0' f)
+mkdir -p "$deep" && cp "$office" "$deep/office.qdb"
+[ "$(printf '%s' "$deep/office.qdb" | wc -c)" = 507 ] || fail "check of a 507-byte path: the path is not 507 bytes"
+attack "check of a 507-byte path" 1 "$tool" check "$deep/office.qdb"
+said "Путь к файлу слишком длинный (507 байт" "check of a 507-byte path"
 
 # 12. A template whose picture lies outside its folder: the report is made and the picture's
 # absence is told.
