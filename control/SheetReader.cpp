@@ -5,6 +5,7 @@
 
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "RegularFile.h"
 #include "Win1251.h"
 
 #include <QFile>
@@ -278,7 +279,7 @@ std::vector<QStringList> TSheetReader::Read(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        throw Exception(QStringLiteral("Не удалось открыть файл «%1»: %2.").arg(path, f.errorString()));
+        throw Exception(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, FileFailureReason(f)));
     }
     if (f.size() > 200 * 1024 * 1024) {
         throw Exception(QStringLiteral("Файл «%1» слишком велик для загрузки.").arg(path));

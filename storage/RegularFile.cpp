@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <climits>
 #include <cstring>
@@ -50,6 +51,33 @@ QString PathTooLongProblem(const QString &path)
         }
     }
     return QString();
+}
+
+QString FileFailureReason(const QFileDevice &file)
+{
+    QString reason;
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        reason = QStringLiteral("файла или папки нет, это не файл либо нет прав доступа");
+        break;
+    case QFileDevice::ReadError:
+        reason = QStringLiteral("файл не читается");
+        break;
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+    case QFileDevice::ResizeError:
+        reason = QStringLiteral("на диске нет места или нет прав на запись");
+        break;
+    default:
+        reason = QStringLiteral("ошибка работы с файлом");
+        break;
+    }
+    const QString detail = file.errorString();
+    if (detail.isEmpty() || detail == QLatin1String("Unknown error")) {
+        return reason + u'.';
+    }
+    return reason + QStringLiteral(".\r\nПодробности: ") + detail;
 }
 
 QString DatabasePathTooLongProblem(const QString &path)

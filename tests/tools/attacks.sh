@@ -204,6 +204,16 @@ lock_attacks() {
 cp "$office" "$work/lock.qdb"
 lock_attacks "$work/lock.qdb" file
 
+# 19. A workbook and a CSV that cannot be written: Russian first, the system's words after
+# "Подробности:", none of the workbook library's own lines.
+for kind in xlsx csv; do
+  attack "export of a $kind into a missing folder" 1 "$tool" export "$office" payments --$kind "$work/nowhere/out.$kind"
+  said "Подробности:" "export of a $kind into a missing folder"
+  grep -q '\[ERROR\]' "$work/out" "$work/err" && fail "export of a $kind into a missing folder: the library's lines show"
+  head -n 1 "$work/err" | sed 's/«[^»]*»//g; s/Excel//g' | grep -q '[A-Za-z]' \
+    && fail "export of a $kind into a missing folder: English before the details"
+done
+
 # 18. Import rows the arithmetic cannot carry, and a NUL inside a surname: each row is refused with
 # its reason, the good row goes in, and no schedule row is left below zero.
 cp "$office" "$work/import.qdb"
