@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <zlib.h>
 
@@ -60,6 +61,7 @@ public:
         }
     }
     bool has(const QString &name) const { return m_entries.contains(name); }
+    QStringList names() const { return m_entries.keys(); }
 
     // Hands the part's unpacked bytes to `take` a piece at a time. The size the archive states is
     // not trusted: the bytes are counted as they come, and past `limit` the part is refused with
@@ -464,6 +466,38 @@ std::vector<QStringList> TSheetReader::ParseXlsx(const QByteArray &bytes, const 
                 }
             });
     return rows.Take();
+}
+
+bool TSheetReader::SheetsAreWhole(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // Mapped, not read: an export may be gigabytes.
+    const uchar *mapped = f.map(0, f.size());
+    if (!mapped) {
+        return false;
+    }
+    try {
+        const TZip zip(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size()));
+        bool any = false;
+        for (const QString &name : zip.names()) {
+            if (!name.startsWith(QLatin1String("xl/worksheets/sheet"))) {
+                continue;
+            }
+            any = true;
+            QByteArray tail;
+            zip.read(name, std::numeric_limits<qint64>::max(), Broken,
+                     [&](const QByteArray &piece) { tail = (tail + piece).right(64); });
+            if (!tail.trimmed().endsWith("</worksheet>")) {
+                return false;
+            }
+        }
+        return any;
+    } catch (const Exception &) {
+        return false;
+    }
 }
 
 std::vector<QStringList> TSheetReader::Read(const QString &path, const TSheetLimits &limits)

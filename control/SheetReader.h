@@ -35,6 +35,10 @@ public:
     static std::vector<QStringList> ParseCsv(const QByteArray &bytes, const TSheetLimits &limits = TSheetLimits());
     // The workbook's parts are unpacked and read a piece at a time, never whole.
     static std::vector<QStringList> ParseXlsx(const QByteArray &zip, const TSheetLimits &limits = TSheetLimits());
+    // Whether every sheet of a workbook just written unpacks whole and ends as a sheet ends. The
+    // workbook library keeps a sheet's rows in a temporary file and does not notice when the disk
+    // cuts it short: the workbook is then well packed and yet holds half a sheet.
+    static bool SheetsAreWhole(const QString &path);
 };
 
 } // namespace quorvan

@@ -5,6 +5,7 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "RegularFile.h"
+#include "SheetReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +167,12 @@ public:
         if (error != LXW_NO_ERROR) {
             QFile::remove(m_partPath);
             throw Exception(QStringLiteral("Не удалось записать файл Excel «%1»: %2").arg(m_path, xlsxFailure(error)));
+        }
+        if (!TSheetReader::SheetsAreWhole(m_partPath)) {
+            QFile::remove(m_partPath);
+            throw Exception(QStringLiteral("Не удалось записать файл Excel «%1»: на диске (или во временной папке) "
+                                           "не хватило места, лист записан не целиком. Файл не сохранён.")
+                                .arg(m_path));
         }
         if ((QFile::exists(m_path) && !QFile::remove(m_path)) || !QFile::rename(m_partPath, m_path)) {
             QFile::remove(m_partPath);

@@ -214,6 +214,13 @@ for kind in xlsx csv; do
     && fail "export of a $kind into a missing folder: English before the details"
 done
 
+# A workbook onto a disk that fills up: the library's temporary file of the rows is cut short
+# without a word from it; the export must notice, say so and leave no file.
+attack "export of a workbook onto a full disk" 1 bash -c 'trap "" XFSZ; ulimit -f 50; exec "$0" export "$1" schedule --xlsx "$2"' \
+  "$tool" "$office" "$work/full.xlsx"
+said "лист записан не целиком" "export of a workbook onto a full disk"
+[ ! -e "$work/full.xlsx" ] || fail "export of a workbook onto a full disk: a half workbook is left"
+
 # 18. Import rows the arithmetic cannot carry, and a NUL inside a surname: each row is refused with
 # its reason, the good row goes in, and no schedule row is left below zero.
 cp "$office" "$work/import.qdb"
