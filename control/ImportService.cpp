@@ -351,7 +351,7 @@ TImportPlan TImportService::CheckFile(const QString &path, TDateTime today)
     return Check(TSheetReader::Read(path), today);
 }
 
-TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTime today)
+TImportPlan TImportService::Check(const TSheetRows &rows, TDateTime today)
 {
     TImportPlan plan;
     if (rows.empty()) {

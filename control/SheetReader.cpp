@@ -288,32 +288,86 @@ public:
                                 .arg(m_limits.Columns)
                                 .arg(columnName(m_limits.Columns - 1)));
         }
-        if (m_rows.size() <= static_cast<size_t>(row)) {
-            m_rows.resize(static_cast<size_t>(row) + 1);
-        }
-        QStringList &cells = m_rows[static_cast<size_t>(row)];
-        if (cells.size() <= column) {
-            m_cells += column + 1 - cells.size();
+        const size_t at = static_cast<size_t>(row);
+        const int before = at < m_rows.size() ? int(m_rows[at].size()) : 0;
+        if (before <= column) {
+            m_cells += column + 1 - before;
             if (m_cells > m_limits.Cells) {
                 throw Exception(QStringLiteral("В таблице больше %1 ячеек: за один раз столько не загружается. "
                                                "Разделите файл на части.")
                                     .arg(m_limits.Cells));
             }
-            cells.resize(column + 1);
         }
-        cells[column] = text;
+        m_chars += text.size();
+        if (m_chars > m_limits.TextChars) {
+            throw Exception(QStringLiteral("В таблице больше %1 млн знаков текста: за один раз столько не "
+                                           "загружается. Разделите файл на части.")
+                                .arg(m_limits.TextChars / (1024 * 1024)));
+        }
+        m_rows.Set(at, int(column), text);
     }
-    std::vector<QStringList> Take() { return std::move(m_rows); }
+    TSheetRows Take() { return std::move(m_rows); }
 
 private:
     const TSheetLimits &m_limits;
-    std::vector<QStringList> m_rows;
-    qint64 m_cells = 0;
+    TSheetRows m_rows;
+    qint64 m_cells = 0, m_chars = 0;
 };
 
 } // namespace
 
-std::vector<QStringList> TSheetReader::ParseCsv(const QByteArray &bytes, const TSheetLimits &limits)
+QStringList TSheetRows::operator[](size_t row) const
+{
+    QStringList cells;
+    if (row >= m_rows.size()) {
+        return cells;
+    }
+    const TRow &r = m_rows[row];
+    qint32 from = 0;
+    for (const qint32 end : r.Ends) {
+        cells << r.Text.mid(from, end - from);
+        from = end;
+    }
+    return cells;
+}
+
+void TSheetRows::pack(size_t row)
+{
+    if (row < m_rows.size()) {
+        m_rows[row].Text.squeeze();
+        m_rows[row].Ends.shrink_to_fit();
+    }
+}
+
+void TSheetRows::Set(size_t row, int column, const QString &text)
+{
+    if (m_rows.size() <= row) {
+        m_rows.resize(row + 1);
+    }
+    if (row != m_open) {
+        pack(m_open);
+        m_open = row;
+    }
+    TRow &r = m_rows[row];
+    if (int(r.Ends.size()) <= column) {
+        // The usual way: cells come in their order, each after the last.
+        const qint32 end = r.Ends.empty() ? 0 : r.Ends.back();
+        r.Ends.resize(size_t(column) + 1, end);
+        r.Text += text;
+        r.Ends.back() = qint32(r.Text.size());
+        return;
+    }
+    // A cell given again, or before one already there: the row is made anew.
+    QStringList cells = (*this)[row];
+    cells[column] = text;
+    r = TRow();
+    for (const QString &cell : cells) {
+        r.Text += cell;
+        r.Ends.push_back(qint32(r.Text.size()));
+    }
+}
+
+TSheetRows TSheetReader::ParseCsv(const QByteArray &bytes, const TSheetLimits &limits)
 {
     // The encoding: UTF-8 unless the bytes are not, then what Russian Excel saves as "CSV
     // (разделители — запятые)". Decoded a piece at a time, never as one copy of the whole file.
@@ -399,12 +453,11 @@ std::vector<QStringList> TSheetReader::ParseCsv(const QByteArray &bytes, const T
     if (!cell.isEmpty() || lineHasCells) {
         endLine();
     }
-    std::vector<QStringList> result = rows.Take();
     // Lines past the last filled one are no rows: the table ends at its last text.
-    return result;
+    return rows.Take();
 }
 
-std::vector<QStringList> TSheetReader::ParseXlsx(const QByteArray &bytes, const TSheetLimits &limits)
+TSheetRows TSheetReader::ParseXlsx(const QByteArray &bytes, const TSheetLimits &limits)
 {
     const TZip zip(bytes);
     const std::vector<QString> strings = sharedStrings(zip, limits);
@@ -500,7 +553,7 @@ bool TSheetReader::SheetsAreWhole(const QString &path)
     }
 }
 
-std::vector<QStringList> TSheetReader::Read(const QString &path, const TSheetLimits &limits)
+TSheetRows TSheetReader::Read(const QString &path, const TSheetLimits &limits)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -510,7 +563,14 @@ std::vector<QStringList> TSheetReader::Read(const QString &path, const TSheetLim
         throw Exception(QStringLiteral("Файл «%1» больше %2 МБ: такой файл не загружается. Разделите его на части.")
                             .arg(path, megabytes(limits.FileBytes)));
     }
-    const QByteArray bytes = f.readAll();
+    // Mapped rather than copied in, where the system allows: the file's pages are the disk's, not
+    // the program's memory.
+    QByteArray bytes;
+    if (const uchar *mapped = f.size() > 0 ? f.map(0, f.size()) : nullptr) {
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size());
+    } else {
+        bytes = f.readAll();
+    }
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("xlsx")) {
         return ParseXlsx(bytes, limits);

@@ -62,7 +62,7 @@ TEST_F(SheetReaderTest, AWorkbookReadInPiecesGivesEveryCell)
                 + inlineCell(("C" + n).constData(), QStringLiteral("Строка №%1 с текстом подлиннее").arg(r))
                 + "<c r=\"D" + n + "\"><v>" + n + ".5</v></c><c r=\"F" + n + "\" s=\"0\"/></row>";
     }
-    const std::vector<QStringList> read = TSheetReader::Read(workbook(rows, shared));
+    const TSheetRows read = TSheetReader::Read(workbook(rows, shared));
     ASSERT_EQ(read.size(), size_t(count));
     for (int r : {0, 1, 4567, count - 1}) {
         SCOPED_TRACE(r);
@@ -159,7 +159,7 @@ TEST_F(SheetReaderTest, ACsvReadInPiecesGivesTheSameRowsInEitherEncoding)
     }
     for (const QByteArray &bytes : {text.toUtf8(), Win1251::encode(text)}) {
         ASSERT_GT(bytes.size(), 1 << 20);
-        const std::vector<QStringList> rows = TSheetReader::ParseCsv(bytes);
+        const TSheetRows rows = TSheetReader::ParseCsv(bytes);
         ASSERT_EQ(rows.size(), size_t(count + 1));
         EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Фамилия"), QStringLiteral("Имя")}));
         for (int r : {0, 12345, count - 1}) {
