@@ -62,8 +62,14 @@ TEST_F(SheetReaderTest, AWorkbookReadInPiecesGivesEveryCell)
                 + inlineCell(("C" + n).constData(), QStringLiteral("Строка №%1 с текстом подлиннее").arg(r))
                 + "<c r=\"D" + n + "\"><v>" + n + ".5</v></c><c r=\"F" + n + "\" s=\"0\"/></row>";
     }
+    // A last row whose cells come out of their order, one of them twice.
+    const QByteArray last = QByteArray::number(count + 1);
+    rows += "<row r=\"" + last + "\">" + inlineCell(("C" + last).constData(), QStringLiteral("в"))
+            + inlineCell(("A" + last).constData(), QStringLiteral("а"))
+            + inlineCell(("C" + last).constData(), QStringLiteral("В")) + "</row>";
     const TSheetRows read = TSheetReader::Read(workbook(rows, shared));
-    ASSERT_EQ(read.size(), size_t(count));
+    ASSERT_EQ(read.size(), size_t(count + 1));
+    EXPECT_EQ(read[size_t(count)], (QStringList{QStringLiteral("а"), QString(), QStringLiteral("В")}));
     for (int r : {0, 1, 4567, count - 1}) {
         SCOPED_TRACE(r);
         // The empty cell at F ends nothing: a row stops at its last filled cell.
@@ -126,6 +132,15 @@ TEST_F(SheetReaderTest, EachLimitIsRefusedNamingIt)
              return l;
          }(),
          "В книге есть текст или пропуск длиннее 0 МБ"},
+        {"characters, a shared text standing in many cells",
+         workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>",
+                  "<si><t>" + QByteArray(600, 'x') + "</t></si>"),
+         [] {
+             TSheetLimits l;
+             l.TextChars = 1000;
+             return l;
+         }(),
+         "В таблице больше 0 млн знаков текста"},
         {"the file", workbook(cells(10, 5)),
          [] {
              TSheetLimits l;
