@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "RegularFile.h"
 #include "Win1251.h"
+#include "ZipParts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,6 @@
 #include <QXmlStreamReader>
 #include <functional>
 #include <limits>
-#include <memory>
-#include <zlib.h>
 
 namespace quorvan {
 
@@ -36,144 +35,10 @@ QString megabytes(qint64 bytes)
     return QString::number(bytes / (1024 * 1024));
 }
 
-// The parts of a zip archive by name, each unpacked a piece at a time on request.
-class TZip {
-public:
-    explicit TZip(const QByteArray &bytes) : m_bytes(bytes)
-    {
-        const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
-        if (end < 0 || end + 22 > bytes.size()) {
-            throw Exception(Broken);
-        }
-        const int count = u16(end + 10);
-        qsizetype at = u32(end + 16);
-        for (int i = 0; i < count; ++i) {
-            if (at < 0 || at + 46 > bytes.size() || u32(at) != 0x02014b50u) {
-                throw Exception(Broken);
-            }
-            Entry e;
-            e.method = u16(at + 10);
-            e.packed = u32(at + 20);
-            e.header = u32(at + 42);
-            const int nameLength = u16(at + 28), extra = u16(at + 30), comment = u16(at + 32);
-            m_entries.insert(QString::fromUtf8(bytes.mid(at + 46, nameLength)), e);
-            at += 46 + nameLength + extra + comment;
-        }
-    }
-    bool has(const QString &name) const { return m_entries.contains(name); }
-    QStringList names() const { return m_entries.keys(); }
-
-    // Hands the part's unpacked bytes to `take` a piece at a time. The size the archive states is
-    // not trusted: the bytes are counted as they come, and past `limit` the part is refused with
-    // `tooLarge`.
-    void read(const QString &name, qint64 limit, const QString &tooLarge,
-              const std::function<void(const QByteArray &)> &take) const
-    {
-        const auto it = m_entries.find(name);
-        if (it == m_entries.end()) {
-            throw Exception(Broken);
-        }
-        const Entry &e = *it;
-        if (e.header + 30 > static_cast<quint64>(m_bytes.size())) {
-            throw Exception(Broken);
-        }
-        const qsizetype data = static_cast<qsizetype>(e.header) + 30 + u16(e.header + 26) + u16(e.header + 28);
-        if (data + static_cast<qsizetype>(e.packed) > m_bytes.size()) {
-            throw Exception(Broken);
-        }
-        const char *packed = m_bytes.constData() + data;
-        if (e.method == 0) {
-            if (e.packed > limit) {
-                throw Exception(tooLarge);
-            }
-            take(QByteArray::fromRawData(packed, static_cast<qsizetype>(e.packed)));
-            return;
-        }
-        if (e.method != 8) {
-            throw Exception(Broken);
-        }
-        z_stream s{};
-        if (inflateInit2(&s, -MAX_WBITS) != Z_OK) {
-            throw Exception(Broken);
-        }
-        // The stream is ended on every way out, an exception from `take` included.
-        const std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&s, inflateEnd);
-        s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed));
-        s.avail_in = static_cast<uInt>(e.packed);
-        QByteArray piece(256 * 1024, Qt::Uninitialized);
-        qint64 unpacked = 0;
-        int rc = Z_OK;
-        while (rc != Z_STREAM_END) {
-            s.next_out = reinterpret_cast<Bytef *>(piece.data());
-            s.avail_out = static_cast<uInt>(piece.size());
-            rc = inflate(&s, Z_NO_FLUSH);
-            if (rc != Z_OK && rc != Z_STREAM_END) {
-                throw Exception(Broken);
-            }
-            const qsizetype got = piece.size() - static_cast<qsizetype>(s.avail_out);
-            if (got == 0 && rc != Z_STREAM_END) {
-                throw Exception(Broken); // the packed bytes ended before the stream did
-            }
-            unpacked += got;
-            if (unpacked > limit) {
-                throw Exception(tooLarge);
-            }
-            take(QByteArray::fromRawData(piece.constData(), got));
-        }
-    }
-
-private:
-    struct Entry {
-        quint16 method = 0;
-        quint32 packed = 0, header = 0;
-    };
-    quint16 u16(qsizetype at) const
-    {
-        return at + 1 < m_bytes.size() ? quint16(quint8(m_bytes[at]) | (quint8(m_bytes[at + 1]) << 8)) : 0;
-    }
-    quint32 u32(qsizetype at) const { return quint32(u16(at)) | (quint32(u16(at + 2)) << 16); }
-
-    QByteArray m_bytes;
-    QHash<QString, Entry> m_entries;
-};
-
-// A part's XML read as it is unpacked: `token` sees each token of the reader. Only the tokens
-// the reader has seen whole are handed on; the rest waits for the next piece.
-void readXml(const TZip &zip, const QString &name, qint64 limit, const QString &tooLarge, qint64 tokenLimit,
-             const std::function<void(QXmlStreamReader &)> &token)
+QString tokenTooLong(const TSheetLimits &limits)
 {
-    QXmlStreamReader x;
-    // Bytes given to the parser since it last handed on a token: it holds a token whole before it
-    // does, so one endless text would fill the memory however the part is read.
-    qint64 waiting = 0;
-    const auto drain = [&] {
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.hasError()) {
-                if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-                    return;
-                }
-                throw Exception(Broken);
-            }
-            waiting = 0;
-            token(x);
-        }
-    };
-    zip.read(name, limit, tooLarge, [&](const QByteArray &piece) {
-        // The reader keeps what it is given beyond what it has read, so the piece is copied in.
-        x.addData(QByteArray(piece.constData(), piece.size()));
-        waiting += piece.size();
-        drain();
-        if (waiting > tokenLimit) {
-            throw Exception(QStringLiteral("В книге есть текст или пропуск длиннее %1 МБ: такая книга не "
-                                           "загружается.")
-                                .arg(megabytes(tokenLimit)));
-        }
-    });
-    drain();
-    if (x.hasError() || !x.atEnd()) {
-        throw Exception(Broken);
-    }
+    return QStringLiteral("В книге есть текст или пропуск длиннее %1 МБ: такая книга не загружается.")
+        .arg(megabytes(limits.TokenBytes));
 }
 
 // Whether a number format shows a date: the built-in date formats, or a code with day, month or
@@ -195,7 +60,7 @@ bool isDateFormat(int id, const QString &code)
 }
 
 // The workbook's shared texts by their index: a cell of type "s" holds only the index.
-std::vector<QString> sharedStrings(const TZip &zip, const TSheetLimits &limits)
+std::vector<QString> sharedStrings(const TZipParts &zip, const TSheetLimits &limits)
 {
     std::vector<QString> strings;
     const QString name = QStringLiteral("xl/sharedStrings.xml");
@@ -203,31 +68,32 @@ std::vector<QString> sharedStrings(const TZip &zip, const TSheetLimits &limits)
         return strings;
     }
     bool inText = false;
-    readXml(zip, name, limits.SharedStringsBytes,
-            QStringLiteral("Общие тексты книги (sharedStrings) занимают в распакованном виде больше %1 МБ: такая "
-                           "книга не загружается.")
-                .arg(megabytes(limits.SharedStringsBytes)),
-            limits.TokenBytes, [&](QXmlStreamReader &x) {
-                if (x.isStartElement() && x.name() == QLatin1String("si")) {
-                    if (static_cast<qint64>(strings.size()) >= limits.SharedStrings) {
-                        throw Exception(QStringLiteral("В книге больше %1 общих текстов (sharedStrings): такая книга "
-                                                       "не загружается.")
-                                            .arg(limits.SharedStrings));
+    ReadXmlPart(zip, name, limits.SharedStringsBytes,
+                QStringLiteral("Общие тексты книги (sharedStrings) занимают в распакованном виде больше %1 МБ: такая "
+                               "книга не загружается.")
+                    .arg(megabytes(limits.SharedStringsBytes)),
+                limits.TokenBytes, tokenTooLong(limits), [&](QXmlStreamReader &x) {
+                    if (x.isStartElement() && x.name() == QLatin1String("si")) {
+                        if (static_cast<qint64>(strings.size()) >= limits.SharedStrings) {
+                            throw Exception(
+                                QStringLiteral("В книге больше %1 общих текстов (sharedStrings): такая книга "
+                                               "не загружается.")
+                                    .arg(limits.SharedStrings));
+                        }
+                        strings.emplace_back();
+                    } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
+                        inText = true;
+                    } else if (x.isEndElement() && x.name() == QLatin1String("t")) {
+                        inText = false;
+                    } else if (inText && x.isCharacters() && !strings.empty()) {
+                        strings.back() += x.text();
                     }
-                    strings.emplace_back();
-                } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
-                    inText = true;
-                } else if (x.isEndElement() && x.name() == QLatin1String("t")) {
-                    inText = false;
-                } else if (inText && x.isCharacters() && !strings.empty()) {
-                    strings.back() += x.text();
-                }
-            });
+                });
     return strings;
 }
 
 // Which cell styles show a number as a date: the sheet keeps a date as a number of days.
-QHash<int, bool> dateStylesOf(const TZip &zip, const TSheetLimits &limits)
+QHash<int, bool> dateStylesOf(const TZipParts &zip, const TSheetLimits &limits)
 {
     QHash<int, bool> dateStyles;
     const QString name = QStringLiteral("xl/styles.xml");
@@ -237,22 +103,22 @@ QHash<int, bool> dateStylesOf(const TZip &zip, const TSheetLimits &limits)
     QHash<int, QString> codes;
     bool inXfs = false;
     int index = 0;
-    readXml(zip, name, limits.StylesBytes,
-            QStringLiteral("Стили книги занимают в распакованном виде больше %1 МБ: такая книга не загружается.")
-                .arg(megabytes(limits.StylesBytes)),
-            limits.TokenBytes, [&](QXmlStreamReader &x) {
-                if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
-                    codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                 x.attributes().value(QLatin1String("formatCode")).toString());
-                } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs")) {
-                    inXfs = true;
-                } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
-                    inXfs = false;
-                } else if (inXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
-                    const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                    dateStyles.insert(index++, isDateFormat(id, codes.value(id)));
-                }
-            });
+    ReadXmlPart(zip, name, limits.StylesBytes,
+                QStringLiteral("Стили книги занимают в распакованном виде больше %1 МБ: такая книга не загружается.")
+                    .arg(megabytes(limits.StylesBytes)),
+                limits.TokenBytes, tokenTooLong(limits), [&](QXmlStreamReader &x) {
+                    if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
+                        codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                     x.attributes().value(QLatin1String("formatCode")).toString());
+                    } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs")) {
+                        inXfs = true;
+                    } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+                        inXfs = false;
+                    } else if (inXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
+                        const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                        dateStyles.insert(index++, isDateFormat(id, codes.value(id)));
+                    }
+                });
     return dateStyles;
 }
 
@@ -459,7 +325,7 @@ TSheetRows TSheetReader::ParseCsv(const QByteArray &bytes, const TSheetLimits &l
 
 TSheetRows TSheetReader::ParseXlsx(const QByteArray &bytes, const TSheetLimits &limits)
 {
-    const TZip zip(bytes);
+    const TZipParts zip(bytes, Broken);
     const std::vector<QString> strings = sharedStrings(zip, limits);
     const QHash<int, bool> dateStyles = dateStylesOf(zip, limits);
     TRows rows(limits);
@@ -467,57 +333,58 @@ TSheetRows TSheetReader::ParseXlsx(const QByteArray &bytes, const TSheetLimits &
     int style = 0;
     QString type, value;
     bool inValue = false;
-    readXml(zip, QStringLiteral("xl/worksheets/sheet1.xml"), limits.SheetBytes,
-            QStringLiteral("Лист книги занимает в распакованном виде больше %1 МБ: такая книга не загружается. "
-                           "Разделите её на части.")
-                .arg(megabytes(limits.SheetBytes)),
-            limits.TokenBytes, [&](QXmlStreamReader &x) {
-                if (x.isStartElement() && x.name() == QLatin1String("c")) {
-                    const QStringView ref = x.attributes().value(QLatin1String("r"));
-                    column = 0;
-                    qsizetype i = 0;
-                    // Letters beyond the last column Excel has are no reference at all.
-                    while (i < ref.size() && ref[i].isLetter() && i < 4) {
-                        column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-                        ++i;
-                    }
-                    --column;
-                    bool ok = false;
-                    row = ref.mid(i).toLongLong(&ok) - 1;
-                    if (!ok || row < 0 || column < 0 || row >= 1048576 || column >= 16384) {
-                        throw Exception(Broken);
-                    }
-                    type = x.attributes().value(QLatin1String("t")).toString();
-                    style = x.attributes().value(QLatin1String("s")).toInt();
-                    value.clear();
-                } else if (x.isStartElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
-                    inValue = true;
-                } else if (x.isEndElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
-                    inValue = false;
-                } else if (inValue && x.isCharacters()) {
-                    value += x.text();
-                    // A single cell holds at most 32 767 characters in Excel.
-                    if (value.size() > 32767) {
-                        throw Exception(Broken);
-                    }
-                } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
-                    QString text = value;
-                    if (type == QLatin1String("s")) {
-                        bool ok = false;
-                        const qint64 index = value.toLongLong(&ok);
-                        text = ok && index >= 0 && index < static_cast<qint64>(strings.size())
-                                   ? strings[static_cast<size_t>(index)]
-                                   : QString();
-                    } else if (type.isEmpty() || type == QLatin1String("n")) {
-                        bool ok = false;
-                        const double number = value.toDouble(&ok);
-                        if (ok && dateStyles.value(style) && number > -693594 && number < 2958466) {
-                            text = DateTimeToDate(number).toString(QStringLiteral("dd.MM.yyyy"));
+    ReadXmlPart(zip, QStringLiteral("xl/worksheets/sheet1.xml"), limits.SheetBytes,
+                QStringLiteral("Лист книги занимает в распакованном виде больше %1 МБ: такая книга не загружается. "
+                               "Разделите её на части.")
+                    .arg(megabytes(limits.SheetBytes)),
+                limits.TokenBytes, tokenTooLong(limits), [&](QXmlStreamReader &x) {
+                    if (x.isStartElement() && x.name() == QLatin1String("c")) {
+                        const QStringView ref = x.attributes().value(QLatin1String("r"));
+                        column = 0;
+                        qsizetype i = 0;
+                        // Letters beyond the last column Excel has are no reference at all.
+                        while (i < ref.size() && ref[i].isLetter() && i < 4) {
+                            column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+                            ++i;
                         }
+                        --column;
+                        bool ok = false;
+                        row = ref.mid(i).toLongLong(&ok) - 1;
+                        if (!ok || row < 0 || column < 0 || row >= 1048576 || column >= 16384) {
+                            throw Exception(Broken);
+                        }
+                        type = x.attributes().value(QLatin1String("t")).toString();
+                        style = x.attributes().value(QLatin1String("s")).toInt();
+                        value.clear();
+                    } else if (x.isStartElement()
+                               && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
+                        inValue = true;
+                    } else if (x.isEndElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
+                        inValue = false;
+                    } else if (inValue && x.isCharacters()) {
+                        value += x.text();
+                        // A single cell holds at most 32 767 characters in Excel.
+                        if (value.size() > 32767) {
+                            throw Exception(Broken);
+                        }
+                    } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
+                        QString text = value;
+                        if (type == QLatin1String("s")) {
+                            bool ok = false;
+                            const qint64 index = value.toLongLong(&ok);
+                            text = ok && index >= 0 && index < static_cast<qint64>(strings.size())
+                                       ? strings[static_cast<size_t>(index)]
+                                       : QString();
+                        } else if (type.isEmpty() || type == QLatin1String("n")) {
+                            bool ok = false;
+                            const double number = value.toDouble(&ok);
+                            if (ok && dateStyles.value(style) && number > -693594 && number < 2958466) {
+                                text = DateTimeToDate(number).toString(QStringLiteral("dd.MM.yyyy"));
+                            }
+                        }
+                        rows.Put(row, column, text);
                     }
-                    rows.Put(row, column, text);
-                }
-            });
+                });
     return rows.Take();
 }
 
@@ -533,7 +400,7 @@ bool TSheetReader::SheetsAreWhole(const QString &path)
         return false;
     }
     try {
-        const TZip zip(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size()));
+        const TZipParts zip(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size()), Broken);
         bool any = false;
         for (const QString &name : zip.names()) {
             if (!name.startsWith(QLatin1String("xl/worksheets/sheet"))) {
