@@ -112,7 +112,7 @@ void ReadXmlPart(const TZipParts &zip, const QString &name, qint64 limit, const 
                 if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
                     return;
                 }
-                throw Exception(QStringLiteral("Файл .xlsx повреждён или не является книгой Excel."));
+                throw Exception(zip.broken());
             }
             waiting = 0;
             token(x);
@@ -129,7 +129,7 @@ void ReadXmlPart(const TZipParts &zip, const QString &name, qint64 limit, const 
     });
     drain();
     if (x.hasError() || !x.atEnd()) {
-        throw Exception(QStringLiteral("Файл .xlsx повреждён или не является книгой Excel."));
+        throw Exception(zip.broken());
     }
 }
 

@@ -17,6 +17,7 @@ public:
     TZipParts(const QByteArray &bytes, const QString &broken);
     bool has(const QString &name) const { return m_entries.contains(name); }
     QStringList names() const { return m_entries.keys(); }
+    const QString &broken() const { return m_broken; }
     // Hands the part's unpacked bytes to `take` a piece at a time. The size the archive states is
     // not trusted: the bytes are counted as they come, and past `limit` the part is refused with
     // `tooLarge`.
