@@ -5,6 +5,9 @@
 
 #include "AuditLog.h"
 
+#include "CashDeskService.h"
+#include "PenaltyService.h"
+
 #include "CreditInput.h"
 #include "DataAccessFacade.h"
 #include "DebtorSearchQueries.h"
@@ -247,8 +250,28 @@ void readCredit(const TCells &v, const QDate &todayDate, TImportRow &row)
     }
 }
 
+// The limits of the law in force on the contract date, as the credit editor applies them: the
+// interest a credit of up to a year may bring, the daily rate and the market limit of the full
+// cost. A contract dated before a limit's first row imports as it is.
+struct TLawLimits {
+    TPenaltySettings Penalties;
+    TCreditLimits Credits;
+};
+
+// A message of a service as a row's reason: "строка N: причина".
+QString asRowReason(QString text)
+{
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    if (!text.isEmpty()) {
+        text[0] = text[0].toLower();
+    }
+    return text;
+}
+
 // "Уже выплачено": a sum of money no larger than all the credit asks.
-void checkRepaid(const TCells &v, TImportRow &row)
+void checkRepaid(const TCells &v, const TLawLimits &law, TImportRow &row)
 {
     TCredit &credit = row.Credit;
     if (!v[Repaid].isEmpty()) {
@@ -262,6 +285,8 @@ void checkRepaid(const TCells &v, TImportRow &row)
         TPaymentSchedule schedule;
         BuildSchedule(&schedule, &credit, credit.ContractDate);
         credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
+        refuse(row, asRowReason(TPenaltyService::CheckCap(credit, schedule, law.Penalties)));
+        refuse(row, asRowReason(TCashDeskService::LimitProblem(credit, schedule, law.Credits)));
         if (row.Repaid > credit.FullMustBePaymentSum) {
             refuse(row,
                    QStringLiteral("уже выплачено больше, чем всего причитается по кредиту (%1)")
@@ -372,6 +397,7 @@ TImportPlan TImportService::Check(const TSheetRows &rows, TDateTime today)
     });
     TTakenKeys taken(std::move(storedContracts));
     const QDate todayDate = DateTimeToDate(today);
+    const TLawLimits law{TPenaltyService(m_facade).Settings(), TCashDeskService(m_facade).Limits()};
 
     for (size_t r = 1; r < rows.size(); ++r) {
         const TCells v = cellsOf(rows[r], position);
@@ -384,7 +410,7 @@ TImportPlan TImportService::Check(const TSheetRows &rows, TDateTime today)
         readDebtor(v, row.Debtor);
         try {
             readCredit(v, todayDate, row);
-            checkRepaid(v, row);
+            checkRepaid(v, law, row);
         } catch (const std::exception &) {
             // Whatever the arithmetic could not compute stays this row's, never the whole file's.
             refuse(row, QStringLiteral("условия кредита не удаётся рассчитать"));

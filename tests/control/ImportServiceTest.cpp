@@ -111,6 +111,23 @@ TEST_P(ImportServiceTest, GoodRowsGoInBadOnesAreNamedAndASecondRunBringsNothing)
     EXPECT_EQ(count("Credits"), 11);
 }
 
+// The limits of the law in force on the contract date hold for imported credits as for those
+// typed in; a contract dated before the limits' first rows imports as it is.
+TEST_P(ImportServiceTest, TheLawsLimitsOnTheContractDateHold)
+{
+    const QStringList lines{
+        Titles, QStringLiteral("Законов;Олег;Петрович;45 21;300001;ОВД;Тула;Мира;1;;;З-1;15.01.2024;10000;6;300;10;"),
+        QStringLiteral("Законов;Иван;Петрович;45 22;300002;ОВД;Тула;Мира;1;;;З-2;15.01.2024;10000;6;292;10;"),
+        QStringLiteral("Законов;Пётр;Петрович;45 23;300003;ОВД;Тула;Мира;1;;;З-3;15.01.2009;10000;6;300;10;")};
+    TImportService service(facade);
+    const TImportPlan plan = service.CheckFile(write(lines), DateToDateTime(QDate(2024, 6, 1)));
+    ASSERT_EQ(plan.Rows.size(), 3u);
+    EXPECT_EQ(plan.Rows[0].Problem, QStringLiteral("ставка 300 % годовых выше предельной: для договоров с 01.07.2023 "
+                                                   "не более 0,80 % в день (292,00 % годовых)"));
+    EXPECT_TRUE(plan.Rows[1].Problem.isEmpty()) << plan.Rows[1].Problem.toStdString();
+    EXPECT_TRUE(plan.Rows[2].Problem.isEmpty()) << plan.Rows[2].Problem.toStdString();
+}
+
 QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(ImportServiceTest);
 
 TEST(ImportFiles, ColumnsAreFoundByTitleInAnyOrderEncodingAndSeparator)
