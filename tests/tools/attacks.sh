@@ -221,8 +221,9 @@ attack "export of a workbook onto a full disk" 1 bash -c 'trap "" XFSZ; ulimit -
 said "лист записан не целиком" "export of a workbook onto a full disk"
 [ ! -e "$work/full.xlsx" ] || fail "export of a workbook onto a full disk: a half workbook is left"
 
-# 18. Import rows the arithmetic cannot carry, and a NUL inside a surname: each row is refused with
-# its reason, the good row goes in, and no schedule row is left below zero.
+# 18. Import rows the arithmetic cannot carry, a rate above the law's limit and a NUL inside a
+# surname: each row is refused with its reason, the good row goes in, and no schedule row is left
+# below zero.
 cp "$office" "$work/import.qdb"
 titles="Фамилия;Имя;Отчество;Серия паспорта;Номер паспорта;Кем выдан;Город;Улица;Дом;Квартира;Телефон;Номер договора;Дата договора;Сумма;Срок, мес;Ставка, %;Число выплаты"
 {
@@ -231,12 +232,14 @@ titles="Фамилия;Имя;Отчество;Серия паспорта;Но�
   printf 'Атакин;Олег;Петрович;45 17;900007;ОВД;Тула;Мира;1;;;АТ-2;15.01.2024;1000;1200;999;10\r\n'
   printf 'Атак\0ин;Олег;Петрович;45 18;900008;ОВД;Тула;Мира;1;;;АТ-3;15.01.2024;1000;6;20;10\r\n'
   printf 'Атакин;Олег;Петрович;45 19;900009;ОВД;Тула;Мира;1;;;АТ-4;15.01.2024;1000;6;20;10\r\n'
+  printf 'Атакин;Олег;Петрович;45 20;900010;ОВД;Тула;Мира;1;;;АТ-5;15.01.2024;1000;6;300;10\r\n'
 } >"$work/rows.csv"
 attack "import of rows the arithmetic cannot carry" 0 "$tool" import "$work/import.qdb" "$work/rows.csv"
 said "строка 2: при ставке 999 % на 12 мес." "import of a negative schedule"
 said "строка 3: при ставке 999 % на 1200 мес." "import of an annuity past any number"
 said "строка 4: в поле «Фамилия» есть управляющий знак" "import of a NUL in a surname"
-said "imported 1, skipped 3" "import of rows the arithmetic cannot carry"
+said "строка 6: ставка 300 % годовых выше предельной: для договоров с 01.07.2023 не более 0,80 % в день" "import of a rate above the law's limit"
+said "imported 1, skipped 4" "import of rows the arithmetic cannot carry"
 sound "$work/import.qdb" "import of rows the arithmetic cannot carry"
 
 # 3 and 9. The server: a migration killed half-way, and one by the office's own user.
