@@ -61,6 +61,17 @@ TCreditInputCheck TCreditInput::Check(const TCreditInputTexts &texts, const QLoc
         result.Message = TooLargeMessage;
         return result;
     }
+    TCredit terms;
+    terms.CreditSize = *size;
+    terms.CreditPeriod = period;
+    terms.YearPercent = percent;
+    terms.PaymentDay = day;
+    terms.ContractDate = texts.ContractDate;
+    const QString arithmetic = ScheduleTermsProblem(terms);
+    if (!arithmetic.isEmpty()) {
+        result.Message = QStringLiteral("Такие условия кредита не рассчитать: %1.").arg(arithmetic);
+        return result;
+    }
     result.Valid = true;
     result.Message.clear();
     return result;

@@ -5,6 +5,9 @@
 
 #include "AuditLog.h"
 
+#include "CashDeskService.h"
+#include "PenaltyService.h"
+
 #include "CreditInput.h"
 #include "DataAccessFacade.h"
 #include "DebtorSearchQueries.h"
@@ -168,6 +171,12 @@ void checkTexts(const TCells &v, TImportRow &row)
     for (int c = 0; c < ColumnCount; ++c) {
         if (v[c].size() > MaxLength[c]) {
             refuse(row, QStringLiteral("в поле «%1» больше %2 знаков").arg(title(c)).arg(MaxLength[c]));
+        } else if (const auto control = std::find_if(v[c].begin(), v[c].end(),
+                                                     [](QChar ch) { return ch.category() == QChar::Other_Control; });
+                   control != v[c].end()) {
+            // A tab, a line break or a NUL inside a name or a number is a broken file, never data.
+            refuse(row,
+                   QStringLiteral("в поле «%1» есть управляющий знак (код %2)").arg(title(c)).arg(control->unicode()));
         } else if (Win1251::firstUnencodable(v[c]) >= 0) {
             refuse(row, QStringLiteral("в поле «%1» есть знак «%2», которого база данных не хранит")
                             .arg(title(c), v[c].mid(Win1251::firstUnencodable(v[c]), 1)));
@@ -228,6 +237,10 @@ void readCredit(const TCells &v, const QDate &todayDate, TImportRow &row)
     }
     credit.PaymentDay = day.value_or(0);
     if (row.Problem.isEmpty()) {
+        // The arithmetic's own limits first: a row it cannot compute is named with its reason.
+        refuse(row, ScheduleTermsProblem(credit));
+    }
+    if (row.Problem.isEmpty()) {
         // The credit editor's own test of the terms (a schedule too large for the money type).
         TCreditInputTexts texts{credit.ContractNumber, credit.ContractDate, v[Amount], v[Term], v[Rate], v[Day]};
         texts.CreditSize = amount->toDisplayString(QLocale(QLocale::Russian, QLocale::Russia));
@@ -238,8 +251,28 @@ void readCredit(const TCells &v, const QDate &todayDate, TImportRow &row)
     }
 }
 
+// The limits of the law in force on the contract date, as the credit editor applies them: the
+// interest a credit of up to a year may bring, the daily rate and the market limit of the full
+// cost. A contract dated before a limit's first row imports as it is.
+struct TLawLimits {
+    TPenaltySettings Penalties;
+    TCreditLimits Credits;
+};
+
+// A message of a service as a row's reason: "строка N: причина".
+QString asRowReason(QString text)
+{
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    if (!text.isEmpty()) {
+        text[0] = text[0].toLower();
+    }
+    return text;
+}
+
 // "Уже выплачено": a sum of money no larger than all the credit asks.
-void checkRepaid(const TCells &v, TImportRow &row)
+void checkRepaid(const TCells &v, const TLawLimits &law, TImportRow &row)
 {
     TCredit &credit = row.Credit;
     if (!v[Repaid].isEmpty()) {
@@ -253,6 +286,8 @@ void checkRepaid(const TCells &v, TImportRow &row)
         TPaymentSchedule schedule;
         BuildSchedule(&schedule, &credit, credit.ContractDate);
         credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
+        refuse(row, asRowReason(TPenaltyService::CheckCap(credit, schedule, law.Penalties)));
+        refuse(row, asRowReason(TCashDeskService::LimitProblem(credit, schedule, law.Credits)));
         if (row.Repaid > credit.FullMustBePaymentSum) {
             refuse(row,
                    QStringLiteral("уже выплачено больше, чем всего причитается по кредиту (%1)")
@@ -342,7 +377,7 @@ TImportPlan TImportService::CheckFile(const QString &path, TDateTime today)
     return Check(TSheetReader::Read(path), today);
 }
 
-TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTime today)
+TImportPlan TImportService::Check(const TSheetRows &rows, TDateTime today)
 {
     TImportPlan plan;
     if (rows.empty()) {
@@ -363,6 +398,7 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
     });
     TTakenKeys taken(std::move(storedContracts));
     const QDate todayDate = DateTimeToDate(today);
+    const TLawLimits law{TPenaltyService(m_facade).Settings(), TCashDeskService(m_facade).Limits()};
 
     for (size_t r = 1; r < rows.size(); ++r) {
         const TCells v = cellsOf(rows[r], position);
@@ -373,8 +409,13 @@ TImportPlan TImportService::Check(const std::vector<QStringList> &rows, TDateTim
         row.Line = static_cast<int>(r) + 1;
         checkTexts(v, row);
         readDebtor(v, row.Debtor);
-        readCredit(v, todayDate, row);
-        checkRepaid(v, row);
+        try {
+            readCredit(v, todayDate, row);
+            checkRepaid(v, law, row);
+        } catch (const std::exception &) {
+            // Whatever the arithmetic could not compute stays this row's, never the whole file's.
+            refuse(row, QStringLiteral("условия кредита не удаётся рассчитать"));
+        }
         taken.Check(v, row);
         if (row.Problem.isEmpty()) {
             row.ExistingDebtor = m_facade.FindSameDebtor(row.Debtor);

@@ -11,6 +11,7 @@
 namespace quorvan {
 
 class TDataAccessFacade;
+class TSheetRows;
 
 // One row of an import file: a borrower and a credit of theirs, with why it cannot be imported
 // (empty when it can).
@@ -52,7 +53,7 @@ public:
     // An empty file of the titles to fill in, .xlsx or .csv by the name.
     static void WriteTemplate(const QString &path);
 
-    TImportPlan Check(const std::vector<QStringList> &rows, TDateTime today);
+    TImportPlan Check(const TSheetRows &rows, TDateTime today);
     TImportPlan CheckFile(const QString &path, TDateTime today);
     // Stores the plan's valid rows in one transaction, then indexes the delays.
     TImportResult Import(TImportPlan &plan, TDateTime today);

@@ -5,14 +5,17 @@
 
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "RegularFile.h"
 #include "Win1251.h"
+#include "ZipParts.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-#include <zlib.h>
+#include <functional>
+#include <limits>
 
 namespace quorvan {
 
@@ -20,82 +23,23 @@ namespace {
 
 const QString Broken = QStringLiteral("Файл .xlsx повреждён или не является книгой Excel.");
 
-// The parts of a zip archive by name, unpacked on request.
-class TZip {
-public:
-    explicit TZip(const QByteArray &bytes) : m_bytes(bytes)
-    {
-        const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
-        if (end < 0 || end + 22 > bytes.size()) {
-            throw Exception(Broken);
-        }
-        const int count = u16(end + 10);
-        qsizetype at = u32(end + 16);
-        for (int i = 0; i < count; ++i) {
-            if (at < 0 || at + 46 > bytes.size() || u32(at) != 0x02014b50u) {
-                throw Exception(Broken);
-            }
-            Entry e;
-            e.method = u16(at + 10);
-            e.packed = u32(at + 20);
-            e.size = u32(at + 24);
-            const int nameLength = u16(at + 28), extra = u16(at + 30), comment = u16(at + 32);
-            e.header = u32(at + 42);
-            m_entries.insert(QString::fromUtf8(bytes.mid(at + 46, nameLength)), e);
-            at += 46 + nameLength + extra + comment;
-        }
-    }
-    bool has(const QString &name) const { return m_entries.contains(name); }
-    QByteArray part(const QString &name) const
-    {
-        const auto it = m_entries.find(name);
-        if (it == m_entries.end()) {
-            throw Exception(Broken);
-        }
-        const Entry &e = *it;
-        // A sheet of a workbook prepared by hand is small; a giant part is refused, not unpacked.
-        if (e.header + 30 > static_cast<quint64>(m_bytes.size()) || e.size > 512u * 1024 * 1024) {
-            throw Exception(Broken);
-        }
-        const qsizetype data = static_cast<qsizetype>(e.header) + 30 + u16(e.header + 26) + u16(e.header + 28);
-        const QByteArray packed = m_bytes.mid(data, e.packed);
-        if (e.method == 0) {
-            return packed;
-        }
-        if (e.method != 8) {
-            throw Exception(Broken);
-        }
-        QByteArray out(static_cast<qsizetype>(e.size), '\0');
-        z_stream s{};
-        if (inflateInit2(&s, -MAX_WBITS) != Z_OK) {
-            throw Exception(Broken);
-        }
-        s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-        s.avail_in = static_cast<uInt>(packed.size());
-        s.next_out = reinterpret_cast<Bytef *>(out.data());
-        s.avail_out = static_cast<uInt>(out.size());
-        const int rc = inflate(&s, Z_FINISH);
-        inflateEnd(&s);
-        if (rc != Z_STREAM_END) {
-            throw Exception(Broken);
-        }
-        return out;
-    }
+// At most `length` bytes from `at`, fewer at the end.
+QByteArrayView slice(const QByteArray &bytes, qsizetype at, qsizetype length)
+{
+    at = qBound(qsizetype(0), at, bytes.size());
+    return QByteArrayView(bytes.constData() + at, qBound(qsizetype(0), length, bytes.size() - at));
+}
 
-private:
-    struct Entry {
-        quint16 method = 0;
-        quint32 packed = 0, size = 0, header = 0;
-    };
-    quint16 u16(qsizetype at) const
-    {
-        return at + 1 < m_bytes.size() ? quint16(quint8(m_bytes[at]) | (quint8(m_bytes[at + 1]) << 8)) : 0;
-    }
-    quint32 u32(qsizetype at) const { return quint32(u16(at)) | (quint32(u16(at + 2)) << 16); }
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes / (1024 * 1024));
+}
 
-    QByteArray m_bytes;
-    QHash<QString, Entry> m_entries;
-};
+QString tokenTooLong(const TSheetLimits &limits)
+{
+    return QStringLiteral("В книге есть текст или пропуск длиннее %1 МБ: такая книга не загружается.")
+        .arg(megabytes(limits.TokenBytes));
+}
 
 // Whether a number format shows a date: the built-in date formats, or a code with day, month or
 // year letters outside quotes.
@@ -116,180 +60,390 @@ bool isDateFormat(int id, const QString &code)
 }
 
 // The workbook's shared texts by their index: a cell of type "s" holds only the index.
-QHash<int, QString> sharedStrings(const TZip &zip)
+std::vector<QString> sharedStrings(const TZipParts &zip, const TSheetLimits &limits)
 {
-    QHash<int, QString> strings;
-    if (zip.has(QStringLiteral("xl/sharedStrings.xml"))) {
-        QXmlStreamReader x(zip.part(QStringLiteral("xl/sharedStrings.xml")));
-        int index = -1;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si")) {
-                ++index;
-            } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
-                strings[index] += x.readElementText();
-            }
-        }
+    std::vector<QString> strings;
+    const QString name = QStringLiteral("xl/sharedStrings.xml");
+    if (!zip.has(name)) {
+        return strings;
     }
+    bool inText = false;
+    ReadXmlPart(zip, name, limits.SharedStringsBytes,
+                QStringLiteral("Общие тексты книги (sharedStrings) занимают в распакованном виде больше %1 МБ: такая "
+                               "книга не загружается.")
+                    .arg(megabytes(limits.SharedStringsBytes)),
+                limits.TokenBytes, tokenTooLong(limits), [&](QXmlStreamReader &x) {
+                    if (x.isStartElement() && x.name() == QLatin1String("si")) {
+                        if (static_cast<qint64>(strings.size()) >= limits.SharedStrings) {
+                            throw Exception(
+                                QStringLiteral("В книге больше %1 общих текстов (sharedStrings): такая книга "
+                                               "не загружается.")
+                                    .arg(limits.SharedStrings));
+                        }
+                        strings.emplace_back();
+                    } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
+                        inText = true;
+                    } else if (x.isEndElement() && x.name() == QLatin1String("t")) {
+                        inText = false;
+                    } else if (inText && x.isCharacters() && !strings.empty()) {
+                        strings.back() += x.text();
+                    }
+                });
     return strings;
 }
 
 // Which cell styles show a number as a date: the sheet keeps a date as a number of days.
-QHash<int, bool> dateStylesOf(const TZip &zip)
+QHash<int, bool> dateStylesOf(const TZipParts &zip, const TSheetLimits &limits)
 {
     QHash<int, bool> dateStyles;
-    if (zip.has(QStringLiteral("xl/styles.xml"))) {
-        QXmlStreamReader x(zip.part(QStringLiteral("xl/styles.xml")));
-        QHash<int, QString> codes;
-        bool inXfs = false;
-        int index = 0;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
-                codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                             x.attributes().value(QLatin1String("formatCode")).toString());
-            } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs")) {
-                inXfs = true;
-            } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
-                inXfs = false;
-            } else if (inXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
-                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                dateStyles.insert(index++, isDateFormat(id, codes.value(id)));
-            }
-        }
+    const QString name = QStringLiteral("xl/styles.xml");
+    if (!zip.has(name)) {
+        return dateStyles;
     }
+    QHash<int, QString> codes;
+    bool inXfs = false;
+    int index = 0;
+    ReadXmlPart(zip, name, limits.StylesBytes,
+                QStringLiteral("Стили книги занимают в распакованном виде больше %1 МБ: такая книга не загружается.")
+                    .arg(megabytes(limits.StylesBytes)),
+                limits.TokenBytes, tokenTooLong(limits), [&](QXmlStreamReader &x) {
+                    if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
+                        codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                     x.attributes().value(QLatin1String("formatCode")).toString());
+                    } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs")) {
+                        inXfs = true;
+                    } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+                        inXfs = false;
+                    } else if (inXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
+                        const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                        dateStyles.insert(index++, isDateFormat(id, codes.value(id)));
+                    }
+                });
     return dateStyles;
 }
 
+// The column's letters as Excel shows them (0 → A, 255 → IV).
+QString columnName(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) {
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    }
+    return name;
+}
+
+// The table being read, kept within the limits as it grows.
+class TRows {
+public:
+    explicit TRows(const TSheetLimits &limits) : m_limits(limits) {}
+
+    void Put(qint64 row, qint64 column, const QString &text)
+    {
+        if (text.isEmpty()) {
+            return; // an empty cell adds nothing to its row
+        }
+        if (row >= m_limits.Rows) {
+            throw Exception(QStringLiteral("В таблице больше %1 строк: за один раз столько не загружается. "
+                                           "Разделите файл на части.")
+                                .arg(m_limits.Rows));
+        }
+        if (column >= m_limits.Columns) {
+            throw Exception(QStringLiteral("В строке %1 таблицы заполнен столбец дальше %2-го (%3): такие таблицы "
+                                           "не загружаются.")
+                                .arg(row + 1)
+                                .arg(m_limits.Columns)
+                                .arg(columnName(m_limits.Columns - 1)));
+        }
+        const size_t at = static_cast<size_t>(row);
+        const int before = at < m_rows.size() ? int(m_rows[at].size()) : 0;
+        if (before <= column) {
+            m_cells += column + 1 - before;
+            if (m_cells > m_limits.Cells) {
+                throw Exception(QStringLiteral("В таблице больше %1 ячеек: за один раз столько не загружается. "
+                                               "Разделите файл на части.")
+                                    .arg(m_limits.Cells));
+            }
+        }
+        m_chars += text.size();
+        if (m_chars > m_limits.TextChars) {
+            throw Exception(QStringLiteral("В таблице больше %1 млн знаков текста: за один раз столько не "
+                                           "загружается. Разделите файл на части.")
+                                .arg(m_limits.TextChars / (1024 * 1024)));
+        }
+        m_rows.Set(at, int(column), text);
+    }
+    TSheetRows Take() { return std::move(m_rows); }
+
+private:
+    const TSheetLimits &m_limits;
+    TSheetRows m_rows;
+    qint64 m_cells = 0, m_chars = 0;
+};
+
 } // namespace
 
-std::vector<QStringList> TSheetReader::ParseCsv(const QByteArray &raw)
+QStringList TSheetRows::operator[](size_t row) const
 {
-    QByteArray bytes = raw;
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.mid(3));
-    } else {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8(bytes);
-        if (utf8.hasError()) {
-            text = Win1251::decode(bytes); // what Russian Excel saves as "CSV (разделители — запятые)"
-        }
+    QStringList cells;
+    if (row >= m_rows.size()) {
+        return cells;
     }
+    const TRow &r = m_rows[row];
+    qint32 from = 0;
+    for (const qint32 end : r.Ends) {
+        cells << r.Text.mid(from, end - from);
+        from = end;
+    }
+    return cells;
+}
+
+void TSheetRows::pack(size_t row)
+{
+    if (row < m_rows.size()) {
+        m_rows[row].Text.squeeze();
+        m_rows[row].Ends.shrink_to_fit();
+    }
+}
+
+void TSheetRows::Set(size_t row, int column, const QString &text)
+{
+    if (m_rows.size() <= row) {
+        m_rows.resize(row + 1);
+    }
+    if (row != m_open) {
+        pack(m_open);
+        m_open = row;
+    }
+    TRow &r = m_rows[row];
+    if (int(r.Ends.size()) <= column) {
+        // The usual way: cells come in their order, each after the last.
+        const qint32 end = r.Ends.empty() ? 0 : r.Ends.back();
+        r.Ends.resize(size_t(column) + 1, end);
+        r.Text += text;
+        r.Ends.back() = qint32(r.Text.size());
+        return;
+    }
+    // A cell given again, or before one already there: the row is made anew.
+    QStringList cells = (*this)[row];
+    cells[column] = text;
+    r = TRow();
+    for (const QString &cell : cells) {
+        r.Text += cell;
+        r.Ends.push_back(qint32(r.Text.size()));
+    }
+}
+
+TSheetRows TSheetReader::ParseCsv(const QByteArray &bytes, const TSheetLimits &limits)
+{
+    // The encoding: UTF-8 unless the bytes are not, then what Russian Excel saves as "CSV
+    // (разделители — запятые)". Decoded a piece at a time, never as one copy of the whole file.
+    qsizetype from = 0;
+    bool utf8 = true;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        from = 3;
+    } else {
+        QStringDecoder probe(QStringDecoder::Utf8);
+        constexpr qsizetype piece = 1 << 20;
+        for (qsizetype at = 0; at < bytes.size() && !probe.hasError(); at += piece) {
+            (void)QString(probe(slice(bytes, at, piece)));
+        }
+        utf8 = !probe.hasError();
+    }
+    const qsizetype lineEnd = bytes.indexOf('\n', from);
+    const QByteArrayView firstLineBytes = slice(bytes, from, lineEnd < 0 ? bytes.size() : lineEnd - from);
+    const QString firstLine = utf8 ? QString::fromUtf8(firstLineBytes) : Win1251::decode(firstLineBytes.toByteArray());
     // The separator: whichever of ";" and "," the title line has more of.
-    const QString firstLine = text.left(text.indexOf(u'\n'));
     const QChar separator = firstLine.count(u';') >= firstLine.count(u',') ? u';' : u',';
-    std::vector<QStringList> rows;
-    QStringList row;
+    TRows rows(limits);
+    qint64 row = 0, column = 0;
     QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+    bool quoted = false, lineHasCells = false;
+    QChar pending; // a quote or a carriage return whose meaning the next character decides
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const auto endCell = [&] {
+        rows.Put(row, column, cell);
+        cell.clear();
+        ++column;
+        lineHasCells = true;
+    };
+    const auto endLine = [&] {
+        endCell();
+        ++row;
+        column = 0;
+        lineHasCells = false;
+    };
+    const auto take = [&](QChar c) {
+        if (pending == u'"') {
+            pending = QChar();
+            if (c == u'"') {
                 cell += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
+                return;
+            }
+            quoted = false;
+        } else if (pending == u'\r') {
+            pending = QChar();
+            if (c == u'\n') {
+                return;
+            }
+        }
+        if (quoted) {
+            if (c == u'"') {
+                pending = c;
             } else {
                 cell += c;
             }
         } else if (c == u'"') {
             quoted = true;
         } else if (c == separator) {
-            row << cell;
-            cell.clear();
+            endCell();
         } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
+            endLine();
+            if (c == u'\r') {
+                pending = c;
             }
-            row << cell;
-            cell.clear();
-            rows.push_back(row);
-            row.clear();
         } else {
             cell += c;
         }
-    }
-    if (!cell.isEmpty() || !row.isEmpty()) {
-        row << cell;
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::vector<QStringList> TSheetReader::ParseXlsx(const QByteArray &bytes)
-{
-    const TZip zip(bytes);
-    const QHash<int, QString> strings = sharedStrings(zip);
-    const QHash<int, bool> dateStyles = dateStylesOf(zip);
-    std::vector<QStringList> rows;
-    QXmlStreamReader x(zip.part(QStringLiteral("xl/worksheets/sheet1.xml")));
-    int row = 0, column = 0, style = 0;
-    QString type, value;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("c")) {
-            const QString ref = x.attributes().value(QLatin1String("r")).toString();
-            column = 0;
-            int i = 0;
-            while (i < ref.size() && ref[i].isLetter()) {
-                column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-                ++i;
-            }
-            --column;
-            row = ref.mid(i).toInt() - 1;
-            type = x.attributes().value(QLatin1String("t")).toString();
-            style = x.attributes().value(QLatin1String("s")).toInt();
-            value.clear();
-        } else if (x.isStartElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
-            value += x.readElementText();
-        } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
-            if (row < 0 || column < 0 || row > 1048576 || column > 16384) {
-                throw Exception(Broken);
-            }
-            QString text = value;
-            if (type == QLatin1String("s")) {
-                text = strings.value(value.toInt());
-            } else if (type.isEmpty() || type == QLatin1String("n")) {
-                bool ok = false;
-                const double number = value.toDouble(&ok);
-                if (ok && dateStyles.value(style)) {
-                    text = DateTimeToDate(number).toString(QStringLiteral("dd.MM.yyyy"));
-                }
-            }
-            if (rows.size() <= static_cast<size_t>(row)) {
-                rows.resize(static_cast<size_t>(row) + 1);
-            }
-            QStringList &cells = rows[static_cast<size_t>(row)];
-            while (cells.size() <= column) {
-                cells << QString();
-            }
-            cells[column] = text;
+    };
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype at = from; at < bytes.size(); at += piece) {
+        const QByteArrayView part = slice(bytes, at, piece);
+        const QString text = utf8 ? QString(decoder(part)) : Win1251::decode(part.toByteArray());
+        for (const QChar c : text) {
+            take(c);
         }
     }
-    if (x.hasError()) {
-        throw Exception(Broken);
+    if (pending == u'"') {
+        quoted = false;
     }
-    return rows;
+    if (!cell.isEmpty() || lineHasCells) {
+        endLine();
+    }
+    // Lines past the last filled one are no rows: the table ends at its last text.
+    return rows.Take();
 }
 
-std::vector<QStringList> TSheetReader::Read(const QString &path)
+TSheetRows TSheetReader::ParseXlsx(const QByteArray &bytes, const TSheetLimits &limits)
+{
+    const TZipParts zip(bytes, Broken);
+    const std::vector<QString> strings = sharedStrings(zip, limits);
+    const QHash<int, bool> dateStyles = dateStylesOf(zip, limits);
+    TRows rows(limits);
+    qint64 row = 0, column = 0;
+    int style = 0;
+    QString type, value;
+    bool inValue = false;
+    ReadXmlPart(zip, QStringLiteral("xl/worksheets/sheet1.xml"), limits.SheetBytes,
+                QStringLiteral("Лист книги занимает в распакованном виде больше %1 МБ: такая книга не загружается. "
+                               "Разделите её на части.")
+                    .arg(megabytes(limits.SheetBytes)),
+                limits.TokenBytes, tokenTooLong(limits), [&](QXmlStreamReader &x) {
+                    if (x.isStartElement() && x.name() == QLatin1String("c")) {
+                        const QStringView ref = x.attributes().value(QLatin1String("r"));
+                        column = 0;
+                        qsizetype i = 0;
+                        // Letters beyond the last column Excel has are no reference at all.
+                        while (i < ref.size() && ref[i].isLetter() && i < 4) {
+                            column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+                            ++i;
+                        }
+                        --column;
+                        bool ok = false;
+                        row = ref.mid(i).toLongLong(&ok) - 1;
+                        if (!ok || row < 0 || column < 0 || row >= 1048576 || column >= 16384) {
+                            throw Exception(Broken);
+                        }
+                        type = x.attributes().value(QLatin1String("t")).toString();
+                        style = x.attributes().value(QLatin1String("s")).toInt();
+                        value.clear();
+                    } else if (x.isStartElement()
+                               && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
+                        inValue = true;
+                    } else if (x.isEndElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
+                        inValue = false;
+                    } else if (inValue && x.isCharacters()) {
+                        value += x.text();
+                        // A single cell holds at most 32 767 characters in Excel.
+                        if (value.size() > 32767) {
+                            throw Exception(Broken);
+                        }
+                    } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
+                        QString text = value;
+                        if (type == QLatin1String("s")) {
+                            bool ok = false;
+                            const qint64 index = value.toLongLong(&ok);
+                            text = ok && index >= 0 && index < static_cast<qint64>(strings.size())
+                                       ? strings[static_cast<size_t>(index)]
+                                       : QString();
+                        } else if (type.isEmpty() || type == QLatin1String("n")) {
+                            bool ok = false;
+                            const double number = value.toDouble(&ok);
+                            if (ok && dateStyles.value(style) && number > -693594 && number < 2958466) {
+                                text = DateTimeToDate(number).toString(QStringLiteral("dd.MM.yyyy"));
+                            }
+                        }
+                        rows.Put(row, column, text);
+                    }
+                });
+    return rows.Take();
+}
+
+bool TSheetReader::SheetsAreWhole(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        throw Exception(QStringLiteral("Не удалось открыть файл «%1»: %2.").arg(path, f.errorString()));
+        return false;
     }
-    if (f.size() > 200 * 1024 * 1024) {
-        throw Exception(QStringLiteral("Файл «%1» слишком велик для загрузки.").arg(path));
+    // Mapped, not read: an export may be gigabytes.
+    const uchar *mapped = f.map(0, f.size());
+    if (!mapped) {
+        return false;
     }
-    const QByteArray bytes = f.readAll();
+    try {
+        const TZipParts zip(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size()), Broken);
+        bool any = false;
+        for (const QString &name : zip.names()) {
+            if (!name.startsWith(QLatin1String("xl/worksheets/sheet"))) {
+                continue;
+            }
+            any = true;
+            QByteArray tail;
+            zip.read(name, std::numeric_limits<qint64>::max(), Broken,
+                     [&](const QByteArray &piece) { tail = (tail + piece).right(64); });
+            if (!tail.trimmed().endsWith("</worksheet>")) {
+                return false;
+            }
+        }
+        return any;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+TSheetRows TSheetReader::Read(const QString &path, const TSheetLimits &limits)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw Exception(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, FileFailureReason(f)));
+    }
+    if (f.size() > limits.FileBytes) {
+        throw Exception(QStringLiteral("Файл «%1» больше %2 МБ: такой файл не загружается. Разделите его на части.")
+                            .arg(path, megabytes(limits.FileBytes)));
+    }
+    // Mapped rather than copied in, where the system allows: the file's pages are the disk's, not
+    // the program's memory.
+    QByteArray bytes;
+    if (const uchar *mapped = f.size() > 0 ? f.map(0, f.size()) : nullptr) {
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size());
+    } else {
+        bytes = f.readAll();
+    }
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("xlsx")) {
-        return ParseXlsx(bytes);
+        return ParseXlsx(bytes, limits);
     }
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt")) {
-        return ParseCsv(bytes);
+        return ParseCsv(bytes, limits);
     }
     throw Exception(QStringLiteral("Файл «%1»: загружаются файлы .csv и .xlsx.").arg(path));
 }

@@ -4,11 +4,21 @@
 
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "RegularFile.h"
+#include "SheetReader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstdio>
+#include <fcntl.h>
 #include <xlsxwriter.h>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace quorvan {
 
@@ -18,6 +28,76 @@ namespace {
 double kopeckValue(Currency money)
 {
     return static_cast<double>(money.roundedKopecks()) / 100.0;
+}
+
+// libxlsxwriter tells each failure on the error output itself, in English, before it returns it.
+// The user is told by our Russian message, so the library's own lines are kept out of the
+// terminal while it works (its error code gives the detail).
+class TLibraryQuiet {
+public:
+    TLibraryQuiet()
+    {
+        std::fflush(stderr);
+#ifdef Q_OS_WIN
+        m_saved = _dup(_fileno(stderr));
+        const int nowhere = _open("NUL", _O_WRONLY);
+        if (m_saved >= 0 && nowhere >= 0) {
+            _dup2(nowhere, _fileno(stderr));
+        }
+        if (nowhere >= 0) {
+            _close(nowhere);
+        }
+#else
+        m_saved = dup(fileno(stderr));
+        const int nowhere = open("/dev/null", O_WRONLY);
+        if (m_saved >= 0 && nowhere >= 0) {
+            dup2(nowhere, fileno(stderr));
+        }
+        if (nowhere >= 0) {
+            close(nowhere);
+        }
+#endif
+    }
+    ~TLibraryQuiet()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+#ifdef Q_OS_WIN
+            _dup2(m_saved, _fileno(stderr));
+            _close(m_saved);
+#else
+            dup2(m_saved, fileno(stderr));
+            close(m_saved);
+#endif
+        }
+    }
+    TLibraryQuiet(const TLibraryQuiet &) = delete;
+    TLibraryQuiet &operator=(const TLibraryQuiet &) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+// The library's failure in the user's words, its own after "Подробности:".
+QString xlsxFailure(lxw_error error)
+{
+    QString reason;
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        reason = QStringLiteral("файл не создаётся: папки нет или нет прав на запись в неё");
+        break;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        reason = QStringLiteral("не удалось записать или прочитать временный файл: на диске нет места");
+        break;
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        reason = QStringLiteral("не хватило памяти");
+        break;
+    default:
+        reason = QStringLiteral("на диске нет места или нет прав на запись");
+        break;
+    }
+    return reason + QStringLiteral(".\r\nПодробности: ") + QString::fromUtf8(lxw_strerror(error));
 }
 
 class TXlsxWriter : public TSheetWriter {
@@ -32,6 +112,7 @@ public:
         options.constant_memory = LXW_TRUE;
         options.use_zip64 = LXW_TRUE;
         m_encodedPath = QFile::encodeName(m_partPath);
+        const TLibraryQuiet quiet;
         m_book = workbook_new_opt(m_encodedPath.constData(), &options);
         if (!m_book) {
             throw Exception(QStringLiteral("Не удалось начать файл Excel «%1».").arg(path));
@@ -49,6 +130,7 @@ public:
     ~TXlsxWriter() override
     {
         if (m_book) {
+            const TLibraryQuiet quiet;
             workbook_close(m_book);
             QFile::remove(m_partPath);
         }
@@ -77,11 +159,20 @@ public:
     {
         lxw_workbook *book = m_book;
         m_book = nullptr;
-        const lxw_error error = workbook_close(book);
+        lxw_error error = LXW_NO_ERROR;
+        {
+            const TLibraryQuiet quiet;
+            error = workbook_close(book);
+        }
         if (error != LXW_NO_ERROR) {
             QFile::remove(m_partPath);
-            throw Exception(QStringLiteral("Не удалось записать файл Excel «%1»: %2.")
-                                .arg(m_path, QString::fromUtf8(lxw_strerror(error))));
+            throw Exception(QStringLiteral("Не удалось записать файл Excel «%1»: %2").arg(m_path, xlsxFailure(error)));
+        }
+        if (!TSheetReader::SheetsAreWhole(m_partPath)) {
+            QFile::remove(m_partPath);
+            throw Exception(QStringLiteral("Не удалось записать файл Excel «%1»: на диске (или во временной папке) "
+                                           "не хватило места, лист записан не целиком. Файл не сохранён.")
+                                .arg(m_path));
         }
         if ((QFile::exists(m_path) && !QFile::remove(m_path)) || !QFile::rename(m_partPath, m_path)) {
             QFile::remove(m_partPath);
@@ -104,6 +195,7 @@ private:
             name = name.left(24) + QStringLiteral(" (%1)").arg(m_part);
         }
         m_nameBytes = name.left(31).toUtf8();
+        const TLibraryQuiet quiet;
         m_sheet = workbook_add_worksheet(m_book, m_nameBytes.isEmpty() ? nullptr : m_nameBytes.constData());
         if (!m_sheet) {
             throw Exception(QStringLiteral("Не удалось добавить лист «%1» в файл Excel.").arg(name));
@@ -170,7 +262,7 @@ public:
     explicit TCsvWriter(const QString &path) : m_file(path)
     {
         if (!m_file.open(QIODevice::WriteOnly)) {
-            throw Exception(QStringLiteral("Не удалось создать файл «%1»: %2.").arg(path, m_file.errorString()));
+            throw Exception(QStringLiteral("Не удалось создать файл «%1»: %2").arg(path, FileFailureReason(m_file)));
         }
         m_buffer.append("\xEF\xBB\xBF");
     }
@@ -189,9 +281,10 @@ public:
         for (size_t c = 0; c < m_columns.size(); ++c) {
             const TFieldValue v = c < values.size() ? values[c] : TFieldValue();
             QString text = CsvCellText(v, m_columns[c]);
-            // A text Excel would take for a formula is kept as text.
+            // A text Excel would take for a formula is kept as text; so is one led by a tab or a
+            // carriage return, which Excel skips before it looks for the formula sign.
             if (m_columns[c].Kind == FieldKind::String && !text.isEmpty()
-                && QStringLiteral("=+-@").contains(text.front())) {
+                && QStringLiteral("=+-@\t\r").contains(text.front())) {
                 text.prepend(u'\'');
             }
             cells << quoted(text);
@@ -203,7 +296,7 @@ public:
         flush();
         if (!m_file.commit()) {
             throw Exception(
-                QStringLiteral("Не удалось записать файл «%1»: %2.").arg(m_file.fileName(), m_file.errorString()));
+                QStringLiteral("Не удалось записать файл «%1»: %2").arg(m_file.fileName(), FileFailureReason(m_file)));
         }
     }
 
@@ -229,7 +322,7 @@ private:
     {
         if (m_file.write(m_buffer) != m_buffer.size()) {
             throw Exception(
-                QStringLiteral("Не удалось записать файл «%1»: %2.").arg(m_file.fileName(), m_file.errorString()));
+                QStringLiteral("Не удалось записать файл «%1»: %2").arg(m_file.fileName(), FileFailureReason(m_file)));
         }
         m_buffer.clear();
     }

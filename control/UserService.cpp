@@ -18,10 +18,16 @@ void requireSodium()
     }
 }
 
-// Unknown logins are checked against this so that they take as long as a wrong password.
-const QString &decoyHash()
+// The hash an unknown login's password is checked against. Made once per database and kept with
+// the users, so that an unknown login costs what a wrong password does in every process: a hash
+// made anew in each would take as long again, and tell the two apart.
+QString keptStandIn(TUserStore &store)
 {
-    static const QString hash = TUserService::HashPassword(QStringLiteral("не пароль никого"));
+    QString hash = store.StandInHash();
+    if (hash.isEmpty()) {
+        store.KeepStandInHash(TUserService::HashPassword(QStringLiteral("не пароль никого")));
+        hash = store.StandInHash();
+    }
     return hash;
 }
 
@@ -60,7 +66,8 @@ bool TUserService::VerifyPassword(const QString &hash, const QString &password)
 
 QString TUserService::PasswordProblem(const QString &password)
 {
-    if (password.size() < MinPasswordLength) {
+    // Characters as a person counts them: a sign outside the first plane is one, not two halves.
+    if (password.toUcs4().size() < MinPasswordLength) {
         return QStringLiteral("Пароль должен быть не короче %1 знаков.").arg(MinPasswordLength);
     }
     return QString();
@@ -73,45 +80,40 @@ bool TUserService::HasUsers()
 
 TActor TUserService::SignIn(const QString &login, const QString &password)
 {
-    const TDateTime now = Clock::Now();
+    const QString name = normalLogin(login);
     TUserStore store(m_connection);
-    std::optional<TUserRecord> user = store.Find(normalLogin(login));
-    if (!user) {
-        VerifyPassword(decoyHash(), password);
-        throw Exception(WrongSignInMessage);
-    }
-    if (user->LockedUntil != 0 && now < user->LockedUntil) {
+    const QString standIn = keptStandIn(store);
+    const TDateTime nowUtc = Clock::NowUtc();
+    store.ForgetIdleTries(nowUtc);
+    // The try is counted, and the lock decided, before the password is checked: tries started
+    // together are counted one after another, so no more than MaxFailedTries are ever checked.
+    // Known and unknown logins go the same way, to the same answers.
+    TSignInTry counted;
+    std::optional<TUserRecord> user;
+    RunRetrying(m_connection, [&] {
+        TTransaction transaction(m_connection);
+        counted = store.CountTry(name, nowUtc, MaxFailedTries, LockSeconds);
+        user = store.Find(name);
+        transaction.commit();
+    });
+    if (!counted.Admitted) {
         throw Exception(QStringLiteral("После %1 неверных паролей вход под именем %2 закрыт на минуту. "
                                        "Повторите позже.")
                             .arg(MaxFailedTries)
-                            .arg(user->Login));
+                            .arg(name));
     }
-    const bool right = VerifyPassword(user->PasswordHash, password);
-    RunRetrying(m_connection, [&] {
-        TTransaction transaction(m_connection);
-        // Counted on the stored row: tries from other workstations add up.
-        TUserRecord stored = store.Find(user->Login).value_or(*user);
-        if (right) {
-            stored.FailedTries = 0;
-            stored.LockedUntil = 0;
-            if (stored.Active) {
-                stored.LastSignIn = now;
-            }
-        } else {
-            stored.FailedTries = stored.LockedUntil != 0 ? 1 : stored.FailedTries + 1;
-            stored.LockedUntil = 0;
-            if (stored.FailedTries >= MaxFailedTries) {
-                stored.LockedUntil = now + double(LockSeconds) / 86400.0;
-                stored.FailedTries = 0;
-            }
-        }
-        store.Update(stored);
-        transaction.commit();
-        user = stored;
-    });
+    const bool right = VerifyPassword(user ? user->PasswordHash : standIn, password) && user;
     if (!right) {
         throw Exception(WrongSignInMessage);
     }
+    RunRetrying(m_connection, [&] {
+        TTransaction transaction(m_connection);
+        store.ClearTries(name);
+        if (user->Active) {
+            store.SetLastSignIn(user->ID, Clock::Now());
+        }
+        transaction.commit();
+    });
     if (!user->Active) {
         throw Exception(QStringLiteral("Пользователь %1 отключён администратором.").arg(user->Login));
     }
@@ -160,6 +162,11 @@ TUserRecord TUserService::AddUser(const QString &login, const QString &fullName,
         throw Exception(passwordProblem);
     }
     user.PasswordHash = HashPassword(password);
+    {
+        // Made with the first user, before anyone signs in.
+        TUserStore store(m_connection);
+        keptStandIn(store);
+    }
     RunRetrying(m_connection, [&] {
         TTransaction transaction(m_connection);
         TUserStore store(m_connection);
@@ -242,9 +249,8 @@ void TUserService::SetPassword(const QString &login, const QString &password)
             TAccess::Require(m_connection, m_actor, TRight::ManageUsers);
         }
         user.PasswordHash = hash;
-        user.FailedTries = 0;
-        user.LockedUntil = 0;
         TUserStore(m_connection).Update(user);
+        TUserStore(m_connection).ClearTries(user.Login);
         // The journal says that it changed, never what to.
         TAuditLog(m_connection, m_actor)
             .Record(AuditOp::UserPassword, QStringLiteral("Пользователь"), user.Login, -1, QString(),

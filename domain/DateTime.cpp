@@ -99,6 +99,11 @@ QDateTime Clock::Moment()
     return s_fixed ? *s_fixed : QDateTime::currentDateTime();
 }
 
+TDateTime Clock::NowUtc()
+{
+    return QDateTimeToDateTime(s_fixed ? s_fixed->toUTC() : QDateTime::currentDateTimeUtc());
+}
+
 void Clock::SetNow(const std::optional<QDateTime> &moment)
 {
     s_fixed = moment;

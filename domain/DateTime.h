@@ -35,6 +35,8 @@ public:
     static QDateTime Moment();
     static TDateTime Now() { return QDateTimeToDateTime(Moment()); }
     static TDateTime Today() { return DateToDateTime(Moment().date()); }
+    // The same moment in UTC: what must not move with a workstation's time zone (a sign-in lock).
+    static TDateTime NowUtc();
     // Fixes the clock at a moment (tests); std::nullopt returns to the system clock.
     static void SetNow(const std::optional<QDateTime> &moment);
     static void advanceSeconds(qint64 seconds);

@@ -3,6 +3,7 @@
 #include "CurrencyFromRaw.h"
 #include "Exceptions.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace quorvan {
@@ -125,6 +126,49 @@ void BuildSchedule(TPaymentSchedule *schedule, TCredit *credit, TDateTime startD
         previous = schedule->Add(std::move(row));
     }
     credit->FullMustBePaymentSum = RecalcMustBePaymentSums(schedule, true);
+}
+
+QString ScheduleTermsProblem(const TCredit &credit)
+{
+    if (credit.CreditPeriod <= 0 || credit.YearPercent < 0) {
+        return QString();
+    }
+    if (credit.YearPercent > 0) {
+        const double r = MonthRate(credit.YearPercent);
+        const TExtended p = IntPower(TExtended(1) + TExtended(r), credit.CreditPeriod);
+        if (!std::isfinite(ToDouble(p * TExtended(r))) || !std::isfinite(ToDouble(p - 1))) {
+            return QStringLiteral("при ставке %1 % на %2 мес. сумма платежа не вычисляется (выходит за пределы "
+                                  "расчёта)")
+                .arg(credit.YearPercent)
+                .arg(credit.CreditPeriod);
+        }
+    }
+    TCredit terms;
+    terms.CreditSize = credit.CreditSize;
+    terms.CreditPeriod = credit.CreditPeriod;
+    terms.YearPercent = credit.YearPercent;
+    terms.PaymentDay = credit.PaymentDay >= 1 && credit.PaymentDay <= 28 ? credit.PaymentDay : 1;
+    terms.ContractDate = credit.ContractDate != 0 ? credit.ContractDate : EncodeDate(2000, 1, 1);
+    TPaymentSchedule schedule;
+    try {
+        BuildSchedule(&schedule, &terms, terms.ContractDate);
+    } catch (const std::exception &) {
+        return QStringLiteral("при ставке %1 % на %2 мес. график не вычисляется (выходит за пределы расчёта)")
+            .arg(credit.YearPercent)
+            .arg(credit.CreditPeriod);
+    }
+    for (int i = 0; i < schedule.Count(); ++i) {
+        const TPaymentScheduleItem &row = *schedule.GetItem(i);
+        if (row.Annua < Currency() || row.Balance <= -Currency::Kopeck) {
+            return QStringLiteral("при ставке %1 % на %2 мес. строка %3 графика выходит с отрицательной суммой "
+                                  "(платёж %4, остаток %5)")
+                .arg(credit.YearPercent)
+                .arg(credit.CreditPeriod)
+                .arg(i + 1)
+                .arg(row.Annua.toStoredText().replace(u'.', u','), row.Balance.toStoredText().replace(u'.', u','));
+        }
+    }
+    return QString();
 }
 
 Currency RecalcMustBePaymentSums(TPaymentSchedule *schedule, bool includeDeleted)

@@ -13,6 +13,12 @@ Currency CalcBalance(Currency prevBalance, Currency payingOff);
 void FillScheduleRow(TPaymentScheduleItem *row, const TCredit *credit, Currency prevBalance);
 TDateTime FirstPaymentDate(int paymentDay, TDateTime startDate);
 void BuildSchedule(TPaymentSchedule *schedule, TCredit *credit, TDateTime startDate);
+// Why the arithmetic cannot give these terms a sound schedule, in Russian; empty when it can. The
+// annuity's power must stay a finite number (a high rate over many months passes any), and no row
+// may come out with a negative payment or a balance below minus a kopeck (at a high rate the
+// rounding of the annuity outgrows the last row). The credit's size, rate, term and payment day
+// are read; a payment day outside 1–28 is the caller's to refuse first.
+QString ScheduleTermsProblem(const TCredit &credit);
 Currency RecalcMustBePaymentSums(TPaymentSchedule *schedule, bool includeDeleted);
 // The steps every re-plan of the rows after the current one shares. StartReplan copies the source
 // into the target and finds the current row (failing for a row not in the schedule or the last

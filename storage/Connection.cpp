@@ -37,7 +37,7 @@ void TConnection::Open(const TConnectionTarget &target, const QString &password)
     }
     const QString &fileName = target.Text();
     // The system answers "no such file" for a path it cannot take at all.
-    QString problem = PathTooLongProblem(fileName);
+    QString problem = DatabasePathTooLongProblem(fileName);
     if (problem.isEmpty()) {
         problem = NotRegularFileProblem(fileName);
     }

@@ -3,6 +3,7 @@
 
 #include "ConnectionTarget.h"
 #include "PgClient.h"
+#include "RegularFile.h"
 #include "StorageErrors.h"
 
 #include <QDir>
@@ -144,7 +145,8 @@ void TPostgresDialect::RememberPassword(const QString &target, const QString &pa
     }
     QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Text)) {
-        throw Exception(QStringLiteral("Не удалось запомнить пароль в файле %1: %2").arg(path, file.errorString()));
+        throw Exception(
+            QStringLiteral("Не удалось запомнить пароль в файле %1: %2").arg(path, FileFailureReason(file)));
     }
     // libpq ignores a password file others can read.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

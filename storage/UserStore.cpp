@@ -10,6 +10,8 @@ namespace quorvan {
 
 namespace {
 
+constexpr double ForgetTriesAfterDays = 1.0;
+
 TUserRecord readUser(const TQuery &q)
 {
     TUserRecord user;
@@ -21,8 +23,6 @@ TUserRecord readUser(const TQuery &q)
     user.Active = q.Value("Active").AsInt() != 0;
     user.CreatedAt = q.Value("CreatedAt").IsNull() ? 0 : q.Value("CreatedAt").AsDateTime();
     user.LastSignIn = q.Value("LastSignIn").IsNull() ? 0 : q.Value("LastSignIn").AsDateTime();
-    user.FailedTries = q.Value("FailedTries").AsInt();
-    user.LockedUntil = q.Value("LockedUntil").IsNull() ? 0 : q.Value("LockedUntil").AsDateTime();
     return user;
 }
 
@@ -121,9 +121,9 @@ QList<TUserRecord> TUserStore::All()
 void TUserStore::Insert(TUserRecord *user)
 {
     TQuery q(m_connection, {QStringLiteral("INSERT INTO Users (Login, FullName, Role, PasswordHash, Active, "
-                                           "CreatedAt, LastSignIn, FailedTries, LockedUntil)"),
+                                           "CreatedAt, LastSignIn)"),
                             QStringLiteral("VALUES (:Login, :FullName, :Role, :PasswordHash, :Active, :CreatedAt, "
-                                           ":LastSignIn, :FailedTries, :LockedUntil)")});
+                                           ":LastSignIn)")});
     user->Login = user->Login.trimmed().toLower();
     q.BindString("Login", user->Login);
     q.BindString("FullName", user->FullName);
@@ -132,8 +132,6 @@ void TUserStore::Insert(TUserRecord *user)
     q.BindInteger("Active", user->Active ? 1 : 0);
     bindMoment(q, "CreatedAt", user->CreatedAt);
     bindMoment(q, "LastSignIn", user->LastSignIn);
-    q.BindInteger("FailedTries", user->FailedTries);
-    bindMoment(q, "LockedUntil", user->LockedUntil);
     q.Exec();
     user->ID = int(m_connection.LastInsertRowId());
 }
@@ -142,17 +140,86 @@ void TUserStore::Update(const TUserRecord &user)
 {
     TQuery q(m_connection,
              {QStringLiteral("UPDATE Users SET FullName = :FullName, Role = :Role, PasswordHash = :PasswordHash, "
-                             "Active = :Active, LastSignIn = :LastSignIn, FailedTries = :FailedTries, "
-                             "LockedUntil = :LockedUntil"),
+                             "Active = :Active, LastSignIn = :LastSignIn"),
               QStringLiteral("WHERE UserID = :UserID")});
     q.BindString("FullName", user.FullName);
     q.BindRawText("Role", RoleWord(user.Role));
     q.BindRawText("PasswordHash", user.PasswordHash);
     q.BindInteger("Active", user.Active ? 1 : 0);
     bindMoment(q, "LastSignIn", user.LastSignIn);
-    q.BindInteger("FailedTries", user.FailedTries);
-    bindMoment(q, "LockedUntil", user.LockedUntil);
     q.BindInteger("UserID", user.ID);
+    q.Exec();
+}
+
+TSignInTry TUserStore::CountTry(const QString &login, TDateTime nowUtc, int maxTries, int lockSeconds)
+{
+    TTransaction transaction(m_connection);
+    TSignInTry result;
+    {
+        // One statement counts the try or finds the login closed; the row it takes stays taken
+        // until the caller commits, so the next try at the same login waits for this decision.
+        TQuery q(m_connection,
+                 {QStringLiteral("INSERT INTO SignInTries (Login, FailedTries, LockedUntilUtc, LastTryUtc)"),
+                  QStringLiteral("VALUES (:Login, 1, NULL, :Now)"), QStringLiteral("ON CONFLICT (Login) DO UPDATE SET"),
+                  // A lock that has run out starts the count afresh.
+                  QStringLiteral("FailedTries = CASE WHEN SignInTries.LockedUntilUtc IS NULL THEN "
+                                 "SignInTries.FailedTries + 1 ELSE 1 END,"),
+                  QStringLiteral("LockedUntilUtc = NULL, LastTryUtc = :Now"),
+                  QStringLiteral("WHERE SignInTries.LockedUntilUtc IS NULL OR SignInTries.LockedUntilUtc <= :Now"),
+                  QStringLiteral("RETURNING FailedTries")});
+        q.BindString("Login", login);
+        q.BindDateTime("Now", nowUtc);
+        if (q.Next()) {
+            result.Admitted = true;
+            result.Tries = q.Value("FailedTries").AsInt();
+        }
+    }
+    if (result.Admitted && result.Tries >= maxTries) {
+        TQuery lock(m_connection,
+                    {QStringLiteral("UPDATE SignInTries SET LockedUntilUtc = :Until WHERE Login = :Login")});
+        lock.BindDateTime("Until", nowUtc + double(lockSeconds) / 86400.0);
+        lock.BindString("Login", login);
+        lock.Exec();
+    }
+    transaction.commit();
+    return result;
+}
+
+void TUserStore::ForgetIdleTries(TDateTime nowUtc)
+{
+    TQuery q(m_connection, {QStringLiteral("DELETE FROM SignInTries WHERE LastTryUtc < :Before AND "
+                                           "(LockedUntilUtc IS NULL OR LockedUntilUtc <= :Now)")});
+    q.BindDateTime("Before", nowUtc - ForgetTriesAfterDays);
+    q.BindDateTime("Now", nowUtc);
+    q.Exec();
+}
+
+void TUserStore::ClearTries(const QString &login)
+{
+    TQuery q(m_connection, {QStringLiteral("DELETE FROM SignInTries WHERE Login = :Login")});
+    q.BindString("Login", login.trimmed().toLower());
+    q.Exec();
+}
+
+void TUserStore::SetLastSignIn(int userId, TDateTime moment)
+{
+    TQuery q(m_connection, {QStringLiteral("UPDATE Users SET LastSignIn = :LastSignIn WHERE UserID = :UserID")});
+    bindMoment(q, "LastSignIn", moment);
+    q.BindInteger("UserID", userId);
+    q.Exec();
+}
+
+QString TUserStore::StandInHash()
+{
+    TQuery q(m_connection, {QStringLiteral("SELECT PasswordHash FROM SignInStandIn WHERE StandInID = 1")});
+    return q.Next() ? q.RawText("PasswordHash") : QString();
+}
+
+void TUserStore::KeepStandInHash(const QString &hash)
+{
+    TQuery q(m_connection, {QStringLiteral("INSERT INTO SignInStandIn (StandInID, PasswordHash) VALUES (1, :Hash) "
+                                           "ON CONFLICT (StandInID) DO NOTHING")});
+    q.BindRawText("Hash", hash);
     q.Exec();
 }
 

@@ -28,9 +28,13 @@ struct TUserRecord {
     bool Active = true;
     TDateTime CreatedAt = 0;
     TDateTime LastSignIn = 0; // 0 before the first sign-in
-    // Wrong passwords in a row, and the moment the login opens again after too many (0: open).
-    int FailedTries = 0;
-    TDateTime LockedUntil = 0;
+};
+
+// What counting one sign-in try decided: whether the password may be checked at all, and how many
+// tries in a row the login has had with this one.
+struct TSignInTry {
+    bool Admitted = false;
+    int Tries = 0;
 };
 
 // The users of a database, in a table of their own made on first use by a connection (on the file
@@ -48,6 +52,21 @@ public:
     void Insert(TUserRecord *user);
     // Everything but the login and the creation time, by ID.
     void Update(const TUserRecord &user);
+
+    // Counts a try and, at the MaxTries-th in a row, closes the login until NowUtc + LockSeconds.
+    // Refused (not admitted, nothing counted) while the login is closed. Inside the caller's
+    // transaction; the counting statement takes the row, so a parallel try waits for the decision.
+    TSignInTry CountTry(const QString &login, TDateTime nowUtc, int maxTries, int lockSeconds);
+    // A login nobody has tried for a day, and that is not closed, is forgotten: typed names that
+    // are no one's must not pile up without end. Its own statement, outside any counting.
+    void ForgetIdleTries(TDateTime nowUtc);
+    // A right password, or a new one: the count starts afresh and a lock is lifted.
+    void ClearTries(const QString &login);
+    void SetLastSignIn(int userId, TDateTime moment);
+    // The hash an unknown login's password is checked against, made once per database; empty
+    // while none is kept. KeepStandInHash keeps the first one given.
+    QString StandInHash();
+    void KeepStandInHash(const QString &hash);
 
 private:
     TConnection &m_connection;

@@ -341,9 +341,13 @@ int run(const TCommand &command, const TArgs &args)
         return usage();
     }
     // The system says "no such file" of a path it cannot take; the user is told why instead.
-    for (const QString &path : args.mid(1, 2)) {
-        const QString tooLong =
-            quorvan::TConnectionTarget::Parse(path).IsServer() ? QString() : quorvan::PathTooLongProblem(path);
+    for (int i = 1; i <= 2 && i < int(args.size()); ++i) {
+        const QString &path = args.at(i);
+        // The first argument is always a database, and so is a restore's second.
+        const bool database = i == 1 || std::strcmp(command.Name, "restore") == 0;
+        const QString tooLong = quorvan::TConnectionTarget::Parse(path).IsServer() ? QString()
+                                : database ? quorvan::DatabasePathTooLongProblem(path)
+                                           : quorvan::PathTooLongProblem(path);
         if (!tooLong.isEmpty()) {
             complain(tooLong);
             return 1;

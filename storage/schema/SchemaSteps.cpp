@@ -246,6 +246,20 @@ CREATE INDEX IF NOT EXISTS AuditJournalByMoment ON AuditJournal (Moment);
 CREATE INDEX IF NOT EXISTS AuditJournalByDebtor ON AuditJournal (DebtorID) WHERE DebtorID IS NOT NULL;
 )";
 
+// 11. Sign-in tries by the login typed (known or not), counted and locked in one write, with moments
+// in UTC; and the stand-in hash an unknown login is checked against, so both take the same time.
+// Users.FailedTries and Users.LockedUntil are no longer read.
+const char *const signInFile = R"(
+CREATE TABLE IF NOT EXISTS SignInTries (Login TEXT NOT NULL PRIMARY KEY, FailedTries INTEGER NOT NULL DEFAULT 0,
+  LockedUntilUtc DATETIME, LastTryUtc DATETIME NOT NULL);
+CREATE TABLE IF NOT EXISTS SignInStandIn (StandInID INTEGER PRIMARY KEY, PasswordHash TEXT NOT NULL);
+)";
+const char *const signInServer = R"(
+CREATE TABLE IF NOT EXISTS SignInTries (Login text NOT NULL PRIMARY KEY, FailedTries integer NOT NULL DEFAULT 0,
+  LockedUntilUtc timestamp(3), LastTryUtc timestamp(3) NOT NULL);
+CREATE TABLE IF NOT EXISTS SignInStandIn (StandInID integer PRIMARY KEY, PasswordHash text NOT NULL);
+)";
+
 QByteArray joined(const char *first, const char *second)
 {
     return QByteArray(first) + second;
@@ -290,6 +304,7 @@ const std::vector<TSchemaStep> &SchemaSteps()
         {8, portfolioFile, portfolioServer, nullptr, dropOldPortfolioFigures},
         {9, usersFile, usersServer},
         {10, journalFile, journalServer},
+        {11, signInFile, signInServer},
     };
     return steps;
 }

@@ -6,9 +6,13 @@
 
 #include "DemoData.h"
 #include "ExportService.h"
+#include "SheetReader.h"
+#include "SheetWriter.h"
 #include "TableExportQueries.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <functional>
 
 using namespace quorvan;
 using namespace quorvan::test;
@@ -117,19 +121,61 @@ TEST_F(ExportServiceTest, ACsvIsWhatRussianExcelOpens)
          TFieldValue(DateToDateTime(QDate(2009, 5, 20))), TFieldValue(DateToDateTime(QDate(2009, 5, 20)) + 0.5),
          TFieldValue(qint64(12))},
         {TFieldValue(QStringLiteral("=HYPERLINK(\"x\")")), TFieldValue(Currency::fromRaw(-50)), TFieldValue(),
-         TFieldValue(), TFieldValue()}};
+         TFieldValue(), TFieldValue()},
+        // Excel skips a leading tab or carriage return before it looks for the formula sign.
+        {TFieldValue(QStringLiteral("\t=1+1")), TFieldValue(), TFieldValue(), TFieldValue(), TFieldValue()},
+        {TFieldValue(QStringLiteral("\r-2+3")), TFieldValue(), TFieldValue(), TFieldValue(), TFieldValue()}};
     TExportService::ExportRows(columns, rows, out("list.csv"), QStringLiteral("Список"));
     QFile f(out("list.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 4); // titles, two rows and the last line's end
+    ASSERT_EQ(lines.size(), 6); // titles, four rows and the last line's end
     EXPECT_EQ(lines[0], QStringLiteral("Фамилия;Сумма;Дата;Платёж;Срок"));
     EXPECT_EQ(lines[1], QStringLiteral("\"Иванов; Пётр \"\"младший\"\"\";1234,57;20.05.2009;20.05.2009 12:00;12"));
     // A text Excel would run as a formula stays text; half a kopeck below zero rounds away from it.
     EXPECT_EQ(lines[2], QStringLiteral("\"'=HYPERLINK(\"\"x\"\")\";-0,01;;;"));
-    EXPECT_TRUE(lines[3].isEmpty());
+    EXPECT_EQ(lines[3], QStringLiteral("'\t=1+1;;;;"));
+    EXPECT_EQ(lines[4], QStringLiteral("\"'\r-2+3\";;;;"));
+    EXPECT_TRUE(lines[5].isEmpty());
+}
+
+// A file that cannot be written or read is told in Russian, the system's or the library's own
+// words only after "Подробности:", and the workbook library prints nothing of its own.
+TEST_F(ExportServiceTest, AFailedFileIsToldInRussianWithTheSystemsWordsAsTheDetail)
+{
+    const QString nowhere = dir.filePath(QStringLiteral("нет-такой-папки"));
+    const struct {
+        const char *what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a workbook into a missing folder",
+         [&] {
+             auto writer = TSheetWriter::Xlsx(nowhere + QStringLiteral("/out.xlsx"));
+             writer->Begin(QStringLiteral("Лист"), {{QStringLiteral("А"), FieldKind::String}});
+             writer->Finish();
+         }},
+        {"a CSV into a missing folder", [&] { TSheetWriter::Csv(nowhere + QStringLiteral("/out.csv")); }},
+        {"a missing file to read", [&] { TSheetReader::Read(nowhere + QStringLiteral("/in.csv")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString message;
+        testing::internal::CaptureStderr();
+        try {
+            c.run();
+        } catch (const Exception &e) {
+            message = e.message();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string());
+        // What is told, less the file's name in its quotes and the program's name.
+        const QString told = message.section(QStringLiteral("\r\nПодробности: "), 0, 0)
+                                 .remove(QRegularExpression(QStringLiteral("«[^»]*»")))
+                                 .remove(QStringLiteral("Excel"));
+        EXPECT_TRUE(message.contains(QStringLiteral("\r\nПодробности: "))) << message.toStdString();
+        EXPECT_FALSE(told.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << message.toStdString();
+    }
 }
 
 } // namespace

@@ -64,17 +64,27 @@ TEST_P(ImportServiceTest, GoodRowsGoInBadOnesAreNamedAndASecondRunBringsNothing)
                  "Сидоров;Олег;Петрович;45 13;200003;ОВД;Тула;Мира;1;;;Б-3;15.01.2009;1000;6;1200;10;") // rate
           << good(4).replace(QStringLiteral("ИМ-4"), QStringLiteral("Б-4")) // borrower again
           << QStringLiteral(
-                 "Сидоров;Олег;Петрович;45 15;200005;ОВД;Тула;Мира;1;;;занят-1;15.01.2009;1000;6;20;10;"); // taken
+                 "Сидоров;Олег;Петрович;45 15;200005;ОВД;Тула;Мира;1;;;занят-1;15.01.2009;1000;6;20;10;") // taken
+          // Terms the arithmetic cannot carry: a last row below zero, and an annuity past any number.
+          << QStringLiteral("Сидоров;Олег;Петрович;45 16;200006;ОВД;Тула;Мира;1;;;Б-6;15.01.2009;1000;12;999;10;")
+          << QStringLiteral("Сидоров;Олег;Петрович;45 17;200007;ОВД;Тула;Мира;1;;;Б-7;15.01.2009;1000;1200;999;10;")
+          << QStringLiteral("Сид%1ров;Олег;Петрович;45 18;200008;ОВД;Тула;Мира;1;;;Б-8;15.01.2009;1000;6;20;10;")
+                 .arg(QChar(0)); // a control character inside a text
     TImportService service(facade);
     const TDateTime now = DateToDateTime(QDate(2009, 3, 10)) + 0.5;
     TImportPlan plan = service.CheckFile(write(lines), now);
     ASSERT_TRUE(plan.FileProblem.isEmpty()) << plan.FileProblem.toStdString();
-    ASSERT_EQ(plan.Rows.size(), 15u);
+    ASSERT_EQ(plan.Rows.size(), 18u);
     const QStringList reasons{
-        QStringLiteral("не заполнено поле «Имя»"), QStringLiteral("неверная дата договора «31.02.2009»"),
-        QStringLiteral("ставка 1200 % вне допустимых пределов"), QStringLiteral("этот должник уже есть в строке 5"),
-        QStringLiteral("номер договора «занят-1» уже занят")};
-    for (int i = 0; i < 5; ++i) {
+        QStringLiteral("не заполнено поле «Имя»"),
+        QStringLiteral("неверная дата договора «31.02.2009»"),
+        QStringLiteral("ставка 1200 % вне допустимых пределов"),
+        QStringLiteral("этот должник уже есть в строке 5"),
+        QStringLiteral("номер договора «занят-1» уже занят"),
+        QStringLiteral("при ставке 999 % на 12 мес. строка 12 графика выходит с отрицательной суммой"),
+        QStringLiteral("при ставке 999 % на 1200 мес. сумма платежа не вычисляется"),
+        QStringLiteral("в поле «Фамилия» есть управляющий знак (код 0)")};
+    for (int i = 0; i < reasons.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(plan.Rows[10 + static_cast<size_t>(i)].Line, 12 + i);
         EXPECT_TRUE(plan.Rows[10 + static_cast<size_t>(i)].Problem.startsWith(reasons[i]))
@@ -83,7 +93,7 @@ TEST_P(ImportServiceTest, GoodRowsGoInBadOnesAreNamedAndASecondRunBringsNothing)
     const int debtorsBefore = count("Debtors");
     const TImportResult result = service.Import(plan, now);
     EXPECT_EQ(result.Imported, 10);
-    EXPECT_EQ(result.Skipped, 5);
+    EXPECT_EQ(result.Skipped, 8);
     EXPECT_EQ(count("Debtors"), debtorsBefore + 10);
     EXPECT_EQ(count("Credits"), 11);
     EXPECT_EQ(count("PaymentSchedule"), 10 * 12);
@@ -99,6 +109,23 @@ TEST_P(ImportServiceTest, GoodRowsGoInBadOnesAreNamedAndASecondRunBringsNothing)
     EXPECT_EQ(again.ValidCount(), 0);
     EXPECT_EQ(service.Import(again, now).Imported, 0);
     EXPECT_EQ(count("Credits"), 11);
+}
+
+// The limits of the law in force on the contract date hold for imported credits as for those
+// typed in; a contract dated before the limits' first rows imports as it is.
+TEST_P(ImportServiceTest, TheLawsLimitsOnTheContractDateHold)
+{
+    const QStringList lines{
+        Titles, QStringLiteral("Законов;Олег;Петрович;45 21;300001;ОВД;Тула;Мира;1;;;З-1;15.01.2024;10000;6;300;10;"),
+        QStringLiteral("Законов;Иван;Петрович;45 22;300002;ОВД;Тула;Мира;1;;;З-2;15.01.2024;10000;6;292;10;"),
+        QStringLiteral("Законов;Пётр;Петрович;45 23;300003;ОВД;Тула;Мира;1;;;З-3;15.01.2009;10000;6;300;10;")};
+    TImportService service(facade);
+    const TImportPlan plan = service.CheckFile(write(lines), DateToDateTime(QDate(2024, 6, 1)));
+    ASSERT_EQ(plan.Rows.size(), 3u);
+    EXPECT_EQ(plan.Rows[0].Problem, QStringLiteral("ставка 300 % годовых выше предельной: для договоров с 01.07.2023 "
+                                                   "не более 0,80 % в день (292,00 % годовых)"));
+    EXPECT_TRUE(plan.Rows[1].Problem.isEmpty()) << plan.Rows[1].Problem.toStdString();
+    EXPECT_TRUE(plan.Rows[2].Problem.isEmpty()) << plan.Rows[2].Problem.toStdString();
 }
 
 QUORVAN_WORKFLOWS_ON_BOTH_ENGINES(ImportServiceTest);

@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "PaymentService.h"
 #include "PenaltyService.h"
+#include "Query.h"
 #include "StorageFixture.h"
 
 #include <QFile>
@@ -93,6 +94,62 @@ TEST_P(UserServiceTest, FiveWrongTriesLockTheLoginForAMinuteForEveryWorkstation)
     EXPECT_TRUE(signIn(QStringLiteral("cashier"), cashierPassword).isEmpty());
 }
 
+// An unknown login is counted and closed as a known one is: the answers, in their order, cannot
+// tell whether a login exists.
+TEST_P(UserServiceTest, AnUnknownLoginGetsTheAnswersAKnownOneGets)
+{
+    const auto answers = [&](const QString &login) {
+        QStringList said;
+        for (int i = 0; i < 7; ++i) {
+            said << signIn(login, QStringLiteral("guess"));
+        }
+        return said;
+    };
+    const QStringList known = answers(QStringLiteral("cashier"));
+    const QStringList unknown = answers(QStringLiteral("nobody"));
+    EXPECT_EQ(known.count(TUserService::WrongSignInMessage), 5) << known.join(u'|').toStdString();
+    EXPECT_EQ(known.last(), QStringLiteral("После 5 неверных паролей вход под именем cashier закрыт на минуту. "
+                                           "Повторите позже."));
+    EXPECT_EQ(QStringList(unknown).replaceInStrings(QStringLiteral("nobody"), QStringLiteral("cashier")), known);
+
+    // The stand-in hash an unknown login is checked against is kept with the users, made once.
+    const auto standIn = [&] {
+        TQuery q(facade.Connection, {QStringLiteral("SELECT PasswordHash FROM SignInStandIn")});
+        return q.Next() ? q.RawText("PasswordHash") : QString();
+    };
+    const QString kept = standIn();
+    EXPECT_TRUE(kept.startsWith(QLatin1String("$argon2id$"))) << kept.toStdString();
+    signIn(QStringLiteral("someone"), QStringLiteral("guess"));
+    EXPECT_EQ(standIn(), kept);
+}
+
+// The lock is kept in UTC: a workstation an hour east of the one that closed the login sees the
+// same moment, and a clock set back does not open it either.
+TEST_P(UserServiceTest, TheLockLastsItsMinuteWhateverTheWorkstationsClockSays)
+{
+    const QDate day(2009, 3, 10);
+    Clock::SetNow(QDateTime(day, QTime(10, 0), Qt::UTC));
+    for (int i = 0; i < 5; ++i) {
+        signIn(QStringLiteral("cashier"), QStringLiteral("guess"));
+    }
+    const QString locked = QStringLiteral("После 5 неверных паролей вход под именем cashier закрыт на минуту. "
+                                          "Повторите позже.");
+    struct Case {
+        const char *clock;
+        QDateTime moment;
+        bool open;
+    } cases[] = {
+        {"the same moment an hour east", QDateTime(day, QTime(11, 0, 30), Qt::OffsetFromUTC, 3600), false},
+        {"three hours east", QDateTime(day, QTime(13, 0, 59), Qt::OffsetFromUTC, 3 * 3600), false},
+        {"set back an hour", QDateTime(day, QTime(9, 0), Qt::UTC), false},
+        {"the minute over", QDateTime(day, QTime(10, 1, 1), Qt::UTC), true},
+    };
+    for (const Case &c : cases) {
+        Clock::SetNow(c.moment);
+        EXPECT_EQ(signIn(QStringLiteral("cashier"), cashierPassword), c.open ? QString() : locked) << c.clock;
+    }
+}
+
 TEST_P(UserServiceTest, ADisabledUserCannotSignInAndTheLastAdministratorStays)
 {
     TUserService asAdmin(facade.Connection, actorOf(admin));
@@ -144,6 +201,8 @@ TEST_P(UserServiceTest, TheFirstUserIsAnAdministratorAndPasswordsAreCheckedAndNe
          "подчёркиваний."},
         {"new", "  ", "123456", "Не задано полное имя пользователя: оно печатается в квитанциях."},
         {"new", "Имя", "12345", "Пароль должен быть не короче 6 знаков."},
+        // Three signs outside the first plane are three characters, though six halves in UTF-16.
+        {"new", "Имя", "\U0001F511\U0001F512\U0001F513", "Пароль должен быть не короче 6 знаков."},
         {"CASHIER", "Имя", "123456", "Пользователь cashier уже есть."},
     };
     for (const Case &c : cases) {

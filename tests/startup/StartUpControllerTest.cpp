@@ -344,6 +344,24 @@ TEST_F(StartUpTest, UnusableDatabaseFilesAreToldApart)
                                   .arg(p.size()));
              user.expectQuestion(RetryQuestion, false);
          }},
+        {"a database whose whole path passes the engine's limit, though no name is too long",
+         [&] {
+             QString folder = dir.path();
+             while (folder.toUtf8().size() < 507 - 12 - 20) {
+                 folder += QStringLiteral("/папка");
+             }
+             folder += u'/' + QString(507 - 12 - 1 - int(folder.toUtf8().size()), u'f');
+             QDir().mkpath(folder);
+             const QString p = folder + QStringLiteral("/office.s3db");
+             EXPECT_EQ(p.toUtf8().size(), 507);
+             EXPECT_TRUE(QFile::copy(newDatabase(QStringLiteral("short.s3db")), p));
+             return p;
+         },
+         [&] {
+             user.expectError(QStringLiteral("Путь к файлу слишком длинный (507 байт в полной записи; база данных "
+                                             "допускает не больше 504). Укажите файл с более коротким путём."));
+             user.expectQuestion(RetryQuestion, false);
+         }},
         {"a file without the version",
          [&] {
              const QString p = newDatabase(QStringLiteral("noversion.s3db"));

@@ -2,6 +2,7 @@
 // process, its exit code, what it prints and the files it writes.
 
 #include "DemoData.h"
+#include "ZipWriter.h"
 
 #include <QFile>
 #include <QProcess>
@@ -114,6 +115,68 @@ TEST_F(SpreadsheetCommandsTest, ThePortfolioReportGoesToPdfOnTheDayAsked)
     QFile pdf(path("par.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+// Two workbooks of a megabyte or two made to take the memory: a sheet that unpacks to 500 MB,
+// and 40 000 rows each filled at the last column Excel has. The import refuses each with the limit
+// it passes, in Russian, within the memory the office's workstations have to spare.
+TEST_F(SpreadsheetCommandsTest, WorkbookBombsAreRefusedWithinAFixedMemory)
+{
+    const QString big = path("big.xlsx");
+    {
+        quorvan::test::ZipWriter zip(big);
+        const QByteArray row = "<row r=\"2\"><c r=\"A2\" s=\"1\"/><c r=\"B2\" s=\"1\"/></row>";
+        qint64 left = 500ll * 1024 * 1024;
+        bool opened = false;
+        zip.AddStreamed(QStringLiteral("xl/worksheets/sheet1.xml"), [&](QByteArray &piece) {
+            if (!opened) {
+                piece = quorvan::test::SheetXml(QByteArray()).replace("</sheetData></worksheet>", "");
+                opened = true;
+                return true;
+            }
+            piece = row.repeated(int((1 << 20) / row.size()));
+            left -= piece.size();
+            if (left <= 0) {
+                piece += "</sheetData></worksheet>";
+                return false;
+            }
+            return true;
+        });
+        zip.Finish();
+    }
+    const QString wide = path("wide.xlsx");
+    {
+        QByteArray rows;
+        for (int r = 1; r <= 40000; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\"><c r=\"XFD" + n + "\"><v>1</v></c></row>";
+        }
+        quorvan::test::ZipWriter zip(wide);
+        zip.Add(QStringLiteral("xl/worksheets/sheet1.xml"), quorvan::test::SheetXml(rows));
+        zip.Finish();
+    }
+    ASSERT_LT(QFile(big).size(), 2 * 1024 * 1024);
+    const struct {
+        QString file;
+        QString told;
+    } bombs[] = {
+        {big, QStringLiteral("Лист книги занимает в распакованном виде больше 256 МБ")},
+        {wide, QStringLiteral("В строке 1 таблицы заполнен столбец дальше 256-го (IV)")},
+    };
+    for (const auto &bomb : bombs) {
+        SCOPED_TRACE(bomb.file.toStdString());
+        // The tool alone takes some 100 MB of address space; the bomb may add no more than 200.
+        QProcess process;
+        process.start(QStringLiteral("bash"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("ulimit -v 300000; exec \"$0\" import \"$1\" \"$2\" --dry-run"),
+                       QStringLiteral(QUORVAN_DB), db, bomb.file});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(bomb.told)) << err.toStdString();
+    }
 }
 
 } // namespace

@@ -137,6 +137,14 @@ long=$work
 while [ ${#long} -lt 5000 ]; do long=$long/папка_с_длинным_именем; done
 attack "check of a 5000-character path" 1 "$tool" check "$long/office.qdb"
 said "Путь к файлу слишком длинный" "check of a 5000-character path"
+# A whole path of 507 bytes, no name in it too long: the system takes it, the engine does not.
+deep=$work
+while [ $(printf '%s' "$deep" | wc -c) -lt 480 ]; do deep=$deep/папка; done
+deep=$deep/$(head -c $((507 - 11 - 1 - $(printf '%s' "$deep" | wc -c))) /dev/zero | tr '\0' f)
+mkdir -p "$deep" && cp "$office" "$deep/office.qdb"
+[ "$(printf '%s' "$deep/office.qdb" | wc -c)" = 507 ] || fail "check of a 507-byte path: the path is not 507 bytes"
+attack "check of a 507-byte path" 1 "$tool" check "$deep/office.qdb"
+said "Путь к файлу слишком длинный (507 байт" "check of a 507-byte path"
 
 # 12. A template whose picture lies outside its folder: the report is made and the picture's
 # absence is told.
@@ -170,6 +178,88 @@ for later in "9, 0, 0, 0" "0, 0, 0, 99"; do
   [ "$(digest "$work/later.qdb")" = "$held" ] || fail "a later build's file was changed"
 done
 
+# 15–17. The sign-in lock, on the file and (below) on the server: guesses started together, a
+# workstation in another time zone, and a login that does not exist.
+wrong_answer="Неверное имя пользователя или пароль."
+# try_password DB LOGIN PASSWORD: one sign-in through a writing command; prints the answer. Signed
+# in, the command goes on to a user who is no one and says so.
+try_password() {
+  printf '%s\n' "$3" | timeout 60 "$tool" user disable "$1" никто --user "$2" 2>&1
+}
+lock_attacks() {
+  local db=$1 where=$2
+  printf 'boss-pass-1\n' | "$tool" user add "$db" boss --role admin --name "Начальников Б. Б." >/dev/null \
+    || fail "lock ($where): no administrator"
+  for login in man kassa; do
+    printf 'boss-pass-1\n%s-pass-1\n' "$login" | "$tool" user add "$db" "$login" --role manager --name "Иванов И. И." \
+      --user boss >/dev/null || fail "lock ($where): no user $login"
+  done
+  # 19 wrong guesses at once, then the right password: no more than five may have been checked.
+  for i in $(seq 1 19); do
+    try_password "$db" man guess-$i >"$work/guess.$i" &
+  done
+  wait
+  local checked
+  checked=$(cat "$work"/guess.* | grep -cF "$wrong_answer")
+  echo "== parallel guesses ($where): $checked of 19 checked"
+  [ "$checked" -le 5 ] || fail "parallel guesses ($where): $checked wrong passwords were checked, at most 5 may be"
+  try_password "$db" man man-pass-1 | grep -qF "вход под именем man закрыт" \
+    || fail "parallel guesses ($where): the right password signed in after 19 wrong ones"
+  rm -f "$work"/guess.*
+  # Five wrong tries, then the right password from a workstation an hour east and one an hour west.
+  for i in 1 2 3 4 5; do try_password "$db" kassa guess >/dev/null; done
+  for zone in Etc/GMT-1 Etc/GMT+1; do
+    TZ=$zone try_password "$db" kassa kassa-pass-1 | grep -qF "вход под именем kassa закрыт" \
+      || fail "lock in time zone $zone ($where): the lock was open"
+  done
+  # A login nobody has answers as a known one does, in the same order.
+  local known unknown
+  known=$(for i in 1 2 3 4 5 6; do try_password "$db" boss guess; done | sed 's/boss/LOGIN/')
+  unknown=$(for i in 1 2 3 4 5 6; do try_password "$db" ghost guess; done | sed 's/ghost/LOGIN/')
+  [ "$known" = "$unknown" ] || fail "unknown login ($where): answered «$unknown», a known one «$known»"
+  echo "$unknown" | tail -n 1 | grep -qF "вход под именем LOGIN закрыт" || fail "unknown login ($where): never closed"
+}
+cp "$office" "$work/lock.qdb"
+lock_attacks "$work/lock.qdb" file
+
+# 19. A workbook and a CSV that cannot be written: Russian first, the system's words after
+# "Подробности:", none of the workbook library's own lines.
+for kind in xlsx csv; do
+  attack "export of a $kind into a missing folder" 1 "$tool" export "$office" payments --$kind "$work/nowhere/out.$kind"
+  said "Подробности:" "export of a $kind into a missing folder"
+  grep -q '\[ERROR\]' "$work/out" "$work/err" && fail "export of a $kind into a missing folder: the library's lines show"
+  head -n 1 "$work/err" | sed 's/«[^»]*»//g; s/Excel//g' | grep -q '[A-Za-z]' \
+    && fail "export of a $kind into a missing folder: English before the details"
+done
+
+# A workbook onto a disk that fills up: the library's temporary file of the rows is cut short
+# without a word from it; the export must notice, say so and leave no file.
+attack "export of a workbook onto a full disk" 1 bash -c 'trap "" XFSZ; ulimit -f 50; exec "$0" export "$1" schedule --xlsx "$2"' \
+  "$tool" "$office" "$work/full.xlsx"
+said "лист записан не целиком" "export of a workbook onto a full disk"
+[ ! -e "$work/full.xlsx" ] || fail "export of a workbook onto a full disk: a half workbook is left"
+
+# 18. Import rows the arithmetic cannot carry, a rate above the law's limit and a NUL inside a
+# surname: each row is refused with its reason, the good row goes in, and no schedule row is left
+# below zero.
+cp "$office" "$work/import.qdb"
+titles="Фамилия;Имя;Отчество;Серия паспорта;Номер паспорта;Кем выдан;Город;Улица;Дом;Квартира;Телефон;Номер договора;Дата договора;Сумма;Срок, мес;Ставка, %;Число выплаты"
+{
+  printf '%s\r\n' "$titles"
+  printf 'Атакин;Олег;Петрович;45 16;900006;ОВД;Тула;Мира;1;;;АТ-1;15.01.2024;1000;12;999;10\r\n'
+  printf 'Атакин;Олег;Петрович;45 17;900007;ОВД;Тула;Мира;1;;;АТ-2;15.01.2024;1000;1200;999;10\r\n'
+  printf 'Атак\0ин;Олег;Петрович;45 18;900008;ОВД;Тула;Мира;1;;;АТ-3;15.01.2024;1000;6;20;10\r\n'
+  printf 'Атакин;Олег;Петрович;45 19;900009;ОВД;Тула;Мира;1;;;АТ-4;15.01.2024;1000;6;20;10\r\n'
+  printf 'Атакин;Олег;Петрович;45 20;900010;ОВД;Тула;Мира;1;;;АТ-5;15.01.2024;1000;6;300;10\r\n'
+} >"$work/rows.csv"
+attack "import of rows the arithmetic cannot carry" 0 "$tool" import "$work/import.qdb" "$work/rows.csv"
+said "строка 2: при ставке 999 % на 12 мес." "import of a negative schedule"
+said "строка 3: при ставке 999 % на 1200 мес." "import of an annuity past any number"
+said "строка 4: в поле «Фамилия» есть управляющий знак" "import of a NUL in a surname"
+said "строка 6: ставка 300 % годовых выше предельной: для договоров с 01.07.2023 не более 0,80 % в день" "import of a rate above the law's limit"
+said "imported 1, skipped 4" "import of rows the arithmetic cannot carry"
+sound "$work/import.qdb" "import of rows the arithmetic cannot carry"
+
 # 3 and 9. The server: a migration killed half-way, and one by the office's own user.
 pg=${QUORVAN_TEST_PG:-}
 if [ -z "$pg" ]; then
@@ -202,6 +292,11 @@ else
   grep -q 'WARNING' "$work/out" "$work/err" && fail "migration by the office's user: the server's warnings are shown"
   sound "$mine" "migration by the office's user"
   psql -q "$pg" -c "DROP DATABASE IF EXISTS attack_mine_$$ WITH (FORCE)" -c "DROP ROLE $role" >/dev/null
+
+  locked=${pg/\/postgres\?//attack_lock_$$?}
+  "$tool" migrate "$office" "$locked" >/dev/null 2>&1 || fail "lock (server): the office did not move"
+  lock_attacks "$locked" server
+  psql -q "$pg" -c "DROP DATABASE IF EXISTS attack_lock_$$ WITH (FORCE)" >/dev/null
 fi
 
 if [ "$failures" -gt 0 ]; then

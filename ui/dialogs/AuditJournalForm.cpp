@@ -2,6 +2,7 @@
 
 #include "AuditLog.h"
 #include "FileDialog.h"
+#include "FileErrors.h"
 #include "FormParts.h"
 
 #include <QAction>
@@ -148,7 +149,7 @@ void TAuditJournalForm::saveEntries()
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(AuditEntriesToCsv(m_entries)) < 0) {
         QMessageBox::critical(this, QStringLiteral("Кворван"),
-                              QStringLiteral("Не удалось сохранить файл %1: %2.").arg(path, file.errorString()));
+                              QStringLiteral("Не удалось сохранить файл %1: %2").arg(path, FileFailureReason(file)));
     }
 }
 
