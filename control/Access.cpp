@@ -24,6 +24,7 @@ TRole TAccess::LeastRole(TRight right)
     case TRight::EditCompany:
     case TRight::RestoreCopy:
     case TRight::ViewJournal:
+    case TRight::BackdatePayments:
         return TRole::Admin;
     }
     return TRole::Admin;
@@ -58,6 +59,8 @@ QString TAccess::Refusal(TRight right)
         return QStringLiteral("Восстанавливать базу данных из копии может %1.").arg(who);
     case TRight::ViewJournal:
         return QStringLiteral("Журнал операций может смотреть %1.").arg(who);
+    case TRight::BackdatePayments:
+        return QStringLiteral("Вносить платёж задним числом может %1.").arg(who);
     }
     return QString();
 }

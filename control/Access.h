@@ -32,6 +32,8 @@ enum class TRight {
     EditCompany,
     RestoreCopy,
     ViewJournal,
+    // A payment dated before the workstation's today.
+    BackdatePayments,
 };
 
 // The roles' rights. Every check goes through the database's users: while it has none, everyone

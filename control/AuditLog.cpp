@@ -172,7 +172,8 @@ void TAuditLog::Record(const QString &operation, const QString &object, const QS
                        const QString &before, const QString &after)
 {
     TAuditEntry entry;
-    entry.Moment = Clock::Now();
+    // The moment of the change itself, never a moment a command was stated to run "as of".
+    entry.Moment = Clock::MachineNow();
     entry.Login = m_actor.Login;
     entry.UserName = m_actor.FullName;
     entry.Workstation = Workstation();

@@ -21,10 +21,20 @@ inline bool Replans(TAheadDecision decision)
 // One payment as the person hands it over: the whole amount, when it is taken and what is to
 // happen to money ahead of the schedule. Who takes it is the payment service's actor.
 struct TPaymentRequest {
+    TPaymentRequest() = default;
+    TPaymentRequest(int creditId, Currency amount, TDateTime moment, TAheadDecision ahead,
+                    const QString &backdateReason = QString())
+        : CreditID(creditId), Amount(amount), Moment(moment), Ahead(ahead), BackdateReason(backdateReason)
+    {
+    }
+
     int CreditID = -1;
     Currency Amount;
     TDateTime Moment = 0;
     TAheadDecision Ahead = TAheadDecision::None;
+    // Why a payment is dated before today: the administrator's alone, and never without one while
+    // the database has users.
+    QString BackdateReason;
 };
 
 // The payment as stored, with its split: the unpaid penalty first, then the schedule, then what

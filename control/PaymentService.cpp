@@ -268,6 +268,16 @@ TPaymentResult TPaymentService::Take(const TPaymentRequest &request)
         throw Exception(QStringLiteral("Сумма %1 точнее копейки: платёж вносится в рублях и копейках.")
                             .arg(request.Amount.toStoredText()));
     }
+    // A payment dated back moves what was owed on the days between (the penalty falls): the
+    // administrator's decision, with its reason in the journal beside the moment it was entered.
+    const bool backdated = DateOf(request.Moment) < Clock::MachineToday();
+    if (backdated) {
+        TAccess::Require(m_facade.Connection, m_actor, TRight::BackdatePayments);
+        if (m_actor.IsSignedIn() && request.BackdateReason.trimmed().isEmpty()) {
+            throw Exception(QStringLiteral("Платёж датирован %1, раньше сегодняшнего дня: укажите причину.")
+                                .arg(QLocale().toString(DateTimeToDate(request.Moment), QLocale::ShortFormat)));
+        }
+    }
     TPaymentResult result;
     // Everything below reads the credit as stored in this transaction: a payment another
     // workstation stored a moment ago is counted, and when two cross on a server the whole is run
@@ -343,7 +353,9 @@ TPaymentResult TPaymentService::Take(const TPaymentRequest &request)
             .Record(AuditOp::PaymentTaken, QStringLiteral("Платёж"), QString::number(payment.GetID()),
                     journal.DebtorOfCredit(credit.GetID()), QString(),
                     QStringLiteral("Кредит: %1 (договор %2)\n").arg(credit.GetID()).arg(credit.ContractNumber)
-                        + DescribePayment(payment));
+                        + DescribePayment(payment)
+                        + (backdated ? QStringLiteral("\nЗадним числом: %1").arg(request.BackdateReason.trimmed())
+                                     : QString()));
         TStoredPayment stored;
         m_facade.LoadStoredPayment(payment.GetID(), &stored);
         transaction.commit();

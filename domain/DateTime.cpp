@@ -12,6 +12,7 @@ constexpr qint64 kMsPerDay = 86400000;
 } // namespace
 
 std::optional<QDateTime> Clock::s_fixed;
+std::optional<QDateTime> Clock::s_machine;
 
 TDateTime DateToDateTime(const QDate &date)
 {
@@ -99,12 +100,23 @@ QDateTime Clock::Moment()
     return s_fixed ? *s_fixed : QDateTime::currentDateTime();
 }
 
+QDateTime Clock::MachineMoment()
+{
+    return s_machine ? *s_machine : QDateTime::currentDateTime();
+}
+
 TDateTime Clock::NowUtc()
 {
-    return QDateTimeToDateTime(s_fixed ? s_fixed->toUTC() : QDateTime::currentDateTimeUtc());
+    return QDateTimeToDateTime(s_machine ? s_machine->toUTC() : QDateTime::currentDateTimeUtc());
 }
 
 void Clock::SetNow(const std::optional<QDateTime> &moment)
+{
+    s_fixed = moment;
+    s_machine = moment;
+}
+
+void Clock::SetStatedNow(const std::optional<QDateTime> &moment)
 {
     s_fixed = moment;
 }
@@ -112,6 +124,9 @@ void Clock::SetNow(const std::optional<QDateTime> &moment)
 void Clock::advanceSeconds(qint64 seconds)
 {
     s_fixed = Moment().addSecs(seconds);
+    if (s_machine) {
+        s_machine = s_machine->addSecs(seconds);
+    }
 }
 
 } // namespace quorvan

@@ -35,16 +35,37 @@ public:
     static QDateTime Moment();
     static TDateTime Now() { return QDateTimeToDateTime(Moment()); }
     static TDateTime Today() { return DateToDateTime(Moment().date()); }
-    // The same moment in UTC: what must not move with a workstation's time zone (a sign-in lock).
+    // The workstation's own clock, which a moment stated for a command (a tool's "--now") never
+    // moves: what the journal stamps and what "earlier than today" is judged by. Tests that fix the
+    // clock fix this one too.
+    static QDateTime MachineMoment();
+    static TDateTime MachineNow() { return QDateTimeToDateTime(MachineMoment()); }
+    static TDateTime MachineToday() { return DateToDateTime(MachineMoment().date()); }
+    // The workstation's moment in UTC: what must not move with a time zone or a stated moment (a
+    // sign-in lock).
     static TDateTime NowUtc();
-    // Fixes the clock at a moment (tests); std::nullopt returns to the system clock.
+    // Fixes the clock at a moment, the workstation's with it (tests); std::nullopt returns to the
+    // system clock.
     static void SetNow(const std::optional<QDateTime> &moment);
+    // Fixes only the moment the rules go by (a tool's "--now"): the workstation's clock stays.
+    static void SetStatedNow(const std::optional<QDateTime> &moment);
     static void advanceSeconds(qint64 seconds);
     // The moment the clock is fixed at; empty while it follows the system clock.
     static std::optional<QDateTime> FixedNow() { return s_fixed; }
 
+    struct TState {
+        std::optional<QDateTime> Fixed, Machine;
+    };
+    static TState State() { return {s_fixed, s_machine}; }
+    static void Restore(const TState &state)
+    {
+        s_fixed = state.Fixed;
+        s_machine = state.Machine;
+    }
+
 private:
     static std::optional<QDateTime> s_fixed;
+    static std::optional<QDateTime> s_machine;
 };
 
 // Fixes the clock for a scope and puts back what was there before (a fixed moment or the system
@@ -52,13 +73,21 @@ private:
 // must not leave the whole process living on that day.
 class TClockScope {
 public:
-    explicit TClockScope(const QDateTime &moment) : m_saved(Clock::FixedNow()) { Clock::SetNow(moment); }
-    ~TClockScope() { Clock::SetNow(m_saved); }
+    // `stated`: the moment a command is run "as of" (the workstation's clock stays as it is).
+    explicit TClockScope(const QDateTime &moment, bool stated = false) : m_saved(Clock::State())
+    {
+        if (stated) {
+            Clock::SetStatedNow(moment);
+        } else {
+            Clock::SetNow(moment);
+        }
+    }
+    ~TClockScope() { Clock::Restore(m_saved); }
     TClockScope(const TClockScope &) = delete;
     TClockScope &operator=(const TClockScope &) = delete;
 
 private:
-    std::optional<QDateTime> m_saved;
+    Clock::TState m_saved;
 };
 
 } // namespace quorvan

@@ -27,11 +27,6 @@ int RunImportCommand(const QStringList &args)
         print(stderr, QStringLiteral("Использование: quorvan-db import ФАЙЛ ТАБЛИЦА.csv|ТАБЛИЦА.xlsx [--dry-run]"));
         return 2;
     }
-    // The reasons name dates and figures: in Russian forms when the workstation sets no locale, as
-    // the program shows them.
-    if (QLocale::system().language() == QLocale::C) {
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    }
     const QString file = args.at(1);
     TDataAccessFacade facade;
     facade.Connection.Open(file);

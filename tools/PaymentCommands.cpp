@@ -47,7 +47,7 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
     }
     std::optional<TClockScope> clock;
     if (o.now) {
-        clock.emplace(*o.now);
+        clock.emplace(*o.now, true);
     }
     try {
         TDataAccessFacade facade;
@@ -59,7 +59,8 @@ int RunPaymentCommand(const QStringList &args, QString &out, QString &err)
             out = QStringLiteral("Отсрочка по кредиту %1 предоставлена").arg(o.credit);
             stored = QStringLiteral("Отсрочка по кредиту %1 сохранена").arg(o.credit);
         } else if (command == QLatin1String("pay")) {
-            const TPaymentHistoryItem payment = service.Take({o.credit, *o.amount, Clock::Now(), o.ahead}).Payment;
+            const TPaymentHistoryItem payment =
+                service.Take({o.credit, *o.amount, Clock::Now(), o.ahead, o.reason}).Payment;
             out = QStringLiteral("%1 %2 %3 %4")
                       .arg(payment.GetID())
                       .arg(payment.PaymentSum.toStoredText(), payment.AheadSum.toStoredText(),

@@ -44,7 +44,7 @@ int RunPenaltyCommand(const QStringList &args, QString &out, QString &err)
     }
     std::optional<TClockScope> clock;
     if (o.now) {
-        clock.emplace(*o.now);
+        clock.emplace(*o.now, true);
     }
     try {
         TDataAccessFacade facade;

@@ -167,7 +167,7 @@ int RunReportCommand(const QStringList &args)
     }
     std::optional<TClockScope> clock;
     if (options.now) {
-        clock.emplace(*options.now);
+        clock.emplace(*options.now, true);
     }
     TReportManager reports;
     QStringList warnings;

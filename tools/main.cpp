@@ -386,13 +386,14 @@ int main(int argc, char **argv)
     if (!command) {
         return usage();
     }
+    // As the program does: dates and amounts in Russian forms when the workstation sets no locale
+    // (every command's messages name them).
+    if (QLocale::system().language() == QLocale::C) {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
     if (command->Draws) {
         prepareForDrawing();
         QGuiApplication app(argc, argv);
-        // As the program does: dates and amounts in Russian forms when the workstation sets no locale.
-        if (QLocale::system().language() == QLocale::C) {
-            QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        }
         return run(*command, app.arguments().mid(1));
     }
     QCoreApplication app(argc, argv);

@@ -398,3 +398,50 @@ TEST_P(UserServiceTest, WithoutUsersEverythingIsAllowedAsBefore)
 QUORVAN_ON_BOTH_ENGINES(UserServiceTest);
 
 } // namespace
+
+// A payment dated back (a tool's "--now" before the workstation's today) lowers what was owed on
+// the days between: only an administrator may, only with a reason, and the journal stamps the
+// moment it was entered beside the payment's own date.
+TEST_P(UserServiceTest, APaymentDatedBackIsTheAdministratorsWithAReasonAndTheJournalTellsTheRealMoment)
+{
+    const TDebtor owner = addDebtor(QStringLiteral("Задними"));
+    auto credit = addCredit(owner.GetID());
+    const QDateTime workstation(QDate(2009, 6, 20), QTime(10, 0));
+    Clock::SetNow(workstation);
+    TClockScope stated(QDateTime(QDate(2009, 3, 20), QTime(10, 0)), true);
+    const auto take = [&](const TUserRecord &user, const QString &reason) {
+        return TPaymentService(facade, actorOf(user))
+            .Take({credit->GetID(), Currency::fromRubles(100), Clock::Now(), TAheadDecision::KeepAdvance, reason});
+    };
+    const struct {
+        const char *who;
+        TUserRecord user;
+        QString reason, refusal;
+    } refused[] = {
+        {"cashier", cashier, QStringLiteral("забыли внести"),
+         QStringLiteral("Вносить платёж задним числом может только администратор.")},
+        {"manager", manager, QStringLiteral("забыли внести"),
+         QStringLiteral("Вносить платёж задним числом может только администратор.")},
+        {"admin without a reason", admin, QStringLiteral("  "),
+         QStringLiteral("Платёж датирован 20.03.2009, раньше сегодняшнего дня: укажите причину.")},
+    };
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    for (const auto &c : refused) {
+        try {
+            take(c.user, c.reason);
+            ADD_FAILURE() << c.who << ": stored";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), c.refusal) << c.who;
+        }
+    }
+    EXPECT_EQ(facade.LatestPaymentID(credit->GetID()), -1) << "nothing stored";
+    const TPaymentResult taken = take(admin, QStringLiteral("квитанция найдена в кассе"));
+    EXPECT_EQ(DateOf(taken.Payment.PaymentDate), DateToDateTime(QDate(2009, 3, 20)));
+    const TAuditEntry entry = TAuditStore(facade.Connection).Select({}).last();
+    EXPECT_EQ(entry.Moment, QDateTimeToDateTime(workstation)) << "the moment it was entered, not the stated one";
+    EXPECT_TRUE(entry.After.contains(QStringLiteral("Задним числом: квитанция найдена в кассе")))
+        << entry.After.toStdString();
+    // Today's payment needs no reason, from anyone who takes payments.
+    Clock::SetNow(workstation);
+    EXPECT_NO_THROW(take(cashier, QString()));
+}

@@ -222,6 +222,27 @@ lock_attacks() {
 cp "$office" "$work/lock.qdb"
 lock_attacks "$work/lock.qdb" file
 
+# 5. A payment dated back: a cashier may not, an administrator only with a reason, and the journal
+# stamps the moment it was entered (this year), not the stated one.
+cp "$office" "$work/back.qdb"
+printf 'boss-pass-1\n' | "$tool" user add "$work/back.qdb" boss --role admin --name "Начальников Б. Б." >/dev/null
+printf 'boss-pass-1\nkassa-pass-1\n' | "$tool" user add "$work/back.qdb" kassa --role cashier --name "Кассиров К. К." \
+  --user boss >/dev/null
+payments_in() { sqlite3 "$1" "SELECT count(*) FROM PaymentHistory"; }
+back=$(payments_in "$work/back.qdb")
+attack "a cashier's payment dated back" 1 bash -c 'printf "kassa-pass-1\n" | "$0" pay "$1" --credit 1 --amount 10 \
+  --ahead keep --user kassa --now "2026-05-27 10:00"' "$tool" "$work/back.qdb"
+said "задним числом может только администратор" "a cashier's payment dated back"
+attack "an administrator's payment dated back without a reason" 1 bash -c 'printf "boss-pass-1\n" | "$0" pay "$1" \
+  --credit 1 --amount 10 --ahead keep --user boss --now "2026-05-27 10:00"' "$tool" "$work/back.qdb"
+said "укажите причину" "an administrator's payment dated back without a reason"
+[ "$(payments_in "$work/back.qdb")" = "$back" ] || fail "a payment dated back was refused but stored"
+printf "boss-pass-1\n" | "$tool" pay "$work/back.qdb" --credit 1 --amount 10 --ahead keep --user boss \
+  --now "2026-05-27 10:00" --reason "квитанция из кассы" >/dev/null 2>&1 \
+  || fail "an administrator's payment dated back with a reason was refused"
+stamp=$(sqlite3 "$work/back.qdb" "SELECT substr(Moment, 1, 10) FROM AuditJournal ORDER BY EntryID DESC LIMIT 1")
+[ "$stamp" = "$(date +%Y-%m-%d)" ] || fail "a payment dated back: the journal stamps $stamp, not today"
+
 # 19. A workbook and a CSV that cannot be written: Russian first, the system's words after
 # "Подробности:", none of the workbook library's own lines.
 for kind in xlsx csv; do
