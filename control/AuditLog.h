@@ -12,28 +12,6 @@ namespace quorvan {
 
 class TConnection;
 
-// The operations the journal records, as it names them (the journal window filters by them).
-namespace AuditOp {
-inline const QString DebtorAdded = QStringLiteral("Добавление заёмщика");
-inline const QString DebtorEdited = QStringLiteral("Изменение заёмщика");
-inline const QString DebtorDeleted = QStringLiteral("Удаление заёмщика");
-inline const QString CreditAdded = QStringLiteral("Выдача кредита");
-inline const QString CreditDeleted = QStringLiteral("Удаление кредита");
-inline const QString Respite = QStringLiteral("Отсрочка");
-inline const QString PaymentTaken = QStringLiteral("Приём платежа");
-inline const QString PaymentReversed = QStringLiteral("Отмена платежа");
-inline const QString PenaltyTerms = QStringLiteral("Условия пеней");
-inline const QString PenaltySettings = QStringLiteral("Настройки пеней");
-inline const QString PenaltyWaived = QStringLiteral("Списание пеней");
-inline const QString CompanySaved = QStringLiteral("Реквизиты организации");
-inline const QString UserAdded = QStringLiteral("Добавление пользователя");
-inline const QString UserEdited = QStringLiteral("Изменение пользователя");
-inline const QString UserPassword = QStringLiteral("Смена пароля");
-inline const QString BackupMade = QStringLiteral("Резервная копия");
-inline const QString CopyRestored = QStringLiteral("Восстановление из копии");
-inline const QString Indexing = QStringLiteral("Индексация просрочек");
-} // namespace AuditOp
-
 // Objects as the journal keeps them: one "Поле: значение" a line, in the stored forms (amounts
 // with a point, dates as dd.MM.yyyy), so the text reads the same on every workstation.
 QString DescribeDebtor(const TDebtor &debtor);

@@ -4,6 +4,7 @@
 #include "ReportService.h"
 
 #include "AmountInWords.h"
+#include "AuditStore.h"
 #include "CashDeskService.h"
 #include "DataAccessFacade.h"
 #include "DisplayFormat.h"
@@ -740,7 +741,14 @@ TReportData TReportService::CashDay(TDateTime day)
         variable(QStringLiteral("ChiefAccountantName"), printedName(ChiefAccountantNameForPrinting())),
         variable(QStringLiteral("CashierName"), printedName(CashierNameForPrinting())),
     };
-    return owning(QStringLiteral("CashDayReport"), std::move(rows), variables, true);
+    // The day's last journal entry on the paper in the cash folder: a journal cut at its tail later
+    // no longer holds it.
+    const std::optional<TAuditEntry> last = TAuditStore(m_facade.Connection).LastEntryBefore(DateOf(day) + 1);
+    const QStringList anchor{
+        variable(QStringLiteral("JournalEntry"), last ? QString::number(last->ID) : QStringLiteral("—")),
+        variable(QStringLiteral("JournalHash"), last ? last->Hash.left(16) : QStringLiteral("—")),
+    };
+    return owning(QStringLiteral("CashDayReport"), std::move(rows), variables + anchor, true);
 }
 
 std::unique_ptr<report::TReport> TReportService::Prepare(TReportManager &reports, const TReportData &data,

@@ -234,4 +234,18 @@ QStringList TAuditStore::VerifyChain()
     return problems;
 }
 
+std::optional<TAuditEntry> TAuditStore::LastEntryBefore(TDateTime moment)
+{
+    if (!Present()) {
+        return std::nullopt;
+    }
+    TQuery q(m_connection, {QStringLiteral("SELECT * FROM AuditJournal WHERE Moment < :Before ORDER BY EntryID DESC "
+                                           "LIMIT 1")});
+    q.BindDateTime("Before", moment);
+    if (!q.Next()) {
+        return std::nullopt;
+    }
+    return readEntry(q);
+}
+
 } // namespace quorvan

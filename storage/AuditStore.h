@@ -5,8 +5,31 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quorvan {
+
+// The operations the journal records, as it names them (the journal window filters by them).
+namespace AuditOp {
+inline const QString DebtorAdded = QStringLiteral("Добавление заёмщика");
+inline const QString DebtorEdited = QStringLiteral("Изменение заёмщика");
+inline const QString DebtorDeleted = QStringLiteral("Удаление заёмщика");
+inline const QString CreditAdded = QStringLiteral("Выдача кредита");
+inline const QString CreditDeleted = QStringLiteral("Удаление кредита");
+inline const QString Respite = QStringLiteral("Отсрочка");
+inline const QString PaymentTaken = QStringLiteral("Приём платежа");
+inline const QString PaymentReversed = QStringLiteral("Отмена платежа");
+inline const QString PenaltyTerms = QStringLiteral("Условия пеней");
+inline const QString PenaltySettings = QStringLiteral("Настройки пеней");
+inline const QString PenaltyWaived = QStringLiteral("Списание пеней");
+inline const QString CompanySaved = QStringLiteral("Реквизиты организации");
+inline const QString UserAdded = QStringLiteral("Добавление пользователя");
+inline const QString UserEdited = QStringLiteral("Изменение пользователя");
+inline const QString UserPassword = QStringLiteral("Смена пароля");
+inline const QString BackupMade = QStringLiteral("Резервная копия");
+inline const QString CopyRestored = QStringLiteral("Восстановление из копии");
+inline const QString Indexing = QStringLiteral("Индексация просрочек");
+} // namespace AuditOp
 
 class TConnection;
 
@@ -48,6 +71,8 @@ public:
     // Adds the entry inside the caller's transaction; sets its ID and hash.
     void Append(TAuditEntry *entry);
     QList<TAuditEntry> Select(const TAuditFilter &filter);
+    // The last entry made before `moment` (its number and hash anchor the journal on paper).
+    std::optional<TAuditEntry> LastEntryBefore(TDateTime moment);
     // The operations and logins the journal holds, for the window's filters.
     QStringList Operations();
     // The borrower a credit belongs to (−1 for none), for the entries about the credit.

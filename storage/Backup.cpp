@@ -200,6 +200,63 @@ QString TBackupManager::ServerBackupMessage()
                           "администратору сервера.");
 }
 
+namespace {
+
+std::optional<TBackupManager::TJournalAnchor> anchorInCopy(const QString &copy)
+{
+    try {
+        SQLite::Database db(copy.toStdString(), SQLite::OPEN_READONLY);
+        if (!db.tableExists("AuditJournal")) {
+            return std::nullopt;
+        }
+        SQLite::Statement last(db, "SELECT EntryID, Hash FROM AuditJournal ORDER BY EntryID DESC LIMIT 1");
+        if (!last.executeStep()) {
+            return std::nullopt;
+        }
+        return TBackupManager::TJournalAnchor{last.getColumn(0).getInt64(),
+                                              QString::fromStdString(last.getColumn(1).getString()), copy};
+    } catch (const SQLite::Exception &) {
+        return std::nullopt;
+    }
+}
+
+// Written after the copy took its name; a copy without it is still a sound copy (the anchor is read
+// from the copy itself then), so a failure here fails nothing.
+void writeAnchor(const QString &copy)
+{
+    const std::optional<TBackupManager::TJournalAnchor> anchor = anchorInCopy(copy);
+    if (!anchor) {
+        return;
+    }
+    QFile file(TBackupManager::AnchorFileOf(copy));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(QStringLiteral("EntryID=%1\nHash=%2\n").arg(anchor->EntryID).arg(anchor->Hash).toUtf8());
+    }
+}
+
+std::optional<TBackupManager::TJournalAnchor> readAnchor(const QString &copy)
+{
+    QFile file(TBackupManager::AnchorFileOf(copy));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return anchorInCopy(copy);
+    }
+    TBackupManager::TJournalAnchor anchor;
+    anchor.Copy = copy;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("EntryID=")) {
+            anchor.EntryID = line.mid(8).trimmed().toLongLong();
+        } else if (line.startsWith("Hash=")) {
+            anchor.Hash = QString::fromLatin1(line.mid(5).trimmed());
+        }
+    }
+    if (anchor.EntryID <= 0 || anchor.Hash.isEmpty()) {
+        return anchorInCopy(copy);
+    }
+    return anchor;
+}
+
+} // namespace
+
 QString TBackupManager::MakeBackup(SQLite::Database &source, const QString &databaseFile, const QString &folder)
 {
     makeFolder(folder);
@@ -224,6 +281,7 @@ QString TBackupManager::MakeBackup(SQLite::Database &source, const QString &data
         throw EDatabaseError(
             QStringLiteral("Не удалось сохранить резервную копию \"%1\". Проверьте права на папку.").arg(path));
     }
+    writeAnchor(path);
     return path;
 }
 
@@ -407,7 +465,22 @@ QString TBackupManager::MakeCopy(const QString &databaseFile, const QString &fol
         throw EDatabaseError(
             QStringLiteral("Не удалось сохранить резервную копию \"%1\". Проверьте права на папку.").arg(path));
     }
+    writeAnchor(path);
     return path;
+}
+
+std::optional<TBackupManager::TJournalAnchor>
+TBackupManager::NewestJournalAnchor(const QString &folder, const QString &databaseFile, const QDateTime &madeAfter)
+{
+    for (const TCopyName &copy : copiesIn(folder, databaseFile)) {
+        if (madeAfter.isValid() && copy.Made <= madeAfter) {
+            break;
+        }
+        if (std::optional<TJournalAnchor> anchor = readAnchor(copy.Path)) {
+            return anchor;
+        }
+    }
+    return std::nullopt;
 }
 
 QList<TBackupInfo> TBackupManager::ListBackups(const QString &folder, const QString &databaseFile)
@@ -453,6 +526,7 @@ int TBackupManager::PruneBackups(const QString &folder, const QString &databaseF
     int removed = 0;
     for (int i = std::max(keep, 1); i < copies.size(); ++i) {
         if (QFile::remove(copies.at(i).Path)) {
+            QFile::remove(AnchorFileOf(copies.at(i).Path));
             ++removed;
         }
     }

@@ -33,6 +33,21 @@ public:
     static constexpr int DefaultKeep = 30;
 
     static QString DefaultFolder(const QString &databaseFile);
+
+    // The journal's last entry when a copy was made, kept in a small file beside the copy: the
+    // journal's own table could be cut at its tail and its sequence set back unseen, the copies
+    // beside it and the paper in the cash folder cannot.
+    struct TJournalAnchor {
+        qint64 EntryID = 0;
+        QString Hash;
+        QString Copy;
+    };
+    static QString AnchorFileOf(const QString &copy) { return copy + QStringLiteral(".journal"); }
+    // The anchor of the newest copy of databaseFile in folder that has one (read from the copy
+    // itself when the file beside it is gone); none when no copy holds a journal entry. Only copies
+    // made after `madeAfter` (the last restore: the copies before it hold another history).
+    static std::optional<TJournalAnchor> NewestJournalAnchor(const QString &folder, const QString &databaseFile,
+                                                             const QDateTime &madeAfter = QDateTime());
     // A database on a server is copied and restored by the server's own dump tool; this says how.
     static QString ServerBackupMessage();
 

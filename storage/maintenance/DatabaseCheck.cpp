@@ -1,6 +1,7 @@
 #include "DatabaseCheck.h"
 
 #include "AuditStore.h"
+#include "Backup.h"
 #include "ConnectionTarget.h"
 
 #include "CashDeskStore.h"
@@ -13,6 +14,7 @@
 #include "SQLiteDialect.h"
 #include "SchemaTables.h"
 
+#include <QDir>
 #include <QFile>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -236,6 +238,72 @@ void checkExpenseOrders(TDataAccessFacade &facade, QStringList &problems)
     }
 }
 
+// The journal against its anchors outside its own table: the newest copy beside the file (made
+// after the last restore) names its last entry, which the file must hold as it was; and every
+// payment, undone payment and credit made since the journal began has its entry. A journal cut at
+// its tail, its sequence set back and its trigger put back passes its own chain, not these.
+void checkJournalAnchors(TDataAccessFacade &facade, const QString &fileName, QStringList &problems)
+{
+    if (!TAuditStore(facade.Connection).Present()) {
+        return;
+    }
+    if (!facade.Connection.IsServer()) {
+        TQuery restored(facade.Connection,
+                        {QStringLiteral("SELECT max(Moment) AS M FROM AuditJournal WHERE Operation = :Restored")});
+        restored.BindString("Restored", AuditOp::CopyRestored);
+        QDateTime since;
+        if (restored.Next() && !restored.Value("M").IsNull()) {
+            since = DateTimeToQDateTime(restored.Value("M").AsDateTime());
+        }
+        restored.Reset();
+        const std::optional<TBackupManager::TJournalAnchor> anchor =
+            TBackupManager::NewestJournalAnchor(TBackupManager::DefaultFolder(fileName), fileName, since);
+        if (anchor) {
+            TQuery q(facade.Connection, {QStringLiteral("SELECT Hash FROM AuditJournal WHERE EntryID = :ID")});
+            q.BindInteger("ID", anchor->EntryID);
+            if (!q.Next()) {
+                problems << QStringLiteral("Журнал операций: записи %1 из резервной копии %2 в файле нет — журнал "
+                                           "обрезан с конца.")
+                                .arg(anchor->EntryID)
+                                .arg(QDir::toNativeSeparators(anchor->Copy));
+            } else if (q.RawText("Hash") != anchor->Hash) {
+                problems << QStringLiteral("Журнал операций: запись %1 в файле не та, что в резервной копии %2.")
+                                .arg(anchor->EntryID)
+                                .arg(QDir::toNativeSeparators(anchor->Copy));
+            }
+        }
+    }
+    const struct {
+        const char *what;
+        QString operation;
+        const char *table, *key, *keyInJournal;
+    } kinds[] = {
+        {"платёж", AuditOp::PaymentTaken, "PaymentHistory", "PaymentID", "PaymentID"},
+        {"отмена платежа", AuditOp::PaymentReversed, "PaymentReversals", "ReversalID", "PaymentID"},
+        {"кредит", AuditOp::CreditAdded, "Credits", "CreditID", "CreditID"},
+    };
+    for (const auto &kind : kinds) {
+        const QString matches = QStringLiteral("a.Operation = :Operation AND a.ObjectKey = CAST(t.%1 AS TEXT)")
+                                    .arg(QLatin1String(kind.keyInJournal));
+        // Rows from before the journal began are not asked about: the first row with an entry marks
+        // the start.
+        TQuery q(facade.Connection,
+                 {QStringLiteral("SELECT t.%1 AS K FROM %2 t WHERE t.%1 > (SELECT min(t2.%1) FROM %2 t2 WHERE EXISTS "
+                                 "(SELECT 1 FROM AuditJournal a WHERE %3)) AND NOT EXISTS (SELECT 1 FROM AuditJournal "
+                                 "a WHERE %4) ORDER BY t.%1")
+                      .arg(QLatin1String(kind.key), QLatin1String(kind.table),
+                           QString(matches).replace(QStringLiteral("t."), QStringLiteral("t2.")), matches)});
+        q.BindString("Operation", kind.operation);
+        int shown = 0;
+        while (q.Next()) {
+            if (++shown <= 10) {
+                problems << QStringLiteral("Журнал операций: %1 %2 без записи в журнале.")
+                                .arg(QString::fromUtf8(kind.what), q.RawText("K"));
+            }
+        }
+    }
+}
+
 // Every table of the schema with every column: a database that lacks one loses what it holds
 // silently, since the program took the tables as made when it opened the database.
 void checkSchemaTables(TDataAccessFacade &facade, QStringList &problems)
@@ -306,6 +374,7 @@ QStringList CheckDatabase(const QString &fileName)
             checkPortfolio(facade, problems);
             checkExpenseOrders(facade, problems);
             problems << TAuditStore(facade.Connection).VerifyChain();
+            checkJournalAnchors(facade, fileName, problems);
         } catch (const Exception &e) {
             problems << e.message();
         }
@@ -341,6 +410,7 @@ QStringList CheckDatabase(const QString &fileName)
         checkPortfolio(facade, problems);
         checkExpenseOrders(facade, problems);
         problems << TAuditStore(facade.Connection).VerifyChain();
+        checkJournalAnchors(facade, fileName, problems);
     } catch (const SQLite::Exception &e) {
         problems << TSQLiteDialect::DescribeError(e.getExtendedErrorCode(), QString::fromUtf8(e.what()));
     } catch (const Exception &e) {

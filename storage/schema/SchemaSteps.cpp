@@ -260,6 +260,11 @@ CREATE TABLE IF NOT EXISTS SignInTries (Login text NOT NULL PRIMARY KEY, FailedT
 CREATE TABLE IF NOT EXISTS SignInStandIn (StandInID integer PRIMARY KEY, PasswordHash text NOT NULL);
 )";
 
+// 12. The journal's entries by operation and key, so the check finds each payment's and credit's
+// entry by a lookup, not a scan of the whole journal.
+const char *const journalByObject =
+    "CREATE INDEX IF NOT EXISTS AuditJournalByOperation ON AuditJournal (Operation, ObjectKey);";
+
 QByteArray joined(const char *first, const char *second)
 {
     return QByteArray(first) + second;
@@ -305,6 +310,7 @@ const std::vector<TSchemaStep> &SchemaSteps()
         {9, usersFile, usersServer},
         {10, journalFile, journalServer},
         {11, signInFile, signInServer},
+        {12, journalByObject, journalByObject},
     };
     return steps;
 }

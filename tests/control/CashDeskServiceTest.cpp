@@ -3,6 +3,7 @@
 // the database's own sums, and the printed names and figures of the cash documents.
 
 #include "CashDeskService.h"
+#include "AuditStore.h"
 #include "DatabaseCheck.h"
 #include "DebtorService.h"
 #include "DemoData.h"
@@ -184,6 +185,10 @@ TEST_P(CashDeskServiceTest, TheCashiersDayListsTheOrdersAndKeepsReversedReceipts
     EXPECT_EQ(valueOf(data, QStringLiteral("TotalIssued")), QStringLiteral("2 500,50"));
     EXPECT_EQ(valueOf(data, QStringLiteral("TotalDifference")), QStringLiteral("-2 000,50"));
     EXPECT_EQ(valueOf(data, QStringLiteral("TotalReversed")), QStringLiteral("300,00"));
+    // The paper names the day's last journal entry: the second credit's issue at 13:00.
+    const TAuditEntry last = TAuditStore(facade.Connection).Select({}).last();
+    EXPECT_EQ(valueOf(data, QStringLiteral("JournalEntry")), QString::number(last.ID));
+    EXPECT_EQ(valueOf(data, QStringLiteral("JournalHash")), last.Hash.left(16));
     (void)kept;
 }
 

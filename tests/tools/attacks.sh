@@ -240,6 +240,23 @@ said "укажите причину" "an administrator's payment dated back with
 printf "boss-pass-1\n" | "$tool" pay "$work/back.qdb" --credit 1 --amount 10 --ahead keep --user boss \
   --now "2026-05-27 10:00" --reason "квитанция из кассы" >/dev/null 2>&1 \
   || fail "an administrator's payment dated back with a reason was refused"
+
+# 7. The journal cut at its tail: its delete trigger dropped, the last entries deleted, its sequence
+# set back and the trigger put back. Its own chain still holds; the copy made before (its last entry
+# kept beside it) and the payments standing without entries tell it.
+for amount in 11 12; do
+  printf "boss-pass-1\n" | "$tool" pay "$work/back.qdb" --credit 2 --amount $amount --ahead keep --user boss \
+    >/dev/null 2>&1 || fail "journal tail: payment $amount refused"
+done
+printf "boss-pass-1\n" | "$tool" backup "$work/back.qdb" --user boss >/dev/null 2>&1 || fail "journal tail: no copy"
+sqlite3 "$work/back.qdb" "DROP TRIGGER AuditJournalNoDelete;
+  DELETE FROM AuditJournal WHERE EntryID > (SELECT max(EntryID) - 2 FROM AuditJournal);
+  UPDATE sqlite_sequence SET seq = (SELECT max(EntryID) FROM AuditJournal) WHERE name = 'AuditJournal';
+  CREATE TRIGGER AuditJournalNoDelete BEFORE DELETE ON AuditJournal
+  BEGIN SELECT RAISE(ABORT, 'Из журнала операций нельзя удалять записи.'); END;"
+attack "check of a journal cut at its tail" 1 "$tool" check "$work/back.qdb"
+said "обрезан с конца" "check of a journal cut at its tail"
+said "без записи в журнале" "check of a journal cut at its tail"
 stamp=$(sqlite3 "$work/back.qdb" "SELECT substr(Moment, 1, 10) FROM AuditJournal ORDER BY EntryID DESC LIMIT 1")
 [ "$stamp" = "$(date +%Y-%m-%d)" ] || fail "a payment dated back: the journal stamps $stamp, not today"
 
