@@ -253,7 +253,14 @@ int runIndex(const TArgs &args)
 int runCheck(const TArgs &args)
 {
     const QString shown = shownTarget(args.at(1));
-    const QStringList problems = quorvan::CheckDatabase(args.at(1));
+    QStringList notes;
+    const QStringList problems = quorvan::CheckDatabase(args.at(1), &notes);
+    for (const QString &note : notes.mid(0, 10)) {
+        say(QStringLiteral("%1: %2").arg(shown, note));
+    }
+    if (notes.size() > 10) {
+        say(QStringLiteral("%1: ещё %2 кредитов ждут индексации просрочек").arg(shown).arg(notes.size() - 10));
+    }
     if (problems.isEmpty()) {
         say(QStringLiteral("%1: ошибок не найдено").arg(shown));
         return 0;

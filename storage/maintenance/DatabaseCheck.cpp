@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -140,11 +141,20 @@ void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
 // Every credit's penalties recomputed from its rows and payments by the rule itself, as of the day
 // its stored totals say, and what was paid and waived summed from the journals: any difference from
 // the stored totals is reported. The lists read those totals, so a wrong one misleads the clerk.
-void checkPenalties(TDataAccessFacade &facade, QStringList &problems)
+void checkPenalties(TDataAccessFacade &facade, QStringList &problems, QStringList *notes)
 {
     TPenaltyStore store(facade.Connection);
     if (!store.Present()) {
         return; // a database from before penalties: nothing accrued, nothing to judge
+    }
+    // A credit on the list of the next indexing was changed after the last one (a payment from
+    // another workstation whose indexing has not run yet): its totals are refreshed then.
+    QSet<int> awaiting;
+    {
+        TQuery q(facade.Connection, {QStringLiteral("SELECT CreditID FROM DelayRecheck")});
+        while (q.Next()) {
+            awaiting.insert(q.Value("CreditID").AsInt());
+        }
     }
     const QHash<int, TPenaltyTotals> totals = store.AllTotals();
     const QList<TPenaltyCapRow> caps = store.LoadSettings().Caps;
@@ -158,6 +168,14 @@ void checkPenalties(TDataAccessFacade &facade, QStringList &problems)
     };
     const auto money = [](Currency c) { return c.toStoredText(); };
     for (int creditId : store.CreditsWithTerms()) {
+        if (awaiting.contains(creditId) || awaiting.contains(0)) {
+            if (notes) {
+                *notes << QStringLiteral("Пени: кредит %1 изменён после индексации просрочек; его итоги будут "
+                                         "пересчитаны при ближайшей индексации.")
+                              .arg(creditId);
+            }
+            continue;
+        }
         const auto stored = totals.constFind(creditId);
         if (stored == totals.constEnd()) {
             report(QStringLiteral("Пени: у кредита %1 есть условия, но нет начисленных итогов").arg(creditId));
@@ -331,7 +349,7 @@ void checkSchemaTables(TDataAccessFacade &facade, QStringList &problems)
     }
 }
 
-QStringList CheckDatabase(const QString &fileName)
+QStringList CheckDatabase(const QString &fileName, QStringList *notes)
 {
     QStringList problems;
     if (!TConnectionTarget::Parse(fileName).IsServer() && !QFile::exists(fileName)) {
@@ -370,7 +388,7 @@ QStringList CheckDatabase(const QString &fileName)
     if (facade.Connection.IsServer()) {
         try {
             checkOnServer(facade, problems);
-            checkPenalties(facade, problems);
+            checkPenalties(facade, problems, notes);
             checkPortfolio(facade, problems);
             checkExpenseOrders(facade, problems);
             problems << TAuditStore(facade.Connection).VerifyChain();
@@ -406,7 +424,7 @@ QStringList CheckDatabase(const QString &fileName)
                     << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(rule.what)).arg(total - shown);
             }
         }
-        checkPenalties(facade, problems);
+        checkPenalties(facade, problems, notes);
         checkPortfolio(facade, problems);
         checkExpenseOrders(facade, problems);
         problems << TAuditStore(facade.Connection).VerifyChain();

@@ -332,3 +332,35 @@ TEST(PenaltyCapTableTest, TypedRowsBecomeDatedSharesOrNameTheRowAtFault)
 
 } // namespace
 } // namespace quorvan::test
+
+// A payment another workstation wrote whose indexing has not run yet leaves the credit's kept
+// totals behind its rows: the check says it awaits indexing (a note), not that they are wrong.
+TEST_P(PenaltyServiceTest, ACreditAwaitingIndexingIsNotedNotReported)
+{
+    at(3, 20);
+    TIndexingService(facade).Run();
+    at(3, 25);
+    TIndexingService(facade).Run();
+    {
+        // Written straight into the file or server as the other workstation's payment lands.
+        TConnection other;
+        other.Open(path);
+        TTransaction transaction(other);
+        TQuery insert(other, {QStringLiteral("INSERT INTO PaymentHistory (CreditID, PaymentDate, PaymentSum, AheadSum) "
+                                             "VALUES (:CreditID, :PaymentDate, :PaymentSum, 0)")});
+        insert.BindInteger("CreditID", credit->GetID());
+        insert.BindDateTime("PaymentDate", DateToDateTime(QDate(2009, 3, 15)));
+        insert.BindMoney("PaymentSum", firstAnnua());
+        insert.Exec();
+        transaction.commit();
+    }
+    QStringList notes;
+    EXPECT_EQ(CheckDatabase(path, &notes), QStringList());
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("кредит %1 изменён после индексации").arg(credit->GetID())))
+        << notes[0].toStdString();
+    TIndexingService(facade).Run();
+    notes.clear();
+    EXPECT_EQ(CheckDatabase(path, &notes), QStringList());
+    EXPECT_TRUE(notes.isEmpty());
+}
