@@ -17,7 +17,9 @@
 #include <QToolBar>
 #include <csignal>
 #include <gtest/gtest.h>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace report;
 
@@ -223,6 +225,8 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("— файл базы данных"))) << e.what();
     }
 
+#ifndef Q_OS_WIN
+    // Windows sets no file size limit on a process, so there the failed write is not made.
     // A write that fails half-way (a file size limit stands in for a full disk) is told, and the
     // file under the name stays as it was.
     const QString earlier = make("earlier.pdf", QByteArray("%PDF-1.4 earlier"));
@@ -245,6 +249,7 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
     QFile f(earlier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 earlier"));
+#endif
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "no temporary file is left";
 }
 

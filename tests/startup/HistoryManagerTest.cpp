@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "NamedPipe.h"
 #include <sys/stat.h>
 
 namespace quorvan::test {
@@ -125,7 +126,7 @@ TEST_F(HistoryTest, AFileThatCannotBeCreatedIsAnErrorWithARussianMessage)
 TEST_F(HistoryTest, UnusableHistoryFilesAreToldOrCutDown)
 {
     const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(quorvan::test::MakeNamedPipe(pipe), 0);
     const QString notRegular = QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не "
                                               "открывает.\r\nУкажите обычный файл.")
                                    .arg(pipe);

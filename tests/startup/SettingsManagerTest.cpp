@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include "NamedPipe.h"
 #include <sys/stat.h>
 
 namespace quorvan::test {
@@ -212,7 +213,7 @@ TEST_F(SettingsTest, ASettingsFileIsNeverLeftWithLessThanItHad)
         {"a named pipe",
          [&] {
              QDir().mkpath(QFileInfo(iniPath).absolutePath());
-             ASSERT_EQ(mkfifo(QFile::encodeName(iniPath).constData(), 0600), 0);
+             ASSERT_EQ(quorvan::test::MakeNamedPipe(iniPath), 0);
          },
          QStringLiteral("a.db"), "<pipe>", true},
         {"a folder", [&] { QDir().mkpath(iniPath); }, QStringLiteral("a.db"), "<folder>", true},

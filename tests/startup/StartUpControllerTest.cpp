@@ -16,6 +16,7 @@
 #include <SQLiteCpp/Database.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include "NamedPipe.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -308,7 +309,7 @@ TEST_F(StartUpTest, UnusableDatabaseFilesAreToldApart)
         {"a named pipe",
          [&] {
              const QString p = dir.filePath(QStringLiteral("pipe.s3db"));
-             EXPECT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+             EXPECT_EQ(quorvan::test::MakeNamedPipe(p), 0);
              return p;
          },
          [&] {
@@ -384,7 +385,7 @@ TEST_F(StartUpTest, ABusyFileIsTriedAgainOnYesAndOpensOnceTheWriterIsDone)
 TEST_F(StartUpTest, ASettingsFileThatIsAPipeIsToldAndTheProgramGoesOnWithoutIt)
 {
     QDir().mkpath(QFileInfo(iniPath).absolutePath());
-    ASSERT_EQ(mkfifo(QFile::encodeName(iniPath).constData(), 0600), 0);
+    ASSERT_EQ(quorvan::test::MakeNamedPipe(iniPath), 0);
     const QString db = newDatabase(QStringLiteral("office.s3db"));
     user.expectError(QStringLiteral("Файл настроек не прочитан и не будет записан:\r\n") + notRegularFile(iniPath));
     user.expectDialog(true, db);
@@ -464,9 +465,11 @@ TEST_F(StartUpMenuTest, AWrongVersionAnsweredNoKeepsThePreviousDatabase)
 
 TEST(DBConnectorTest, ReadOnlyFileFailsTheTest)
 {
+#ifndef Q_OS_WIN
     if (geteuid() == 0) {
         GTEST_SKIP() << "root may write to any file; the read-only case cannot be made here";
     }
+#endif
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("ro.s3db"));
     CreateEmptyDatabase(db);

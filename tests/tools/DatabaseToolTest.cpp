@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <random>
+#include "NamedPipe.h"
 #include <sys/stat.h>
 
 using namespace quorvan;
@@ -384,7 +385,7 @@ TEST(DatabaseToolTest, CheckTellsEngineFailuresInRussian)
         f.write(QByteArray(2048, 'x'));
     }
     const QString pipe = dir.filePath(QStringLiteral("pipe.qdb"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(quorvan::test::MakeNamedPipe(pipe), 0);
     SQLite::Database writer(busy.toStdString(), SQLite::OPEN_READWRITE);
     writer.exec("BEGIN EXCLUSIVE");
     const struct {
