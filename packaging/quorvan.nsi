@@ -3,7 +3,8 @@
 ; files and folders of STAGE, so that the uninstaller removes those and nothing else).
 ; Per-user settings stay in APPDATA, where the program keeps them: neither the setup nor the
 ; uninstaller touches them, nor the offices' database files.
-Unicode true
+; The programs are 64-bit only, and so is the setup: it runs where they run, wine64 included.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
@@ -24,6 +25,7 @@ VIAddVersionKey /LANG=1049 "CompanyName" "Tarnwick"
 VIAddVersionKey /LANG=1049 "FileDescription" "Установка ${PRODUCT}"
 VIAddVersionKey /LANG=1049 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1049 "LegalCopyright" "Tarnwick"
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME

@@ -27,7 +27,7 @@ SUDO=""
 # build too, and the declension rules come from the same npm package.
 ./scripts/deps.sh
 PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-libz-mingw-w64-dev wine wine64 nsis dpkg-dev xvfb tcl autoconf automake libtool"
+libz-mingw-w64-dev wine wine64 nsis dpkg-dev xvfb tcl autoconf automake libtool locales"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -268,18 +268,25 @@ deploy_dlls() { # the folder to complete, the files whose imports it needs
 
 # --- The program for Windows ---------------------------------------------------------------------
 say "Building Quorvan for Windows in $build"
+mkdir -p "$build"
 wine_path="$(winepath -w "$prefix/bin" 2>/dev/null || echo "Z:${prefix//\//\\}\\bin")"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DQUORVAN_WINDOWS_PREFIX="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DQUORVAN_BUILD_BENCH=OFF -DQUORVAN_TEST_PG_PORT="${QUORVAN_TEST_PG_PORT:-5481}" \
-  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >"$build.configure.log" 2>&1 ||
-  { tail -n 40 "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { grep -B2 -A12 'error' "$build.build.log" | head -n 80; exit 1; }
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >"$build/windows-configure.log" 2>&1 ||
+  { tail -n 40 "$build/windows-configure.log"; exit 1; }
+cmake --build "$build" -j "$jobs" >"$build/windows-build.log" 2>&1 || { grep -B2 -A12 'error' "$build/windows-build.log" | head -n 80; exit 1; }
 
 # --- Tests under wine ----------------------------------------------------------------------------
 # A wine prefix of the script's own; the console tests need no display, the window tests use Qt's
 # offscreen platform. Qt and the libraries are found through WINEPATH, as from an installed folder.
 export WINEPREFIX=${QUORVAN_WINEPREFIX:-$cache_root/wineprefix}
+# Wine takes the Windows locale and code page from the Unix locale: the office's workstations are
+# Russian Windows (code page 1251, Russian number forms and system dialogs), so wine runs in ru_RU.
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+  $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi
+export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 to_windows() { printf 'Z:%s' "${1//\//\\}"; }
 export WINEPATH="$(to_windows "$prefix/bin");$(to_windows "$gcc_runtime");$(to_windows "/usr/$host/lib")"
@@ -290,6 +297,7 @@ fi
 wineserver -p 2>/dev/null || true # kept running between the many short test processes
 
 passed=""
+tests_status=0
 if [ "${QUORVAN_WINDOWS_SKIP_TESTS:-0}" != 1 ]; then
   say "Running the tests under wine"
   # Left out of the Windows run, each for its reason:
@@ -302,23 +310,23 @@ if [ "${QUORVAN_WINDOWS_SKIP_TESTS:-0}" != 1 ]; then
   echo "Left out: LayerRules.* (include rules checked by compiling; the same sources, checked by the Linux build)"
   export QT_QPA_PLATFORM=offscreen
   set +e
-  ctest --test-dir "$build" -j "$jobs" --timeout 600 -E "$excluded" --output-on-failure >"$build.tests.log" 2>&1
+  ctest --test-dir "$build" -j "$jobs" --timeout 600 -E "$excluded" --output-on-failure >"$build/windows-tests.log" 2>&1
   tests_status=$?
   set -e
-  grep -E '^[0-9]+% tests passed' "$build.tests.log" || true
-  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$build.tests.log" | tail -n 1)
+  grep -E '^[0-9]+% tests passed' "$build/windows-tests.log" || true
+  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$build/windows-tests.log" | tail -n 1)
   failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
   total=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/')
   if [ -z "$summary" ]; then
-    tail -n 40 "$build.tests.log"
-    echo "The tests under wine did not run; see $build.tests.log" >&2
+    tail -n 40 "$build/windows-tests.log"
+    echo "The tests under wine did not run; see $build/windows-tests.log" >&2
     exit 1
   fi
   passed=$((total - failed))
+  skipped=$(sed -n '/The following tests did not run/,/^$/p' "$build/windows-tests.log" | grep -c '(Skipped)' || true)
   if [ "$tests_status" -ne 0 ]; then
-    sed -n '/The following tests FAILED/,$p' "$build.tests.log"
-    echo "Tests under wine: $passed passed, $failed failed (log: $build.tests.log)" >&2
-    exit 1
+    # The setup file is still made, so that what failed can be tried by hand; the run fails at the end.
+    sed -n '/The following tests FAILED/,$p' "$build/windows-tests.log"
   fi
 fi
 
@@ -347,7 +355,7 @@ installer="$build/Quorvan-$version-setup.exe"
 (cd "$stage" && find . -type f | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|' &&
   find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|') >"$build/uninstall-files.nsh"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DUNINSTALL_LIST="$build/uninstall-files.nsh" \
-  -DOUTFILE="$installer" "$repo/packaging/quorvan.nsi" >"$build.nsis.log" 2>&1 || { cat "$build.nsis.log"; exit 1; }
+  -DOUTFILE="$installer" "$repo/packaging/quorvan.nsi" >"$build/windows-nsis.log" 2>&1 || { cat "$build/windows-nsis.log"; exit 1; }
 
 # The setup file itself, silently into a folder of the wine prefix, and the installed tool at work on a
 # demo office: a DLL missing from the setup shows here.
@@ -362,5 +370,7 @@ wineserver -w
 say "Done in $(($(date +%s) - started)) s"
 echo "Setup file: $installer"
 if [ -n "$passed" ]; then
-  echo "Tests under wine: $passed passed, 0 failed"
+  # Skipped tests count as passed in CTest's figure; they are named with their reasons in the log.
+  echo "Tests under wine: $((passed - skipped)) passed, $failed failed, $skipped skipped (log: $build/windows-tests.log)"
 fi
+exit "$tests_status"

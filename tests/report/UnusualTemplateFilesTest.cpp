@@ -3,6 +3,7 @@
 #include "ReportFixtures.h"
 #include "TemplateReader.h"
 
+#include "NamedPipe.h"
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#include "NamedPipe.h"
 #include <sys/stat.h>
 
 using namespace report;

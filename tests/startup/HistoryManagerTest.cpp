@@ -2,11 +2,11 @@
 #include "Exceptions.h"
 #include "Win1251.h"
 
+#include "NamedPipe.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include "NamedPipe.h"
 #include <sys/stat.h>
 
 namespace quorvan::test {

@@ -4,12 +4,12 @@
 #include "StartUpController.h"
 #include "Win1251.h"
 
+#include "NamedPipe.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#include "NamedPipe.h"
 #include <sys/stat.h>
 
 namespace quorvan::test {

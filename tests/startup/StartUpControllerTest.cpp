@@ -9,6 +9,7 @@
 #include "StartUpController.h"
 #include "Win1251.h"
 
+#include "NamedPipe.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <SQLiteCpp/Database.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include "NamedPipe.h"
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -7,13 +7,13 @@
 #include "SchemaScript.h"
 #include "StorageFixture.h"
 
+#include "NamedPipe.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <random>
-#include "NamedPipe.h"
 #include <sys/stat.h>
 
 using namespace quorvan;
