@@ -249,7 +249,7 @@ find_dll() {
   done
   return 1
 }
-imports_of() { $host-objdump -p "$1" | awk '/DLL Name:/ { print $3 }'; }
+imports_of() { LC_ALL=C $host-objdump -p "$1" | awk '/DLL Name:/ { print $3 }'; }
 deploy_dlls() { # the folder to complete, the files whose imports it needs
   local to=$1 queue dll path
   shift
@@ -309,6 +309,9 @@ if [ "${QUORVAN_WINDOWS_SKIP_TESTS:-0}" != 1 ]; then
   echo "Left out: dbtool_attacks (a Linux shell script around the Linux tool; the tool tests cover the Windows tool)"
   echo "Left out: LayerRules.* (include rules checked by compiling; the same sources, checked by the Linux build)"
   export QT_QPA_PLATFORM=offscreen
+  # CTest lists each executable's tests first, with a few seconds for each: wine's first start
+  # after a change of locale updates its prefix and takes longer, so it is made here.
+  wine "$build/bin/domain_tests.exe" --gtest_list_tests >/dev/null 2>&1 || true
   set +e
   ctest --test-dir "$build" -j "$jobs" --timeout 600 -E "$excluded" --output-on-failure >"$build/windows-tests.log" 2>&1
   tests_status=$?

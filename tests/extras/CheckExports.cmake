@@ -2,15 +2,17 @@
 # A Windows DLL (PE set) is read from its export table by OBJDUMP; a shared object by nm.
 set(symbols "")
 if(PE)
-  execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+  # objdump's headings are translated; the C locale gives the ones read here.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${OBJDUMP} -p ${LIBRARY}
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "objdump failed on ${LIBRARY}")
   endif()
   # The lines after "[Ordinal/Name Pointer] Table" read "[   0] Name" until a blank line.
-  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]*\\[[ 0-9]+\\][^\n]*\n)*)" table "${listing}")
-  string(REGEX MATCHALL "\\][ \t]+[^ \t\n]+" entries "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]*\\[ *[0-9]+\\][^\n]*\n)*)" table "${listing}")
+  string(REGEX MATCHALL "\\[ *[0-9]+\\][ \t]+[A-Za-z_][A-Za-z0-9_@]*" entries "${CMAKE_MATCH_1}")
   foreach(entry ${entries})
-    string(REGEX REPLACE "^\\][ \t]+" "" symbol "${entry}")
+    string(REGEX REPLACE "^\\[ *[0-9]+\\][ \t]+" "" symbol "${entry}")
     list(APPEND symbols ${symbol})
   endforeach()
 else()
