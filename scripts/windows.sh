@@ -294,7 +294,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   say "Making the wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
 fi
-wineserver -p 2>/dev/null || true # kept running between the many short test processes
+wineserver -p10 2>/dev/null || true # kept running between the many short test processes, ended 10 s after the last
 
 passed=""
 tests_status=0
