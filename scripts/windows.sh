@@ -294,6 +294,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   say "Making the wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
 fi
+# The fonts of a Windows workstation where both of Qt's platforms look: the metric twins of Arial,
+# Times New Roman and Courier New (Debian's fonts-liberation2) and Tahoma (fonts-wine).
+fonts_dir="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$fonts_dir"
+for font in /usr/share/fonts/truetype/liberation2/*.ttf /usr/share/wine/fonts/tahoma*.ttf; do
+  [ -e "$fonts_dir/$(basename "$font")" ] || cp "$font" "$fonts_dir/"
+done
 wineserver -p10 2>/dev/null || true # kept running between the many short test processes, ended 10 s after the last
 
 passed=""
