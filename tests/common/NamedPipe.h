@@ -22,4 +22,11 @@ inline int MakeNamedPipe(const QString &path)
 #endif
 }
 
+// How the settings tests name what they find at such a path afterwards.
+#ifdef Q_OS_WIN
+constexpr const char kNamedPipeState[] = "<folder>";
+#else
+constexpr const char kNamedPipeState[] = "<pipe>";
+#endif
+
 } // namespace quorvan::test

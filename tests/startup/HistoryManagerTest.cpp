@@ -129,7 +129,7 @@ TEST_F(HistoryTest, UnusableHistoryFilesAreToldOrCutDown)
     ASSERT_EQ(quorvan::test::MakeNamedPipe(pipe), 0);
     const QString notRegular = QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не "
                                               "открывает.\r\nУкажите обычный файл.")
-                                   .arg(pipe);
+                                   .arg(QDir::toNativeSeparators(pipe));
     history.Add(QStringLiteral("/db/before.s3db"));
     EXPECT_EQ(history.LoadFromFile(pipe), notRegular) << "a pipe is not read: it would block";
     EXPECT_EQ(history.Items(), QStringList());
