@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -80,7 +81,9 @@ TEST(PadegFIOTest, RealLibraryCodesBecomeMessages)
 // The program finds the library beside its own file, where the build puts both.
 TEST(PadegFIOTest, DefaultNameFindsTheLibraryBesideTheProgram)
 {
-    EXPECT_EQ(PadegFIO::defaultLibraryName(), kReal);
+    // The same file, however the system spells its path (Windows: a drive, any letter case).
+    EXPECT_EQ(QFileInfo(PadegFIO::defaultLibraryName()).canonicalFilePath().toLower(),
+              QFileInfo(kReal).canonicalFilePath().toLower());
     PadegFIO padeg;
     EXPECT_EQ(padeg.GetFIOPadegFSAS(QStringLiteral("Петров П. П."), 3), QStringLiteral("Петрову П. П."));
 }

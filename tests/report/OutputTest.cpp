@@ -197,7 +197,9 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
         {"its journal", make("office.qdb-journal", QByteArray::fromHex("d9d505f920a163d7") + page),
          "— файл базы данных"},
         {"its shared memory", make("office.qdb-shm", page), "— файл базы данных"},
+#ifndef Q_OS_WIN
         {"a device", QStringLiteral("/dev/full"), "— не обычный файл"},
+#endif
         {"a folder", dir.path(), "— не обычный файл"},
     };
     for (const auto &c : refused) {
@@ -249,8 +251,11 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
     QFile f(earlier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 earlier"));
+    const int files = 5; // the database, its three companions and the earlier PDF
+#else
+    const int files = 4;
 #endif
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "no temporary file is left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), files) << "no temporary file is left";
 }
 
 TEST(Output, ThePreviewShowsWhatTheReportCouldNotPrint)

@@ -98,6 +98,9 @@ TEST(UnusualTemplates, ATemplateThatIsNoRegularFileIsRefusedWithoutBlocking)
 // that says why; the report itself is still made.
 TEST(UnusualTemplates, ImagesOtherThanAPictureInTheFolderAreRefusedWithTheReason)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a link made by Qt on Windows is a shortcut file, which no file read follows";
+#endif
     QTemporaryDir dir;
     const QString reports = dir.filePath(QStringLiteral("Reports"));
     ASSERT_TRUE(QDir().mkdir(reports));

@@ -400,7 +400,7 @@ TEST(DatabaseToolTest, CheckTellsEngineFailuresInRussian)
         {junk, QStringLiteral("Не найдена информация о типе и версии базы данных.")},
         {pipe, QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не открывает.\r\n"
                               "Укажите обычный файл.")
-                   .arg(pipe)},
+                   .arg(QDir::toNativeSeparators(pipe))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
