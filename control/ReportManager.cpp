@@ -96,6 +96,13 @@ QString TReportManager::GetProgramFolder()
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder += QLatin1Char('/');
     }
+    // A Linux package keeps the programs in bin/ and what they read in share/quorvan/ beside it;
+    // a build folder or a Windows install has Reports/ right beside the program.
+    const QString packaged = folder + QStringLiteral("../share/quorvan/");
+    if (!QFileInfo::exists(folder + QStringLiteral("Reports"))
+        && QFileInfo::exists(packaged + QStringLiteral("Reports"))) {
+        return QDir::cleanPath(packaged) + QLatin1Char('/');
+    }
     return folder;
 }
 

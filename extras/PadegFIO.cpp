@@ -71,6 +71,11 @@ QString PadegFIO::defaultLibraryName()
             QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kLibraryFile));
         if (QFileInfo::exists(besideProgram))
             return besideProgram;
+        // A Linux package keeps the library, whose rules are compiled in, in lib/quorvan/ beside bin/.
+        const QString packaged = QDir(QCoreApplication::applicationDirPath())
+                                     .filePath(QStringLiteral("../lib/quorvan/") + QLatin1String(kLibraryFile));
+        if (QFileInfo::exists(packaged))
+            return QDir::cleanPath(packaged);
     }
     return QLatin1String(kLibraryFile);
 }

@@ -661,6 +661,12 @@ QString TBackupManager::RestoreBackup(const QString &backupFile, const QString &
     for (const char *companion : kCompanions) {
         QFile::remove(targetFile + QLatin1String(companion));
     }
+#ifdef Q_OS_WIN
+    // Windows renames no file that is open, the engine's own handle included, so the hold ends
+    // just before the new file takes the name. A workstation that opens the file in that moment
+    // makes the rename fail, and the database stays as it was.
+    held.reset();
+#endif
     std::error_code error;
     std::filesystem::rename(fsPath(staged), fsPath(targetFile), error);
     if (error) {

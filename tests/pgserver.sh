@@ -1,12 +1,14 @@
 #!/bin/sh
-# The tests' private PostgreSQL server: "start DIR PORT" makes a fresh cluster in DIR (owned by the
-# postgres user when run as root) listening on a unix socket in DIR only, without fsync;
+# The tests' private PostgreSQL server: "start DIR PORT [ADDRESS]" makes a fresh cluster in DIR (owned by the
+# postgres user when run as root) listening on a unix socket in DIR, and on ADDRESS when given (the
+# Windows tests under wine reach it over TCP only), without fsync;
 # "stop DIR" stops it and removes DIR. A machine without the server fails the start, and with it
 # every test that needs the server.
 set -eu
 action=$1
 dir=$2
 port=${3:-5439}
+address=${4:-}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
   echo "No PostgreSQL server installed (postgresql-15); run scripts/deps.sh" >&2
@@ -35,7 +37,7 @@ start)
   $as "$bin/initdb" -D "$dir/data" -U postgres --auth=trust --locale=C --encoding=WIN1251 -N >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; exit 1; }
   $as "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses= -k $dir -p $port -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=100" \
+    -o "-c listen_addresses=$address -k $dir -p $port -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=100" \
     start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
   echo "PostgreSQL test server on $dir port $port"
   ;;
@@ -43,7 +45,7 @@ stop)
   stop
   ;;
 *)
-  echo "usage: $0 start|stop DIR [PORT]" >&2
+  echo "usage: $0 start|stop DIR [PORT [ADDRESS]]" >&2
   exit 2
   ;;
 esac

@@ -112,12 +112,16 @@ void complain(const QString &text)
 namespace {
 
 // Reports measure and draw text with real fonts, which needs the GUI side of Qt but never a
-// screen: without a chosen platform the tool draws off-screen.
+// screen: without a chosen platform the tool draws off-screen. Windows keeps its own platform,
+// which needs no screen either and is the one that sees the system's fonts (the off-screen one
+// there reads a single font folder, by default none).
 void prepareForDrawing()
 {
+#ifndef Q_OS_WIN
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+#endif
 }
 
 // The arguments after the program's name: the command, the file (or server), then the command's own.

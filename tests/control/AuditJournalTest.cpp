@@ -259,6 +259,9 @@ protected:
 
 TEST_P(AuditChainTest, TheCheckNamesEntriesRemovedOrAlteredWithTheShell)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the sqlite3 shell is a program of the Linux build; the Windows build has the library only";
+#endif
     TDebtorService debtors(facade, admin);
     for (const char *surname : {"Первов", "Вторых", "Третьяков", "Четвертаков", "Пятов", "Шестов"}) {
         TDebtor d;

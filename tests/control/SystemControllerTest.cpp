@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "ListColumns.h"
 
+#include "HeadlessPlatform.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
@@ -213,10 +214,7 @@ TEST_F(SystemControllerTest, TimerTickWaitsForTheOpenDialog)
 
 int main(int argc, char **argv)
 {
-    // Reports measure text with real fonts; test discovery runs without the test's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    quorvan::test::UseHeadlessPlatform();
     QGuiApplication app(argc, argv);
     // Dates and amounts as a Russian workstation shows them, whatever the test machine's locale.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

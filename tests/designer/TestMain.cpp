@@ -1,3 +1,4 @@
+#include "HeadlessPlatform.h"
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -6,10 +7,7 @@
 // The designer draws through the engine, which measures fonts, and its windows are widgets.
 int main(int argc, char **argv)
 {
-    // Test discovery runs the binary without the test's environment; it must start headless too.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    quorvan::test::UseHeadlessPlatform();
     QApplication app(argc, argv);
     // The windows keep settings; the tests keep theirs in a folder of their own, starting empty.
     QTemporaryDir settings;

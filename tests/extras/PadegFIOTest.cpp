@@ -3,9 +3,14 @@
 #include "Exceptions.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <optional>
 
@@ -21,13 +26,23 @@ const QString kFake = QStringLiteral(FAKE_FULL_LIBRARY);
 // copy too, since QLibrary shares one handle per file.
 std::optional<int> fakeReport(const char *function)
 {
+#ifdef _WIN32
+    // Looking a loaded module up takes no reference of its own, so nothing is to be released.
+    const HMODULE handle = GetModuleHandleW(reinterpret_cast<const wchar_t *>(kFake.utf16()));
+    if (!handle)
+        return std::nullopt;
+    const auto report = reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(handle, function)));
+#else
     void *handle = dlopen(FAKE_FULL_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
     if (!handle)
         return std::nullopt;
     const auto report = reinterpret_cast<int (*)()>(dlsym(handle, function));
+#endif
     EXPECT_NE(report, nullptr) << function;
     const std::optional<int> value = report ? std::optional<int>(report()) : std::nullopt;
+#ifndef _WIN32
     dlclose(handle);
+#endif
     return value;
 }
 
@@ -66,7 +81,9 @@ TEST(PadegFIOTest, RealLibraryCodesBecomeMessages)
 // The program finds the library beside its own file, where the build puts both.
 TEST(PadegFIOTest, DefaultNameFindsTheLibraryBesideTheProgram)
 {
-    EXPECT_EQ(PadegFIO::defaultLibraryName(), kReal);
+    // The same file, however the system spells its path (Windows: a drive, any letter case).
+    EXPECT_EQ(QFileInfo(PadegFIO::defaultLibraryName()).canonicalFilePath().toLower(),
+              QFileInfo(kReal).canonicalFilePath().toLower());
     PadegFIO padeg;
     EXPECT_EQ(padeg.GetFIOPadegFSAS(QStringLiteral("Петров П. П."), 3), QStringLiteral("Петрову П. П."));
 }

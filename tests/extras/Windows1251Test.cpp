@@ -2,13 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cstring>
 
 namespace {
 
-// The C library's converter as an independent reference for our own table.
+// The system's own converter as an independent reference for our own table: the C library's
+// iconv, or on Windows the code page 1251 of the system itself.
+#ifdef _WIN32
+char32_t referenceDecode(unsigned char byte, bool &defined)
+{
+    const char in[1] = {static_cast<char>(byte)};
+    wchar_t out[2] = {};
+    defined = MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, in, 1, out, 2) == 1;
+    return char32_t(out[0]);
+}
+#else
 char32_t referenceDecode(unsigned char byte, bool &defined)
 {
     iconv_t cd = iconv_open("UTF-32LE", "CP1251");
@@ -27,6 +41,7 @@ char32_t referenceDecode(unsigned char byte, bool &defined)
     iconv_close(cd);
     return char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
 }
+#endif
 
 TEST(Windows1251Test, AgreesWithTheSystemConverterOnEveryByte)
 {

@@ -17,7 +17,9 @@
 #include <QToolBar>
 #include <csignal>
 #include <gtest/gtest.h>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace report;
 
@@ -195,7 +197,9 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
         {"its journal", make("office.qdb-journal", QByteArray::fromHex("d9d505f920a163d7") + page),
          "— файл базы данных"},
         {"its shared memory", make("office.qdb-shm", page), "— файл базы данных"},
+#ifndef Q_OS_WIN
         {"a device", QStringLiteral("/dev/full"), "— не обычный файл"},
+#endif
         {"a folder", dir.path(), "— не обычный файл"},
     };
     for (const auto &c : refused) {
@@ -223,6 +227,8 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("— файл базы данных"))) << e.what();
     }
 
+#ifndef Q_OS_WIN
+    // Windows sets no file size limit on a process, so there the failed write is not made.
     // A write that fails half-way (a file size limit stands in for a full disk) is told, and the
     // file under the name stays as it was.
     const QString earlier = make("earlier.pdf", QByteArray("%PDF-1.4 earlier"));
@@ -245,7 +251,11 @@ TEST(Output, APdfIsNeverWrittenOverADatabaseADeviceOrHalfWay)
     QFile f(earlier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 earlier"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "no temporary file is left";
+    const int files = 5; // the database, its three companions and the earlier PDF
+#else
+    const int files = 4;
+#endif
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), files) << "no temporary file is left";
 }
 
 TEST(Output, ThePreviewShowsWhatTheReportCouldNotPrint)

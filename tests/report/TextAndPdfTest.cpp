@@ -98,6 +98,9 @@ TEST(TextMeasuring, LinesBreakAtSpacesAndWordHyphensAndLongWordsAnywhere)
 
 TEST(PdfFile, PopplerReadsTheTextDrawsTheBoxesAndTheImage)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "poppler's tools are the Linux build's reference reader; the same writer is read there";
+#endif
     QTemporaryDir dir;
     QImage logo(20, 10, QImage::Format_ARGB32);
     logo.fill(QColor(0, 0, 255));

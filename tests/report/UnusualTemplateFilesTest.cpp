@@ -3,6 +3,7 @@
 #include "ReportFixtures.h"
 #include "TemplateReader.h"
 
+#include "NamedPipe.h"
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -83,7 +84,7 @@ TEST(UnusualTemplates, ATemplateThatIsNoRegularFileIsRefusedWithoutBlocking)
 {
     QTemporaryDir dir;
     const QString pipe = dir.filePath(QStringLiteral("pipe.frf"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(quorvan::test::MakeNamedPipe(pipe), 0);
     const QString folder = dir.filePath(QStringLiteral("folder.frf"));
     ASSERT_TRUE(QDir().mkdir(folder));
     for (const QString &path : {pipe, folder}) {
@@ -97,6 +98,9 @@ TEST(UnusualTemplates, ATemplateThatIsNoRegularFileIsRefusedWithoutBlocking)
 // that says why; the report itself is still made.
 TEST(UnusualTemplates, ImagesOtherThanAPictureInTheFolderAreRefusedWithTheReason)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a link made by Qt on Windows is a shortcut file, which no file read follows";
+#endif
     QTemporaryDir dir;
     const QString reports = dir.filePath(QStringLiteral("Reports"));
     ASSERT_TRUE(QDir().mkdir(reports));
@@ -107,7 +111,7 @@ TEST(UnusualTemplates, ImagesOtherThanAPictureInTheFolderAreRefusedWithTheReason
     ASSERT_TRUE(picture.copy(0, 0, 20, 10).save(reports + QStringLiteral("/logo.png")));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside.png")), reports + QStringLiteral("/escape.png")));
     ASSERT_TRUE(QFile::link(reports + QStringLiteral("/logo.png"), reports + QStringLiteral("/alias.png")));
-    ASSERT_EQ(mkfifo(QFile::encodeName(reports + QStringLiteral("/pipe.png")).constData(), 0600), 0);
+    ASSERT_EQ(quorvan::test::MakeNamedPipe(reports + QStringLiteral("/pipe.png")), 0);
 
     // A 600 × 600 picture decodes to about 1.4 MB: over a 1 MB limit, as a huge scan is over the usual one.
     const int savedLimit = QImageReader::allocationLimit();

@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "Win1251.h"
 
+#include "NamedPipe.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -125,10 +126,10 @@ TEST_F(HistoryTest, AFileThatCannotBeCreatedIsAnErrorWithARussianMessage)
 TEST_F(HistoryTest, UnusableHistoryFilesAreToldOrCutDown)
 {
     const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(quorvan::test::MakeNamedPipe(pipe), 0);
     const QString notRegular = QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не "
                                               "открывает.\r\nУкажите обычный файл.")
-                                   .arg(pipe);
+                                   .arg(QDir::toNativeSeparators(pipe));
     history.Add(QStringLiteral("/db/before.s3db"));
     EXPECT_EQ(history.LoadFromFile(pipe), notRegular) << "a pipe is not read: it would block";
     EXPECT_EQ(history.Items(), QStringList());

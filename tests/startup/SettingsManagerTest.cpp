@@ -4,6 +4,7 @@
 #include "StartUpController.h"
 #include "Win1251.h"
 
+#include "NamedPipe.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -212,9 +213,9 @@ TEST_F(SettingsTest, ASettingsFileIsNeverLeftWithLessThanItHad)
         {"a named pipe",
          [&] {
              QDir().mkpath(QFileInfo(iniPath).absolutePath());
-             ASSERT_EQ(mkfifo(QFile::encodeName(iniPath).constData(), 0600), 0);
+             ASSERT_EQ(quorvan::test::MakeNamedPipe(iniPath), 0);
          },
-         QStringLiteral("a.db"), "<pipe>", true},
+         QStringLiteral("a.db"), quorvan::test::kNamedPipeState, true},
         {"a folder", [&] { QDir().mkpath(iniPath); }, QStringLiteral("a.db"), "<folder>", true},
     };
     for (const auto &c : cases) {
@@ -239,6 +240,9 @@ TEST_F(SettingsTest, ASettingsFileIsNeverLeftWithLessThanItHad)
 
 TEST(FileNameComposerTest, WithoutAppDataTheUsersConfigFolderIsUsed)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows always sets APPDATA; the per-user configuration folder stands in for it elsewhere";
+#endif
     QTemporaryDir dir;
     const QByteArray appData = qgetenv("APPDATA"), xdg = qgetenv("XDG_CONFIG_HOME");
     qputenv("APPDATA", QByteArray());

@@ -9,6 +9,7 @@
 #include "StartUpController.h"
 #include "Win1251.h"
 
+#include "NamedPipe.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvan::test {
 namespace {
@@ -34,7 +34,7 @@ QString notRegularFile(const QString &path)
 {
     return QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не открывает.\r\n"
                           "Укажите обычный файл.")
-        .arg(path);
+        .arg(QDir::toNativeSeparators(path));
 }
 
 QString mismatchQuestion(const QString &found)
@@ -191,8 +191,13 @@ TEST_F(StartUpTest, BlankStoredPathShowsTheDialogButATrailingBlankIsKept)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[DataSourceConnectionString]\r\nConnectionString=\"" + QFile::encodeName(db) + " \"\r\n");
     f.close();
+#ifdef Q_OS_WIN
+    // Windows itself drops trailing blanks from a file name: there the same file opens.
+    EXPECT_TRUE(StartUpController().ConnectToDataBase(cmStart, QString()));
+#else
     user.expectQuestion(RetryQuestion, false);
     EXPECT_FALSE(StartUpController().ConnectToDataBase(cmStart, QString()));
+#endif
 }
 
 TEST_F(StartUpTest, OlderVersionShowsBothVersionsAndNoEndsWithFalse)
@@ -308,7 +313,7 @@ TEST_F(StartUpTest, UnusableDatabaseFilesAreToldApart)
         {"a named pipe",
          [&] {
              const QString p = dir.filePath(QStringLiteral("pipe.s3db"));
-             EXPECT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+             EXPECT_EQ(quorvan::test::MakeNamedPipe(p), 0);
              return p;
          },
          [&] {
@@ -339,9 +344,15 @@ TEST_F(StartUpTest, UnusableDatabaseFilesAreToldApart)
                  p += QStringLiteral("/папка_с_длинным_именем_для_проверки");
              }
              p += QStringLiteral("/office.s3db");
+#ifdef Q_OS_WIN
+             const int systemLimit = 259; // MAX_PATH less the closing null
+#else
+             const int systemLimit = 4095; // PATH_MAX less the closing null
+#endif
              user.expectError(QStringLiteral("Путь к файлу слишком длинный (%1 символов; система допускает не больше "
-                                             "4095). Укажите файл с более коротким путём.")
-                                  .arg(p.size()));
+                                             "%2). Укажите файл с более коротким путём.")
+                                  .arg(p.size())
+                                  .arg(systemLimit));
              user.expectQuestion(RetryQuestion, false);
          }},
         {"a database whose whole path passes the engine's limit, though no name is too long",
@@ -402,7 +413,7 @@ TEST_F(StartUpTest, ABusyFileIsTriedAgainOnYesAndOpensOnceTheWriterIsDone)
 TEST_F(StartUpTest, ASettingsFileThatIsAPipeIsToldAndTheProgramGoesOnWithoutIt)
 {
     QDir().mkpath(QFileInfo(iniPath).absolutePath());
-    ASSERT_EQ(mkfifo(QFile::encodeName(iniPath).constData(), 0600), 0);
+    ASSERT_EQ(quorvan::test::MakeNamedPipe(iniPath), 0);
     const QString db = newDatabase(QStringLiteral("office.s3db"));
     user.expectError(QStringLiteral("Файл настроек не прочитан и не будет записан:\r\n") + notRegularFile(iniPath));
     user.expectDialog(true, db);
@@ -482,13 +493,15 @@ TEST_F(StartUpMenuTest, AWrongVersionAnsweredNoKeepsThePreviousDatabase)
 
 TEST(DBConnectorTest, ReadOnlyFileFailsTheTest)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write to any file; the read-only case cannot be made here";
-    }
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("ro.s3db"));
     CreateEmptyDatabase(db);
     QFile::setPermissions(db, QFileDevice::ReadOwner);
+    // Root may write to any file (so may wine's user when wine runs as root): then the case
+    // cannot be made here.
+    if (QFile probe(db); probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        GTEST_SKIP() << "this user may write to a read-only file; the read-only case cannot be made here";
+    }
     TConnection raw;
     TFacadeDBConnection connection(raw);
     connection.SetDatabaseFileName(db);

@@ -12,12 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace quorvan::test {
 
@@ -230,6 +232,9 @@ TEST_F(BackupTest, ARestoreOverAFileWithALeftOverWriteAheadLogIsSoundAndKeepsThe
 
 TEST_F(BackupTest, ARestoreRefusesATargetThatIsNoRegularFile)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no named pipes in the file system; the tool tests refuse a folder there";
+#else
     const QString copy = backupAt(QDateTime(QDate(2026, 12, 1), QTime(18, 0)));
     const QString fifo = dir.filePath(QStringLiteral("fifo.qdb"));
     ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
@@ -259,10 +264,14 @@ TEST_F(BackupTest, ARestoreRefusesATargetThatIsNoRegularFile)
     struct stat info {};
     ASSERT_EQ(::stat(fifo.toUtf8().constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+#endif
 }
 
 TEST_F(BackupTest, ARestoreThatRunsOutOfDiskSaysHowMuchIsNeededAndChangesNothing)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows sets no file size limit on a process, which here stands in for a full disk";
+#else
     const QString copy = backupAt(QDateTime(QDate(2026, 12, 1), QTime(18, 0)));
     const QByteArray before = digest(file);
     const int copiesBefore = static_cast<int>(TBackupManager::ListBackups(folder, file).size());
@@ -288,6 +297,7 @@ TEST_F(BackupTest, ARestoreThatRunsOutOfDiskSaysHowMuchIsNeededAndChangesNothing
     EXPECT_EQ(TBackupManager::ListBackups(folder, file).size(), copiesBefore);
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".restoring")));
+#endif
 }
 
 TEST_F(BackupTest, ABackupRemovesCopiesThatKilledBackupsLeftButNotOneBeingWritten)

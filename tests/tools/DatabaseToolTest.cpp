@@ -7,6 +7,7 @@
 #include "SchemaScript.h"
 #include "StorageFixture.h"
 
+#include "NamedPipe.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
@@ -384,7 +385,7 @@ TEST(DatabaseToolTest, CheckTellsEngineFailuresInRussian)
         f.write(QByteArray(2048, 'x'));
     }
     const QString pipe = dir.filePath(QStringLiteral("pipe.qdb"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(quorvan::test::MakeNamedPipe(pipe), 0);
     SQLite::Database writer(busy.toStdString(), SQLite::OPEN_READWRITE);
     writer.exec("BEGIN EXCLUSIVE");
     const struct {
@@ -397,7 +398,7 @@ TEST(DatabaseToolTest, CheckTellsEngineFailuresInRussian)
         {junk, QStringLiteral("Не найдена информация о типе и версии базы данных.")},
         {pipe, QStringLiteral("«%1» — не обычный файл (папка, канал или устройство), программа его не открывает.\r\n"
                               "Укажите обычный файл.")
-                   .arg(pipe)},
+                   .arg(QDir::toNativeSeparators(pipe))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());

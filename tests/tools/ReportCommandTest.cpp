@@ -3,6 +3,7 @@
 
 #include "DemoData.h"
 
+#include "ToolOutput.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -21,7 +22,7 @@ TToolRun runTool(const QStringList &args)
     QProcess process;
     process.start(QStringLiteral(QUORVAN_DB), QStringList{QStringLiteral("report")} + args);
     EXPECT_TRUE(process.waitForFinished(60000));
-    return TToolRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return TToolRun{process.exitCode(), quorvan::test::ToolText(process.readAllStandardError())};
 }
 
 TEST(ReportCommandTest, WritesThePdfOrSaysWhatIsWrong)

@@ -250,6 +250,9 @@ TEST_F(ServerToolTest, AnOfficeUserWhoIsNoSuperuserMigratesWithoutTheServersWarn
 
 TEST_F(ServerToolTest, BackupAndRestoreThroughTheServersDumpTool)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the Windows build carries PostgreSQL's client library only, not its pg_dump and pg_restore";
+#endif
     const QString source = server();
     DemoOptions options;
     options.debtors = 10;

@@ -4,6 +4,7 @@
 #include "DemoData.h"
 #include "ZipWriter.h"
 
+#include "ToolOutput.h"
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,8 +22,8 @@ TToolRun runTool(const QStringList &args)
     QProcess process;
     process.start(QStringLiteral(QUORVAN_DB), args);
     EXPECT_TRUE(process.waitForFinished(120000));
-    return TToolRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                    QString::fromUtf8(process.readAllStandardError())};
+    return TToolRun{process.exitCode(), quorvan::test::ToolText(process.readAllStandardOutput()),
+                    quorvan::test::ToolText(process.readAllStandardError())};
 }
 
 class SpreadsheetCommandsTest : public ::testing::Test {

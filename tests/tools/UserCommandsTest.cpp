@@ -5,6 +5,7 @@
 #include "DemoData.h"
 #include "Query.h"
 
+#include "ToolOutput.h"
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -27,8 +28,8 @@ TToolRun runTool(const QStringList &args, const QString &input = QString())
     process.write(input.toUtf8());
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(120000));
-    return TToolRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-                    QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    return TToolRun{process.exitCode(), quorvan::test::ToolText(process.readAllStandardOutput()).trimmed(),
+                    quorvan::test::ToolText(process.readAllStandardError()).trimmed()};
 }
 
 class UserCommandsTest : public ::testing::Test {
