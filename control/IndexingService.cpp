@@ -2,6 +2,7 @@
 
 #include "AuditLog.h"
 #include "DataAccessFacade.h"
+#include "PenaltyAccrual.h"
 
 #include <QtGlobal>
 
@@ -14,7 +15,18 @@ bool TIndexingService::IsStale(TDateTime now) const
 
 int TIndexingService::Run()
 {
-    return m_facade.UpdateSchedulesDelay();
+    int changed = 0;
+    // Two workstations' runs that cross on a server run again whole.
+    RunRetrying(m_facade.Connection, [&] {
+        TTransaction transaction(m_facade.Connection, TWriteLock::Exclusive);
+        const TIndexingPlan plan = m_facade.BeginIndexing();
+        TPenaltyAccrual(m_facade.Connection)
+            .RefreshAfterIndexing(plan.Rechecked, plan.Everything, plan.Today, plan.LastDay);
+        m_facade.FinishIndexing();
+        transaction.commit();
+        changed = plan.Changed;
+    });
+    return changed;
 }
 
 void TIndexingService::RunRecorded()
@@ -23,7 +35,7 @@ void TIndexingService::RunRecorded()
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection, TWriteLock::Exclusive);
         const TDateTime before = m_facade.GetLastSchedulesDelayUpdate();
-        m_facade.UpdateSchedulesDelay();
+        Run();
         RecordRun(before);
         transaction.commit();
     });

@@ -7,9 +7,20 @@
 
 namespace quorvan {
 
-// Delay indexing: marks each schedule row overdue or not as of today. Run on opening a database,
-// after every change of payments or schedules, and by the timer once the last run is stale.
-class TIndexingService {
+// What the indexing window runs while it shows that the office waits.
+class IUpdateSchedulesDelayInterface {
+public:
+    virtual ~IUpdateSchedulesDelayInterface() = default;
+    // The number of delay marks set or taken away.
+    virtual int UpdateSchedulesDelay() = 0;
+};
+
+// Delay indexing: marks each schedule row overdue or not as of today and brings the penalties to
+// the same day. Run on opening a database, after every change of payments or schedules, and by
+// the timer once the last run is stale. The marks, the penalties, the emptied list of changed
+// credits and the run's stamp are one unit: an interrupted run leaves all as they were, so the
+// next run does the whole work again.
+class TIndexingService : public IUpdateSchedulesDelayInterface {
 public:
     static constexpr int StaleAfterHours = 24;
 
@@ -23,6 +34,7 @@ public:
     // A run that is part of something else (opening a database, after a payment, the timer); the
     // number of delay marks set or taken away.
     int Run();
+    int UpdateSchedulesDelay() override { return Run(); }
     // A run someone asked for, entered in the operations journal with it.
     void RunRecorded();
     // The journal's entry of a run made by the indexing window, after the run given.

@@ -1,5 +1,7 @@
 #include "PenaltyService.h"
 
+#include "PenaltyAccrual.h"
+
 #include "AuditLog.h"
 
 #include "Connection.h"
@@ -249,7 +251,7 @@ TPenaltyState TPenaltyService::State(const TCredit &credit, const TPaymentSchedu
 
 void TPenaltyService::Refresh(int creditId, TDateTime today)
 {
-    m_store.Refresh(creditId, today, settings().Caps);
+    TPenaltyAccrual(m_facade.Connection).Refresh(creditId, today, settings().Caps);
 }
 
 TPenaltySplit TPenaltyService::Split(const TCredit &credit, Currency amount, TDateTime moment)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataAccessFacade.h"
+#include "IndexingService.h"
 #include "ViewInterfaces.h"
 
 namespace quorvan {

@@ -330,7 +330,8 @@ void TSystemController::runScheduleDelayUpdate()
 {
     QElapsedTimer took;
     took.start();
-    const int changed = m_dialogs ? m_dialogs->RunScheduleDelayUpdate(&m_facade) : TIndexingService(m_facade).Run();
+    TIndexingService indexing(m_facade);
+    const int changed = m_dialogs ? m_dialogs->RunScheduleDelayUpdate(&indexing) : indexing.Run();
     ReopenDebtors();
     if (m_dialogs) {
         // A command that says nothing looks like one that did nothing.

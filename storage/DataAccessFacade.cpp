@@ -295,9 +295,14 @@ void TDataAccessFacade::UpdateDataBaseState(TDateTime moment)
     schedules().UpdateDataBaseState(moment);
 }
 
-int TDataAccessFacade::UpdateSchedulesDelay()
+TIndexingPlan TDataAccessFacade::BeginIndexing()
 {
-    return schedules().UpdateSchedulesDelay();
+    return schedules().BeginIndexing();
+}
+
+void TDataAccessFacade::FinishIndexing()
+{
+    schedules().FinishIndexing();
 }
 
 std::unique_ptr<TDataSet> TDataAccessFacade::SelectDebtorWithCompany(int debtorId)

@@ -23,13 +23,6 @@ namespace quorvan {
 
 class TQuery;
 
-class IUpdateSchedulesDelayInterface {
-public:
-    virtual ~IUpdateSchedulesDelayInterface() = default;
-    // The number of delay marks set or taken away.
-    virtual int UpdateSchedulesDelay() = 0;
-};
-
 // The generic SQLite layer: the connection and the version reader.
 class TCustomSQLiteDataAccessFacade : public IDBVersionCheckInterface {
 public:
@@ -53,7 +46,7 @@ public:
 // Every statement the program runs, under the names the rest of the program knows them by; each
 // member hands over to the store of its aggregate. Writing operations are all-or-nothing: they run
 // inside a TTransaction, which joins a caller's transaction when one is open.
-class TDataAccessFacade : public TCustomTarnwickSQLiteDataAccessFacade, public IUpdateSchedulesDelayInterface {
+class TDataAccessFacade : public TCustomTarnwickSQLiteDataAccessFacade {
 public:
     // Debtors, credits, company.
     bool DebtorExists(int debtorId);
@@ -95,7 +88,9 @@ public:
     TDateTime GetLastSchedulesDelayUpdate();
     void InsertDataBaseState(TDateTime moment);
     void UpdateDataBaseState(TDateTime moment);
-    int UpdateSchedulesDelay() override;
+    // The two ends of a run of delay indexing (the controller's TIndexingService runs it whole).
+    TIndexingPlan BeginIndexing();
+    void FinishIndexing();
 
     // Reports and lists; the data sets come back open and belong to the caller.
     std::unique_ptr<TDataSet> SelectDebtorWithCompany(int debtorId);

@@ -66,8 +66,8 @@ struct TDueReading {
 };
 
 // Penalty terms, the penalty parts of payments, the waiver journal, the per-credit totals and the
-// office's settings with the dated cap table. Tables of their own beside the credits', made on
-// first use by a connection (a file or server database from before them gets them then).
+// office's settings with the dated cap table, in tables of their own beside the credits'. The rule
+// that works the totals out is the controller's (TPenaltyAccrual); this store reads and writes.
 class TPenaltyStore {
 public:
     explicit TPenaltyStore(TConnection &connection) : m_connection(connection) {}
@@ -106,18 +106,10 @@ public:
     // `received`, when given, gets what the credit has received.
     std::optional<TPenaltyInput> RuleInput(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps,
                                            Currency *received = nullptr);
-    // The credit's totals recomputed by the rule through `today` and stored; nothing for a credit
-    // without terms.
-    void Refresh(int creditId, TDateTime today, const QList<TPenaltyCapRow> &caps);
-    // Part of delay indexing, in its transaction: the credits it looks at again (everything: all
-    // of them) and the overdue ones a new day adds to get their totals as of `today`.
-    // `lastDay` is the day of the run before, when it kept the totals.
-    void RefreshAfterIndexing(const QList<int> &rechecked, bool everything, TDateTime today,
-                              std::optional<TDateTime> lastDay = std::nullopt);
-    // Adds the days after the stored totals' day through `today` to an unchanged credit's accrual
-    // from the stored carry (nothing was paid or re-planned since); false when its rows must be
-    // read whole instead (no totals yet, or a row fell due in between).
-    bool AddNewDays(const TPenaltyCandidate &candidate, TDateTime today, TPenaltyTotals *added);
+    // Stores totals the rule worked out whole. `rateHundredths`: the credit's rate, for the narrow
+    // table, none without terms; `received`: what the credit has received, none when not known.
+    void KeepTotals(int creditId, const TPenaltyTotals &totals, std::optional<int> rateHundredths,
+                    std::optional<Currency> received);
     QList<int> CreditsWithTerms();
     // Credits with a charging rate whose totals are not yet as of today and that owe something
     // overdue or have a row falling due by today (or have no totals yet): the ones a new day can
@@ -135,24 +127,35 @@ public:
     // (the daily table the penalty report prints).
     std::unique_ptr<TDataSet> NumberedRows(int count);
 
-private:
-    // `rateHundredths`: the credit's rate, for the narrow table, none without terms; `received`:
-    // what the credit has received, none when not known.
-    void saveTotals(int creditId, const TPenaltyTotals &totals, std::optional<int> rateHundredths,
-                    std::optional<Currency> received);
-    // In one statement: the days from the run before through today for every credit that owes an
-    // overdue amount no row changes on those days (the usual working morning).
-    void AddDaysAtKeptOverdue(TDateTime lastDay, TDateTime today);
-    // What ContinueAcrossDue reads of the credits a row fell due on, for all of them at once: one
-    // stretch of the due-date index, the payments dated after the kept day, and what each received.
-    QHash<int, TDueReading> readAcrossDue(const QList<TPenaltyCandidate> &candidates, TDateTime today);
-    // Adds the days after the kept totals' day through `today` to a credit a row fell due on in
-    // between, from only the rows that fell due since (nothing else of it changed); false when it
-    // has no totals yet, no longer exists, or has a payment dated after the kept day.
-    static bool ContinueAcrossDue(const TPenaltyCandidate &candidate, const TDueReading &reading, TDateTime today,
-                                  TPenaltyTotals *added);
+    // The statement mirror of the domain's daily rule (DailyPenalty over the days, within the
+    // cap's room), for the usual working morning: in one statement, the days from the run before
+    // through today for every credit that owes an overdue amount no row changes on those days. A
+    // test holds it to the rule over many rows, years and rates.
+    void AddDaysByDailyRuleMirror(TDateTime lastDay, TDateTime today);
+    // What the rule's continuation across a due date reads of the credits a row fell due on, for all
+    // of them at once: one stretch of the due-date index, the payments dated after the kept day,
+    // and what each received.
+    QHash<int, TDueReading> ReadAcrossDue(const QList<TPenaltyCandidate> &candidates, TDateTime today);
 
+private:
     TConnection &m_connection;
+};
+
+// Writes many credits' running figures where the lists read them (the narrow table while a credit
+// accrues, its wide row once it owes nothing overdue), each statement prepared once for the run.
+class TRunningTotalsWriter {
+public:
+    explicit TRunningTotalsWriter(TConnection &connection);
+    ~TRunningTotalsWriter();
+    TRunningTotalsWriter(const TRunningTotalsWriter &) = delete;
+    TRunningTotalsWriter &operator=(const TRunningTotalsWriter &) = delete;
+    // `wideWritten`: the caller has just written the whole wide row. `rateHundredths`: the credit's
+    // rate, none without terms (such a row never accrues).
+    void Keep(int creditId, const TPenaltyTotals &totals, bool wideWritten, std::optional<int> rateHundredths);
+
+private:
+    struct TStatements;
+    std::unique_ptr<TStatements> m_statements;
 };
 
 } // namespace quorvan

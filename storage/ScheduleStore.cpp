@@ -2,7 +2,6 @@
 
 #include "Connection.h"
 #include "FieldTable.h"
-#include "PenaltyStore.h"
 #include "PostgresDialect.h"
 #include "Query.h"
 #include "StorageErrors.h"
@@ -162,14 +161,7 @@ TDateTime TScheduleStore::serverNow()
     return q.Next() ? q.Value("Now").AsDateTime() : Clock::Now();
 }
 
-int TScheduleStore::UpdateSchedulesDelay()
-{
-    int changed = 0;
-    retrying([this, &changed] { changed = updateSchedulesDelay(); });
-    return changed;
-}
-
-int TScheduleStore::updateSchedulesDelay()
+TIndexingPlan TScheduleStore::BeginIndexing()
 {
     // Workstations' clocks disagree; on a server its own clock says what "today" is, unless the
     // program's clock is fixed (tests, a tool's "as of").
@@ -178,9 +170,6 @@ int TScheduleStore::updateSchedulesDelay()
         today = DateOf(serverNow());
     }
     const TDateTime soon = today + 3;
-    // The flags, the list of credits to look at again and the time stamp are one unit: an
-    // interrupted run leaves all three as they were, so the next run does the whole work again.
-    TTransaction transaction(m_connection, TWriteLock::Exclusive);
     // A whole office's first run may take longer than a statement is usually let run.
     if (m_connection.IsServer()) {
         m_connection.Exec(TPostgresDialect::NoStatementTimeout());
@@ -201,9 +190,17 @@ int TScheduleStore::updateSchedulesDelay()
     }
     const std::optional<TDateTime> lastDay =
         everything ? std::nullopt : std::optional<TDateTime>(DateOf(GetLastSchedulesDelayUpdate()));
-    const int changed = markDelays(today, soon, lastDay);
-    TPenaltyStore penalties(m_connection);
-    penalties.RefreshAfterIndexing(rechecked, everything, today, lastDay);
+    TIndexingPlan plan;
+    plan.Today = today;
+    plan.Everything = everything;
+    plan.Rechecked = rechecked;
+    plan.LastDay = lastDay;
+    plan.Changed = markDelays(today, soon, lastDay);
+    return plan;
+}
+
+void TScheduleStore::FinishIndexing()
+{
     TQuery(m_connection, {QStringLiteral("DELETE FROM DelayRecheck")}).Exec();
     const TDateTime now = m_connection.IsServer() && !Clock::FixedNow() ? serverNow() : Clock::Now();
     if (DataBaseStateExists()) {
@@ -211,8 +208,6 @@ int TScheduleStore::updateSchedulesDelay()
     } else {
         InsertDataBaseState(now);
     }
-    transaction.commit();
-    return changed;
 }
 
 int TScheduleStore::markDelays(TDateTime today, TDateTime soon, std::optional<TDateTime> lastDay)

@@ -7,8 +7,19 @@
 
 namespace quorvan {
 
-// Payment schedules, the delay marks on their rows and the indexing that keeps those marks (and
-// the penalties with them) up to date.
+// One run of delay indexing as the marks left it: the day it is for, whether every row was looked
+// at (a database that kept no list of changed credits), the credits listed as changed since the
+// run before and that run's day; what the penalties of the same run go by.
+struct TIndexingPlan {
+    TDateTime Today = 0;
+    bool Everything = false;
+    QList<int> Rechecked;
+    std::optional<TDateTime> LastDay;
+    int Changed = 0; // delay marks set or taken away
+};
+
+// Payment schedules, the delay marks on their rows and the two ends of a run of delay indexing
+// (the controller's indexing puts the penalties between them, in one transaction).
 class TScheduleStore : public TStoreBase {
 public:
     explicit TScheduleStore(TConnection &connection) : TStoreBase(connection) {}
@@ -26,11 +37,13 @@ public:
     TDateTime GetLastSchedulesDelayUpdate();
     void InsertDataBaseState(TDateTime moment);
     void UpdateDataBaseState(TDateTime moment);
-    // The number of delay marks set or taken away.
-    int UpdateSchedulesDelay();
+    // The first part of a run, inside the caller's transaction that holds the write lock alone:
+    // the day, the list of changed credits and the marks.
+    TIndexingPlan BeginIndexing();
+    // The last part: the list emptied and the run stamped.
+    void FinishIndexing();
 
 private:
-    int updateSchedulesDelay();
     TDateTime serverNow();
     // Inserts one row of a credit whose existence the caller has made sure of.
     void insertScheduleRow(int creditId, const TPaymentScheduleItem &row);

@@ -7,6 +7,7 @@
 // Both databases are changed by the run (payments, delay marks): give copies.
 
 #include "DataAccessFacade.h"
+#include "IndexingService.h"
 #include "Query.h"
 #include "StorageErrors.h"
 
@@ -57,7 +58,7 @@ void BM_DelayIndexingDay(benchmark::State &state, int engine)
     int day = 0;
     for (auto _ : state) {
         Clock::SetNow(QDateTime(kToday.addDays(day++), QTime(10, 0)));
-        facade(engine).UpdateSchedulesDelay();
+        TIndexingService(facade(engine)).Run();
     }
     Clock::SetNow(std::nullopt);
 }
@@ -148,7 +149,7 @@ void BM_WritersWithIndexing(benchmark::State &state, int engine)
             static int nextDay = 30;
             for (int day = 0; day < 30 && writing; ++day) {
                 Clock::SetNow(QDateTime(kToday.addDays(nextDay++), QTime(10, 0)));
-                own.UpdateSchedulesDelay();
+                TIndexingService(own).Run();
             }
         });
         for (auto &t : threads) {

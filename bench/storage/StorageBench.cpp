@@ -9,6 +9,7 @@
 #include "Backup.h"
 #include "BenchOffice.h"
 #include "DataAccessFacade.h"
+#include "IndexingService.h"
 #include "Query.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ void BM_UpdateSchedulesDelay(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         {
             TTransaction undone(facade().Connection);
-            facade().UpdateSchedulesDelay();
+            TIndexingService(facade()).Run();
         }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "IndexingService.h"
 
 #include "Backup.h"
 
@@ -16,7 +17,7 @@ namespace {
 void indexedHoursAgo(TDataAccessFacade &facade, const QDateTime &now, int hours)
 {
     Clock::SetNow(now.addSecs(-hours * 3600));
-    facade.UpdateSchedulesDelay();
+    TIndexingService(facade).Run();
     Clock::SetNow(now);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IndexingService.h"
 #include "ServerDatabase.h"
 
 // The controller without windows: a recording window and scripted dialogs over a temporary office.

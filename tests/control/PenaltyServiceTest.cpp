@@ -6,8 +6,11 @@
 #include "DebtorService.h"
 #include "IndexingService.h"
 #include "PaymentService.h"
+#include "PenaltyAccrual.h"
 #include "ScheduleArithmetic.h"
 #include "StorageFixture.h"
+
+#include <random>
 
 using namespace quorvan;
 using namespace quorvan::test;
@@ -363,4 +366,82 @@ TEST_P(PenaltyServiceTest, ACreditAwaitingIndexingIsNotedNotReported)
     notes.clear();
     EXPECT_EQ(CheckDatabase(path, &notes), QStringList());
     EXPECT_TRUE(notes.isEmpty());
+}
+
+// The morning's one statement prices the new days itself, for speed; it mirrors the domain's daily
+// rule that the credit-by-credit path uses. Held together over many rows: overdue amounts with
+// odd raw units, rates, caps (none, ample, nearly used, used up), runs of one day to a month in a
+// common and in a leap year, with the day's penalty kept from the day before or priced anew.
+TEST_P(PenaltyServiceTest, TheMorningsStatementAddsWhatTheDailyRuleAdds)
+{
+    std::mt19937 random(20270103);
+    const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const struct {
+        QDate lastDay, today;
+    } runs[] = {{QDate(2011, 3, 10), QDate(2011, 3, 11)},
+                {QDate(2011, 6, 1), QDate(2011, 7, 1)},
+                {QDate(2012, 2, 27), QDate(2012, 3, 2)},
+                {QDate(2024, 12, 1), QDate(2024, 12, 31)}};
+    TPenaltyStore store(facade.Connection);
+    int creditId = 100000;
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.lastDay.toString(Qt::ISODate).toStdString());
+        const TDateTime lastDay = DateToDateTime(run.lastDay);
+        const TDateTime today = DateToDateTime(run.today);
+        QList<TPenaltyCandidate> rows;
+        TTransaction transaction(facade.Connection);
+        for (int i = 0; i < 120; ++i) {
+            TPenaltyCandidate c;
+            c.CreditID = ++creditId;
+            c.Terms = {pick(1, 7300), 0};
+            TPenaltyTotals totals;
+            totals.Accrued = Currency::fromRaw(pick(0, 50000000));
+            totals.AsOf = lastDay;
+            totals.Carry.Overdue = Currency::fromRaw(qint64(pick(1, 2000000000)) * pick(1, 3));
+            const int cap = pick(0, 3);
+            if (cap > 0) {
+                const qint64 room = cap == 1 ? 900000000000LL : cap == 2 ? pick(0, 30000000) : 0;
+                totals.CapRoom = totals.Accrued + Currency::fromRaw(room);
+            }
+            TQuery insert(facade.Connection,
+                          {QStringLiteral("INSERT INTO PenaltyAccrual (CreditID, Accrued, Unpaid, AsOf, Overdue, "
+                                          "NextChange, RateHundredths, CapRoom, DayRaw) VALUES (:CreditID, :Accrued, "
+                                          ":Accrued, :AsOf, :Overdue, NULL, :Rate, :CapRoom, :DayRaw)")});
+            insert.BindInteger("CreditID", c.CreditID);
+            insert.BindMoney("Accrued", totals.Accrued);
+            insert.BindDateTime("AsOf", lastDay);
+            insert.BindMoney("Overdue", totals.Carry.Overdue);
+            insert.BindInteger("Rate", c.Terms.RateHundredths);
+            if (totals.CapRoom) {
+                insert.BindMoney("CapRoom", *totals.CapRoom);
+            } else {
+                insert.BindNull("CapRoom");
+            }
+            // Half the rows keep the day's penalty from the day before, as a run of the same year does.
+            if (i % 2 == 0) {
+                insert.BindInteger(
+                    "DayRaw",
+                    DailyPenalty(totals.Carry.Overdue, c.Terms.RateHundredths, run.lastDay.daysInYear()).raw());
+            } else {
+                insert.BindNull("DayRaw");
+            }
+            insert.Exec();
+            c.Totals = totals;
+            rows << c;
+        }
+        store.AddDaysByDailyRuleMirror(lastDay, today);
+        for (const TPenaltyCandidate &c : rows) {
+            TPenaltyTotals byRule;
+            ASSERT_TRUE(TPenaltyAccrual::AddNewDays(c, today, &byRule));
+            TQuery q(facade.Connection,
+                     {QStringLiteral("SELECT Accrued, AsOf FROM PenaltyAccrual WHERE CreditID = :ID")});
+            q.BindInteger("ID", c.CreditID);
+            ASSERT_TRUE(q.Next());
+            EXPECT_EQ(q.Value("Accrued").AsCurrency(), byRule.Accrued)
+                << "credit " << c.CreditID << ": rate " << c.Terms.RateHundredths << ", overdue "
+                << c.Totals->Carry.Overdue.toStoredText().toStdString();
+            EXPECT_EQ(q.Value("AsOf").AsDateTime(), today);
+        }
+        transaction.commit();
+    }
 }

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "IndexingService.h"
 #include "ListColumns.h"
 
 #include "HeadlessPlatform.h"
@@ -38,7 +39,7 @@ TEST_F(SystemControllerTest, CreationFillsTheWindow)
 TEST_F(SystemControllerTest, FiltersReplaceEachOther)
 {
     addCreditWithActiveDelay(3); // Петров
-    facade.UpdateSchedulesDelay();
+    TIndexingService(facade).Run();
     auto controller = make();
     EXPECT_EQ(surnames().size(), 6);
 
@@ -137,7 +138,7 @@ TEST_F(SystemControllerTest, IndexingIsDueAfter24WholeHours)
     for (const auto &c : cases) {
         const QDateTime now(QDate(2009, 3, 10), QTime(9, 0));
         Clock::SetNow(now.addSecs(-60LL * c.minutesAgo));
-        facade.UpdateSchedulesDelay();
+        TIndexingService(facade).Run();
         Clock::SetNow(now);
         const int before = views.indexingRuns;
         controller->UpdateSchedulesDelayIfStale();
@@ -167,7 +168,7 @@ TEST_F(SystemControllerTest, AClockFarFromTheLastIndexingIsAskedAboutBeforeIndex
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         Clock::SetNow(lastRun);
-        facade.UpdateSchedulesDelay();
+        TIndexingService(facade).Run();
         Clock::SetNow(c.now);
         views.questions.clear();
         views.questionAnswer = false;

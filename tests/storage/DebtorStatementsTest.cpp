@@ -52,7 +52,7 @@ TEST_P(DebtorStatementsTest, CreditsLoadInKeyOrderWithDatabaseTotals)
     auto c2 = addCredit(d.GetID(), "2000");
     auto c3 = addCredit(d.GetID(), "3000");
     pay(c2->GetID(), "50", QDateTime(QDate(2009, 3, 1), QTime(12, 0)));
-    facade.UpdateSchedulesDelay();
+    test::MarkDelays(facade);
     TCreditsList list;
     list.Add(std::make_unique<TCredit>()); // stale content is dropped
     facade.LoadDebtorCredits(d.GetID(), &list);

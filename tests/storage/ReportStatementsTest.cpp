@@ -59,7 +59,7 @@ TEST_P(ReportStatementsTest, ActiveDelayWindowIsOneMonthOpenAtItsStart)
     auto c = addCredit(late.GetID(), "1000", 3, 1, QDate(2012, 2, 1)); // 1 Mar, 1 Apr, 1 May
     Clock::SetNow(QDateTime(QDate(2012, 3, 31), QTime(8, 0)));
     pay(b->GetID(), "1000", QDateTime(QDate(2012, 2, 1), QTime(8, 0)));
-    facade.UpdateSchedulesDelay();
+    test::MarkDelays(facade);
 
     auto rows = facade.SelectActiveDelayRowsForMonth(DateToDateTime(QDate(2012, 3, 31)));
     // After 29 February up to 31 March: 28 March of credit a and 1 March of credit c; not 28 Feb.

@@ -26,15 +26,15 @@ TEST_P(ScheduleStatementsTest, DelayIndexingMarksRowsByDueDateAndPayments)
     EXPECT_EQ(facade.GetLastSchedulesDelayUpdate(), 0.0);
 
     setToday(QDate(2009, 3, 10));
-    EXPECT_EQ(facade.UpdateSchedulesDelay(), 1) << "the marks a run changes are counted for the clerk";
+    EXPECT_EQ(test::MarkDelays(facade), 1) << "the marks a run changes are counted for the clerk";
     EXPECT_EQ(flagsOf(1).was, 0);
     EXPECT_EQ(flagsOf(1).active, 1);
     EXPECT_EQ(flagsOf(2).active, 0);
     EXPECT_EQ(DateTimeToQDateTime(facade.GetLastSchedulesDelayUpdate()), QDateTime(QDate(2009, 3, 10), QTime(9, 15)));
 
     setToday(QDate(2009, 3, 12));
-    EXPECT_EQ(facade.UpdateSchedulesDelay(), 1);
-    EXPECT_EQ(facade.UpdateSchedulesDelay(), 0) << "a mark already set is not counted again";
+    EXPECT_EQ(test::MarkDelays(facade), 1);
+    EXPECT_EQ(test::MarkDelays(facade), 0) << "a mark already set is not counted again";
     EXPECT_EQ(flagsOf(1).was, 1);
     EXPECT_EQ(flagsOf(1).active, 1);
     EXPECT_EQ(scalar("SELECT DelayCount FROM Debtors"), 1);
@@ -43,7 +43,7 @@ TEST_P(ScheduleStatementsTest, DelayIndexingMarksRowsByDueDateAndPayments)
 
     // Paying the row's cumulative sum clears the active mark; the past delay stays on record.
     pay(credit->GetID(), "888.4879", QDateTime(QDate(2009, 3, 12), QTime(11, 0)));
-    EXPECT_EQ(facade.UpdateSchedulesDelay(), 1);
+    EXPECT_EQ(test::MarkDelays(facade), 1);
     EXPECT_EQ(flagsOf(1).was, 1);
     EXPECT_EQ(flagsOf(1).active, 0);
     EXPECT_EQ(scalar("SELECT ActiveDelayCount FROM Debtors"), 0);

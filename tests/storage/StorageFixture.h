@@ -19,6 +19,17 @@ inline std::string EngineName(const ::testing::TestParamInfo<Engine> &info)
     return info.param == Engine::File ? "File" : "Server";
 }
 
+// A run of delay indexing's marks alone, as the storage layer keeps them (the controller's indexing
+// puts the penalties between the two ends); for databases without penalty terms.
+inline int MarkDelays(TDataAccessFacade &facade)
+{
+    TTransaction transaction(facade.Connection, TWriteLock::Exclusive);
+    const TIndexingPlan plan = facade.BeginIndexing();
+    facade.FinishIndexing();
+    transaction.commit();
+    return plan.Changed;
+}
+
 // A fresh database per test, made by our own schema script, opened on a facade of its own: a file,
 // or a database on the test server. path is what opens it (a file name or a connection text).
 class StorageTest : public ::testing::Test {

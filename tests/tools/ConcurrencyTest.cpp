@@ -4,6 +4,7 @@
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "IndexingService.h"
 #include "Query.h"
 #include "ServerDatabase.h"
 
@@ -85,7 +86,7 @@ TEST_P(ConcurrencyTest, TwoWritersAndDelayIndexingKeepTheDatabaseSound)
             // Indexing runs now and then, as after payments at several workstations: a loop without
             // pauses would keep a file's write lock from the writers longer than they wait.
             do {
-                facade.UpdateSchedulesDelay();
+                TIndexingService(facade).Run();
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
             } while (writing);
         } catch (const std::exception &e) {

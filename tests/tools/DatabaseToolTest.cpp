@@ -1,6 +1,7 @@
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
 #include "DemoData.h"
+#include "IndexingService.h"
 #include "PostgresDialect.h"
 #include "Query.h"
 #include "ScheduleArithmetic.h"
@@ -194,7 +195,7 @@ TEST_P(DelayIndexingTest, DerivedValuesHoldAfterRandomOperations)
         default: {
             // Each run only looks at what changed; it must leave the same flags as the plain rule,
             // whether a day, a month or nothing passed, or the clock was put back.
-            facade.UpdateSchedulesDelay();
+            TIndexingService(facade).Run();
             ASSERT_EQ(rowsAgainstTheRule(file), 0) << "step " << step << " on " << now.toString().toStdString();
             const int days[] = {0, 1, 1, 2, 5, 31, 45, -3};
             now = now.addDays(days[rnd() % 8]);
@@ -203,7 +204,7 @@ TEST_P(DelayIndexingTest, DerivedValuesHoldAfterRandomOperations)
         }
     }
     // The flags follow the plain per-row rule after a final run.
-    facade.UpdateSchedulesDelay();
+    TIndexingService(facade).Run();
     EXPECT_EQ(rowsAgainstTheRule(file), 0);
     {
         TQuery q(facade.Connection,
@@ -261,7 +262,7 @@ TEST(DatabaseToolTest, AnOlderFileGetsWhatItLacksAndAFullRun)
     {
         TDataAccessFacade facade;
         test::OpenAsTheProgram(facade, file);
-        facade.UpdateSchedulesDelay();
+        TIndexingService(facade).Run();
     }
     EXPECT_EQ(rowsAgainstTheRule(file), 0);
     SQLite::Database db(file.toStdString());
@@ -326,7 +327,7 @@ TEST(DatabaseToolTest, AnOlderServerDatabaseIsUpgradedAndFullyIndexed)
     {
         TDataAccessFacade facade;
         test::OpenAsTheProgram(facade, target);
-        facade.UpdateSchedulesDelay();
+        TIndexingService(facade).Run();
     }
     EXPECT_EQ(rowsAgainstTheRule(target), 0);
     EXPECT_EQ(value("SELECT Revision FROM ServerSchema"), QString::number(TPostgresDialect::SchemaRevision));

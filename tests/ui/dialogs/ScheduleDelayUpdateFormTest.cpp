@@ -1,6 +1,7 @@
 #include "ScheduleDelayUpdateForm.h"
 #include "DataAccessFacade.h"
 #include "ErrorBox.h"
+#include "IndexingService.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

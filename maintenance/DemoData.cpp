@@ -1,4 +1,5 @@
 #include "DemoData.h"
+#include "IndexingService.h"
 #include "ConnectionTarget.h"
 
 #include "CashDeskStore.h"
@@ -350,7 +351,7 @@ void MarkDelaysAsOf(const QString &fileName, const QDate &today)
     const TClockScope asOfToday(QDateTime(today, QTime(0, 0)));
     TDataAccessFacade facade;
     facade.Connection.Open(fileName);
-    facade.UpdateSchedulesDelay();
+    TIndexingService(facade).Run();
 }
 
 void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
