@@ -19,7 +19,6 @@ foreach(program quorvan formvane quorvan-db)
   endif()
 endforeach()
 install(FILES ${QUORVAN_REPORT_TEMPLATES} DESTINATION ${QUORVAN_INSTALL_DATA}/Reports)
-install(FILES ${CMAKE_SOURCE_DIR}/storage/Schema.sql DESTINATION ${QUORVAN_INSTALL_DATA})
 if(TARGET padeg)
   if(WIN32)
     # The name the program and other callers of the library know it by.

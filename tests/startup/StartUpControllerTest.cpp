@@ -355,6 +355,8 @@ TEST_F(StartUpTest, UnusableDatabaseFilesAreToldApart)
                                   .arg(systemLimit));
              user.expectQuestion(RetryQuestion, false);
          }},
+#ifndef Q_OS_WIN
+        // (Windows' own limit of 260 characters comes first there: the case above.)
         {"a database whose whole path passes the engine's limit, though no name is too long",
          [&] {
              QString folder = dir.path();
@@ -373,6 +375,7 @@ TEST_F(StartUpTest, UnusableDatabaseFilesAreToldApart)
                                              "допускает не больше 504). Укажите файл с более коротким путём."));
              user.expectQuestion(RetryQuestion, false);
          }},
+#endif
         {"a file without the version",
          [&] {
              const QString p = newDatabase(QStringLiteral("noversion.s3db"));

@@ -164,6 +164,10 @@ TEST_F(SpreadsheetCommandsTest, WorkbookBombsAreRefusedWithinAFixedMemory)
         {big, QStringLiteral("Лист книги занимает в распакованном виде больше 256 МБ")},
         {wide, QStringLiteral("В строке 1 таблицы заполнен столбец дальше 256-го (IV)")},
     };
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the address-space limit is set by the Linux shell's ulimit; the limits themselves are the "
+                    "reader's tests";
+#endif
     for (const auto &bomb : bombs) {
         SCOPED_TRACE(bomb.file.toStdString());
         // The tool alone takes some 100 MB of address space; the bomb may add no more than 200.
