@@ -34,9 +34,9 @@ QString TBackupService::DailyBackupFolderIfDue(const QDateTime &now) const
 }
 
 QString TBackupService::MakeCopy(const QString &file, const QString &folder, int keep,
-                                 const TBackupManager::TCopyProgress &progress)
+                                 const TBackupManager::TCopyProgress &progress, const QDateTime &when)
 {
-    const QString path = TBackupManager::MakeCopy(file, folder, progress);
+    const QString path = TBackupManager::MakeCopy(file, folder, progress, when);
     TBackupManager::PruneBackups(folder, file, keep);
     return path;
 }
@@ -125,15 +125,21 @@ bool TBackgroundBackup::Start(const QString &file, const QString &folder, int ke
     m_done = std::move(done);
     m_outcome = TOutcome();
     const int run = ++m_run;
-    m_thread = std::thread([this, file, folder, keep, run] {
+    // The moment that names the copy is read here: the program's clock belongs to this thread (a
+    // test moves it while the copy runs).
+    const QDateTime when = Clock::Moment();
+    m_thread = std::thread([this, file, folder, keep, run, when] {
         TOutcome outcome;
         try {
-            outcome.Path = TBackupService::MakeCopy(file, folder, keep, [this](qint64 done, qint64 total) {
-                if (Observer) {
-                    Observer(done, total);
-                }
-                return !m_stop.load();
-            });
+            outcome.Path = TBackupService::MakeCopy(
+                file, folder, keep,
+                [this](qint64 done, qint64 total) {
+                    if (Observer) {
+                        Observer(done, total);
+                    }
+                    return !m_stop.load();
+                },
+                when);
         } catch (const EAbort &) {
             outcome.Failure = QStringLiteral("создание копии остановлено.");
         } catch (const Exception &e) {

@@ -38,7 +38,7 @@ public:
     // A copy of file into folder through a connection of its own (any thread may run it), old
     // copies in that folder pruned to keep; the copy's path.
     static QString MakeCopy(const QString &file, const QString &folder, int keep,
-                            const TBackupManager::TCopyProgress &progress = {});
+                            const TBackupManager::TCopyProgress &progress = {}, const QDateTime &when = QDateTime());
     // A copy now, in folder when one is given (the copies the program keeps there by hand are
     // not pruned), else in the default folder with old copies pruned; the copy's path.
     QString MakeBackup(const QString &folder = QString(), const TBackupManager::TCopyProgress &progress = {});

@@ -418,7 +418,8 @@ qint64 copyInSteps(SQLite::Database &source, const QString &part, const TBackupM
 
 } // namespace
 
-QString TBackupManager::MakeCopy(const QString &databaseFile, const QString &folder, const TCopyProgress &progress)
+QString TBackupManager::MakeCopy(const QString &databaseFile, const QString &folder, const TCopyProgress &progress,
+                                 const QDateTime &when)
 {
     const QString notRegular = NotRegularFileProblem(databaseFile);
     if (!notRegular.isEmpty()) {
@@ -429,7 +430,7 @@ QString TBackupManager::MakeCopy(const QString &databaseFile, const QString &fol
     }
     makeFolder(folder);
     removeAbandonedParts(folder, databaseFile);
-    const QString path = freshCopyName(folder, databaseFile, Clock::Moment());
+    const QString path = freshCopyName(folder, databaseFile, when.isValid() ? when : Clock::Moment());
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
     const auto removePart = [&part] {

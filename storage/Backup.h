@@ -65,7 +65,10 @@ public:
     // read lock only briefly, so a clerk saving a payment meanwhile waits at most one step. The
     // copy then gets the engine's quick check (see CopyProblems). Stopped by progress, the
     // unfinished copy is removed and EAbort raised; nothing with the copy's real name is left.
-    static QString MakeCopy(const QString &databaseFile, const QString &folder, const TCopyProgress &progress);
+    // `when` names the copy; a copy made off the window's thread gets it from there (the program's
+    // clock is the window thread's).
+    static QString MakeCopy(const QString &databaseFile, const QString &folder, const TCopyProgress &progress,
+                            const QDateTime &when = QDateTime());
     // What is wrong with a copy just written: the engine's quick check (every page of every table
     // and index read and its structure checked) and the version row. The full check, which also
     // compares each index with its table, is left to restoring: pages copied one to one from a
