@@ -48,6 +48,16 @@ QStringList contentsOf(const QString &target)
     return out;
 }
 
+// A new empty database as a file in `dir` and one on the test server.
+QStringList newOnBothEngines(const QTemporaryDir &dir)
+{
+    const QString file = dir.filePath(QStringLiteral("office.qdb"));
+    CreateEmptyDatabase(file);
+    const QString server = test::FreshServerTarget();
+    CreateEmptyDatabase(server);
+    return {file, server};
+}
+
 QString fixture()
 {
     return QStringLiteral(QUORVAN_TEST_DATA "/office-before-schema-steps.qdb.qz");
@@ -110,11 +120,8 @@ TEST(SchemaStepsTest, AFileOfTheBuildBeforeIsBroughtUpToANewOnesTables)
 TEST(SchemaStepsTest, ADatabaseOfALaterBuildIsRefusedNamingBothVersions)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("later.qdb"));
-    CreateEmptyDatabase(file);
-    const QString server = test::FreshServerTarget();
-    CreateEmptyDatabase(server);
-    for (const QString &target : {file, server}) {
+    const QStringList targets = newOnBothEngines(dir);
+    for (const QString &target : targets) {
         SCOPED_TRACE(target.toStdString());
         {
             TConnection connection;
@@ -137,7 +144,7 @@ TEST(SchemaStepsTest, ADatabaseOfALaterBuildIsRefusedNamingBothVersions)
         }
         EXPECT_EQ(CheckDatabase(target), QStringList{message});
     }
-    test::DropServerDatabase(server);
+    test::DropServerDatabase(targets.last());
 }
 
 // A table the list has and the database lost is named by the check, on either engine, as is a
@@ -145,11 +152,8 @@ TEST(SchemaStepsTest, ADatabaseOfALaterBuildIsRefusedNamingBothVersions)
 TEST(SchemaStepsTest, TheCheckNamesAMissingTableOrColumn)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("office.qdb"));
-    CreateEmptyDatabase(file);
-    const QString server = test::FreshServerTarget();
-    CreateEmptyDatabase(server);
-    for (const QString &target : {file, server}) {
+    const QStringList targets = newOnBothEngines(dir);
+    for (const QString &target : targets) {
         SCOPED_TRACE(target.toStdString());
         {
             TConnection connection;
@@ -161,5 +165,5 @@ TEST(SchemaStepsTest, TheCheckNamesAMissingTableOrColumn)
                   (QStringList{QStringLiteral("Схема: в таблице PenaltyTotals нет столбца Received."),
                                QStringLiteral("Схема: нет таблицы ExpenseOrders.")}));
     }
-    test::DropServerDatabase(server);
+    test::DropServerDatabase(targets.last());
 }

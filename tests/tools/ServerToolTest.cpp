@@ -43,6 +43,18 @@ QStringList rowsOf(const QString &target, const char *table, const char *order)
     return rows;
 }
 
+// The first user, an administrator, and a borrower she adds: two entries of the journal.
+TUserRecord addBossWithABorrower(TDataAccessFacade &facade)
+{
+    const TUserRecord boss = TUserService(facade.Connection)
+                                 .AddUser(QStringLiteral("boss"), QStringLiteral("Начальникова Н. Н."), TRole::Admin,
+                                          QStringLiteral("boss-pass"));
+    TDebtor d;
+    d.Surname = QStringLiteral("Переносов");
+    TDebtorService(facade, {boss.ID, boss.Login, boss.FullName, boss.Role}).AddDebtor(&d);
+    return boss;
+}
+
 class ServerToolTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -74,12 +86,7 @@ TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
         // details, a market limit and the portfolio's kept figures.
         TDataAccessFacade facade;
         facade.Connection.Open(file);
-        const TUserRecord boss = TUserService(facade.Connection)
-                                     .AddUser(QStringLiteral("boss"), QStringLiteral("Начальникова Н. Н."),
-                                              TRole::Admin, QStringLiteral("boss-pass"));
-        TDebtor d;
-        d.Surname = QStringLiteral("Переносов");
-        TDebtorService(facade, {boss.ID, boss.Login, boss.FullName, boss.Role}).AddDebtor(&d);
+        const TUserRecord boss = addBossWithABorrower(facade);
         TQuery owing(facade.Connection, {QStringLiteral("SELECT CreditID FROM PenaltyAccrual WHERE Unpaid > 1 "
                                                         "ORDER BY CreditID LIMIT 1")});
         ASSERT_TRUE(owing.Next());
@@ -160,12 +167,7 @@ TEST_F(ServerToolTest, UsersAndTheJournalMoveWithTheOfficeAndTheChainStillHolds)
     {
         TDataAccessFacade facade;
         facade.Connection.Open(file);
-        const TUserRecord boss = TUserService(facade.Connection)
-                                     .AddUser(QStringLiteral("boss"), QStringLiteral("Начальникова Н. Н."),
-                                              TRole::Admin, QStringLiteral("boss-pass"));
-        TDebtor d;
-        d.Surname = QStringLiteral("Переносов");
-        TDebtorService(facade, {boss.ID, boss.Login, boss.FullName, boss.Role}).AddDebtor(&d);
+        const TUserRecord boss = addBossWithABorrower(facade);
         before = TAuditStore(facade.Connection).Select({});
         ASSERT_EQ(before.size(), 2);
     }
