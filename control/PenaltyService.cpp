@@ -111,9 +111,19 @@ QString TPenaltyService::CheckCap(const TCredit &credit, const TPaymentSchedule 
     }
     const std::optional<TPenaltyCapRow> cap = CapRowFor(settings.Caps, credit.ContractDate);
     const Currency limit = PercentOf(credit.CreditSize, cap->PercentHundredths);
-    return QStringLiteral("Проценты по кредиту на срок до года (%1 руб.) больше предела в %2 % от суммы кредита "
-                          "(%3 руб.), действующего на дату договора: уменьшите ставку или увеличьте срок.")
-        .arg((limit - *room).toDisplayString(), RateText(cap->PercentHundredths), limit.toDisplayString());
+    const Currency interest = limit - *room;
+    // The share in tenths of a percent, half up, of the amount lent.
+    const qint64 size = credit.CreditSize.raw();
+    const qint64 tenths = size > 0 ? (interest.raw() * 2000 / size + 1) / 2 : 0;
+    const QLocale locale;
+    const QString share = QStringLiteral("%1%2%3").arg(tenths / 10).arg(locale.decimalPoint()).arg(tenths % 10);
+    const int capHundredths = cap->PercentHundredths;
+    const QString capText =
+        capHundredths % 100 == 0 ? QString::number(capHundredths / 100) : RateText(capHundredths, locale);
+    return QStringLiteral("Проценты по графику %1 ₽ — %2 % суммы займа; для договоров с %3 не больше %4 "
+                          "%.")
+        .arg(interest.toDisplayString(locale), share, DateTimeToDate(cap->From).toString(QStringLiteral("dd.MM.yyyy")),
+             capText);
 }
 
 std::optional<QList<TPenaltyCapRow>> TPenaltyService::ParseCaps(const TTypedRows &rows, QString *error)

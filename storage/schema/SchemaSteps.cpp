@@ -265,6 +265,20 @@ CREATE TABLE IF NOT EXISTS SignInStandIn (StandInID integer PRIMARY KEY, Passwor
 const char *const journalByObject =
     "CREATE INDEX IF NOT EXISTS AuditJournalByOperation ON AuditJournal (Operation, ObjectKey);";
 
+// 13. The overall cap of credits up to a year lowered to 100 % of the amount lent for contracts from
+// 01.04.2026 (Federal Law of 29.12.2025 No. 545-FZ amending 353-FZ art. 5 p. 24), shipped where the
+// office has no row of its own from that day on; the credits signed since have their penalty's
+// room worked out again at the next indexing.
+const char *const capOf2026 = R"(
+INSERT INTO PenaltyCaps (DateFrom, PercentHundredths)
+  SELECT '2026-04-01 00:00:00.000', 10000
+   WHERE NOT EXISTS (SELECT 1 FROM PenaltyCaps WHERE DateFrom >= '2026-04-01 00:00:00.000');
+INSERT INTO DelayRecheck (CreditID)
+  SELECT c.CreditID FROM Credits c
+   WHERE c.ContractDate >= '2026-04-01 00:00:00.000' AND c.CreditPeriod <= 12
+     AND NOT EXISTS (SELECT 1 FROM DelayRecheck r WHERE r.CreditID = c.CreditID);
+)";
+
 QByteArray joined(const char *first, const char *second)
 {
     return QByteArray(first) + second;
@@ -311,6 +325,7 @@ const std::vector<TSchemaStep> &SchemaSteps()
         {10, journalFile, journalServer},
         {11, signInFile, signInServer},
         {12, journalByObject, journalByObject},
+        {13, capOf2026, capOf2026},
     };
     return steps;
 }

@@ -3,7 +3,9 @@
 
 #include "ControllerFixture.h"
 
+#include "DebtorService.h"
 #include "ImportService.h"
+#include "ScheduleArithmetic.h"
 #include "SheetReader.h"
 #include "SheetWriter.h"
 #include "Win1251.h"
@@ -204,3 +206,94 @@ TEST(ImportFiles, ColumnsAreFoundByTitleInAnyOrderEncodingAndSeparator)
 }
 
 } // namespace
+
+namespace {
+
+// The schedule's interest as a share of the amount, in hundredths of a percent.
+int interestShare(int rate, int months, const QDate &contract)
+{
+    TCredit c;
+    c.CreditSize = Currency::fromRubles(10000);
+    c.YearPercent = rate;
+    c.CreditPeriod = months;
+    c.PaymentDay = 15;
+    c.ContractDate = DateToDateTime(contract);
+    TPaymentSchedule rows;
+    BuildSchedule(&rows, &c, c.ContractDate);
+    Currency interest;
+    for (const auto &row : rows) {
+        interest += row->CreditPercents;
+    }
+    return int(interest.raw() * 10000 / c.CreditSize.raw());
+}
+
+} // namespace
+
+// The overall cap on the interest of a credit up to a year, by its contract date: 150 % before
+// 01.07.2023, 130 % from then, 100 % from 01.04.2026. A credit whose schedule's interest alone
+// passes it is refused by the credit's service and skipped by the import, with both figures; the
+// rate just below goes in; a credit of more than a year is not capped.
+TEST_P(ImportServiceTest, TheOverallCapOfTheContractDateRefusesARateJustOverIt)
+{
+    const struct {
+        QDate contract;
+        int capHundredths;
+        const char *capFrom;
+    } dates[] = {{QDate(2023, 6, 30), 15000, "01.01.1900"},
+                 {QDate(2023, 7, 1), 13000, "01.07.2023"},
+                 {QDate(2026, 3, 31), 13000, "01.07.2023"},
+                 {QDate(2026, 4, 1), 10000, "01.04.2026"}};
+    TImportService service(facade);
+    int row = 0;
+    for (const auto &d : dates) {
+        for (int months : {6, 12, 13}) {
+            SCOPED_TRACE(d.contract.toString(Qt::ISODate).toStdString() + " " + std::to_string(months));
+            // The highest whole rate within the cap (the daily rate's limit, 292 % a year, is the other bound).
+            int under = 0;
+            while (under < 292 && interestShare(under + 1, months, d.contract) <= d.capHundredths) {
+                ++under;
+            }
+            const bool capped = months <= 12 && under < 292;
+            const auto line = [&](int rate) {
+                ++row;
+                return QStringLiteral("Капов;Иван;Петрович;46 %1;3000%2;ОВД;Тула;Мира;1;;;КП-%2;%3;10000;%4;%5;15;")
+                    .arg(row % 90 + 10)
+                    .arg(row, 2, 10, QLatin1Char('0'))
+                    .arg(d.contract.toString(QStringLiteral("dd.MM.yyyy")))
+                    .arg(months)
+                    .arg(rate);
+            };
+            QStringList lines{Titles, line(under)};
+            if (capped) {
+                lines << line(under + 1);
+            }
+            const TDateTime now = DateToDateTime(d.contract.addDays(1)) + 0.5;
+            const TImportPlan plan = service.Check(TSheetReader::Read(write(lines)), now);
+            ASSERT_EQ(plan.Rows.size(), size_t(lines.size() - 1));
+            EXPECT_TRUE(plan.Rows[0].Problem.isEmpty()) << plan.Rows[0].Problem.toStdString();
+            if (capped) {
+                const QString problem = plan.Rows[1].Problem;
+                EXPECT_TRUE(problem.contains(QStringLiteral("суммы займа; для договоров с %1 не больше %2 %")
+                                                 .arg(QString::fromLatin1(d.capFrom))
+                                                 .arg(d.capHundredths / 100)))
+                    << problem.toStdString();
+                // The credit's own service refuses the same credit with the same words.
+                TCredit credit;
+                credit.CreditSize = Currency::fromRubles(10000);
+                credit.YearPercent = under + 1;
+                credit.CreditPeriod = months;
+                credit.PaymentDay = 15;
+                credit.ContractDate = DateToDateTime(d.contract);
+                TPaymentSchedule schedule;
+                BuildSchedule(&schedule, &credit, credit.ContractDate);
+                try {
+                    TDebtorService(facade).AddCredit(1, &credit, &schedule);
+                    ADD_FAILURE() << "stored above the cap";
+                } catch (const Exception &e) {
+                    // The row's reason is the same sentence, lower-cased at its start, without its stop.
+                    EXPECT_TRUE(problem.contains(e.message().mid(1).chopped(1))) << e.message().toStdString();
+                }
+            }
+        }
+    }
+}

@@ -90,6 +90,9 @@ TEST(SchemaStepsTest, AFileOfTheBuildBeforeIsBroughtUpToANewOnesTables)
     test::OpenAsTheProgram(facade, old);
     EXPECT_EQ(RecordedSchemaStep(facade.Connection), LatestSchemaStep());
     facade.Connection.Close();
+    // A step of the law (a lower cap for contracts from a day on) lists the credits it touches for
+    // the next indexing, which the demo office had as of its day.
+    MarkDelaysAsOf(old, QDate(2026, 12, 15));
 
     const QString fresh = dir.filePath(QStringLiteral("new.qdb"));
     DemoOptions options;
