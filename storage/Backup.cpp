@@ -270,7 +270,9 @@ QString TBackupManager::MakeBackup(SQLite::Database &source, const QString &data
         QFile::remove(part);
         TSQLiteDialect::Raise(e, QStringLiteral("Не удалось создать резервную копию \"%1\".").arg(path));
     }
-    const QStringList problems = BackupProblems(part);
+    // Pages copied one to one from a sound file: the engine's quick check and the version row (the
+    // full check, which also compares each index with its table, is left to restoring).
+    const QStringList problems = CopyProblems(part);
     if (!problems.isEmpty()) {
         QFile::remove(part);
         throw EDatabaseError(QStringLiteral("Резервная копия \"%1\" не прошла проверку и удалена.\r\n%2")

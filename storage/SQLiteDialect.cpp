@@ -94,9 +94,18 @@ QStringList TSQLiteDialect::QuickCheckProblems(SQLite::Database &db)
 
 void TSQLiteDialect::WriteConsistentCopy(SQLite::Database &db, const QString &targetFile)
 {
-    SQLite::Statement copy(db, "VACUUM INTO ?");
-    copy.bind(1, targetFile.toUtf8().toStdString());
-    copy.exec();
+    // The file's pages as they are, in one step under one read lock: a copy of one moment, without
+    // the rebuild of every table and index a VACUUM INTO makes.
+    SQLite::Database target(targetFile.toUtf8().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    sqlite3_backup *backup = sqlite3_backup_init(target.getHandle(), "main", db.getHandle(), "main");
+    if (!backup) {
+        throw SQLite::Exception(target.getHandle(), sqlite3_errcode(target.getHandle()));
+    }
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        throw SQLite::Exception(target.getHandle(), sqlite3_errcode(target.getHandle()));
+    }
 }
 
 bool TSQLiteDialect::IsBusy(int errorCode)
