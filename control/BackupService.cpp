@@ -111,8 +111,8 @@ QString TBackupService::Restore(const QString &chosen, const QString &file)
 TBackgroundBackup::~TBackgroundBackup()
 {
     m_stop = true;
-    if (m_thread) {
-        m_thread->wait();
+    if (m_thread.joinable()) {
+        m_thread.join();
     }
 }
 
@@ -128,7 +128,7 @@ bool TBackgroundBackup::Start(const QString &file, const QString &folder, int ke
     // The moment that names the copy is read here: the program's clock belongs to this thread (a
     // test moves it while the copy runs).
     const QDateTime when = Clock::Moment();
-    m_thread.reset(QThread::create([this, file, folder, keep, run, when] {
+    m_thread = std::thread([this, file, folder, keep, run, when] {
         TOutcome outcome;
         try {
             outcome.Path = TBackupService::MakeCopy(
@@ -160,8 +160,7 @@ bool TBackgroundBackup::Start(const QString &file, const QString &folder, int ke
                 }
             },
             Qt::QueuedConnection);
-    }));
-    m_thread->start();
+    });
     return true;
 }
 
@@ -172,9 +171,8 @@ void TBackgroundBackup::Wait()
 
 void TBackgroundBackup::finish()
 {
-    if (m_thread) {
-        m_thread->wait();
-        m_thread.reset();
+    if (m_thread.joinable()) {
+        m_thread.join();
     }
     TDone done = std::move(m_done);
     m_done = nullptr;

@@ -8,10 +8,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -76,7 +74,7 @@ public:
     ~TBackgroundBackup() override;
     // False when a copy is already being made.
     bool Start(const QString &file, const QString &folder, int keep, TDone done);
-    bool IsRunning() const { return m_thread != nullptr; }
+    bool IsRunning() const { return m_thread.joinable(); }
     // Blocks until the copy is done and hands its outcome over now, not later from the event loop.
     void Wait();
     // The copy stops at its next step; Wait for it.
@@ -87,9 +85,7 @@ public:
 private:
     void finish();
 
-    // A thread of Qt's own: the copy uses Qt's files and texts, whose per-thread data a thread Qt
-    // did not start gets only on first use.
-    std::unique_ptr<QThread> m_thread;
+    std::thread m_thread;
     int m_run = 0;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
