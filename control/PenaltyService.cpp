@@ -120,7 +120,8 @@ QString TPenaltyService::CheckCap(const TCredit &credit, const TPaymentSchedule 
     const int capHundredths = cap->PercentHundredths;
     const QString capText =
         capHundredths % 100 == 0 ? QString::number(capHundredths / 100) : RateText(capHundredths, locale);
-    return QStringLiteral("Проценты по графику %1 ₽ — %2 % суммы займа; для договоров с %3 не больше %4 "
+    return QStringLiteral("Проценты по графику %1 ₽ — %2 % суммы займа; для договоров с %3 не больше "
+                          "%4 "
                           "%.")
         .arg(interest.toDisplayString(locale), share, DateTimeToDate(cap->From).toString(QStringLiteral("dd.MM.yyyy")),
              capText);
@@ -202,7 +203,8 @@ void TPenaltyService::SaveSettings(const TPenaltySettings &newSettings)
     m_settings = newSettings;
 }
 
-void TPenaltyService::SetTerms(int creditId, const TPenaltyTerms &terms)
+void TPenaltyService::SetTerms(int creditId, const TPenaltyTerms &terms, std::optional<TDateTime> from,
+                               const QString &reason)
 {
     const QString problem = CheckTerms(terms, settings());
     if (!problem.isEmpty()) {
@@ -212,14 +214,44 @@ void TPenaltyService::SetTerms(int creditId, const TPenaltyTerms &terms)
         throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
     }
     TAccess::Require(m_facade.Connection, m_actor, TRight::SetPenaltyTerms);
+    const TDateTime day = DateOf(from.value_or(Clock::Today()));
+    if (day > Clock::Today()) {
+        throw Exception(QStringLiteral("Условия пеней меняются с сегодняшнего или с прошедшего дня; с %1 их можно "
+                                       "будет изменить в тот день.")
+                            .arg(DateTimeToDate(day).toString(QStringLiteral("dd.MM.yyyy"))));
+    }
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
-        const QString before = describeTerms(m_store.LoadTerms(creditId));
+        const std::optional<TPenaltyTerms> current = m_store.LoadTerms(creditId);
+        QString dated;
+        if (current) {
+            // The days from `day` on take the new terms; those before keep the ones they had.
+            const std::optional<TPenaltyTotals> kept = m_store.LoadTotals(creditId);
+            if (kept && day < DateOf(kept->AsOf)) {
+                TAccess::Require(m_facade.Connection, m_actor, TRight::BackdatePayments);
+                if (m_actor.IsSignedIn() && reason.trimmed().isEmpty()) {
+                    throw Exception(QStringLiteral("Пени уже начислены по %1: чтобы изменить условия с %2, укажите "
+                                                   "причину.")
+                                        .arg(DateTimeToDate(kept->AsOf).toString(QStringLiteral("dd.MM.yyyy")),
+                                             DateTimeToDate(day).toString(QStringLiteral("dd.MM.yyyy"))));
+                }
+            }
+            TPenaltyInput history;
+            history.Terms = *current;
+            history.Earlier = m_store.EarlierTerms(creditId);
+            const TPenaltyTerms before = history.TermsOn(DayNumberOf(day) - 1);
+            m_store.ReplaceEarlierTermsFrom(creditId, day, before);
+            dated = QStringLiteral("\nС: %1").arg(DateTimeToDate(day).toString(QStringLiteral("dd.MM.yyyy")));
+            if (!reason.trimmed().isEmpty()) {
+                dated += QStringLiteral("\nПричина: %1").arg(reason.trimmed());
+            }
+        }
         m_store.SaveTerms(creditId, terms);
         Refresh(creditId, Clock::Today());
         TAuditLog(m_facade.Connection, m_actor)
             .Record(AuditOp::PenaltyTerms, QStringLiteral("Кредит"), QString::number(creditId),
-                    TAuditStore(m_facade.Connection).DebtorOfCredit(creditId), before, describeTerms(terms));
+                    TAuditStore(m_facade.Connection).DebtorOfCredit(creditId), describeTerms(current),
+                    describeTerms(terms) + dated);
         transaction.commit();
     });
 }
@@ -245,6 +277,7 @@ TPenaltyState TPenaltyService::State(const TCredit &credit, const TPaymentSchedu
     }
     TPenaltyInput input;
     input.Terms = *state.Terms;
+    input.Earlier = m_store.EarlierTerms(credit.GetID());
     input.Rows = PenaltyDues(schedule);
     input.Payments = m_store.RulePayments(credit.GetID());
     state.Room = PenaltyRoom(credit, schedule, settings().Caps);
@@ -316,14 +349,15 @@ void TPenaltyService::Waive(int creditId, Currency amount, const QString &reason
 std::unique_ptr<TDataSet> TPenaltyService::DailyRows(const TPenaltyState &state)
 {
     const QList<TPenaltyDay> days = state.Table.Days;
-    const QString rate = RateText(state.Terms ? state.Terms->RateHundredths : 0);
+
     std::unique_ptr<TDataSet> rows = m_store.NumberedRows(int(days.size()));
     const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TPenaltyDay &)> value) {
         AddListColumn(*rows, name, kind, days, value);
     };
     column("PenaltyDate", FieldKind::DateTime, [](const TPenaltyDay &d) { return TFieldValue(d.Date); });
     column("Overdue", FieldKind::Money, [](const TPenaltyDay &d) { return TFieldValue(d.Overdue); });
-    column("Rate", FieldKind::String, [rate](const TPenaltyDay &) { return TFieldValue(rate); });
+    // Each day at the rate that applied to it: terms change from a day on.
+    column("Rate", FieldKind::String, [](const TPenaltyDay &day) { return TFieldValue(RateText(day.RateHundredths)); });
     column("DayPenalty", FieldKind::Money, [](const TPenaltyDay &d) { return TFieldValue(d.Penalty); });
     column("RunningTotal", FieldKind::Money, [](const TPenaltyDay &d) { return TFieldValue(d.Total); });
     rows->Open();

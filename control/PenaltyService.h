@@ -57,7 +57,12 @@ public:
     static QString CheckCap(const TCredit &credit, const TPaymentSchedule &schedule, const TPenaltySettings &settings);
 
     // Stores the terms of a stored credit and its totals at once.
-    void SetTerms(int creditId, const TPenaltyTerms &terms);
+    // New terms for a credit. A credit's first terms are its terms from its start; a change applies
+    // from `from` (today when none is given) and the days before keep the terms and figures they
+    // had. A change dated before the last day already accrued is the administrator's, with a reason;
+    // a day after today is refused (the change is made on its day).
+    void SetTerms(int creditId, const TPenaltyTerms &terms, std::optional<TDateTime> from = std::nullopt,
+                  const QString &reason = QString());
     // The credit's penalties through the given day.
     TPenaltyState State(int creditId, TDateTime today);
     // The same for a credit already loaded (its schedule's live rows as the rule reads them).

@@ -99,10 +99,28 @@ QList<TPenaltyDue> PenaltyDues(const TPaymentSchedule &schedule)
     return dues;
 }
 
+qint64 DayNumberOf(TDateTime moment)
+{
+    return dayNumber(moment);
+}
+
+const TPenaltyTerms &TPenaltyInput::TermsOn(qint64 day) const
+{
+    for (const TPenaltyTermsBefore &before : Earlier) {
+        if (day < dayNumber(before.Until)) {
+            return before.Terms;
+        }
+    }
+    return Terms;
+}
+
 TPenaltyTable AccruePenalties(const TPenaltyInput &input)
 {
     TPenaltyTable table;
-    if (!input.Terms.Charges() || input.Rows.isEmpty()) {
+    const bool charged = input.Terms.Charges()
+                         || std::any_of(input.Earlier.begin(), input.Earlier.end(),
+                                        [](const TPenaltyTermsBefore &b) { return b.Terms.Charges(); });
+    if (!charged || input.Rows.isEmpty()) {
         return table;
     }
     QList<TPenaltyDue> rows = input.Rows;
@@ -116,7 +134,6 @@ TPenaltyTable AccruePenalties(const TPenaltyInput &input)
         table.CapReached = true;
         return table;
     }
-    const qint64 grace = input.Terms.GraceDays;
     const qint64 last = dayNumber(input.Through);
     qsizetype dueRows = 0;
     qsizetype paidPayments = 0;
@@ -124,8 +141,16 @@ TPenaltyTable AccruePenalties(const TPenaltyInput &input)
     Currency received;
     int year = 0;
     int yearDays = 365;
-    const qint64 first = std::max(dayNumber(rows.first().PaymentDate) + grace + 1, dayNumber(input.From));
+    // Grace days may differ between the terms of different days: the least decides the first day.
+    qint64 leastGrace = input.Terms.GraceDays;
+    for (const TPenaltyTermsBefore &before : input.Earlier) {
+        leastGrace = std::min<qint64>(leastGrace, before.Terms.GraceDays);
+    }
+    const qint64 first = std::max(dayNumber(rows.first().PaymentDate) + leastGrace + 1, dayNumber(input.From));
     for (qint64 day = first; day <= last; ++day) {
+        const TPenaltyTerms &terms = input.TermsOn(day);
+        const qint64 grace = terms.GraceDays;
+        // A row counts from the first day after its grace under the day's terms; once counted it stays.
         while (dueRows < rows.size() && dayNumber(rows.at(dueRows).PaymentDate) + grace < day) {
             due = rows.at(dueRows).MustBePaymentSum;
             ++dueRows;
@@ -143,14 +168,14 @@ TPenaltyTable AccruePenalties(const TPenaltyInput &input)
             year = date.year();
             yearDays = date.daysInYear();
         }
-        Currency penalty = DailyPenalty(overdue, input.Terms.RateHundredths, yearDays);
+        Currency penalty = DailyPenalty(overdue, terms.RateHundredths, yearDays);
         if (room) {
             penalty = std::min(penalty, *room);
             *room -= penalty;
         }
         if (penalty > Currency()) {
             table.Accrued += penalty;
-            table.Days.append({TDateTime(day), overdue, penalty, table.Accrued});
+            table.Days.append({TDateTime(day), overdue, penalty, table.Accrued, terms.RateHundredths});
         }
         if (room && *room <= Currency()) {
             table.CapReached = true;

@@ -43,10 +43,22 @@ struct TPenaltyDay {
     Currency Overdue;
     Currency Penalty;
     Currency Total;
+    // The rate that applied that day (terms change from a day on).
+    int RateHundredths = 0;
+};
+
+// Terms a credit had before a change: in force on every day before `Until`.
+struct TPenaltyTermsBefore {
+    TDateTime Until = 0;
+    TPenaltyTerms Terms;
 };
 
 struct TPenaltyInput {
+    // The terms in force now, and those of the days before each change, in the order of the changes.
     TPenaltyTerms Terms;
+    QList<TPenaltyTermsBefore> Earlier;
+    // The terms in force on a day.
+    const TPenaltyTerms &TermsOn(qint64 dayNumber) const;
     QList<TPenaltyDue> Rows;
     QList<TPenaltyPayment> Payments;
     // The most the penalties may add up to (short credits); none for an unlimited credit.
@@ -63,6 +75,9 @@ struct TPenaltyTable {
     Currency Accrued;
     bool CapReached = false;
 };
+
+// The whole day a moment falls on, as the rule counts days.
+qint64 DayNumberOf(TDateTime moment);
 
 // The day's penalty on an overdue amount: overdue × rate / 100 / days of the year, half to even to
 // the raw unit, in integers so that every workstation and the database tool agree to the unit.

@@ -188,6 +188,7 @@ void checkPenalties(TDataAccessFacade &facade, QStringList &problems, QStringLis
         facade.LoadSchedule(creditId, &schedule);
         TPenaltyInput input;
         input.Terms = store.LoadTerms(creditId).value_or(TPenaltyTerms());
+        input.Earlier = store.EarlierTerms(creditId);
         input.Rows = PenaltyDues(schedule);
         input.Payments = store.RulePayments(creditId);
         input.Room = PenaltyRoom(credit, schedule, caps);

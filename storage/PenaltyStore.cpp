@@ -211,6 +211,40 @@ void TPenaltyStore::SaveTerms(int creditId, const TPenaltyTerms &terms)
     q.Exec();
 }
 
+QList<TPenaltyTermsBefore> TPenaltyStore::EarlierTerms(int creditId)
+{
+    TQuery q(m_connection, {QStringLiteral("SELECT Until, RateHundredths, GraceDays FROM PenaltyTermsBefore WHERE "
+                                           "CreditID = :CreditID ORDER BY Until")});
+    q.BindInteger("CreditID", creditId);
+    QList<TPenaltyTermsBefore> earlier;
+    while (q.Next()) {
+        TPenaltyTermsBefore before;
+        before.Until = q.Value("Until").AsDateTime();
+        before.Terms = {q.Value("RateHundredths").AsInt(), q.Value("GraceDays").AsInt()};
+        earlier.append(before);
+    }
+    return earlier;
+}
+
+void TPenaltyStore::ReplaceEarlierTermsFrom(int creditId, TDateTime until, const TPenaltyTerms &terms)
+{
+    TQuery later(m_connection,
+                 {QStringLiteral("DELETE FROM PenaltyTermsBefore WHERE CreditID = :CreditID AND Until > :Until")});
+    later.BindInteger("CreditID", creditId);
+    later.BindDateTime("Until", until);
+    later.Exec();
+    TQuery q(m_connection,
+             {QStringLiteral("INSERT INTO PenaltyTermsBefore (CreditID, Until, RateHundredths, GraceDays)"),
+              QStringLiteral("VALUES (:CreditID, :Until, :Rate, :Grace)"),
+              QStringLiteral("ON CONFLICT (CreditID, Until) DO UPDATE SET RateHundredths = excluded.RateHundredths, "
+                             "GraceDays = excluded.GraceDays")});
+    q.BindInteger("CreditID", creditId);
+    q.BindDateTime("Until", until);
+    q.BindInteger("Rate", terms.RateHundredths);
+    q.BindInteger("Grace", terms.GraceDays);
+    q.Exec();
+}
+
 TPenaltySettings TPenaltyStore::LoadSettings()
 {
     TPenaltySettings settings;
@@ -429,6 +463,7 @@ std::optional<TPenaltyInput> TPenaltyStore::RuleInput(int creditId, TDateTime to
     }
     TPenaltyInput input;
     input.Terms = *terms;
+    input.Earlier = EarlierTerms(creditId);
     Currency interest;
     {
         TQuery q(m_connection,
@@ -714,7 +749,7 @@ QString TPenaltyStore::BorrowerName(int creditId)
 void TPenaltyStore::DeleteCredit(int creditId)
 {
     TTransaction transaction(m_connection);
-    for (const char *table : {"PenaltyTerms", "PenaltyTotals", "PenaltyAccrual"}) {
+    for (const char *table : {"PenaltyTerms", "PenaltyTermsBefore", "PenaltyTotals", "PenaltyAccrual"}) {
         TQuery q(m_connection, {QStringLiteral("DELETE FROM %1 WHERE CreditID = :CreditID").arg(QLatin1String(table))});
         q.BindInteger("CreditID", creditId);
         q.Exec();

@@ -77,6 +77,10 @@ public:
 
     std::optional<TPenaltyTerms> LoadTerms(int creditId);
     void SaveTerms(int creditId, const TPenaltyTerms &terms);
+    // The terms before each change, in the order of the changes.
+    QList<TPenaltyTermsBefore> EarlierTerms(int creditId);
+    // Keeps the terms in force until a change's day; changes dated after it are superseded.
+    void ReplaceEarlierTermsFrom(int creditId, TDateTime until, const TPenaltyTerms &terms);
     TPenaltySettings LoadSettings();
     // The defaults, the highest rate and the cap table, replaced as a whole.
     void SaveSettings(const TPenaltySettings &settings);

@@ -48,6 +48,14 @@ bool ParseCreditCommandOptions(const QStringList &args, TCreditCommandOptions &o
             }
         } else if (name == QLatin1String("--reason")) {
             o.reason = value;
+        } else if (name == QLatin1String("--rate")) {
+            o.rate = value;
+        } else if (name == QLatin1String("--grace")) {
+            o.grace = value;
+        } else if (name == QLatin1String("--from")) {
+            const QDate day = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+            ok = day.isValid();
+            o.from = day;
         } else {
             err = QStringLiteral("Неизвестный параметр %1.").arg(name);
             return false;

@@ -3,6 +3,7 @@
 #include "Currency.h"
 #include "PaymentService.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,9 @@ struct TCreditCommandOptions {
     TAheadDecision ahead = TAheadDecision::None;
     std::optional<QDateTime> now;
     QString reason;
+    // Penalty terms: the rate in percent a year, the grace days and the day they apply from.
+    QString rate, grace;
+    std::optional<QDate> from;
 };
 
 // False with the Russian reason in err. A "--now" more than a day ahead of the clock is refused

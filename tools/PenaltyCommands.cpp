@@ -38,6 +38,10 @@ int RunPenaltyCommand(const QStringList &args, QString &out, QString &err)
         err = QStringLiteral("Для списания пеней нужны --credit, --amount и --reason.");
         return 2;
     }
+    if (command == QLatin1String("terms") && o.rate.isEmpty()) {
+        err = QStringLiteral("Для условий пеней нужны --credit и --rate (и, если нужно, --grace и --from).");
+        return 2;
+    }
     if (command == QLatin1String("waive") && o.now && *o.now > QDateTime::currentDateTime().addDays(1)) {
         err = QStringLiteral("Момент --now больше чем на сутки позже текущего времени.");
         return 2;
@@ -54,6 +58,24 @@ int RunPenaltyCommand(const QStringList &args, QString &out, QString &err)
             throw Exception(QStringLiteral("Файл %1 не является базой данных Кворвана нужной версии.").arg(o.file));
         }
         TPenaltyService penalties(facade, ToolActor());
+        if (command == QLatin1String("terms")) {
+            QString why;
+            const std::optional<TPenaltyTerms> terms = TPenaltyService::ParseTerms(
+                o.rate, o.grace.isEmpty() ? QStringLiteral("0") : o.grace, penalties.Settings(), &why);
+            if (!terms) {
+                err = why;
+                return 2;
+            }
+            penalties.SetTerms(o.credit, *terms,
+                               o.from ? std::optional<TDateTime>(DateToDateTime(*o.from)) : std::nullopt, o.reason);
+            out = QStringLiteral("Условия пеней по кредиту %1: %2 % годовых, льготных дней %3, с %4")
+                      .arg(o.credit)
+                      .arg(RateText(terms->RateHundredths))
+                      .arg(terms->GraceDays)
+                      .arg(QLocale().toString(o.from.value_or(DateTimeToDate(Clock::Today())),
+                                              QStringLiteral("dd.MM.yyyy")));
+            return 0;
+        }
         if (command == QLatin1String("waive")) {
             penalties.Waive(o.credit, *o.amount, o.reason);
             const TPenaltyState state = penalties.State(o.credit, Clock::Today());

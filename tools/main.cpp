@@ -53,6 +53,8 @@ int usage()
         "                                         пени по дням: дата, просрочено, пени за день, итог\n"
         "  quorvan-db waive ФАЙЛ --credit КОД --amount СУММА --reason ТЕКСТ\n"
         "                                         списание неоплаченных пеней\n"
+        "  quorvan-db terms ФАЙЛ --credit КОД --rate СТАВКА [--grace ДНЕЙ] [--from ГГГГ-ММ-ДД]\n"
+        "                 [--reason ТЕКСТ]        условия пеней с указанного дня (по умолчанию с сегодняшнего)\n"
         "  quorvan-db report ФАЙЛ ОТЧЁТ [--credit N] [--payment N] [--debtor N] [--date ГГГГ-ММ-ДД]\n"
         "             [--month ГГГГ-ММ] [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"] [--user ИМЯ] --pdf РЕЗУЛЬТАТ.pdf\n"
         "                                         отчёт в PDF без окна; ОТЧЁТ — одно из:\n"
@@ -325,8 +327,8 @@ const TCommand Commands[] = {
     {"respite", 1, -1, false, runPayment, 1}, {"report", 1, -1, true, runReport},
     {"migrate", 2, 2, false, runMigrate},     {"export", 1, -1, false, runExport},
     {"import", 1, -1, false, runImport, 1},   {"penalty", 1, -1, false, runPenalty},
-    {"waive", 1, -1, false, runPenalty, 1},   {"user", 2, -1, false, runUser},
-    {"audit", 1, -1, false, runAudit},
+    {"waive", 1, -1, false, runPenalty, 1},   {"terms", 1, -1, false, runPenalty, 1},
+    {"user", 2, -1, false, runUser},          {"audit", 1, -1, false, runAudit},
 };
 
 // The fixed arguments of the commands whose options are "--user" alone.

@@ -279,6 +279,17 @@ INSERT INTO DelayRecheck (CreditID)
      AND NOT EXISTS (SELECT 1 FROM DelayRecheck r WHERE r.CreditID = c.CreditID);
 )";
 
+// 14. A credit's penalty terms before each change of them: the terms in force on the days before
+// `Until`. A change applies from its day on; the days before keep what they accrued.
+const char *const earlierTermsFile = R"(
+CREATE TABLE IF NOT EXISTS PenaltyTermsBefore (CreditID INTEGER NOT NULL, Until DATETIME NOT NULL,
+  RateHundredths INTEGER NOT NULL, GraceDays INTEGER NOT NULL, PRIMARY KEY (CreditID, Until));
+)";
+const char *const earlierTermsServer = R"(
+CREATE TABLE IF NOT EXISTS PenaltyTermsBefore (CreditID integer NOT NULL, Until timestamp(3) NOT NULL,
+  RateHundredths integer NOT NULL, GraceDays integer NOT NULL, PRIMARY KEY (CreditID, Until));
+)";
+
 QByteArray joined(const char *first, const char *second)
 {
     return QByteArray(first) + second;
@@ -326,6 +337,7 @@ const std::vector<TSchemaStep> &SchemaSteps()
         {11, signInFile, signInServer},
         {12, journalByObject, journalByObject},
         {13, capOf2026, capOf2026},
+        {14, earlierTermsFile, earlierTermsServer},
     };
     return steps;
 }

@@ -445,3 +445,56 @@ TEST_P(PenaltyServiceTest, TheMorningsStatementAddsWhatTheDailyRuleAdds)
         transaction.commit();
     }
 }
+
+namespace quorvan::test {
+namespace {
+
+class PenaltyTermsFromADayTest : public PenaltyServiceTest {};
+
+// Terms changed from a day on: the days before keep their figures to the raw unit and their rate,
+// the days from it accrue at the new rate; a change back to an earlier day supersedes a later one.
+TEST_P(PenaltyTermsFromADayTest, TheDaysBeforeAChangeKeepTheirFigures)
+{
+    penalties.SetTerms(credit->GetID(), {1000, 0});
+    at(4, 20); // the first row (11 March) overdue for weeks
+    TIndexingService(facade).Run();
+    const QList<TPenaltyDay> before = penalties.State(credit->GetID(), Clock::Today()).Table.Days;
+    ASSERT_GT(before.size(), 20);
+
+    const QDate from(2009, 4, 10);
+    penalties.SetTerms(credit->GetID(), {1500, 0}, DateToDateTime(from));
+    const QList<TPenaltyDay> after = penalties.State(credit->GetID(), Clock::Today()).Table.Days;
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(DateTimeToDate(after[i].Date).toString(Qt::ISODate).toStdString());
+        ASSERT_EQ(after[i].Date, before[i].Date);
+        ASSERT_EQ(after[i].Overdue, before[i].Overdue);
+        if (DateTimeToDate(after[i].Date) < from) {
+            EXPECT_EQ(after[i].Penalty.raw(), before[i].Penalty.raw());
+            EXPECT_EQ(after[i].RateHundredths, 1000);
+        } else {
+            EXPECT_EQ(after[i].Penalty, DailyPenalty(after[i].Overdue, 1500, 365));
+            EXPECT_EQ(after[i].RateHundredths, 1500);
+        }
+    }
+    // The kept totals follow, and go on at the new rate.
+    EXPECT_EQ(penalties.Store().LoadTotals(credit->GetID())->Accrued, after.last().Total);
+    at(4, 25);
+    TIndexingService(facade).Run();
+    EXPECT_EQ(penalties.Store().LoadTotals(credit->GetID())->Accrued,
+              penalties.State(credit->GetID(), Clock::Today()).Table.Accrued);
+
+    // Back to 5 % from 1 April: the change of 10 April is superseded, March keeps 10 %.
+    penalties.SetTerms(credit->GetID(), {500, 0}, DateToDateTime(QDate(2009, 4, 1)));
+    for (const TPenaltyDay &day : penalties.State(credit->GetID(), Clock::Today()).Table.Days) {
+        EXPECT_EQ(day.RateHundredths, DateTimeToDate(day.Date) < QDate(2009, 4, 1) ? 1000 : 500);
+    }
+    EXPECT_THROW(penalties.SetTerms(credit->GetID(), {500, 0}, DateToDateTime(QDate(2009, 4, 26))), Exception)
+        << "a day after today";
+    EXPECT_EQ(CheckDatabase(path), QStringList());
+}
+
+QUORVAN_ON_BOTH_ENGINES(PenaltyTermsFromADayTest);
+
+} // namespace
+} // namespace quorvan::test
