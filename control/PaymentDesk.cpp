@@ -132,13 +132,14 @@ void TPaymentDesk::TakePayment(TDebtor *debtor, TCredit *credit)
     }
     TSystemController::TOperationGuard busy(m_main);
     TPaymentHistoryItem payment, lastPayment;
-    TPaymentScheduleItem row;
+    TPaymentScheduleItem loaded;
     const bool hasLast = m_facade.LoadLastPayment(credit->GetID(), &lastPayment);
-    if (!m_facade.LoadScheduleRowForDate(credit->GetID(), &row, Clock::Now())) {
+    if (!m_facade.LoadScheduleRowForDate(credit->GetID(), &loaded, Clock::Now())) {
         return;
     }
     TPaymentSchedule schedule;
     m_facade.LoadSchedule(credit->GetID(), &schedule);
+    TPaymentScheduleItem row = TPaymentService::RowToPay(*credit, schedule, loaded);
     const Currency principalAfter = TPaymentService::PrincipalAfter(schedule, row);
     const TAheadDecision decision = m_dialogs->ExecutePaymentForm(debtor, credit, &row, principalAfter, &payment,
                                                                   hasLast ? &lastPayment : nullptr, this);
