@@ -25,6 +25,7 @@ void TCredit::Assign(const TCredit *source)
     DelayCount = source->DelayCount;
     ActiveDelayCount = source->ActiveDelayCount;
     FullMustBePaymentSum = source->FullMustBePaymentSum;
+    AheadPaid = source->AheadPaid;
 }
 
 void TPaymentScheduleItem::Assign(const TPaymentScheduleItem *source)

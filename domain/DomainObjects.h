@@ -91,6 +91,9 @@ public:
     int DelayCount = 0;
     int ActiveDelayCount = 0;
     Currency FullMustBePaymentSum;
+    // Money paid ahead that lowered the principal: the payments' ahead parts, which PaymentsSum
+    // leaves out. Not a column of the credit: read beside it for the lists that show it.
+    Currency AheadPaid;
 
     void Assign(const TCredit *source);
     Currency GetRemainingDebt() const { return FullMustBePaymentSum - PaymentsSum; }
