@@ -3,6 +3,7 @@
 // the database's own sums, and the printed names and figures of the cash documents.
 
 #include "CashDeskService.h"
+#include "DashboardService.h"
 #include "DatabaseCheck.h"
 #include "DebtorService.h"
 #include "DemoData.h"
@@ -296,6 +297,21 @@ TEST(CashDayReport, TotalsEqualTheDaysPaymentsAndIssuesInTheDatabase)
         EXPECT_EQ(valueOf(data, QStringLiteral("ReceiptCount")), QString::number(received.getColumn(1).getInt()));
         EXPECT_EQ(valueOf(data, QStringLiteral("ExpenseCount")), QString::number(issued.getColumn(1).getInt()));
         EXPECT_EQ(data.Rows->RecordCount(), received.getColumn(1).getInt() + issued.getColumn(1).getInt());
+        // The summary's day is the cash day: the same money received, penalties included.
+        SQLite::Statement penalties(raw, "SELECT IfNull(Sum(pp.Amount), 0) FROM PaymentHistory p JOIN PenaltyPayments "
+                                         "pp ON pp.PaymentID = p.PaymentID WHERE substr(p.PaymentDate, 1, 10) = ?");
+        penalties.bind(1, day);
+        penalties.executeStep();
+        const Currency paidPenalties =
+            *Currency::fromStoredText(QString::fromStdString(penalties.getColumn(0).getString()));
+        // The summary keeps month ends it works out: no read of this connection may stand open.
+        received.reset();
+        issued.reset();
+        penalties.reset();
+        const TDashboard summary = TDashboardService(facade).Compute(
+            DateToDateTime(QDate::fromString(QString::fromStdString(day), Qt::ISODate)) + 0.75);
+        EXPECT_EQ(money(summary.TodayCollected), money(in));
+        EXPECT_EQ(summary.TodayPenalties, paidPenalties);
     }
 }
 
