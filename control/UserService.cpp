@@ -222,9 +222,11 @@ void TUserService::UpdateUser(const QString &login, const QString &fullName, TRo
         after.Active = active;
         TUserStore(m_connection).Update(after);
         const auto changed = ChangedLines(DescribeUser(before), DescribeUser(after));
-        TAuditLog(m_connection, m_actor)
-            .Record(AuditOp::UserEdited, QStringLiteral("Пользователь"), after.Login, -1, changed.first,
-                    changed.second);
+        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
+            TAuditLog(m_connection, m_actor)
+                .Record(AuditOp::UserEdited, QStringLiteral("Пользователь"), after.Login, -1, changed.first,
+                        changed.second);
+        }
         transaction.commit();
     });
 }
