@@ -67,7 +67,7 @@ bool TPaymentDesk::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int inde
         // With no credit pointed at, the first one still owed is the likely one: Enter takes it.
         int preselected = index;
         for (int i = 0; preselected == -1 && i < credits.Count(); ++i) {
-            if (!credits.GetItem(i)->IsPaidOff()) {
+            if (credits.GetItem(i)->IsPayable()) {
                 preselected = i;
             }
         }
@@ -79,7 +79,7 @@ bool TPaymentDesk::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int inde
         credit->Assign(credits.GetItem(selected));
         return true;
     }
-    if (credits.Count() == 1 && !credits.GetItem(0)->IsPaidOff()) {
+    if (credits.Count() == 1 && credits.GetItem(0)->IsPayable()) {
         credit->Assign(credits.GetItem(0));
         return true;
     }
@@ -113,7 +113,7 @@ void TPaymentDesk::TakeDebtorPayment(TDebtor *debtor, int index)
 void TPaymentDesk::MakeCreditPayment(int index)
 {
     TSystemController::TOperationGuard busy(m_main);
-    if (!m_credits.IndexIsValid(index) || m_credits.GetItem(index)->IsPaidOff()) {
+    if (!m_credits.IndexIsValid(index) || !m_credits.GetItem(index)->IsPayable()) {
         return;
     }
     TDebtor debtor;

@@ -26,6 +26,7 @@ void TCredit::Assign(const TCredit *source)
     ActiveDelayCount = source->ActiveDelayCount;
     FullMustBePaymentSum = source->FullMustBePaymentSum;
     AheadPaid = source->AheadPaid;
+    PenaltyOwed = source->PenaltyOwed;
 }
 
 void TPaymentScheduleItem::Assign(const TPaymentScheduleItem *source)

@@ -146,7 +146,7 @@ void TMainForm::UpdateActions()
     rule(ShowCreditPaymentsHistoryAction, creditIndex >= 0);
     rule(ShowCreditAction, creditIndex >= 0);
     rule(DeleteCreditAction, creditIndex >= 0);
-    rule(MakeCreditPaymentAction, creditIndex >= 0 && credit && !credit->IsPaidOff());
+    rule(MakeCreditPaymentAction, creditIndex >= 0 && credit && credit->IsPayable());
     rule(CopyNodeAction, DebtorsTreeView->currentIndex().isValid());
     applyRights();
 }
@@ -216,7 +216,8 @@ void TMainForm::ShowDebtor(const TDebtor *debtor)
     if (!debtor) {
         return;
     }
-    FillDebtorDetailsTree(*debtor, DebtorsTreeModel, DebtorsTreeView);
+    FillDebtorDetailsTree(*debtor, DebtorsTreeModel, DebtorsTreeView,
+                          m_controller ? m_controller->CreditDesk().DebtorPenaltyText(debtor->GetID()) : QString());
     UpdateActions();
 }
 
