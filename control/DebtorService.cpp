@@ -125,7 +125,7 @@ std::optional<TExpenseOrder> TDebtorService::AddCredit(int debtorId, TCredit *cr
     if (!termsProblem.isEmpty()) {
         throw Exception(termsProblem);
     }
-    TCashDeskService cashDesk(m_facade);
+    TCashDeskService cashDesk(m_facade, m_actor);
     if (issue) {
         const QString limitProblem = TCashDeskService::LimitProblem(*credit, *schedule, cashDesk.Limits());
         if (!limitProblem.isEmpty()) {

@@ -260,6 +260,11 @@ CREATE TABLE IF NOT EXISTS SignInTries (Login text NOT NULL PRIMARY KEY, FailedT
 CREATE TABLE IF NOT EXISTS SignInStandIn (StandInID integer PRIMARY KEY, PasswordHash text NOT NULL);
 )";
 
+// Who paid the money of an expense order out: the order is signed with that user's name, however
+// later and by whom it is printed again.
+const char *const orderCashierFile = "ALTER TABLE ExpenseOrders ADD COLUMN Cashier TEXT;";
+const char *const orderCashierServer = "ALTER TABLE ExpenseOrders ADD COLUMN Cashier text;";
+
 QByteArray joined(const char *first, const char *second)
 {
     return QByteArray(first) + second;
@@ -273,6 +278,11 @@ bool lacksDayRaw(TSchemaTarget &target)
 bool lacksReceived(TSchemaTarget &target)
 {
     return !target.HasColumn("PenaltyTotals", "Received");
+}
+
+bool lacksOrderCashier(TSchemaTarget &target)
+{
+    return !target.HasColumn("ExpenseOrders", "Cashier");
 }
 
 // Figures of an older shape (without what the credit still owes) are made anew: they are derived.
@@ -305,6 +315,7 @@ const std::vector<TSchemaStep> &SchemaSteps()
         {9, usersFile, usersServer},
         {10, journalFile, journalServer},
         {11, signInFile, signInServer},
+        {12, orderCashierFile, orderCashierServer, lacksOrderCashier},
     };
     return steps;
 }

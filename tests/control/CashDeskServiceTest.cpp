@@ -12,6 +12,7 @@
 #include "PaymentService.h"
 #include "ReportService.h"
 #include "StorageFixture.h"
+#include "UserService.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -226,11 +227,36 @@ TEST_P(CashDeskServiceTest, TheExpenseOrderNamesTheRecipientInTheDative)
         EXPECT_EQ(valueOf(order, QStringLiteral("PassportText")),
                   QStringLiteral("серия 45 09 № 123456, выдан ОВД района Митино г. Москвы, 01.02.2005"));
     }
+    // An office without users signs with the cashier of its settings.
+    cashDesk.SaveStaff({QStringLiteral("Смирнова О. В."), QStringLiteral("Петрова А. И.")});
+    const TDebtor taker = addDebtor(QStringLiteral("Наличнов"));
+    TCredit paidOut = newCredit(20, QDate(2009, 3, 10));
+    TPaymentSchedule schedule;
+    BuildSchedule(&schedule, &paidOut, paidOut.ContractDate);
+    TCredit beforeUsers = newCredit(20, QDate(2009, 3, 10));
+    issue(taker.GetID(), beforeUsers);
+    EXPECT_EQ(valueOf(reports.ExpenseOrder(beforeUsers.GetID()), QStringLiteral("CashierName")),
+              QStringLiteral("Петрова А. И."));
     // A credit paid by transfer has no order to print.
     const TDebtor debtor = addDebtor(QStringLiteral("Безналов"));
     TCredit transfer = newCredit(20, QDate(2009, 3, 10));
     issue(debtor.GetID(), transfer, TIssueMethod::Transfer);
     EXPECT_THROW(reports.ExpenseOrder(transfer.GetID()), Exception);
+    // The first user is made by anyone, the next by an administrator.
+    const auto actor = [this](const char *login, const char *name, const TActor &by) {
+        const TUserRecord user = TUserService(facade.Connection, by)
+                                     .AddUser(QString::fromLatin1(login), QString::fromUtf8(name), TRole::Admin,
+                                              QStringLiteral("пароль-кассира"));
+        return TActor{user.ID, user.Login, user.FullName, user.Role};
+    };
+    const TActor cashier = actor("kassa2", "Орлова Вера Павловна", TActor());
+    const TActor other = actor("kassa3", "Зимин Олег Ильич", cashier);
+    TDebtorService(facade, cashier).AddCredit(taker.GetID(), &paidOut, &schedule, nullptr, TIssueMethod::Cash);
+    for (const TActor &printing : {TActor(), other}) {
+        EXPECT_EQ(valueOf(TReportService(facade, &padeg, printing).ExpenseOrder(paidOut.GetID()),
+                          QStringLiteral("CashierName")),
+                  QStringLiteral("Орлова Вера Павловна"));
+    }
 }
 
 TEST_P(CashDeskServiceTest, TheContractStatesTheFullCostFixedAtIssue)
