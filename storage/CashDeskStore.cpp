@@ -91,7 +91,12 @@ void TCashDeskStore::InsertOrder(const TExpenseOrder &order)
     q.BindDateTime("Date", order.OrderDate);
     q.BindInteger("CreditID", order.CreditID);
     q.BindMoney("Amount", order.Amount);
-    q.BindString("Cashier", order.Cashier);
+    // Nobody named (an office without users) is no value, as on an order made before the column.
+    if (order.Cashier.isEmpty()) {
+        q.BindNull("Cashier");
+    } else {
+        q.BindString("Cashier", order.Cashier);
+    }
     q.Exec();
 }
 
