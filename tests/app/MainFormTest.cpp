@@ -463,15 +463,17 @@ TEST_F(MainFormTest, KindAndNameFiltersReplaceEachOther)
     form->NameFilterEdit->clear();
     QTRY_COMPARE_WITH_TIMEOUT(surnames(), everyone, 3000);
 
-    // The kind filter again, then text that names no item: the filter stays, the list is reread.
+    // The kind filter again, then the same kind chosen once more: the list is reread. The box is
+    // a list only: typing picks an item, never leaves text of its own.
     form->FilterComboBox->setFocus();
     QTest::keyClick(form->FilterComboBox, Qt::Key_Up);
     QTest::keyClick(form->FilterComboBox, Qt::Key_Down);
     ASSERT_EQ(surnames(), QStringList{QStringLiteral("Петров")});
+    EXPECT_EQ(form->FilterComboBox->lineEdit(), nullptr);
+    QTest::keyClicks(form->FilterComboBox, QStringLiteral("50000"));
+    EXPECT_EQ(form->FilterComboBox->currentText(), QStringLiteral("Только вероятные задолжники"));
     addCredit(ivanov, {{0, 1}});
-    form->FilterComboBox->lineEdit()->selectAll();
-    typeText(form->FilterComboBox->lineEdit(), QStringLiteral("все"));
-    QTest::keyClick(form->FilterComboBox->lineEdit(), Qt::Key_Return);
+    emit form->FilterComboBox->activated(1);
     EXPECT_EQ(surnames(), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров")}));
 
     QTest::keyClick(form->FilterComboBox, Qt::Key_Up); // back to "Не задан"

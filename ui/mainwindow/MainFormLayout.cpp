@@ -96,8 +96,8 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     FilterComboBox = new QComboBox(box);
     row->addWidget(RowLabel(QStringLiteral("Фильтр:"), FilterComboBox, box));
     FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
-    FilterComboBox->setEditable(true);
-    FilterComboBox->setInsertPolicy(QComboBox::NoInsert);
+    // A list to choose from: typed text ("Не задан50000") names no filter and only misleads.
+    FilterComboBox->setEditable(false);
     FilterComboBox->setFixedWidth(213);
     FilterComboBox->addItems({QStringLiteral("Не задан"), QStringLiteral("Только вероятные задолжники")});
     connect(FilterComboBox, qOverload<int>(&QComboBox::activated), this, &TMainForm::FilterComboBoxChange);
