@@ -5,10 +5,13 @@
 #include "DataAccessFacade.h"
 #include "DateTime.h"
 #include "DemoData.h"
+#include "ExportService.h"
+#include "PadegFIO.h"
 #include "Query.h"
 #include "Report.h"
 #include "ReportManager.h"
 #include "ReportRunner.h"
+#include "ReportService.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -164,6 +167,39 @@ TEST_F(PrintedPagesTest, EveryKindOfReceiptPrintsClean)
         request.Payment = payment;
         const QStringList faults = Faults(request);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+}
+
+// A report saved for a spreadsheet: every column titled in Russian (as the page prints it), never
+// by the data set's field name ("DayNo;Section;…"), and the file named as the menu names the report.
+TEST_F(PrintedPagesTest, ReportTablesAreTitledInRussian)
+{
+    const TClockScope clock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    const int credit = FirstOf(QStringLiteral("SELECT CreditID FROM ExpenseOrders ORDER BY OrderNumber"));
+    const int debtor = FirstOf(QStringLiteral("SELECT DebtorID FROM Credits WHERE CreditID = %1").arg(credit));
+    TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    PadegFIO padeg;
+    TReportService service(facade, &padeg);
+    static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
+    for (const QString &name : ReportNames()) {
+        SCOPED_TRACE(name.toStdString());
+        TReportRequest request;
+        request.Name = name;
+        request.Credit = credit;
+        request.Debtor = debtor;
+        request.Payment = 1;
+        request.Date = QDate(2026, 11, 20);
+        request.Month = std::make_pair(11, 2026);
+        const TReportData data = service.Build(request);
+        EXPECT_TRUE(cyrillic.match(TExportService::ReportFileName(data.Name)).hasMatch());
+        if (!data.Rows) {
+            continue;
+        }
+        for (int c = 0; c < data.Rows->FieldCount(); ++c) {
+            const QString field = data.Rows->Column(c).Name;
+            EXPECT_TRUE(cyrillic.match(TExportService::ColumnTitle(field)).hasMatch()) << field.toStdString();
+        }
     }
 }
 
