@@ -248,6 +248,8 @@ QWidget *TMainForm::createDetailsBox(QWidget *parent)
     DebtorsTreeModel = new QStandardItemModel(this);
     DebtorsTreeView->setModel(DebtorsTreeModel);
     DebtorsTreeView->setHeaderHidden(true);
+    // A long passport office or street goes on on the next line instead of being cut at the edge.
+    DebtorsTreeView->setWordWrap(true);
     DebtorsTreeView->setRootIsDecorated(false);
     DebtorsTreeView->setIndentation(19);
     DebtorsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
