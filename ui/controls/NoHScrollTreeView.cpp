@@ -1,6 +1,7 @@
 #include "NoHScrollTreeView.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -26,8 +27,9 @@ public:
             for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
                 ++depth;
             }
-            const int width = view->columnWidth(index.column()) - depth * view->indentation()
-                              - 2 * option.fontMetrics.averageCharWidth();
+            // The style keeps a margin either side of an item's text.
+            const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+            const int width = view->columnWidth(index.column()) - depth * view->indentation() - 2 * margin;
             if (width > 0) {
                 const QRect wrapped = option.fontMetrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
                                                                       index.data(Qt::DisplayRole).toString());
