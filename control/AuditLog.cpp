@@ -81,6 +81,30 @@ QString DescribeUser(const TUserRecord &user)
                   {"Действует", user.Active ? QStringLiteral("да") : QStringLiteral("нет")}});
 }
 
+QString ReadableJournalText(const QString &text, const QLocale &locale)
+{
+    // The lines whose value is an amount, as the journal writes them; any other line is shown as kept.
+    static const QStringList moneyFields{QStringLiteral("Сумма"),
+                                         QStringLiteral("Всего к выплате"),
+                                         QStringLiteral("Выплачено"),
+                                         QStringLiteral("По графику"),
+                                         QStringLiteral("Сверх графика"),
+                                         QStringLiteral("Пени"),
+                                         QStringLiteral("Неоплаченные пени"),
+                                         QStringLiteral("Списано")};
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines) {
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        if (colon < 0 || !moneyFields.contains(line.left(colon))) {
+            continue;
+        }
+        if (const std::optional<Currency> amount = Currency::fromStoredText(line.mid(colon + 2).trimmed())) {
+            line = line.left(colon + 2) + amount->toCurrencyString(locale);
+        }
+    }
+    return lines.join(u'\n');
+}
+
 QPair<QString, QString> ChangedLines(const QString &before, const QString &after)
 {
     const QStringList b = before.split(u'\n');

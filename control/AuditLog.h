@@ -5,6 +5,7 @@
 #include "DomainObjects.h"
 
 #include <QList>
+#include <QLocale>
 #include <QPair>
 #include <QString>
 
@@ -21,6 +22,9 @@ QString DescribeCompany(const TCompany &company);
 QString DescribeUser(const TUserRecord &user);
 // Of two descriptions, the lines that differ: the "before" and "after" of an edit.
 QPair<QString, QString> ChangedLines(const QString &before, const QString &after);
+// A journal text as a person reads it: the amounts it keeps in their stored form ("39004.6777")
+// in the locale's money form, rounded to kopecks as everywhere else ("39 004,68 ₽").
+QString ReadableJournalText(const QString &text, const QLocale &locale = QLocale());
 
 // The journal as a table for Excel (semicolons, quoted cells, UTF-8 with its mark) and as the
 // HTML page that prints it, titled with the filter's period.

@@ -154,7 +154,8 @@ std::optional<TExpenseOrder> TCashDeskService::RecordIssue(const TCredit &credit
     if (method != TIssueMethod::Cash) {
         return std::nullopt;
     }
-    const TExpenseOrder order{m_store.TakeOrderNumber(), now, credit.GetID(), credit.CreditSize};
+    const TExpenseOrder order{m_store.TakeOrderNumber(), now, credit.GetID(), credit.CreditSize,
+                              m_actor.FullName.trimmed()};
     m_store.InsertOrder(order);
     return order;
 }

@@ -86,15 +86,21 @@ TDashboard TDashboardService::Compute(TDateTime now)
     }
 
     const QDate lastOfMonth = firstOfMonth.addMonths(1).addDays(-1);
-    Currency issued, collected, forecast;
+    Currency issued, collected, forecast, penalties;
     for (const TDayMoney &day : TDashboardQueries(m_facade.Connection).MoneyByDay(firstOfMonth, lastOfMonth)) {
         issued += day.Issued;
         collected += day.Collected;
         forecast += day.Forecast;
-        result.RunningByDay.append(TDayMoney{day.Day, issued, collected, forecast});
+        penalties += day.Penalties;
+        result.RunningByDay.append(TDayMoney{day.Day, issued, collected, forecast, penalties});
         if (day.Day <= result.Today) {
             result.Issued = issued;
             result.Collected = collected;
+            result.CollectedPenalties = penalties;
+        }
+        if (day.Day == result.Today) {
+            result.TodayCollected = day.Collected;
+            result.TodayPenalties = day.Penalties;
         }
     }
     result.Forecast = forecast;

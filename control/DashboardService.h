@@ -34,8 +34,12 @@ struct TDashboard {
     int Credits = 0;
     Currency Principal;
     double Par30 = 0;
-    // The month so far and the schedule's whole month.
+    // The month so far and the schedule's whole month; what was received counts the penalties paid
+    // (CollectedPenalties of it), as the cash day does.
     Currency Issued, Collected, Forecast;
+    Currency CollectedPenalties;
+    // Today alone: the same sum as the cash day's receipts.
+    Currency TodayCollected, TodayPenalties;
     // Every day of the month with running totals from its first day.
     QList<TDayMoney> RunningByDay;
     // The ends of the eleven months before this one, oldest first, and today.

@@ -125,7 +125,7 @@ std::optional<TExpenseOrder> TDebtorService::AddCredit(int debtorId, TCredit *cr
     if (!termsProblem.isEmpty()) {
         throw Exception(termsProblem);
     }
-    TCashDeskService cashDesk(m_facade);
+    TCashDeskService cashDesk(m_facade, m_actor);
     if (issue) {
         const QString limitProblem = TCashDeskService::LimitProblem(*credit, *schedule, cashDesk.Limits());
         if (!limitProblem.isEmpty()) {
@@ -245,8 +245,12 @@ void TDebtorService::SaveCompany(const TCompany &company)
         TCompany stored = company;
         m_facade.SaveCompany(&stored);
         const auto changed = ChangedLines(DescribeCompany(before), DescribeCompany(stored));
-        TAuditLog(m_facade.Connection, m_actor)
-            .Record(AuditOp::CompanySaved, QStringLiteral("Организация"), QString(), -1, changed.first, changed.second);
+        // Saving what was there already is no change: the journal keeps only changes.
+        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
+            TAuditLog(m_facade.Connection, m_actor)
+                .Record(AuditOp::CompanySaved, QStringLiteral("Организация"), QString(), -1, changed.first,
+                        changed.second);
+        }
         transaction.commit();
     });
 }

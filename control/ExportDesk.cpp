@@ -154,11 +154,11 @@ void TExportDesk::ImportDebtorsAndCredits()
 void TExportDesk::SaveReportTable(const TReportData &data)
 {
     QString path;
-    if (!m_dialogs || !m_dialogs->AskSpreadsheetFile(data.Name + QStringLiteral(".xlsx"), path)) {
+    if (!m_dialogs || !m_dialogs->AskSpreadsheetFile(TExportService::ReportFileName(data.Name), path)) {
         return;
     }
     if (data.Rows) {
-        TExportService::ExportDataSet(*data.Rows, path, data.Name);
+        TExportService::ExportDataSet(*data.Rows, path, TReportService::ReportCaption(data.Name).left(31));
         return;
     }
     // A report of named values only: one row per value.
@@ -171,7 +171,7 @@ void TExportDesk::SaveReportTable(const TReportData &data)
     }
     TExportService::ExportRows(
         {{QStringLiteral("Показатель"), FieldKind::String}, {QStringLiteral("Значение"), FieldKind::String}}, rows,
-        path, data.Name);
+        path, TReportService::ReportCaption(data.Name).left(31));
 }
 
 } // namespace quorvan

@@ -2,6 +2,8 @@
 
 #include "ExportService.h"
 
+#include "ReportService.h"
+
 #include "DataAccessFacade.h"
 #include "Exceptions.h"
 #include "TableExportQueries.h"
@@ -65,7 +67,36 @@ QString TExportService::ColumnTitle(const QString &column)
                                                {"bucket", "Группа просрочки"},
                                                {"bucketcaption", "Срок просрочки"},
                                                {"printedprincipal", "Остаток основного долга, до копеек"},
-                                               {"printedoverdue", "Просрочено, до копеек"}};
+                                               {"printedoverdue", "Просрочено, до копеек"},
+                                               // The reports' own columns, as their pages head them.
+                                               {"aheadpayingoff", "Досрочное гашение"},
+                                               {"amount", "Сумма"},
+                                               {"balanceafterahead", "Остаток после досрочного гашения"},
+                                               {"basis", "Основание"},
+                                               {"bossname", "Руководитель"},
+                                               {"companyname", "Организация"},
+                                               {"creditscount", "Кредитов"},
+                                               {"creditssumm", "Сумма кредитов"},
+                                               {"dayno", "№ п/п"},
+                                               {"daypenalty", "Пени за день"},
+                                               {"debtorscount", "Должников"},
+                                               {"documentkind", "Вид"},
+                                               {"issued", "Расход, руб."},
+                                               {"maxcontractdate", "Последний договор"},
+                                               {"mincontractdate", "Первый договор"},
+                                               {"minpaymentdate", "Первый платёж"},
+                                               {"ordermoment", "Дата и время ордера"},
+                                               {"ordertime", "Время"},
+                                               {"paymentssumm", "Сумма платежей"},
+                                               {"penalty", "Пени"},
+                                               {"penaltydate", "Дата"},
+                                               {"penaltysum", "Пени"},
+                                               {"person", "Плательщик / получатель"},
+                                               {"rate", "Ставка"},
+                                               {"received", "Приход, руб."},
+                                               {"runningtotal", "Нарастающим итогом"},
+                                               {"section", "Раздел"},
+                                               {"sectiontitle", "Раздел отчёта"}};
         QHash<QString, QString> map;
         for (const auto &p : pairs) {
             map.insert(QString::fromLatin1(p[0]), QString::fromUtf8(p[1]));
@@ -73,6 +104,11 @@ QString TExportService::ColumnTitle(const QString &column)
         return map;
     }();
     return titles.value(column.toLower(), column);
+}
+
+QString TExportService::ReportFileName(const QString &reportName)
+{
+    return TReportService::ReportCaption(reportName) + QStringLiteral(".xlsx");
 }
 
 QString TExportService::TableTitle(const QString &table)

@@ -39,6 +39,8 @@ public:
     // The Russian title of a stored column ("CreditSize" → "Сумма кредита"); the name when unknown.
     static QString ColumnTitle(const QString &column);
     static QString TableTitle(const QString &table);
+    // The file a report's table is offered under: the report as the menu names it.
+    static QString ReportFileName(const QString &reportName);
 
 private:
     TDataAccessFacade &m_facade;

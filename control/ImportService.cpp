@@ -3,6 +3,8 @@
 
 #include "ImportService.h"
 
+#include <QRegularExpression>
+
 #include "AuditLog.h"
 
 #include "CashDeskService.h"
@@ -94,6 +96,18 @@ QDate dateOf(const QString &text)
         }
     }
     return QDate();
+}
+
+// Why a date cell that is no date was refused: a day that does not exist ("31.02.2026") is told as
+// such, since it has the asked form; anything else is told the form.
+QString badDateReason(const QString &text)
+{
+    static const QRegularExpression shaped(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+    const QRegularExpressionMatch m = shaped.match(text.trimmed());
+    if (m.hasMatch()) {
+        return QStringLiteral("такой даты нет");
+    }
+    return QStringLiteral("нужно ДД.ММ.ГГГГ");
 }
 
 QString contractKey(const QString &number)
@@ -206,7 +220,8 @@ void readCredit(const TCells &v, const QDate &todayDate, TImportRow &row)
     credit.ContractNumber = v[Contract];
     const QDate contractDate = dateOf(v[ContractDate]);
     if (!v[ContractDate].isEmpty() && !contractDate.isValid()) {
-        refuse(row, QStringLiteral("неверная дата договора «%1» (нужно ДД.ММ.ГГГГ)").arg(v[ContractDate]));
+        refuse(row,
+               QStringLiteral("неверная дата договора «%1» (%2)").arg(v[ContractDate], badDateReason(v[ContractDate])));
     } else if (contractDate.isValid() && contractDate > todayDate) {
         refuse(row, QStringLiteral("дата договора %1 ещё не наступила").arg(v[ContractDate]));
     }

@@ -67,7 +67,7 @@ bool TPaymentDesk::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int inde
         // With no credit pointed at, the first one still owed is the likely one: Enter takes it.
         int preselected = index;
         for (int i = 0; preselected == -1 && i < credits.Count(); ++i) {
-            if (!credits.GetItem(i)->IsPaidOff()) {
+            if (credits.GetItem(i)->IsPayable()) {
                 preselected = i;
             }
         }
@@ -79,7 +79,7 @@ bool TPaymentDesk::ChooseDebtorCredit(TDebtor *debtor, TCredit *credit, int inde
         credit->Assign(credits.GetItem(selected));
         return true;
     }
-    if (credits.Count() == 1 && !credits.GetItem(0)->IsPaidOff()) {
+    if (credits.Count() == 1 && credits.GetItem(0)->IsPayable()) {
         credit->Assign(credits.GetItem(0));
         return true;
     }
@@ -113,7 +113,7 @@ void TPaymentDesk::TakeDebtorPayment(TDebtor *debtor, int index)
 void TPaymentDesk::MakeCreditPayment(int index)
 {
     TSystemController::TOperationGuard busy(m_main);
-    if (!m_credits.IndexIsValid(index) || m_credits.GetItem(index)->IsPaidOff()) {
+    if (!m_credits.IndexIsValid(index) || !m_credits.GetItem(index)->IsPayable()) {
         return;
     }
     TDebtor debtor;
@@ -132,13 +132,14 @@ void TPaymentDesk::TakePayment(TDebtor *debtor, TCredit *credit)
     }
     TSystemController::TOperationGuard busy(m_main);
     TPaymentHistoryItem payment, lastPayment;
-    TPaymentScheduleItem row;
+    TPaymentScheduleItem loaded;
     const bool hasLast = m_facade.LoadLastPayment(credit->GetID(), &lastPayment);
-    if (!m_facade.LoadScheduleRowForDate(credit->GetID(), &row, Clock::Now())) {
+    if (!m_facade.LoadScheduleRowForDate(credit->GetID(), &loaded, Clock::Now())) {
         return;
     }
     TPaymentSchedule schedule;
     m_facade.LoadSchedule(credit->GetID(), &schedule);
+    TPaymentScheduleItem row = TPaymentService::RowToPay(*credit, schedule, loaded);
     const Currency principalAfter = TPaymentService::PrincipalAfter(schedule, row);
     const TAheadDecision decision = m_dialogs->ExecutePaymentForm(debtor, credit, &row, principalAfter, &payment,
                                                                   hasLast ? &lastPayment : nullptr, this);

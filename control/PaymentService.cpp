@@ -35,6 +35,22 @@ Currency TPaymentService::RemainingIfRecalculated(const TCredit &credit, const T
     return MonthBalance(credit, row, Currency()) + principalAfter;
 }
 
+TPaymentScheduleItem TPaymentService::RowToPay(const TCredit &credit, const TPaymentSchedule &schedule,
+                                               const TPaymentScheduleItem &loaded)
+{
+    if (loaded.GetID() != -1) {
+        return loaded;
+    }
+    TPaymentScheduleItem matured;
+    if (schedule.Count() > 0) {
+        const TPaymentScheduleItem *last = schedule.GetItem(schedule.Count() - 1);
+        matured.PaymentDate = last->PaymentDate;
+        matured.Annua = last->Annua;
+    }
+    matured.MustBePaymentSum = credit.FullMustBePaymentSum;
+    return matured;
+}
+
 TPaymentPreview TPaymentService::Preview(const TCredit &credit, const TPaymentScheduleItem &row,
                                          Currency principalAfter, Currency p)
 {
@@ -43,14 +59,16 @@ TPaymentPreview TPaymentService::Preview(const TCredit &credit, const TPaymentSc
     if (balance > Currency::Kopeck) {
         preview.Standing = TMonthStanding::Owed;
         preview.MonthAmount = balance;
-    } else if (balance >= -Currency::Kopeck) {
+    } else if (balance >= -Currency::Kopeck || row.GetID() == -1) {
+        // Past the last row nothing is left to pay ahead of: more than the debt is only refused.
         preview.Standing = TMonthStanding::Paid;
     } else {
         preview.Standing = TMonthStanding::Ahead;
         preview.MonthAmount = -balance;
     }
     preview.Annua = row.Annua;
-    preview.Remaining = Remaining(credit, p);
+    // More than the debt is refused with its own message; the rest shown never goes below nothing.
+    preview.Remaining = std::max(Remaining(credit, p), Currency());
     preview.RemainingIfReplanned = RemainingIfRecalculated(credit, row, principalAfter);
     preview.Ahead = AheadPart(credit, row, p);
     preview.AnnuaCash = CashAmount(row.Annua);

@@ -53,6 +53,12 @@ public:
 
     // What is still due up to and including the current row after paying p; negative when ahead.
     static Currency MonthBalance(const TCredit &credit, const TPaymentScheduleItem &row, Currency p);
+    // The row a payment is taken against: the first row due from `loaded`'s moment on, or, when
+    // every row is already due (a matured credit), a stand-in with no key that asks for the whole
+    // debt (its due sum is the credit's whole schedule, its payment the last row's, nothing left
+    // after it), so the dialog shows what is owed and nothing can run ahead.
+    static TPaymentScheduleItem RowToPay(const TCredit &credit, const TPaymentSchedule &schedule,
+                                         const TPaymentScheduleItem &loaded);
     // What the payment dialog shows for the row with p typed; principalAfter as PrincipalAfter gives it.
     static TPaymentPreview Preview(const TCredit &credit, const TPaymentScheduleItem &row, Currency principalAfter,
                                    Currency p);

@@ -195,9 +195,11 @@ void TPenaltyService::SaveSettings(const TPenaltySettings &newSettings)
         const QString before = describeSettings(m_store.LoadSettings());
         m_store.SaveSettings(newSettings);
         const auto changed = ChangedLines(before, describeSettings(newSettings));
-        TAuditLog(m_facade.Connection, m_actor)
-            .Record(AuditOp::PenaltySettings, QStringLiteral("Настройки пеней"), QString(), -1, changed.first,
-                    changed.second);
+        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
+            TAuditLog(m_facade.Connection, m_actor)
+                .Record(AuditOp::PenaltySettings, QStringLiteral("Настройки пеней"), QString(), -1, changed.first,
+                        changed.second);
+        }
         transaction.commit();
     });
     m_settings = newSettings;
@@ -326,13 +328,15 @@ void TPenaltyService::Waive(int creditId, Currency amount, const QString &reason
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         const TPenaltyState state = State(creditId, Clock::Today());
-        if (amount > state.Unpaid()) {
+        if (amount > WaivableCash(state.Unpaid())) {
             throw Exception(QStringLiteral("Списать можно не больше неоплаченных пеней (%1 руб.).")
                                 .arg(std::max(state.Unpaid(), Currency()).toDisplayString()));
         }
         TPenaltyWaiver waiver;
         waiver.CreditID = creditId;
-        waiver.Amount = amount;
+        // The unpaid sum as shown, in kopecks, waives all there is: the fraction of a kopeck with it,
+        // never more (a sum rounded up), so no invisible rest stays owed.
+        waiver.Amount = amount >= WaivableCash(state.Unpaid()) ? state.Unpaid() : amount;
         waiver.Reason = reason.trimmed();
         waiver.WaivedAt = Clock::Now();
         m_store.InsertWaiver(&waiver);
@@ -341,9 +345,17 @@ void TPenaltyService::Waive(int creditId, Currency amount, const QString &reason
             .Record(AuditOp::PenaltyWaived, QStringLiteral("Кредит"), QString::number(creditId),
                     TAuditStore(m_facade.Connection).DebtorOfCredit(creditId),
                     QStringLiteral("Неоплаченные пени: %1").arg(state.Unpaid().toStoredText()),
-                    QStringLiteral("Списано: %1\nПричина: %2").arg(amount.toStoredText(), waiver.Reason));
+                    QStringLiteral("Списано: %1\nПричина: %2").arg(waiver.Amount.toStoredText(), waiver.Reason));
         transaction.commit();
     });
+}
+
+Currency TPenaltyService::WaivableCash(Currency unpaid)
+{
+    if (unpaid <= Currency()) {
+        return Currency();
+    }
+    return Currency::fromRaw(unpaid.roundedKopecks() * Currency::Kopeck.raw());
 }
 
 std::unique_ptr<TDataSet> TPenaltyService::DailyRows(const TPenaltyState &state)

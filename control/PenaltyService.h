@@ -74,6 +74,9 @@ public:
     TPenaltySplit Split(const TCredit &credit, Currency amount, TDateTime moment);
     // Writes off part or all of the unpaid penalty with a reason, kept with the time.
     void Waive(int creditId, Currency amount, const QString &reason);
+    // The most that may be waived of an unpaid sum, in whole kopecks as it is shown (rounded as
+    // stored sums are): waiving it clears the penalty to the unit.
+    static Currency WaivableCash(Currency unpaid);
     // The daily table as an open data set for the report: PenaltyDate, Overdue, Rate (text),
     // DayPenalty, RunningTotal.
     std::unique_ptr<TDataSet> DailyRows(const TPenaltyState &state);

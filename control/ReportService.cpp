@@ -51,6 +51,35 @@ QString longDate(TDateTime date)
 }
 
 // A name left blank prints as blank, not as "[?CashierName]".
+// 1 for a man, 2 for a woman, as the declension library reads the patronymic; 0 when it cannot
+// tell (no patronymic, no library): the texts then keep both forms.
+int sexOfPatronymic(PadegFIO *padeg, const QString &patronymic)
+{
+    if (!padeg || patronymic.trimmed().isEmpty()) {
+        return 0;
+    }
+    try {
+        const int sex = padeg->GetSex(patronymic.trimmed());
+        return sex == 1 || sex == 2 ? sex : 0;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+// "в лице директора …": the name in the genitive, as written when it cannot be declined.
+QString genitiveName(PadegFIO *padeg, const QString &fullName)
+{
+    if (!padeg || fullName.trimmed().isEmpty()) {
+        return fullName;
+    }
+    try {
+        const QString declined = padeg->GetFIOPadegFSAS(fullName.simplified(), 2);
+        return declined.isEmpty() ? fullName : declined;
+    } catch (const std::exception &) {
+        return fullName;
+    }
+}
+
 QString printedName(const QString &name)
 {
     return name.trimmed().isEmpty() ? QStringLiteral(" ") : name.trimmed();
@@ -658,10 +687,21 @@ TReportData TReportService::CreditContract(int creditId)
     data->Open();
     TPenaltyService penalties(m_facade);
     const QLocale locale;
+    // The director's and the borrower's words agree with their sex, told by the patronymic.
+    const QStringList bossWords = company.BossName.simplified().split(u' ');
+    const int bossSex = sexOfPatronymic(m_padeg, bossWords.size() >= 3 ? bossWords.last() : QString());
+    const QString bossActing = bossSex == 2 ? QStringLiteral("действующей") : QStringLiteral("действующего");
+    const int debtorSex = sexOfPatronymic(m_padeg, debtor.PatronymicName);
+    const QString debtorCalled = debtorSex == 1   ? QStringLiteral("именуемый")
+                                 : debtorSex == 2 ? QStringLiteral("именуемая")
+                                                  : QStringLiteral("именуемый(ая)");
     QStringList variables{
         variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
         variable(QStringLiteral("BossName"), printedName(company.BossName)),
+        variable(QStringLiteral("BossNameGenetiv"), printedName(genitiveName(m_padeg, company.BossName))),
+        variable(QStringLiteral("BossActing"), bossActing),
         variable(QStringLiteral("DebtorName"), debtor.FullName().simplified()),
+        variable(QStringLiteral("DebtorCalled"), debtorCalled),
         variable(QStringLiteral("PassportText"), passportText(debtor)),
         variable(QStringLiteral("AddressText"), addressText(debtor)),
         variable(QStringLiteral("ContractNumber"), credit.ContractNumber),
@@ -717,7 +757,9 @@ TReportData TReportService::ExpenseOrder(int creditId)
         variable(QStringLiteral("PassportText"), passportText(debtor)),
         variable(QStringLiteral("BossName"), printedName(company.BossName)),
         variable(QStringLiteral("ChiefAccountantName"), printedName(ChiefAccountantNameForPrinting())),
-        variable(QStringLiteral("CashierName"), printedName(CashierNameForPrinting())),
+        // Whoever paid the money out signs for it, whoever prints the order again.
+        variable(QStringLiteral("CashierName"),
+                 printedName(order->Cashier.isEmpty() ? CashierNameForPrinting() : order->Cashier)),
     };
     return owning(QStringLiteral("ExpenseOrder"), nullptr, variables);
 }

@@ -200,10 +200,15 @@ void TSystemController::FilterDebtorsByName(const QString &text)
     } else {
         const TNameFilter filter(text);
         const int surname = m_debtors->FieldIndex(QStringLiteral("Surname"));
+        const int name = m_debtors->FieldIndex(QStringLiteral("Name"));
+        const int patronymic = m_debtors->FieldIndex(QStringLiteral("PatronymicName"));
         refreshDebtors([&] {
-            m_debtors->SetRowFilter([filter, surname](const std::vector<TFieldValue> &row) {
+            m_debtors->SetRowFilter([filter, surname, name, patronymic](const std::vector<TFieldValue> &row) {
+                const auto part = [&row](int column) {
+                    return column < 0 ? QString() : row[static_cast<size_t>(column)].AsString();
+                };
                 return surname >= 0 && !row[static_cast<size_t>(surname)].IsNull()
-                       && filter.Matches(row[static_cast<size_t>(surname)].AsString());
+                       && filter.Matches(part(surname), part(name), part(patronymic));
             });
         });
     }

@@ -63,8 +63,11 @@ void TUserDesk::ManageUsers()
     m_dialogs->ExecuteUsers(users);
     // The first user was just made: from now on the program acts for someone signed in.
     if (!hadUsers && users.HasUsers()) {
-        TActor actor;
-        SignInToDatabase(*m_dialogs, m_facade.Connection, m_facade.Connection.FileName(), &actor);
+        // The first administrator is signed in by making himself; asked only if that did not happen.
+        TActor actor = users.Actor();
+        if (!actor.IsSignedIn()) {
+            SignInToDatabase(*m_dialogs, m_facade.Connection, m_facade.Connection.FileName(), &actor);
+        }
         m_main.SetActor(actor);
     }
     m_main.ShowActor();

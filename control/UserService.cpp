@@ -167,10 +167,12 @@ TUserRecord TUserService::AddUser(const QString &login, const QString &fullName,
         TUserStore store(m_connection);
         keptStandIn(store);
     }
+    bool first = false;
     RunRetrying(m_connection, [&] {
         TTransaction transaction(m_connection);
         TUserStore store(m_connection);
-        if (!store.AnyUsers()) {
+        first = !store.AnyUsers();
+        if (first) {
             if (role != TRole::Admin) {
                 throw Exception(FirstUserAdminMessage);
             }
@@ -188,6 +190,11 @@ TUserRecord TUserService::AddUser(const QString &login, const QString &fullName,
             .Record(AuditOp::UserAdded, QStringLiteral("Пользователь"), user.Login, -1, QString(), DescribeUser(user));
         transaction.commit();
     });
+    // The first administrator has just chosen his password: he is signed in, so that he can go on
+    // to add the next users at once.
+    if (first && !m_actor.IsSignedIn()) {
+        m_actor = TActor{user.ID, user.Login, user.FullName, user.Role};
+    }
     return user;
 }
 
@@ -222,9 +229,11 @@ void TUserService::UpdateUser(const QString &login, const QString &fullName, TRo
         after.Active = active;
         TUserStore(m_connection).Update(after);
         const auto changed = ChangedLines(DescribeUser(before), DescribeUser(after));
-        TAuditLog(m_connection, m_actor)
-            .Record(AuditOp::UserEdited, QStringLiteral("Пользователь"), after.Login, -1, changed.first,
-                    changed.second);
+        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
+            TAuditLog(m_connection, m_actor)
+                .Record(AuditOp::UserEdited, QStringLiteral("Пользователь"), after.Login, -1, changed.first,
+                        changed.second);
+        }
         transaction.commit();
     });
 }

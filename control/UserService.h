@@ -21,6 +21,8 @@ public:
     static const QString FirstUserAdminMessage;
 
     TUserService(TConnection &connection, const TActor &actor = TActor()) : m_connection(connection), m_actor(actor) {}
+    // Whom the service acts for: the first user once he was added to a database without users.
+    const TActor &Actor() const { return m_actor; }
 
     // Whether the database asks for a sign-in.
     bool HasUsers();

@@ -69,6 +69,18 @@ void TPrompts::Error(QWidget *parent, const QString &text)
     box.exec();
 }
 
+void TPrompts::Tell(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    if (nextAnswer) {
+        ShownTexts() << text;
+        nextAnswer.reset();
+        return;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
 QString TPrompts::TemplateFilter()
 {
     return QStringLiteral("Отчёты FreeReport (*.frf);;Все файлы (*)");

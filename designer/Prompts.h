@@ -18,6 +18,8 @@ public:
     // Save / Discard / Cancel.
     static QMessageBox::StandardButton AskToSave(QWidget *parent, const QString &text);
     static void Error(QWidget *parent, const QString &text);
+    // A box of its own caption (the command it belongs to) with one "OK".
+    static void Tell(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text);
     static QString OpenFileName(QWidget *parent, const QString &initial);
     static QString SaveFileName(QWidget *parent, const QString &initial);
     static QString TemplateFilter();

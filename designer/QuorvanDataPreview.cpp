@@ -3,6 +3,7 @@
 #include "DataPreviewDialog.h"
 #include "EReportError.h"
 #include "Exceptions.h"
+#include "Prompts.h"
 #include "Report.h"
 #include "ReportManager.h"
 #include "ReportTemplate.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTemporaryDir>
 
 namespace formvane {
@@ -57,18 +57,12 @@ void TQuorvanDataPreview::Run(const report::TReportTemplate &tpl, const QString 
             // Told before the preview opens: a "[?Name]" on the page alone reads as a printing fault.
             const QString missing = quorvan::MissingNamesText(name, prepared.Prepared().unresolvedNames);
             if (!missing.isEmpty()) {
-                QMessageBox box(QMessageBox::Warning, QStringLiteral("Просмотр с данными"), missing,
-                                QMessageBox::NoButton, parent);
-                box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-                box.exec();
+                TPrompts::Tell(parent, QMessageBox::Warning, QStringLiteral("Просмотр с данными"), missing);
             }
             prepared.ShowPreview(parent);
         });
     } catch (const quorvan::Exception &e) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Просмотр с данными"), e.message(), QMessageBox::NoButton,
-                        parent);
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.exec();
+        TPrompts::Tell(parent, QMessageBox::Critical, QStringLiteral("Просмотр с данными"), e.message());
     }
 }
 

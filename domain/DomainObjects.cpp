@@ -25,6 +25,8 @@ void TCredit::Assign(const TCredit *source)
     DelayCount = source->DelayCount;
     ActiveDelayCount = source->ActiveDelayCount;
     FullMustBePaymentSum = source->FullMustBePaymentSum;
+    AheadPaid = source->AheadPaid;
+    PenaltyOwed = source->PenaltyOwed;
 }
 
 void TPaymentScheduleItem::Assign(const TPaymentScheduleItem *source)

@@ -91,10 +91,17 @@ public:
     int DelayCount = 0;
     int ActiveDelayCount = 0;
     Currency FullMustBePaymentSum;
+    // Money paid ahead that lowered the principal: the payments' ahead parts, which PaymentsSum
+    // leaves out. Not a column of the credit: read beside it for the lists that show it.
+    Currency AheadPaid;
+    // The penalty still owed on it, read beside it likewise: a credit whose schedule is paid may
+    // still owe its penalty, and a payment is taken for that alone.
+    Currency PenaltyOwed;
 
     void Assign(const TCredit *source);
     Currency GetRemainingDebt() const { return FullMustBePaymentSum - PaymentsSum; }
     bool IsPaidOff() const { return GetRemainingDebt() < Currency::Kopeck; }
+    bool IsPayable() const { return !IsPaidOff() || PenaltyOwed >= Currency::Kopeck; }
 };
 
 class TPaymentScheduleItem : public TSimpleIDObject {

@@ -2,17 +2,46 @@
 
 #include "ScheduleArithmetic.h"
 
+#include <algorithm>
+
 namespace quorvan {
 
-int ShorterTerm(int yearPercent, Currency principal, Currency keptAnnua, int maxMonths)
+namespace {
+
+// The rows after the current one for a principal repaid at the kept payment: each month pays
+// exactly that payment (its interest and the rest off the principal), as many months as the
+// principal needs, and the last one pays what is left (its interest and the balance), never more
+// than the payment. A principal under a kopeck is closed by one row for it. Never longer than the
+// term the rows had: a payment that no longer covers the interest re-plans as an annuity instead.
+bool BuildKeptPaymentRows(const TCredit &tail, Currency keptAnnua, TDateTime currentDate, TPaymentSchedule *rows)
 {
-    for (int months = 1; months < maxMonths; ++months) {
-        if (CalcAnnua(yearPercent, months, principal) <= keptAnnua) {
-            return months;
+    Currency balance = tail.CreditSize;
+    TDateTime date = FirstPaymentDate(tail.PaymentDay, currentDate);
+    do {
+        if (rows->Count() >= std::max(tail.CreditPeriod, 1)) {
+            return false;
         }
-    }
-    return maxMonths;
+        auto row = std::make_unique<TPaymentScheduleItem>();
+        row->PaymentDate = date;
+        row->CreditPercents = CalcCreditPercents(tail.YearPercent, balance);
+        if (row->CreditPercents + balance <= keptAnnua) {
+            row->Annua = row->CreditPercents + balance;
+        } else {
+            row->Annua = keptAnnua;
+            if (row->Annua <= row->CreditPercents) {
+                return false;
+            }
+        }
+        row->PayingOff = CalcPayingOff(row->Annua, row->CreditPercents);
+        row->Balance = CalcBalance(balance, row->PayingOff);
+        balance = row->Balance;
+        rows->Add(std::move(row));
+        date = IncMonth(date, 1);
+    } while (balance > Currency());
+    return true;
 }
+
+} // namespace
 
 void MakeShorterTermSchedule(const TCredit *credit, const TPaymentScheduleItem *row, const TPaymentSchedule *source,
                              Currency aheadSum, TPaymentSchedule *target)
@@ -29,12 +58,14 @@ void MakeShorterTermSchedule(const TCredit *credit, const TPaymentScheduleItem *
             break;
         }
     }
-    // A principal below a kopeck closes the credit with one last row for what is left of it (a zero
-    // at most): the schedule still ends on a balance of nothing, so the principal paid ahead shows
-    // where it went, and the credit's total is what was due up to the current row.
-    const bool closes = tail.CreditSize < Currency::Kopeck;
-    tail.CreditPeriod = closes ? 1 : ShorterTerm(tail.YearPercent, tail.CreditSize, keptAnnua, tail.CreditPeriod);
-    FinishReplan(target, b, tail);
+    TPaymentSchedule rows;
+    if (!BuildKeptPaymentRows(tail, keptAnnua, target->GetItem(b)->PaymentDate, &rows)) {
+        FinishReplan(target, b, tail);
+        return;
+    }
+    target->MarkDeletedFrom(b + 1);
+    target->AppendCopies(&rows);
+    RecalcMustBePaymentSums(target, false);
 }
 
 } // namespace quorvan

@@ -276,7 +276,7 @@ void makeCredit(TDataAccessFacade &facade, BulkRows &bulk, Random &rnd, int debt
     // Every demo credit was paid out in cash at ten in the morning of its contract day.
     TCashDeskStore cashDesk(facade.Connection);
     cashDesk.InsertOrder(
-        {cashDesk.TakeOrderNumber(), credit.ContractDate + 10.0 / 24, credit.GetID(), credit.CreditSize});
+        {cashDesk.TakeOrderNumber(), credit.ContractDate + 10.0 / 24, credit.GetID(), credit.CreditSize, QString()});
     for (const auto &row : schedule) {
         BulkRows::write(bulk.schedule, ScheduleFields(), credit.GetID(), *row, true);
     }

@@ -22,6 +22,7 @@ public:
 
     TPreviewDialog(const TPreparedReport &report, const QString &title, QWidget *parent = nullptr);
 
+    const TPreparedReport &Report() const { return m_report; }
     int CurrentPage() const; // 0-based
     void SetCurrentPage(int page);
     Zoom ZoomMode() const { return m_zoom; }

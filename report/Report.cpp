@@ -14,6 +14,12 @@ void TReport::Load(const QString &path)
     m_isPrepared = false;
 }
 
+void TReport::SetTemplate(const TReportTemplate &tpl)
+{
+    m_template = tpl;
+    m_isPrepared = false;
+}
+
 const TPreparedReport &TReport::Prepare()
 {
     TLayoutEngine engine(m_template, m_data, m_callback, m_now.isValid() ? m_now : QDateTime::currentDateTime());
@@ -24,7 +30,12 @@ const TPreparedReport &TReport::Prepare()
 
 void TReport::ShowPreview(QWidget *parent)
 {
-    Prepare();
+    // A host that prepared the report itself may have let go of its data since (the report
+    // manager does, so that nothing reaches back into borrowed rows): laying it out again here
+    // would print every field as "[?Name]". The pages it prepared are the ones to show.
+    if (!m_isPrepared) {
+        Prepare();
+    }
     TPreviewDialog dialog(m_prepared, m_template.Title(), parent);
     dialog.exec();
 }

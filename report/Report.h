@@ -19,7 +19,7 @@ class TReport {
 public:
     // Throws EReportError naming the file when it is not a template of this format.
     void Load(const QString &path);
-    void SetTemplate(const TReportTemplate &tpl) { m_template = tpl; }
+    void SetTemplate(const TReportTemplate &tpl);
     TReportTemplate &Templ() { return m_template; }
     const TReportTemplate &Templ() const { return m_template; }
 
@@ -32,7 +32,8 @@ public:
     const TPreparedReport &Prepare();
     const TPreparedReport &Prepared() const { return m_prepared; }
 
-    // Prepares and shows the modal preview; returns when the user closes it.
+    // Shows the modal preview of the prepared pages (preparing them first when nobody has);
+    // returns when the user closes it. PDF and page images likewise print what was prepared.
     void ShowPreview(QWidget *parent = nullptr);
     void ExportPdf(const QString &path);
     QImage RenderPage(int page, double dpi);

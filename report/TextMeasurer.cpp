@@ -1,5 +1,7 @@
 #include "TextMeasurer.h"
 
+#include <algorithm>
+
 #include "FontFace.h"
 
 #include <QFontDatabase>
@@ -146,13 +148,43 @@ QList<TTextMeasurer::Line> TTextMeasurer::BreakLines(const QFont &font, const QS
         qsizetype start = 0;
         bool first = true;
         auto isSpace = [&](qsizetype i) { return para.at(i) == QLatin1Char(' '); };
-        // "№ 25-60/1" is read as one thing: no break between the sign and its number.
-        auto followsNumberSign = [&](qsizetype i) {
+        // Some things are read as one and stay on one line: "№ 25-60/1" (the sign and its number), a
+        // figure in groups "15 000,00", and a date "21 октября 2026 г.". So no break at the spaces
+        // before i when the words on both sides make one of those.
+        auto keepsTogether = [&](qsizetype i) {
             qsizetype j = i - 1;
             while (j > start && isSpace(j)) {
                 --j;
             }
-            return para.at(j) == QChar(0x2116);
+            const QChar before = para.at(j);
+            if (before == QChar(0x2116)) {
+                return true;
+            }
+            qsizetype wordStart = j;
+            while (wordStart > 0 && !isSpace(wordStart - 1)) {
+                --wordStart;
+            }
+            qsizetype wordEnd = i;
+            while (wordEnd < n && !isSpace(wordEnd)) {
+                ++wordEnd;
+            }
+            const QStringView previousWord = QStringView(para).mid(wordStart, j + 1 - wordStart);
+            const QStringView nextWord = QStringView(para).mid(i, wordEnd - i);
+            const QChar after = para.at(i);
+            if (before.isDigit() && (after.isDigit() || nextWord == u"г." || nextWord == u"г.,")) {
+                return true;
+            }
+            static const char16_t *const months[] = {u"января",   u"февраля", u"марта",  u"апреля",
+                                                     u"мая",      u"июня",    u"июля",   u"августа",
+                                                     u"сентября", u"октября", u"ноября", u"декабря"};
+            const auto isMonth = [](QStringView word) {
+                return std::any_of(std::begin(months), std::end(months),
+                                   [word](const char16_t *m) { return word == QStringView(m); });
+            };
+            const bool dayBefore =
+                previousWord.size() <= 2
+                && std::all_of(previousWord.begin(), previousWord.end(), [](QChar c) { return c.isDigit(); });
+            return (dayBefore && isMonth(nextWord)) || (isMonth(previousWord) && after.isDigit());
         };
         while (start < n) {
             const double room = std::max(0.0, first ? widthMm - indentMm : widthMm);
@@ -168,7 +200,7 @@ QList<TTextMeasurer::Line> TTextMeasurer::BreakLines(const QFont &font, const QS
                     used += UnitAdvance(face, para, i, previous);
                     continue;
                 }
-                if (i > start && isSpace(i - 1) && !followsNumberSign(i)) {
+                if (i > start && isSpace(i - 1) && !keepsTogether(i)) {
                     breakAt = i;
                     breakEnd = visibleEnd;
                     breakWidth = visibleWidth;

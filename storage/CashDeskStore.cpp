@@ -84,25 +84,32 @@ int TCashDeskStore::TakeOrderNumber()
 
 void TCashDeskStore::InsertOrder(const TExpenseOrder &order)
 {
-    TQuery q(m_connection, {QStringLiteral("INSERT INTO ExpenseOrders (OrderNumber, OrderDate, CreditID, Amount)"),
-                            QStringLiteral("VALUES (:Number, :Date, :CreditID, :Amount)")});
+    TQuery q(m_connection,
+             {QStringLiteral("INSERT INTO ExpenseOrders (OrderNumber, OrderDate, CreditID, Amount, Cashier)"),
+              QStringLiteral("VALUES (:Number, :Date, :CreditID, :Amount, :Cashier)")});
     q.BindInteger("Number", order.OrderNumber);
     q.BindDateTime("Date", order.OrderDate);
     q.BindInteger("CreditID", order.CreditID);
     q.BindMoney("Amount", order.Amount);
+    // Nobody named (an office without users) is no value, as on an order made before the column.
+    if (order.Cashier.isEmpty()) {
+        q.BindNull("Cashier");
+    } else {
+        q.BindString("Cashier", order.Cashier);
+    }
     q.Exec();
 }
 
 std::optional<TExpenseOrder> TCashDeskStore::OrderOfCredit(int creditId)
 {
-    TQuery q(m_connection, {QStringLiteral("SELECT OrderNumber, OrderDate, Amount FROM ExpenseOrders "
+    TQuery q(m_connection, {QStringLiteral("SELECT OrderNumber, OrderDate, Amount, Cashier FROM ExpenseOrders "
                                            "WHERE CreditID = :CreditID ORDER BY OrderNumber")});
     q.BindInteger("CreditID", creditId);
     if (!q.Next()) {
         return std::nullopt;
     }
     return TExpenseOrder{q.Value("OrderNumber").AsInt(), q.Value("OrderDate").AsDateTime(), creditId,
-                         q.Value("Amount").AsCurrency()};
+                         q.Value("Amount").AsCurrency(), q.Value("Cashier").AsString()};
 }
 
 void TCashDeskStore::DeleteCredit(int creditId)

@@ -29,6 +29,8 @@ struct TExpenseOrder {
     TDateTime OrderDate = 0;
     int CreditID = -1;
     Currency Amount;
+    // The signed-in user who paid it out; empty for an order of an office without users.
+    QString Cashier;
 };
 
 // The names the cash documents are signed with, beyond the company's own record.

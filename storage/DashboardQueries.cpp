@@ -10,7 +10,7 @@ QList<TDayMoney> TDashboardQueries::MoneyByDay(QDate first, QDate last)
 {
     QList<TDayMoney> days;
     for (QDate d = first; d <= last; d = d.addDays(1)) {
-        days.append(TDayMoney{d, {}, {}, {}});
+        days.append(TDayMoney{d, {}, {}, {}, {}});
     }
     // Summed here rather than grouped by the engine: a day is a text prefix on the file and a
     // timestamp on a server, and a month's rows are few and read from the date indexes alone.
@@ -28,10 +28,13 @@ QList<TDayMoney> TDashboardQueries::MoneyByDay(QDate first, QDate last)
     add(QStringLiteral("SELECT ContractDate, CreditSize FROM Credits WHERE (ContractDate >= :First) AND "
                        "(ContractDate < :Next)"),
         "ContractDate", [](TDayMoney &day, const TQuery &q) { day.Issued += q.Value("CreditSize").AsCurrency(); });
-    add(QStringLiteral("SELECT PaymentDate, PaymentSum, AheadSum FROM PaymentHistory WHERE (PaymentDate >= :First) "
-                       "AND (PaymentDate < :Next)"),
+    add(QStringLiteral("SELECT p.PaymentDate, p.PaymentSum, p.AheadSum, pp.Amount AS Penalty FROM PaymentHistory p "
+                       "LEFT JOIN PenaltyPayments pp ON pp.PaymentID = p.PaymentID AND pp.Reversed = 0 "
+                       "WHERE (p.PaymentDate >= :First) AND (p.PaymentDate < :Next)"),
         "PaymentDate", [](TDayMoney &day, const TQuery &q) {
-            day.Collected += q.Value("PaymentSum").AsCurrency() + q.Value("AheadSum").AsCurrency();
+            const Currency penalty = q.Value("Penalty").AsCurrency();
+            day.Collected += q.Value("PaymentSum").AsCurrency() + q.Value("AheadSum").AsCurrency() + penalty;
+            day.Penalties += penalty;
         });
     add(QStringLiteral("SELECT PaymentDate, Annua FROM PaymentSchedule WHERE (PaymentDate >= :First) AND "
                        "(PaymentDate < :Next)"),

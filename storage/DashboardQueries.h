@@ -11,11 +11,13 @@ namespace quorvan {
 
 class TConnection;
 
-// What one day of a month brought: credits issued, money received (payments and ahead sums) and
-// the schedule's sums due (Annua, as the month forecast counts them).
+// What one day of a month brought: credits issued, money received (payments, ahead sums and the
+// penalties paid with them, as the cash day counts it; Penalties is that last part) and the
+// schedule's sums due (Annua, as the month forecast counts them).
 struct TDayMoney {
     QDate Day;
     Currency Issued, Collected, Forecast;
+    Currency Penalties;
 };
 
 // The portfolio at a month's end as first worked out: the principal of the active credits and of

@@ -1,5 +1,6 @@
 #include "DataAccessFacade.h"
 
+#include "PenaltyStore.h"
 #include "PostgresDialect.h"
 #include "Query.h"
 #include "SQLiteDialect.h"
@@ -173,6 +174,15 @@ void TDataAccessFacade::UpdateCredit(TCredit *credit)
 void TDataAccessFacade::LoadDebtorCredits(int debtorId, TCreditsList *list)
 {
     debtors().LoadDebtorCredits(debtorId, list);
+    if (!list) {
+        return;
+    }
+    // The penalty still owed, as the lists show it: a paid schedule with a penalty left is still
+    // a credit to take a payment for.
+    TPenaltyStore penalties(Connection);
+    for (const auto &credit : *list) {
+        credit->PenaltyOwed = penalties.UnpaidOfCredit(credit->GetID());
+    }
 }
 
 void TDataAccessFacade::DeleteCreditByID(int creditId)

@@ -135,6 +135,20 @@ void TDebtorStore::LoadDebtorCredits(int debtorId, TCreditsList *list)
                             QStringLiteral("ORDER BY CreditID")});
     q.BindInteger("DebtorID", debtorId);
     ReadRows(q, CreditFields(), *list);
+    // What each credit received ahead of its schedule, for the lists that show it beside the sum
+    // of payments (which leaves it out); added here from the stored amounts, exact to the unit.
+    TQuery ahead(m_connection, {QStringLiteral("SELECT h.CreditID, h.AheadSum"),
+                                QStringLiteral("FROM PaymentHistory h JOIN Credits c ON c.CreditID = h.CreditID"),
+                                QStringLiteral("WHERE (c.DebtorID = :DebtorID) AND (h.AheadSum <> 0)")});
+    ahead.BindInteger("DebtorID", debtorId);
+    while (ahead.Next()) {
+        const int creditId = static_cast<int>(ahead.Value(0).AsInteger());
+        for (const auto &credit : *list) {
+            if (credit->GetID() == creditId) {
+                credit->AheadPaid += ahead.Value(1).AsCurrency();
+            }
+        }
+    }
 }
 
 void TDebtorStore::DeleteCreditByID(int creditId)

@@ -290,6 +290,11 @@ CREATE TABLE IF NOT EXISTS PenaltyTermsBefore (CreditID integer NOT NULL, Until 
   RateHundredths integer NOT NULL, GraceDays integer NOT NULL, PRIMARY KEY (CreditID, Until));
 )";
 
+// 15. Who paid the money of an expense order out: the order is signed with that user's name, however
+// later and by whom it is printed again.
+const char *const orderCashierFile = "ALTER TABLE ExpenseOrders ADD COLUMN Cashier TEXT;";
+const char *const orderCashierServer = "ALTER TABLE ExpenseOrders ADD COLUMN Cashier text;";
+
 QByteArray joined(const char *first, const char *second)
 {
     return QByteArray(first) + second;
@@ -303,6 +308,11 @@ bool lacksDayRaw(TSchemaTarget &target)
 bool lacksReceived(TSchemaTarget &target)
 {
     return !target.HasColumn("PenaltyTotals", "Received");
+}
+
+bool lacksOrderCashier(TSchemaTarget &target)
+{
+    return !target.HasColumn("ExpenseOrders", "Cashier");
 }
 
 // Figures of an older shape (without what the credit still owes) are made anew: they are derived.
@@ -338,6 +348,7 @@ const std::vector<TSchemaStep> &SchemaSteps()
         {12, journalByObject, journalByObject},
         {13, capOf2026, capOf2026},
         {14, earlierTermsFile, earlierTermsServer},
+        {15, orderCashierFile, orderCashierServer, lacksOrderCashier},
     };
     return steps;
 }

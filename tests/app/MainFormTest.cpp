@@ -4,6 +4,7 @@
 #include "MainForm.h"
 
 #include "ConstraintedEdit.h"
+#include "CreditSelectForm.h"
 #include "DashboardForm.h"
 #include "DebtorsTableModel.h"
 #include "DynamicMainMenu.h"
@@ -280,17 +281,51 @@ TEST_F(MainFormTest, TheCreditsListShowsEachCreditsUnpaidPenalty)
     ASSERT_TRUE(startOn(path)); // the start's indexing accrues the penalty
     ASSERT_EQ(form->CreditsListView->topLevelItemCount(), 2);
     QTreeWidgetItem *header = form->CreditsListView->headerItem();
-    ASSERT_EQ(header->text(8), QStringLiteral("Пени, руб."));
-    const QString lateText = form->CreditsListView->topLevelItem(0)->text(8);
+    ASSERT_EQ(header->text(9), QStringLiteral("Пени, руб."));
+    const QString lateText = form->CreditsListView->topLevelItem(0)->text(9);
     EXPECT_FALSE(lateText.isEmpty());
-    EXPECT_EQ(form->CreditsListView->topLevelItem(1)->text(8), QString()) << "no terms, no penalty";
+    EXPECT_EQ(form->CreditsListView->topLevelItem(1)->text(9), QString()) << "no terms, no penalty";
     EXPECT_EQ(gridColumn(QStringLiteral("Пени, руб.")), QStringList{lateText});
 
     // A file already indexed today: the start refreshes nothing, and the first borrower's credits,
     // shown before the window knew its controller, still name their penalty.
     ASSERT_TRUE(startOn(path));
     ASSERT_EQ(form->CreditsListView->topLevelItemCount(), 2);
-    EXPECT_EQ(form->CreditsListView->topLevelItem(0)->text(8), lateText);
+    EXPECT_EQ(form->CreditsListView->topLevelItem(0)->text(9), lateText);
+}
+
+// What the office received at a glance: the sum of payments leaves the money paid ahead out, so
+// "Досрочно" stands beside it, in the main list and in "Выбор кредита" alike.
+TEST_F(MainFormTest, TheCreditsListShowsTheMoneyPaidAheadBesideThePayments)
+{
+    const QString path = makeDatabase(QStringLiteral("office.qdb"));
+    const int debtor = addDebtor(QStringLiteral("Досрочнов"));
+    const int paid = addCredit(debtor, {{0, 0}, {0, 0}}, Currency::fromRubles(1000), Currency::fromRubles(100));
+    addCredit(debtor, {{0, 0}});
+    for (const char *ahead : {"150", "25.5"}) {
+        TPaymentHistoryItem p;
+        p.PaymentDate = Clock::Now();
+        p.AheadSum = *Currency::fromStoredText(QString::fromLatin1(ahead));
+        facade().InsertPayment(paid, &p);
+    }
+    ASSERT_TRUE(startOn(path));
+    QTreeWidget *list = form->CreditsListView;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->headerItem()->text(4), QStringLiteral("Всего платежей"));
+    EXPECT_EQ(list->headerItem()->text(5), QStringLiteral("Досрочно"));
+    EXPECT_EQ(list->topLevelItem(0)->text(4), Currency::fromRubles(100).toCurrencyString());
+    EXPECT_EQ(list->topLevelItem(0)->text(5), (*Currency::fromStoredText(QStringLiteral("175.5"))).toCurrencyString());
+    EXPECT_EQ(list->topLevelItem(1)->text(5), Currency().toCurrencyString());
+
+    TCreditsList credits;
+    facade().LoadDebtorCredits(debtor, &credits);
+    TDebtor who;
+    who.SetID(debtor);
+    TCreditSelectForm select;
+    QTimer::singleShot(0, &select, [&select] { select.reject(); });
+    select.Execute(&credits, &who, -1);
+    EXPECT_EQ(select.CreditListView->headerItem()->text(5), QStringLiteral("Досрочно"));
+    EXPECT_EQ(select.CreditListView->topLevelItem(0)->text(5), list->topLevelItem(0)->text(5));
 }
 
 TEST_F(MainFormTest, GivingUpAtStartLeavesTheWindowUnseen)
@@ -428,15 +463,17 @@ TEST_F(MainFormTest, KindAndNameFiltersReplaceEachOther)
     form->NameFilterEdit->clear();
     QTRY_COMPARE_WITH_TIMEOUT(surnames(), everyone, 3000);
 
-    // The kind filter again, then text that names no item: the filter stays, the list is reread.
+    // The kind filter again, then the same kind chosen once more: the list is reread. The box is
+    // a list only: typing picks an item, never leaves text of its own.
     form->FilterComboBox->setFocus();
     QTest::keyClick(form->FilterComboBox, Qt::Key_Up);
     QTest::keyClick(form->FilterComboBox, Qt::Key_Down);
     ASSERT_EQ(surnames(), QStringList{QStringLiteral("Петров")});
+    EXPECT_EQ(form->FilterComboBox->lineEdit(), nullptr);
+    QTest::keyClicks(form->FilterComboBox, QStringLiteral("50000"));
+    EXPECT_EQ(form->FilterComboBox->currentText(), QStringLiteral("Только вероятные задолжники"));
     addCredit(ivanov, {{0, 1}});
-    form->FilterComboBox->lineEdit()->selectAll();
-    typeText(form->FilterComboBox->lineEdit(), QStringLiteral("все"));
-    QTest::keyClick(form->FilterComboBox->lineEdit(), Qt::Key_Return);
+    emit form->FilterComboBox->activated(1);
     EXPECT_EQ(surnames(), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Петров")}));
 
     QTest::keyClick(form->FilterComboBox, Qt::Key_Up); // back to "Не задан"
@@ -579,7 +616,7 @@ TEST_F(MainFormTest, RefreshKeepsTheCurrentDebtor)
     form->UpdateSchedulesDelayAction->trigger();
     EXPECT_EQ(currentSurname(), QStringLiteral("Громов"));
     EXPECT_EQ(gridColumn(QStringLiteral("Активных просрочек")).value(2), QStringLiteral("1"));
-    EXPECT_EQ(form->CreditsListView->topLevelItem(0)->text(6), QStringLiteral("1"));
+    EXPECT_EQ(form->CreditsListView->topLevelItem(0)->text(7), QStringLiteral("1"));
 
     // Gone from the database: the cursor falls back to the first row.
     sql(QStringLiteral("DELETE FROM Debtors WHERE DebtorID = %1").arg(gromov));
@@ -718,7 +755,7 @@ TEST_F(MainFormTest, CreditsListColoursAndCreditActions)
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const auto &c = cases[i];
         QTreeWidgetItem *item = list->topLevelItem(i);
-        EXPECT_EQ(item->text(7), QString::fromUtf8(c.state)) << "credit " << i;
+        EXPECT_EQ(item->text(8), QString::fromUtf8(c.state)) << "credit " << i;
         for (int column = 0; column < list->columnCount(); ++column) {
             EXPECT_EQ(item->foreground(column).color(), c.colour.isValid() ? c.colour : plain)
                 << "credit " << i << " column " << column;

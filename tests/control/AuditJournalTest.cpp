@@ -215,7 +215,38 @@ TEST_P(AuditJournalTest, AFailedOrRefusedChangeLeavesNoEntry)
     EXPECT_EQ(entries().size(), before);
 }
 
+// Saving the company settings as they stand (Enter without a change) writes no entry at all.
+TEST_P(AuditJournalTest, SavingWithoutAChangeLeavesNoEntry)
+{
+    TDebtorService debtors(facade, admin);
+    debtors.SaveCompany({QStringLiteral("ООО «Касса»"), QStringLiteral("Главный")});
+    const qsizetype before = entries().size();
+    debtors.SaveCompany(debtors.LoadCompany());
+    TPenaltyService penalties(facade, admin);
+    penalties.SaveSettings(penalties.Settings());
+    EXPECT_EQ(entries().size(), before);
+}
+
 QUORVAN_ON_BOTH_ENGINES(AuditJournalTest);
+
+// The journal's stored amounts as a person reads them; other lines as they are kept.
+TEST(AuditJournalText, AmountsReadInTheLocalesMoneyForm)
+{
+    const QLocale russian(QLocale::Russian, QLocale::Russia); // groups and the sign after a no-break space
+    const struct {
+        const char *kept, *shown;
+    } cases[] = {
+        {"Неоплаченные пени: 39004.6777", "Неоплаченные пени: 39\u00a0004,68\u00a0₽"},
+        {"Списано: 1\nПричина: ошибка", "Списано: 1,00\u00a0₽\nПричина: ошибка"},
+        {"Договор: 26-1.5\nСумма: 150000\nСрок, мес.: 12",
+         "Договор: 26-1.5\nСумма: 150\u00a0000,00\u00a0₽\nСрок, мес.: 12"},
+        {"Пени: не число", "Пени: не число"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ReadableJournalText(QString::fromUtf8(c.kept), russian).toStdString(), c.shown);
+    }
+}
 
 class ServerJournalRoleTest : public AuditJournalTest {};
 

@@ -4,6 +4,7 @@
 
 #include "CashDeskService.h"
 #include "AuditStore.h"
+#include "DashboardService.h"
 #include "DatabaseCheck.h"
 #include "DebtorService.h"
 #include "DemoData.h"
@@ -12,6 +13,7 @@
 #include "PaymentService.h"
 #include "ReportService.h"
 #include "StorageFixture.h"
+#include "UserService.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -230,11 +232,36 @@ TEST_P(CashDeskServiceTest, TheExpenseOrderNamesTheRecipientInTheDative)
         EXPECT_EQ(valueOf(order, QStringLiteral("PassportText")),
                   QStringLiteral("серия 45 09 № 123456, выдан ОВД района Митино г. Москвы, 01.02.2005"));
     }
+    // An office without users signs with the cashier of its settings.
+    cashDesk.SaveStaff({QStringLiteral("Смирнова О. В."), QStringLiteral("Петрова А. И.")});
+    const TDebtor taker = addDebtor(QStringLiteral("Наличнов"));
+    TCredit paidOut = newCredit(20, QDate(2009, 3, 10));
+    TPaymentSchedule schedule;
+    BuildSchedule(&schedule, &paidOut, paidOut.ContractDate);
+    TCredit beforeUsers = newCredit(20, QDate(2009, 3, 10));
+    issue(taker.GetID(), beforeUsers);
+    EXPECT_EQ(valueOf(reports.ExpenseOrder(beforeUsers.GetID()), QStringLiteral("CashierName")),
+              QStringLiteral("Петрова А. И."));
     // A credit paid by transfer has no order to print.
     const TDebtor debtor = addDebtor(QStringLiteral("Безналов"));
     TCredit transfer = newCredit(20, QDate(2009, 3, 10));
     issue(debtor.GetID(), transfer, TIssueMethod::Transfer);
     EXPECT_THROW(reports.ExpenseOrder(transfer.GetID()), Exception);
+    // The first user is made by anyone, the next by an administrator.
+    const auto actor = [this](const char *login, const char *name, const TActor &by) {
+        const TUserRecord user = TUserService(facade.Connection, by)
+                                     .AddUser(QString::fromLatin1(login), QString::fromUtf8(name), TRole::Admin,
+                                              QStringLiteral("пароль-кассира"));
+        return TActor{user.ID, user.Login, user.FullName, user.Role};
+    };
+    const TActor cashier = actor("kassa2", "Орлова Вера Павловна", TActor());
+    const TActor other = actor("kassa3", "Зимин Олег Ильич", cashier);
+    TDebtorService(facade, cashier).AddCredit(taker.GetID(), &paidOut, &schedule, nullptr, TIssueMethod::Cash);
+    for (const TActor &printing : {TActor(), other}) {
+        EXPECT_EQ(valueOf(TReportService(facade, &padeg, printing).ExpenseOrder(paidOut.GetID()),
+                          QStringLiteral("CashierName")),
+                  QStringLiteral("Орлова Вера Павловна"));
+    }
 }
 
 TEST_P(CashDeskServiceTest, TheContractStatesTheFullCostFixedAtIssue)
@@ -301,6 +328,21 @@ TEST(CashDayReport, TotalsEqualTheDaysPaymentsAndIssuesInTheDatabase)
         EXPECT_EQ(valueOf(data, QStringLiteral("ReceiptCount")), QString::number(received.getColumn(1).getInt()));
         EXPECT_EQ(valueOf(data, QStringLiteral("ExpenseCount")), QString::number(issued.getColumn(1).getInt()));
         EXPECT_EQ(data.Rows->RecordCount(), received.getColumn(1).getInt() + issued.getColumn(1).getInt());
+        // The summary's day is the cash day: the same money received, penalties included.
+        SQLite::Statement penalties(raw, "SELECT IfNull(Sum(pp.Amount), 0) FROM PaymentHistory p JOIN PenaltyPayments "
+                                         "pp ON pp.PaymentID = p.PaymentID WHERE substr(p.PaymentDate, 1, 10) = ?");
+        penalties.bind(1, day);
+        penalties.executeStep();
+        const Currency paidPenalties =
+            *Currency::fromStoredText(QString::fromStdString(penalties.getColumn(0).getString()));
+        // The summary keeps month ends it works out: no read of this connection may stand open.
+        received.reset();
+        issued.reset();
+        penalties.reset();
+        const TDashboard summary = TDashboardService(facade).Compute(
+            DateToDateTime(QDate::fromString(QString::fromStdString(day), Qt::ISODate)) + 0.75);
+        EXPECT_EQ(money(summary.TodayCollected), money(in));
+        EXPECT_EQ(summary.TodayPenalties, paidPenalties);
     }
 }
 

@@ -79,7 +79,7 @@ TEST_P(ImportServiceTest, GoodRowsGoInBadOnesAreNamedAndASecondRunBringsNothing)
     ASSERT_EQ(plan.Rows.size(), 18u);
     const QStringList reasons{
         QStringLiteral("не заполнено поле «Имя»"),
-        QStringLiteral("неверная дата договора «31.02.2009»"),
+        QStringLiteral("неверная дата договора «31.02.2009» (такой даты нет)"), // it has the form
         QStringLiteral("ставка 1200 % вне допустимых пределов"),
         QStringLiteral("этот должник уже есть в строке 5"),
         QStringLiteral("номер договора «занят-1» уже занят"),

@@ -8,6 +8,7 @@
 
 #include "PaymentCommands.h"
 #include "PaymentService.h"
+#include "PenaltyService.h"
 #include "Query.h"
 #include "ScheduleArithmetic.h"
 #include <QFile>
@@ -156,6 +157,51 @@ TEST_P(PaymentWorkflowsTest, CancellingStoresNothing)
     };
     controller->PaymentDesk().MakeDebtorPayment(-1);
     EXPECT_EQ(snapshot(), before);
+}
+
+// A credit whose schedule is paid late and in full still owes the penalty for the days behind: it
+// stays "Погашен", names that penalty, and the payment dialog takes a payment of the penalty alone.
+TEST_P(PaymentWorkflowsTest, APaidScheduleWithAPenaltyLeftTakesAPaymentForThePenaltyAlone)
+{
+    TPenaltyService(facade).SetTerms(credit.GetID(), {2000, 0});
+    Clock::SetNow(QDateTime(QDate(2010, 3, 1), QTime(10, 0)));
+    TPenaltyService(facade).Refresh(credit.GetID(), Clock::Today());
+    TCredit stored;
+    stored.SetID(credit.GetID());
+    facade.LoadCredit(&stored);
+    const Currency debt = stored.GetRemainingDebt().roundedUpToKopeck();
+    TPaymentService(facade).Take({credit.GetID(), debt, Clock::Now(), TAheadDecision::KeepAdvance});
+    TCreditsList credits;
+    facade.LoadDebtorCredits(1, &credits);
+    ASSERT_EQ(credits.Count(), 1);
+    const TCredit &paidOff = *credits.GetItem(0);
+    ASSERT_TRUE(paidOff.IsPaidOff());
+    ASSERT_GE(paidOff.PenaltyOwed, Currency::Kopeck);
+    EXPECT_TRUE(paidOff.IsPayable());
+
+    const Currency penalty = paidOff.PenaltyOwed.roundedUpToKopeck();
+    bool opened = false;
+    views.paymentForm = [&](TCredit *c, TPaymentScheduleItem *row, TPaymentHistoryItem *payment, TPaymentHistoryItem *,
+                            IAheadVisitor *) {
+        opened = true;
+        EXPECT_EQ(TPaymentService::AheadPart(*c, *row, penalty), Currency()) << "nothing runs ahead";
+        EXPECT_EQ(TPaymentService::CheckCash(penalty, *c, paidOff.PenaltyOwed), QString());
+        payment->PaymentSum = penalty;
+        return true;
+    };
+    controller->LocateDebtor(views.dataSet, 1);
+    controller->PaymentDesk().MakeDebtorPayment(-1);
+    ASSERT_TRUE(opened) << "the dialog opens on a paid schedule with a penalty owed";
+    TStoredPayment last;
+    TQuery id(facade.Connection, {QStringLiteral("SELECT Max(PaymentID) AS id FROM PaymentHistory")});
+    ASSERT_TRUE(id.Next());
+    ASSERT_TRUE(facade.LoadStoredPayment(id.Value("id").AsInt(), &last));
+    TPenaltyService penalties(facade);
+    EXPECT_EQ(penalties.Store().PaymentPart(last.Payment.GetID()), paidOff.PenaltyOwed);
+    EXPECT_EQ(last.Payment.PaymentSum + last.Payment.AheadSum, penalty - paidOff.PenaltyOwed);
+    EXPECT_EQ(penalties.State(credit.GetID(), Clock::Today()).Unpaid(), Currency());
+    facade.LoadDebtorCredits(1, &credits);
+    EXPECT_FALSE(credits.GetItem(0)->IsPayable()) << "nothing is owed any more";
 }
 
 TEST_P(PaymentWorkflowsTest, AFailedPaymentInsertTakesItsReplanBack)

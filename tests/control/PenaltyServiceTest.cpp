@@ -84,7 +84,10 @@ TEST_P(PenaltyServiceTest, WaiversNeedAReasonAndNeverPassTheUnpaidPenalty)
     const Currency owed = unpaid();
     ASSERT_GT(owed, Currency());
     EXPECT_THROW(penalties.Waive(credit->GetID(), Currency::fromRubles(1), QStringLiteral("  ")), Exception);
-    EXPECT_THROW(penalties.Waive(credit->GetID(), owed + Currency::fromRaw(1), QStringLiteral("суд")), Exception);
+    // The most is the unpaid sum in kopecks as shown (rounded as stored sums are).
+    EXPECT_THROW(penalties.Waive(credit->GetID(), TPenaltyService::WaivableCash(owed) + Currency::fromRaw(1),
+                                 QStringLiteral("суд")),
+                 Exception);
     EXPECT_THROW(penalties.Waive(credit->GetID(), Currency(), QStringLiteral("суд")), Exception);
     penalties.Waive(credit->GetID(), Currency::fromRubles(1), QStringLiteral("по заявлению"));
     EXPECT_EQ(unpaid(), owed - Currency::fromRubles(1));
@@ -97,6 +100,18 @@ TEST_P(PenaltyServiceTest, WaiversNeedAReasonAndNeverPassTheUnpaidPenalty)
     EXPECT_EQ(payments.Take({credit->GetID(), amount, Clock::Now(), TAheadDecision::KeepAdvance}).Payment.PenaltySum,
               owed - Currency::fromRubles(1));
     EXPECT_EQ(CheckDatabase(path), QStringList());
+
+    // Waiving the sum as shown clears the penalty to the unit, not past it.
+    at(4, 20);
+    const Currency left = unpaid();
+    ASSERT_GT(left, Currency());
+    penalties.Waive(credit->GetID(), TPenaltyService::WaivableCash(left), QStringLiteral("по заявлению"));
+    EXPECT_EQ(unpaid(), Currency());
+    EXPECT_EQ(penalties.Store().Waivers(credit->GetID()).back().Amount, left);
+    EXPECT_EQ(TPenaltyService::WaivableCash(*Currency::fromStoredText(QStringLiteral("39004.6777"))),
+              *Currency::fromStoredText(QStringLiteral("39004.68")));
+    EXPECT_EQ(TPenaltyService::WaivableCash(*Currency::fromStoredText(QStringLiteral("39004.6749"))),
+              *Currency::fromStoredText(QStringLiteral("39004.67")));
 }
 
 TEST_P(PenaltyServiceTest, IndexingAddsTheNewDaysAndTheCheckFindsAWrongTotal)

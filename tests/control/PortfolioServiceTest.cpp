@@ -396,7 +396,8 @@ TEST_F(PortfolioOnDemoOffice, TheSummaryAddsUpTheMonthAndTheTrendOfTheMonthEnds)
     const int month = options.today.month();
     const int year = options.today.year();
     EXPECT_EQ(summary.Forecast, facade.GetMonthPaymentForecast(month, year));
-    EXPECT_EQ(summary.Collected, facade.GetMonthPaymentReality(month, year)); // nothing is paid after today
+    // Nothing is paid after today; the penalties paid count as received, as on the cash day.
+    EXPECT_EQ(summary.Collected - summary.CollectedPenalties, facade.GetMonthPaymentReality(month, year));
     ASSERT_EQ(summary.RunningByDay.size(), options.today.daysInMonth());
     EXPECT_EQ(summary.RunningByDay.last().Forecast, summary.Forecast);
 

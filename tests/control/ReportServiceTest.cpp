@@ -128,6 +128,47 @@ TEST_F(ReportServiceTest, StatementNamesTheOnlyOpenCreditOrLeavesBlanksAndNeedsT
     }
 }
 
+// The contract's opening: the director in the genitive, and the words agreeing with each person's
+// sex as the patronymic tells it (both forms when it cannot tell).
+TEST_F(ReportServiceTest, TheContractDeclinesTheDirectorAndAgreesWithTheBorrowersSex)
+{
+    const struct {
+        const char *boss, *patronymic;
+        const char *genitive, *acting, *called;
+    } cases[] = {
+        {"Кузнецова Ирина Сергеевна", "Петрович", "Кузнецовой Ирины Сергеевны", "действующей", "именуемый"},
+        {"Сидоров Пётр Ильич", "Андреевна", "Сидорова Петра Ильича", "действующего", "именуемая"},
+        {"Сидоров Пётр Ильич", "", "Сидорова Петра Ильича", "действующего", "именуемый(ая)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.boss);
+        TCompany company;
+        facade.LoadCompany(&company);
+        company.BossName = QString::fromUtf8(c.boss);
+        facade.SaveCompany(&company);
+        TDebtor debtor;
+        debtor.SetID(2);
+        facade.LoadDebtor(&debtor);
+        debtor.PatronymicName = QString::fromUtf8(c.patronymic);
+        facade.UpdateDebtor(&debtor);
+        TCredit terms;
+        terms.ContractNumber = QStringLiteral("Д-1");
+        terms.CreditSize = Currency::fromRubles(10000);
+        terms.CreditPeriod = 3;
+        terms.YearPercent = 20;
+        terms.PaymentDay = 20;
+        terms.ContractDate = DateToDateTime(QDate(2009, 3, 1));
+        TPaymentSchedule schedule;
+        BuildSchedule(&schedule, &terms, terms.ContractDate);
+        facade.InsertCredit(2, &terms);
+        facade.InsertSchedule(terms.GetID(), &schedule);
+        const TReportData contract = service.CreditContract(terms.GetID());
+        EXPECT_EQ(valueOf(contract, QStringLiteral("BossNameGenetiv")), QString::fromUtf8(c.genitive));
+        EXPECT_EQ(valueOf(contract, QStringLiteral("BossActing")), QString::fromUtf8(c.acting));
+        EXPECT_EQ(valueOf(contract, QStringLiteral("DebtorCalled")), QString::fromUtf8(c.called));
+    }
+}
+
 TEST_F(ReportServiceTest, StatementsNameTheUnpaidPenaltyOfEachContractAndTheTotal)
 {
     TReportRequest r;

@@ -389,6 +389,22 @@ TEST_P(UserServiceTest, WithoutUsersEverythingIsAllowedAsBefore)
         EXPECT_EQ(e.message(), TUserService::FirstUserAdminMessage);
     }
     EXPECT_FALSE(TUserService(plain.Connection).HasUsers());
+
+    // The first administrator is signed in by making himself: the same users window goes on to
+    // add the next user at once, and the journal names him as its author.
+    TUserService users(plain.Connection);
+    const TUserRecord first =
+        users.AddUser(QStringLiteral("boss"), QStringLiteral("Первый Админ"), TRole::Admin, QStringLiteral("123456"));
+    EXPECT_EQ(users.Actor().UserID, first.ID);
+    EXPECT_EQ(users.Actor().FullName, QStringLiteral("Первый Админ"));
+    EXPECT_NO_THROW(
+        users.AddUser(QStringLiteral("kassa"), QStringLiteral("Кассир К."), TRole::Cashier, QStringLiteral("654321")));
+    EXPECT_EQ(TAuditStore(plain.Connection).Select({}).back().Login, QStringLiteral("boss"));
+    EXPECT_THROW(
+        TUserService(plain.Connection)
+            .AddUser(QStringLiteral("third"), QStringLiteral("Третий"), TRole::Cashier, QStringLiteral("123456")),
+        Exception)
+        << "anyone else still has to sign in";
     plain.Connection.Close();
     if (onServer()) {
         test::DropServerDatabase(target);

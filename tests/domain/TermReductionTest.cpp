@@ -69,23 +69,62 @@ TEST(TermReductionTest, ShorterScheduleKeepsThePaymentAndEndsSooner)
         const auto rows = live(target);
         ASSERT_EQ(int(rows.size()), c.row + c.newRows);
         const Currency principal = row->Balance - money(c.ahead);
+        EXPECT_EQ(rows.back()->Balance, Currency()) << "the schedule ends on a balance of nothing";
         if (principal < Currency::fromRaw(100)) {
-            EXPECT_EQ(rows.back()->Annua, CalcAnnua(12, 1, std::max(principal, Currency())));
             EXPECT_LT(rows.back()->Annua, Currency::fromRaw(100)) << "the last row is a rest under a kopeck";
-            EXPECT_LE(std::abs(rows.back()->Balance.raw()), 1);
             continue;
         }
-        const TPaymentScheduleItem *first = rows[size_t(c.row)];
-        EXPECT_LE(first->Annua, money("888.4879")) << "the payment never grows";
-        EXPECT_EQ(first->Annua, CalcAnnua(12, c.newRows, principal));
-        if (c.newRows > 1) {
-            EXPECT_GT(CalcAnnua(12, c.newRows - 1, principal), money("888.4879")) << "the fewest months that fit";
+        // Every new row but the last pays exactly the payment the first row after the current one
+        // had; the last pays its interest and what is left, never more than that payment.
+        Currency balance = principal;
+        for (size_t i = size_t(c.row); i < rows.size(); ++i) {
+            const TPaymentScheduleItem *r = rows[i];
+            EXPECT_EQ(r->CreditPercents, CalcCreditPercents(12, balance)) << "row " << i + 1;
+            if (i + 1 < rows.size()) {
+                EXPECT_EQ(r->Annua, money("888.4879")) << "row " << i + 1;
+            } else {
+                EXPECT_EQ(r->Annua, r->CreditPercents + balance);
+                EXPECT_LE(r->Annua, money("888.4879"));
+            }
+            balance = r->Balance;
+            EXPECT_EQ(DateTimeToDate(r->PaymentDate), DateTimeToDate(row->PaymentDate).addMonths(int(i) + 1 - c.row));
         }
-        EXPECT_LE(std::abs(rows.back()->Balance.raw()), 10) << "the principal is repaid, but for rounding";
-        EXPECT_EQ(rows.back()->MustBePaymentSum,
-                  row->MustBePaymentSum + Currency::fromRaw(CalcAnnua(12, c.newRows, principal).raw() * c.newRows))
-            << "cumulative sums continue from the current row";
-        EXPECT_EQ(first->PaymentDate, DateToDateTime(DateTimeToDate(row->PaymentDate).addMonths(1)));
+        Currency due = row->MustBePaymentSum;
+        for (size_t i = size_t(c.row); i < rows.size(); ++i) {
+            due += rows[i]->Annua;
+        }
+        EXPECT_EQ(rows.back()->MustBePaymentSum, due) << "cumulative sums continue from the current row";
+    }
+}
+
+// The credit of the clerk's complaint: 8 187,11 a month must stay 8 187,11 after paying ahead.
+TEST(TermReductionTest, TheKeptPaymentIsThePaymentTheRowsHad)
+{
+    TCredit credit;
+    credit.CreditSize = money("150000");
+    credit.YearPercent = 24;
+    credit.CreditPeriod = 24;
+    credit.PaymentDay = 5;
+    credit.ContractDate = DateToDateTime(QDate(2026, 1, 10));
+    TPaymentSchedule schedule;
+    BuildSchedule(&schedule, &credit, credit.ContractDate);
+    int id = 0;
+    for (const auto &row : schedule) {
+        row->ID = ++id;
+    }
+    const Currency kept = schedule.GetItem(4)->Annua;
+    for (const char *ahead : {"15000", "25000.5", "1"}) {
+        SCOPED_TRACE(ahead);
+        TPaymentSchedule target;
+        MakeShorterTermSchedule(&credit, schedule.GetItem(3), &schedule, money(ahead), &target);
+        const auto rows = live(target);
+        ASSERT_GT(rows.size(), 5u);
+        EXPECT_LT(rows.size(), 24u + (QLatin1String(ahead) == QLatin1String("1") ? 1u : 0u));
+        for (size_t i = 4; i + 1 < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]->Annua, kept) << "row " << i + 1;
+        }
+        EXPECT_LE(rows.back()->Annua, kept);
+        EXPECT_EQ(rows.back()->Balance, Currency());
     }
 }
 

@@ -79,6 +79,23 @@ TEST(TextMeasuring, LinesBreakAtSpacesAndWordHyphensAndLongWordsAnywhere)
          TTextMeasurer::TextWidth(font, QStringLiteral("договору № 25-")) + 0.01,
          0,
          {"договору", "№ 25-60/1 от"}},
+        // Neither a figure in groups nor a date is split: the line breaks before them.
+        {"досрочно 15 000,00 руб.",
+         TTextMeasurer::TextWidth(font, QStringLiteral("досрочно 15 00")) + 0.01,
+         0,
+         {"досрочно", "15 000,00 руб."}},
+        {"пени 1 005 354,74",
+         TTextMeasurer::TextWidth(font, QStringLiteral("1 005 354,74")) + 0.01,
+         0,
+         {"пени", "1 005 354,74"}},
+        {"от 21 октября 2026 г. принято",
+         TTextMeasurer::TextWidth(font, QStringLiteral("от 21 октября 2026")) + 0.01,
+         0,
+         {"от", "21 октября 2026 г.", "принято"}},
+        {"сумма 15 руб. 20 коп.",
+         TTextMeasurer::TextWidth(font, QStringLiteral("сумма 15 руб.")) + 0.01,
+         0,
+         {"сумма 15 руб.", "20 коп."}}, // words between figures still break
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

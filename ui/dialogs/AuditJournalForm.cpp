@@ -185,8 +185,8 @@ void TAuditJournalForm::reload()
                                 e.Workstation,
                                 e.Operation,
                                 e.ObjectKey.isEmpty() ? e.Object : QStringLiteral("%1 %2").arg(e.Object, e.ObjectKey),
-                                e.Before,
-                                e.After};
+                                ReadableJournalText(e.Before),
+                                ReadableJournalText(e.After)};
         for (int column = 0; column < cells.size(); ++column) {
             EntriesTable->setItem(row, column, new QTableWidgetItem(cells.at(column)));
         }

@@ -38,6 +38,7 @@ TCreditSelectForm::TCreditSelectForm(QWidget *parent) : THeadShakeForm(parent)
     CreditListView->setObjectName(QStringLiteral("CreditListView"));
     CreditListView->setAccessibleName(QStringLiteral("Кредиты"));
     SetUpCreditsListView(CreditListView);
+    AddPenaltyColumn(CreditListView);
     layout->addWidget(CreditListView, 1);
     connect(CreditListView, &QTreeWidget::itemSelectionChanged, this, [this] { InfoLabel->clear(); });
     connect(CreditListView, &QTreeWidget::itemDoubleClicked, OkAction, &QAction::trigger);
@@ -57,7 +58,14 @@ bool TCreditSelectForm::Execute(TCreditsList *credits, TDebtor *debtor, int pres
     }
     m_credits = credits;
     m_header->ShowDebtor(*debtor);
-    FillCreditsListView(credits, CreditListView);
+    FillCreditsListView(credits, CreditListView, [credits](int creditId) {
+        for (const auto &credit : *credits) {
+            if (credit->GetID() == creditId && credit->PenaltyOwed >= Currency::Kopeck) {
+                return credit->PenaltyOwed.toDisplayString();
+            }
+        }
+        return QString();
+    });
     CreditListView->clearSelection();
     CreditListView->setCurrentItem(nullptr);
     if (preselected != -1 && credits->IndexIsValid(preselected)) {
@@ -78,7 +86,7 @@ void TCreditSelectForm::OkActionExecute()
 {
     const int index = SelectedIndex();
     const TCredit *credit = index >= 0 ? CreditOfItem(CreditListView->topLevelItem(index)) : nullptr;
-    if (credit && !credit->IsPaidOff()) {
+    if (credit && credit->IsPayable()) {
         accept();
         return;
     }

@@ -87,6 +87,7 @@ TDashboardForm::TDashboardForm(QWidget *parent) : QDialog(parent)
     TrendChart = chartView(QStringLiteral("PAR 30 за 12 месяцев"), this);
     MonthLabel = new QLabel(this);
     MonthLabel->setAccessibleName(QStringLiteral("Итоги месяца"));
+    MonthLabel->setWordWrap(true);
     MonthLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *charts = new QGridLayout();
     charts->addWidget(MonthChart, 0, 0);
@@ -140,9 +141,12 @@ void TDashboardForm::ShowFigures(const TDashboard &figures)
 void TDashboardForm::showMonth(const TDashboard &figures)
 {
     const QLocale locale;
-    MonthLabel->setText(QStringLiteral("С начала месяца выдано %1, получено %2; по графику за весь месяц — %3.")
-                            .arg(figures.Issued.toCurrencyString(locale), figures.Collected.toCurrencyString(locale),
-                                 figures.Forecast.toCurrencyString(locale)));
+    MonthLabel->setText(
+        QStringLiteral("С начала месяца выдано %1, получено %2 (в том числе пени %3); по графику за "
+                       "весь месяц — %4. Сегодня получено %5 (в том числе пени %6).")
+            .arg(figures.Issued.toCurrencyString(locale), figures.Collected.toCurrencyString(locale),
+                 figures.CollectedPenalties.toCurrencyString(locale), figures.Forecast.toCurrencyString(locale),
+                 figures.TodayCollected.toCurrencyString(locale), figures.TodayPenalties.toCurrencyString(locale)));
     QChart *chart = MonthChart->chart();
     chart->removeAllSeries();
     for (QAbstractAxis *axis : chart->axes()) {

@@ -17,8 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvan {
 
@@ -85,7 +88,10 @@ TPaymentsHistoryForm::TPaymentsHistoryForm(QWidget *parent) : QDialog(parent)
     ReversalsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ReversalsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ReversalsGrid->verticalHeader()->hide();
-    ReversalsGrid->setMaximumHeight(120);
+    ReversalsGrid->setMaximumHeight(160);
+    // The reason of an undone payment may be long: it wraps within its column.
+    ReversalsGrid->setWordWrap(true);
+    ReversalsGrid->horizontalHeader()->setStretchLastSection(true);
     ReversalsLabel = RowLabel(QStringLiteral("Отменённые платежи:"), ReversalsGrid, this);
     layout->addWidget(ReversalsLabel);
     layout->addWidget(ReversalsGrid);
@@ -143,7 +149,37 @@ void TPaymentsHistoryForm::showData()
         ReversalsGrid->setModel(new TDataSetTableModel(m_reversals, ReversalsListColumns(), ReversalsGrid));
         delete old;
         ReversalsGrid->resizeColumnsToContents();
+        ReversalsGrid->resizeRowsToContents();
+        // As tall as its rows (a few undone payments), so the history above keeps the room.
+        int rows = ReversalsGrid->horizontalHeader()->height() + 2 * ReversalsGrid->frameWidth() + 2;
+        for (int r = 0; r < ReversalsGrid->model()->rowCount(); ++r) {
+            rows += ReversalsGrid->rowHeight(r);
+        }
+        ReversalsGrid->setMaximumHeight(std::min(rows, 160));
     }
+    fitColumns();
+}
+
+void TPaymentsHistoryForm::fitColumns()
+{
+    // Wide enough for every column of both lists, as far as the screen allows: a cut reason of an
+    // undone payment reads as a different reason.
+    const auto needed = [](const QTableView *grid) {
+        if (!grid->model()) {
+            return 0;
+        }
+        int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            width += grid->columnWidth(c);
+        }
+        return width;
+    };
+    const int margins = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 0;
+    int wanted = std::max(needed(DBGrid1), ReversalsGrid->isVisibleTo(this) ? needed(ReversalsGrid) : 0) + margins;
+    if (const QScreen *screen = this->screen()) {
+        wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
+    }
+    resize(std::max(width(), wanted), std::max(height(), 480));
 }
 
 void TPaymentsHistoryForm::CancelPaymentActionExecute()

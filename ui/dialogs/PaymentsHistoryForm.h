@@ -38,6 +38,7 @@ public:
 
 private:
     void showData();
+    void fitColumns();
 
     IPaymentHistoryReportInterface *m_reports = nullptr;
     IPaymentReversalInterface *m_reversal = nullptr;

@@ -2,6 +2,7 @@
 
 #include "FormParts.h"
 #include "PaymentService.h"
+#include "PenaltyService.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -58,7 +59,8 @@ bool TWaivePenaltyForm::Execute(Currency unpaid)
     m_unpaid = unpaid;
     UnpaidLabel->setText(QStringLiteral("Неоплаченные пени: %1").arg(unpaid.toCurrencyString()));
     // Whole kopecks, at most what is owed.
-    const Currency offered = Currency::fromRaw(unpaid.raw() - unpaid.raw() % Currency::Kopeck.raw());
+    // The sum as the label shows it: kopecks, rounded as stored sums are; waiving it clears the penalty.
+    const Currency offered = TPenaltyService::WaivableCash(unpaid);
     AmountEdit->setText(offered.toDisplayString().remove(QChar(0x00A0)).remove(u' '));
     update();
     CentreOverParent(this);
@@ -85,7 +87,7 @@ QString TWaivePenaltyForm::Check() const
     if (*amount < Currency::Kopeck) {
         return QStringLiteral("Сумма списания должна быть не меньше 0,01 руб.");
     }
-    if (*amount > m_unpaid) {
+    if (*amount > TPenaltyService::WaivableCash(m_unpaid)) {
         return QStringLiteral("Списать можно не больше неоплаченных пеней (%1).").arg(m_unpaid.toCurrencyString());
     }
     if (Reason().isEmpty()) {

@@ -5,7 +5,8 @@
 
 namespace quorvan {
 
-void FillDebtorDetailsTree(const TDebtor &debtor, QStandardItemModel *model, QTreeView *view)
+void FillDebtorDetailsTree(const TDebtor &debtor, QStandardItemModel *model, QTreeView *view,
+                           const QString &penaltyOwed)
 {
     view->setUpdatesEnabled(false);
     model->clear();
@@ -49,6 +50,10 @@ void FillDebtorDetailsTree(const TDebtor &debtor, QStandardItemModel *model, QTr
                      field("Улица: %1", debtor.Street), field("Дом: %1", debtor.Building),
                      field("Квартира: %1", debtor.Flat)}));
     addRoot(QStringLiteral("Телефоны"), present({debtor.Telephone}));
+    // Owed also when every credit's schedule is paid ("Погашен" in the list): said where it is seen.
+    if (!penaltyOwed.isEmpty()) {
+        addRoot(QStringLiteral("Пени к оплате"), {QStringLiteral("%1 руб.").arg(penaltyOwed)});
+    }
     view->setUpdatesEnabled(true);
 }
 

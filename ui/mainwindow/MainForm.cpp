@@ -1,5 +1,7 @@
 #include "MainForm.h"
 
+#include <algorithm>
+
 #include "HelpWindow.h"
 
 #include "ConstraintedEdit.h"
@@ -146,7 +148,7 @@ void TMainForm::UpdateActions()
     rule(ShowCreditPaymentsHistoryAction, creditIndex >= 0);
     rule(ShowCreditAction, creditIndex >= 0);
     rule(DeleteCreditAction, creditIndex >= 0);
-    rule(MakeCreditPaymentAction, creditIndex >= 0 && credit && !credit->IsPaidOff());
+    rule(MakeCreditPaymentAction, creditIndex >= 0 && credit && credit->IsPayable());
     rule(CopyNodeAction, DebtorsTreeView->currentIndex().isValid());
     applyRights();
 }
@@ -198,7 +200,11 @@ void TMainForm::applyColumnWidths()
     const int charWidth = DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (int i = 0; i < DebtorsModel->columnCount(); ++i) {
         const int chars = DebtorsModel->DisplayWidth(i);
-        DBGrid1->setColumnWidth(i, chars > 0 ? chars * charWidth + 8 : 8 * charWidth);
+        // Never narrower than the caption above it ("Активных просрочек" in full).
+        const int caption = DBGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                DebtorsModel->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString())
+                            + 2 * DBGrid1->horizontalHeader()->fontMetrics().averageCharWidth() + 8;
+        DBGrid1->setColumnWidth(i, std::max(chars > 0 ? chars * charWidth + 8 : 8 * charWidth, caption));
     }
 }
 
@@ -216,7 +222,8 @@ void TMainForm::ShowDebtor(const TDebtor *debtor)
     if (!debtor) {
         return;
     }
-    FillDebtorDetailsTree(*debtor, DebtorsTreeModel, DebtorsTreeView);
+    FillDebtorDetailsTree(*debtor, DebtorsTreeModel, DebtorsTreeView,
+                          m_controller ? m_controller->CreditDesk().DebtorPenaltyText(debtor->GetID()) : QString());
     UpdateActions();
 }
 

@@ -96,8 +96,8 @@ QHBoxLayout *TMainForm::createFilterRow(QWidget *box)
     FilterComboBox = new QComboBox(box);
     row->addWidget(RowLabel(QStringLiteral("Фильтр:"), FilterComboBox, box));
     FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
-    FilterComboBox->setEditable(true);
-    FilterComboBox->setInsertPolicy(QComboBox::NoInsert);
+    // A list to choose from: typed text ("Не задан50000") names no filter and only misleads.
+    FilterComboBox->setEditable(false);
     FilterComboBox->setFixedWidth(213);
     FilterComboBox->addItems({QStringLiteral("Не задан"), QStringLiteral("Только вероятные задолжники")});
     connect(FilterComboBox, qOverload<int>(&QComboBox::activated), this, &TMainForm::FilterComboBoxChange);
@@ -248,6 +248,8 @@ QWidget *TMainForm::createDetailsBox(QWidget *parent)
     DebtorsTreeModel = new QStandardItemModel(this);
     DebtorsTreeView->setModel(DebtorsTreeModel);
     DebtorsTreeView->setHeaderHidden(true);
+    // A long passport office or street goes on on the next line instead of being cut at the edge.
+    DebtorsTreeView->setWordWrap(true);
     DebtorsTreeView->setRootIsDecorated(false);
     DebtorsTreeView->setIndentation(19);
     DebtorsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);

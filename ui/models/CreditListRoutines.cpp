@@ -30,6 +30,7 @@ void SetUpCreditsListView(QTreeWidget *view)
                    {"Дата договора", 100, true},
                    {"Сумма", 100, true},
                    {"Всего платежей", 100, true},
+                   {"Досрочно", 100, true},
                    {"Просрочек всего", 100, true},
                    {"Акт. просрочек", 100, true},
                    {"Состояние", 100, true}};
@@ -38,7 +39,7 @@ void SetUpCreditsListView(QTreeWidget *view)
         captions << QString::fromUtf8(c.caption);
     }
     view->setHeaderLabels(captions);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < CreditColumns::Count; ++i) {
         // The widths were made for a small font; never cut a caption with a larger one.
         const int caption = view->fontMetrics().horizontalAdvance(captions.at(i)) + 16;
         view->setColumnWidth(i, std::max(columns[i].width, caption));
@@ -71,10 +72,13 @@ void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view,
         item->setText(1, credit->ContractNumber);
         item->setText(2, locale.toString(DateTimeToDate(credit->ContractDate), QLocale::ShortFormat));
         item->setText(3, credit->CreditSize.toCurrencyString(locale));
-        item->setText(4, credit->PaymentsSum.toCurrencyString(locale));
-        item->setText(5, QString::number(credit->DelayCount));
-        item->setText(6, QString::number(credit->ActiveDelayCount));
-        item->setText(7, credit->IsPaidOff() ? QStringLiteral("Погашен") : QStringLiteral("Активный"));
+        item->setText(CreditColumns::Payments, credit->PaymentsSum.toCurrencyString(locale));
+        // Beside the sum of payments, which leaves it out: together they are what the office received.
+        item->setText(CreditColumns::Ahead, credit->AheadPaid.toCurrencyString(locale));
+        item->setText(CreditColumns::Delays, QString::number(credit->DelayCount));
+        item->setText(CreditColumns::ActiveDelays, QString::number(credit->ActiveDelayCount));
+        item->setText(CreditColumns::State,
+                      credit->IsPaidOff() ? QStringLiteral("Погашен") : QStringLiteral("Активный"));
         for (int i = 1; i < view->columnCount(); ++i) {
             item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
         }
@@ -87,13 +91,13 @@ void FillCreditsListView(const TCreditsList *credits, QTreeWidget *view,
 
 void FillPenaltyColumn(QTreeWidget *view, const std::function<QString(int creditId)> &penaltyOf)
 {
-    if (!view || !penaltyOf || view->columnCount() <= 8) {
+    if (!view || !penaltyOf || view->columnCount() <= CreditColumns::Penalty) {
         return;
     }
     for (int i = 0; i < view->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = view->topLevelItem(i);
         if (const TCredit *credit = CreditOfItem(item)) {
-            item->setText(8, penaltyOf(credit->GetID()));
+            item->setText(CreditColumns::Penalty, penaltyOf(credit->GetID()));
         }
     }
 }

@@ -10,6 +10,23 @@ class QTreeWidgetItem;
 
 namespace quorvan {
 
+// The columns of the credits list, in order; the penalty column is the main window's only.
+namespace CreditColumns {
+enum : int {
+    Code,
+    Contract,
+    ContractDate,
+    Size,
+    Payments,
+    Ahead,
+    Delays,
+    ActiveDelays,
+    State,
+    Penalty,
+    Count = Penalty
+};
+}
+
 // The credits list shared by the main window and the credit selection: one row per credit, in
 // list order, each row pointing at its credit (owned by the list, never by the view).
 void SetUpCreditsListView(QTreeWidget *view);

@@ -110,6 +110,34 @@ TEST_F(PaymentDialogsTest, TheAmountIsCheckedAgainstTheRemainingDebt)
     }));
 }
 
+// Past the last row (a matured credit, 661 paid of 10 661,71): the whole debt shows as owed, in
+// red, the rests never go below nothing, and no amount asks about an advance.
+TEST_F(PaymentDialogsTest, AMaturedCreditShowsTheWholeDebtAsOwed)
+{
+    Clock::SetNow(QDateTime(QDate(2010, 6, 1), QTime(9, 0)));
+    credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
+    row = TPaymentService::RowToPay(credit, schedule, TPaymentScheduleItem());
+    const QString owed = (credit.FullMustBePaymentSum - credit.PaymentsSum).toCurrencyString();
+    EXPECT_TRUE(run([&](TPaymentForm &f) {
+        EXPECT_EQ(f.MonthPaymentBalanceLabel->accessibleName(), QStringLiteral("Не погашено:"));
+        EXPECT_EQ(f.MonthPaymentBalanceEdit->text(), owed);
+        EXPECT_TRUE(f.MonthPaymentBalanceEdit->styleSheet().contains(QStringLiteral("red")));
+        EXPECT_EQ(f.RemainEdit->text(), owed);
+        EXPECT_EQ(f.RemainIfRecalcEdit->text(), owed);
+        EXPECT_EQ(f.AnnuaEdit->text(), schedule.GetItem(schedule.Count() - 1)->Annua.toCurrencyString());
+        f.PaymentEdit->setText(QStringLiteral("20000"));
+        EXPECT_NE(f.MonthPaymentBalanceLabel->text(), QStringLiteral("Опережение:"));
+        EXPECT_EQ(f.RemainEdit->text(), Currency().toCurrencyString());
+        emit f.MonthPaymentBalanceLabel->linkActivated(QStringLiteral("#")); // nothing: nothing owed now
+        f.PaymentEdit->setText(QStringLiteral("1000"));
+        EXPECT_EQ(f.RemainEdit->text(),
+                  (credit.FullMustBePaymentSum - credit.PaymentsSum - Currency::fromRubles(1000)).toCurrencyString());
+        QTest::keyClick(f.PaymentEdit, Qt::Key_Return);
+    }));
+    EXPECT_TRUE(asked.isEmpty()) << "nothing runs ahead of a matured credit";
+    EXPECT_EQ(payment.PaymentSum, Currency::fromRubles(1000));
+}
+
 TEST_F(PaymentDialogsTest, ClickingTheFiguresFillsWholeKopecksThatClearWhatTheyName)
 {
     EXPECT_TRUE(run([this](TPaymentForm &f) {

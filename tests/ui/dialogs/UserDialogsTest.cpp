@@ -37,7 +37,7 @@ void answerEditor(const std::function<void(TUserEditForm &)> &fill, QString *err
     });
 }
 
-TEST(UserDialogsTest, TheFirstUserIsAnAdministratorMadeInTheListAndLaterOnesNeedOne)
+TEST(UserDialogsTest, TheFirstUserIsAnAdministratorMadeInTheListWhoGoesOnToAddTheNext)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("office.qdb"));
@@ -78,7 +78,8 @@ TEST(UserDialogsTest, TheFirstUserIsAnAdministratorMadeInTheListAndLaterOnesNeed
     ASSERT_EQ(form.UsersTable->rowCount(), 1);
     EXPECT_EQ(form.UsersTable->item(0, 2)->text(), QStringLiteral("Администратор"));
 
-    // The list was opened by nobody: now that the database has users, nobody may add another.
+    // The list was opened by nobody; the first administrator made in it is signed in by that, and
+    // goes on to add the next user in the same list.
     answerEditor(
         [](TUserEditForm &f) {
             EXPECT_EQ(f.RoleCombo->currentText(), QStringLiteral("Кассир"));
@@ -89,8 +90,9 @@ TEST(UserDialogsTest, TheFirstUserIsAnAdministratorMadeInTheListAndLaterOnesNeed
         },
         &error);
     form.AddUserAction->trigger();
-    EXPECT_EQ(error, TAccess::SignInFirstMessage);
-    EXPECT_EQ(form.UsersTable->rowCount(), 1);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(form.UsersTable->rowCount(), 2);
+    EXPECT_EQ(nobody.Actor().Login, QStringLiteral("boss"));
 }
 
 TEST(UserDialogsTest, TheJournalWindowAsksForWhatItsFiltersSayAndSavesWhatItShows)

@@ -1,0 +1,206 @@
+// Every shipped template laid out over a demo office as the program prints it: nothing printed on
+// top of something else, and no figure or date split over two lines. The pages are checked, not
+// the templates, because what overlaps depends on what the data makes visible and how long it is.
+
+#include "DataAccessFacade.h"
+#include "DateTime.h"
+#include "DemoData.h"
+#include "ExportService.h"
+#include "PadegFIO.h"
+#include "Query.h"
+#include "Report.h"
+#include "ReportManager.h"
+#include "ReportRunner.h"
+#include "ReportService.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quorvan;
+
+namespace {
+
+struct TPrintedText {
+    QRectF box;
+    QString text;
+};
+
+std::vector<TPrintedText> TextsOf(const report::TPreparedPage &page)
+{
+    std::vector<TPrintedText> texts;
+    for (const report::TDrawItem &item : page.items) {
+        if (item.type == report::TDrawItem::Type::Text && !item.text.trimmed().isEmpty()) {
+            texts.push_back({item.bounds, item.text});
+        }
+    }
+    return texts;
+}
+
+// Two texts whose inked boxes share more than a hair: one prints over the other.
+QStringList Overlaps(const std::vector<TPrintedText> &texts)
+{
+    QStringList found;
+    for (size_t a = 0; a < texts.size(); ++a) {
+        for (size_t b = a + 1; b < texts.size(); ++b) {
+            const QRectF common = texts[a].box.intersected(texts[b].box);
+            if (common.width() > 0.3 && common.height() > 0.3) {
+                found << QStringLiteral("«%1» на «%2»").arg(texts[a].text, texts[b].text);
+            }
+        }
+    }
+    return found;
+}
+
+// A line that ends inside a figure or a date and the next line that goes on with it: "досрочно
+// 15" over "000,00", "21 октября" over "2026 г.". An object's lines are drawn one after the other
+// (a justified one word by word), so the pair is a text and the next one drawn, right under it.
+QStringList BrokenFigures(const std::vector<TPrintedText> &texts)
+{
+    static const QRegularExpression endsInDay(QStringLiteral(
+        "\\d{1,2} (января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)$"));
+    QStringList found;
+    for (size_t k = 0; k + 1 < texts.size(); ++k) {
+        const TPrintedText &upper = texts[k];
+        const TPrintedText &lower = texts[k + 1];
+        const QString end = upper.text.trimmed();
+        const QString start = lower.text.trimmed();
+        const bool nextLine = std::abs(lower.box.top() - upper.box.bottom()) < 0.05
+                              && std::abs(lower.box.height() - upper.box.height()) < 0.05
+                              && lower.box.left() < upper.box.left() + 0.05;
+        const bool splits = (end.back().isDigit() || endsInDay.match(end).hasMatch()) && start.front().isDigit();
+        if (nextLine && splits) {
+            found << QStringLiteral("«%1» / «%2»").arg(upper.text, lower.text);
+        }
+    }
+    return found;
+}
+
+class PrintedPagesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir;
+        file = folder->filePath(QStringLiteral("office.qdb"));
+        DemoOptions options;
+        options.debtors = 60;
+        options.today = QDate(2026, 12, 1);
+        CreateDemoDatabase(file, options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+
+    static int FirstOf(const QString &sql)
+    {
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        TQuery query(facade.Connection, {sql});
+        return query.Next() ? static_cast<int>(query.Value(0).AsInteger()) : -1;
+    }
+
+    // The pages' faults, each named with its page; empty when the report prints clean.
+    static QStringList Faults(const TReportRequest &request)
+    {
+        QStringList faults;
+        TReportManager shipped(QStringLiteral(QUORVAN_SOURCE_DIR));
+        RunReport(file, request, shipped, [&](report::TReport &prepared) {
+            const auto &pages = prepared.Prepared().pages;
+            for (int p = 0; p < pages.size(); ++p) {
+                const std::vector<TPrintedText> texts = TextsOf(pages[p]);
+                for (const QString &fault : Overlaps(texts) + BrokenFigures(texts)) {
+                    faults << QStringLiteral("стр. %1: %2").arg(p + 1).arg(fault);
+                }
+            }
+        });
+        return faults;
+    }
+
+    static inline QTemporaryDir *folder = nullptr;
+    static inline QString file;
+};
+
+TEST_F(PrintedPagesTest, NothingPrintsOverAnythingAndNoFigureIsSplit)
+{
+    const TClockScope clock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    const int credit = FirstOf(QStringLiteral("SELECT CreditID FROM ExpenseOrders ORDER BY OrderNumber"));
+    const int debtor = FirstOf(QStringLiteral("SELECT DebtorID FROM Credits WHERE CreditID = %1").arg(credit));
+    ASSERT_GT(credit, 0);
+    for (const QString &name : ReportNames()) {
+        SCOPED_TRACE(name.toStdString());
+        TReportRequest request;
+        request.Name = name;
+        request.Credit = credit;
+        request.Debtor = debtor;
+        request.Payment = 1;
+        request.Date = QDate(2026, 11, 20);
+        request.Month = std::make_pair(11, 2026);
+        const QStringList faults = Faults(request);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+}
+
+// The receipt's lines that show only for some payments: a part ahead, a penalty, both, neither;
+// and the largest sum of the office, whose figures are the longest.
+TEST_F(PrintedPagesTest, EveryKindOfReceiptPrintsClean)
+{
+    const TClockScope clock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    const std::pair<const char *, const char *> kinds[] = {
+        {"ahead and penalty", "SELECT p.PaymentID FROM PaymentHistory p JOIN PenaltyPayments n ON n.PaymentID = "
+                              "p.PaymentID WHERE p.AheadSum > 0 AND n.Amount > 0"},
+        {"ahead only", "SELECT PaymentID FROM PaymentHistory WHERE AheadSum > 0 AND PaymentID NOT IN (SELECT "
+                       "PaymentID FROM PenaltyPayments WHERE Amount > 0)"},
+        {"penalty only", "SELECT p.PaymentID FROM PaymentHistory p JOIN PenaltyPayments n ON n.PaymentID = "
+                         "p.PaymentID WHERE p.AheadSum = 0 AND n.Amount > 0"},
+        {"neither", "SELECT PaymentID FROM PaymentHistory WHERE AheadSum = 0 AND PaymentID NOT IN (SELECT "
+                    "PaymentID FROM PenaltyPayments WHERE Amount > 0)"},
+        {"largest", "SELECT PaymentID FROM PaymentHistory ORDER BY PaymentSum + AheadSum DESC"},
+    };
+    for (const auto &[kind, sql] : kinds) {
+        SCOPED_TRACE(kind);
+        const int payment = FirstOf(QString::fromUtf8(sql));
+        ASSERT_GT(payment, 0);
+        TReportRequest request;
+        request.Name = QStringLiteral("PaymentReport");
+        request.Payment = payment;
+        const QStringList faults = Faults(request);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+}
+
+// A report saved for a spreadsheet: every column titled in Russian (as the page prints it), never
+// by the data set's field name ("DayNo;Section;…"), and the file named as the menu names the report.
+TEST_F(PrintedPagesTest, ReportTablesAreTitledInRussian)
+{
+    const TClockScope clock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    const int credit = FirstOf(QStringLiteral("SELECT CreditID FROM ExpenseOrders ORDER BY OrderNumber"));
+    const int debtor = FirstOf(QStringLiteral("SELECT DebtorID FROM Credits WHERE CreditID = %1").arg(credit));
+    TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    PadegFIO padeg;
+    TReportService service(facade, &padeg);
+    static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
+    for (const QString &name : ReportNames()) {
+        SCOPED_TRACE(name.toStdString());
+        TReportRequest request;
+        request.Name = name;
+        request.Credit = credit;
+        request.Debtor = debtor;
+        request.Payment = 1;
+        request.Date = QDate(2026, 11, 20);
+        request.Month = std::make_pair(11, 2026);
+        const TReportData data = service.Build(request);
+        EXPECT_TRUE(cyrillic.match(TExportService::ReportFileName(data.Name)).hasMatch());
+        if (!data.Rows) {
+            continue;
+        }
+        for (int c = 0; c < data.Rows->FieldCount(); ++c) {
+            const QString field = data.Rows->Column(c).Name;
+            EXPECT_TRUE(cyrillic.match(TExportService::ColumnTitle(field)).hasMatch()) << field.toStdString();
+        }
+    }
+}
+
+} // namespace
