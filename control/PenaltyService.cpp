@@ -120,7 +120,8 @@ QString TPenaltyService::CheckCap(const TCredit &credit, const TPaymentSchedule 
     const int capHundredths = cap->PercentHundredths;
     const QString capText =
         capHundredths % 100 == 0 ? QString::number(capHundredths / 100) : RateText(capHundredths, locale);
-    return QStringLiteral("Проценты по графику %1 ₽ — %2 % суммы займа; для договоров с %3 не больше "
+    return QStringLiteral("Проценты по графику %1 ₽ — %2 % суммы займа; для договоров с %3 не "
+                          "больше "
                           "%4 "
                           "%.")
         .arg(interest.toDisplayString(locale), share, DateTimeToDate(cap->From).toString(QStringLiteral("dd.MM.yyyy")),
