@@ -120,12 +120,11 @@ QString TPenaltyService::CheckCap(const TCredit &credit, const TPaymentSchedule 
     const int capHundredths = cap->PercentHundredths;
     const QString capText =
         capHundredths % 100 == 0 ? QString::number(capHundredths / 100) : RateText(capHundredths, locale);
-    return QStringLiteral("Проценты по графику %1 ₽ — %2 % суммы займа; для договоров с %3 не "
-                          "больше "
-                          "%4 "
-                          "%.")
-        .arg(interest.toDisplayString(locale), share, DateTimeToDate(cap->From).toString(QStringLiteral("dd.MM.yyyy")),
-             capText);
+    const QString cause = QStringLiteral("Проценты по графику %1 ₽ — %2 % суммы займа;")
+                              .arg(interest.toDisplayString(locale), share);
+    const QString bound = QStringLiteral("для договоров с %1 не больше %2 %.")
+                              .arg(DateTimeToDate(cap->From).toString(QStringLiteral("dd.MM.yyyy")), capText);
+    return cause + u' ' + bound;
 }
 
 std::optional<QList<TPenaltyCapRow>> TPenaltyService::ParseCaps(const TTypedRows &rows, QString *error)
