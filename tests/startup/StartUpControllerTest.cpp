@@ -93,7 +93,7 @@ protected:
     }
     void exec(const QString &path, const char *sql)
     {
-        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Database db(path.toUtf8().toStdString(), SQLite::OPEN_READWRITE);
         db.exec(sql);
     }
     void storeSetting(const QString &path)
@@ -305,7 +305,7 @@ TEST_F(StartUpTest, UnusableDatabaseFilesAreToldApart)
         {"locked by another writer",
          [&] {
              const QString p = newDatabase(QStringLiteral("busy.s3db"));
-             writer = std::make_unique<SQLite::Database>(QFile::encodeName(p).toStdString(), SQLite::OPEN_READWRITE);
+             writer = std::make_unique<SQLite::Database>(p.toUtf8().toStdString(), SQLite::OPEN_READWRITE);
              writer->exec("BEGIN EXCLUSIVE");
              return p;
          },
@@ -403,7 +403,7 @@ TEST_F(StartUpTest, ABusyFileIsTriedAgainOnYesAndOpensOnceTheWriterIsDone)
 {
     const QString db = newDatabase(QStringLiteral("office.s3db"));
     storeSetting(db);
-    SQLite::Database writer(QFile::encodeName(db).toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Database writer(db.toUtf8().toStdString(), SQLite::OPEN_READWRITE);
     writer.exec("BEGIN EXCLUSIVE");
     user.expectQuestion(BusyQuestion, true);
     user.expectQuestion(BusyQuestion, true, [&] { writer.exec("ROLLBACK"); });

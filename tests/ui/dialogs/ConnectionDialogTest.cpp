@@ -94,7 +94,8 @@ TEST_F(ConnectionDialogTest, CreatesANewEmptyDatabaseAndChoosesIt)
     const QString created = dir.filePath(QStringLiteral("Новая.s3db"));
     EXPECT_EQ(dialog.GetFileName(), created);
     EXPECT_EQ(dialog.InfoLabel->text(), QString());
-    SQLite::Database db(QFile::encodeName(created).toStdString());
+    // The engine takes names in UTF-8 on every system (the local 8-bit form differs on Windows).
+    SQLite::Database db(created.toUtf8().toStdString());
     EXPECT_EQ(db.execAndGet("SELECT DBType FROM TarnwickVersion").getInt(), 2);
 
     // An existing file is never overwritten: the refusal is shown and the choice stays.
