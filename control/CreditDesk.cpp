@@ -8,6 +8,7 @@
 
 #include "CashDeskService.h"
 #include "DataAccessFacade.h"
+#include "DebtLoadService.h"
 #include "DebtorService.h"
 #include "PenaltyService.h"
 
@@ -93,7 +94,7 @@ void TCreditDesk::AddCredit()
     const std::optional<TExpenseOrder> order =
         TDebtorService(m_facade, m_actor)
             .AddCredit(debtor.GetID(), &credit, &schedule, choices.Penalty ? &*choices.Penalty : nullptr,
-                       choices.Issue);
+                       choices.Issue, &choices.DebtLoad);
     m_main.OfficeChanged(TSystemController::TChange::Credits);
     // The borrower signs the contract and the schedule; the cash leaves the desk on the expense order.
     if (m_main.ReportDesk().CanPrint()) {
@@ -243,6 +244,26 @@ QString TCreditDesk::RightRefusal(TRight right)
 void TCreditDesk::PrintPenaltyStatement(int creditId)
 {
     m_main.ReportDesk().PrintPenaltyStatement(creditId);
+}
+
+TDebtLoadSettings TCreditDesk::DebtLoadSettings()
+{
+    return TDebtLoadService(m_facade, m_actor).Settings();
+}
+
+Currency TCreditDesk::OwnMonthlyPayments(int debtorId)
+{
+    return TDebtLoadService(m_facade, m_actor).OwnPayments(debtorId);
+}
+
+void TCreditDesk::PrintDebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load)
+{
+    m_main.ReportDesk().PrintDebtLoadNotice(debtor, credit, load);
+}
+
+std::optional<TDebtLoad> TCreditDesk::StoredDebtLoad(int creditId)
+{
+    return TDebtLoadService(m_facade, m_actor).Load(creditId);
 }
 
 } // namespace quorvan
