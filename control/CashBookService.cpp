@@ -28,7 +28,8 @@ QString describeLimits(const QList<TCashLimitRow> &limits)
 {
     QStringList lines;
     for (const TCashLimitRow &row : limits) {
-        lines << QStringLiteral("Лимит кассы с %1: %2").arg(DayText(row.From), row.Amount.toDisplayString(QLocale::c()));
+        lines
+            << QStringLiteral("Лимит кассы с %1: %2").arg(DayText(row.From), row.Amount.toDisplayString(QLocale::c()));
     }
     return lines.join(u'\n');
 }
@@ -43,7 +44,8 @@ TCashBookService::TCashBookService(TDataAccessFacade &facade, TActor actor)
 QString TCashBookService::OrderProblem(const TCashOrderRequest &request)
 {
     if (request.Amount < Currency::Kopeck || request.Amount.raw() % 100 != 0) {
-        return QStringLiteral("Сумма ордера — не меньше 0,01 ₽, в целых копейках.");
+        return QStringLiteral(
+            "Сумма ордера — не меньше 0,01 ₽, в целых копейках.");
     }
     if (request.Basis.simplified().isEmpty()) {
         return QStringLiteral("Укажите основание ордера.");
@@ -139,7 +141,7 @@ TCashBookSheet TCashBookService::Sheet(TDateTime day)
     const std::optional<TCashBookStart> start = m_store.LoadStart();
     if (!start) {
         throw Exception(QStringLiteral("Остаток кассы на начало ведения кассовой книги не введён: его вводит "
-                                       "администратор один раз (Касса → Остаток кассы на начало...)."));
+                                       "администратор один раз (Касса → Остаток и лимит кассы...)."));
     }
     const TDateTime dayStart = DateOf(day);
     const TDateTime startDay = DateOf(start->Date);
@@ -177,16 +179,15 @@ TCashBookSheet TCashBookService::Sheet(TDateTime day)
         } else {
             // An undone receipt stays on the sheet of the day it was undone, marked as corrected and
             // outside the totals, as the cash day shows it.
-            line.Note = QStringLiteral("исправлено: ПКО от %1 отменён, %2")
-                            .arg(DayText(entry.Moment), entry.Reason.trimmed());
+            line.Note =
+                QStringLiteral("исправлено: ПКО от %1 отменён, %2").arg(DayText(entry.Moment), entry.Reason.trimmed());
             line.Received = entry.Amount;
         }
         sheet.Lines.append(line);
     }
     sheet.Closing = sheet.Opening + sheet.Received - sheet.Issued;
-    const bool anyOrder = std::any_of(sheet.Lines.begin(), sheet.Lines.end(), [](const TCashBookLine &l) {
-        return l.Type != TCashDayEntry::ReversedReceipt;
-    });
+    const bool anyOrder = std::any_of(sheet.Lines.begin(), sheet.Lines.end(),
+                                      [](const TCashBookLine &l) { return l.Type != TCashDayEntry::ReversedReceipt; });
     if (anyOrder) {
         daysWithOrders.insert(DateTimeToDate(dayStart).toJulianDay());
         sheet.SheetNumber = int(daysWithOrders.size());

@@ -93,8 +93,8 @@ void TCreditDesk::AddCredit()
     }
     const std::optional<TExpenseOrder> order =
         TDebtorService(m_facade, m_actor)
-            .AddCredit(debtor.GetID(), &credit, &schedule, choices.Penalty ? &*choices.Penalty : nullptr,
-                       choices.Issue, &choices.DebtLoad);
+            .AddCredit(debtor.GetID(), &credit, &schedule, choices.Penalty ? &*choices.Penalty : nullptr, choices.Issue,
+                       &choices.DebtLoad);
     m_main.OfficeChanged(TSystemController::TChange::Credits);
     // The borrower signs the contract and the schedule; the cash leaves the desk on the expense order.
     if (m_main.ReportDesk().CanPrint()) {

@@ -144,14 +144,14 @@ TDebtLoadQuarter TDebtLoadService::Quarter(TDateTime day)
     return quarter;
 }
 
-QString TDebtLoadService::Describe(const TDebtLoad &load)
+QString TDebtLoadService::Describe(const TDebtLoad &load, const QLocale &c)
 {
-    const QLocale c = QLocale::c();
     return QStringLiteral("ПДН: %1\nДоход в месяц: %2 (%3)\nПлатежи по другим кредитам: %4\nПлатежи по займам "
                           "организации: %5\nСреднемесячный платёж по займу: %6\nУведомление о риске вручено: %7")
-        .arg(DebtLoadText(load.LoadTenths, c), load.Input.Income.toDisplayString(c), IncomeSourceName(load.Input.Source),
-             load.Input.OtherPayments.toDisplayString(c), load.OwnPayments.toDisplayString(c),
-             load.CreditPayment.toDisplayString(c), load.NoticeHanded ? QStringLiteral("да") : QStringLiteral("нет"));
+        .arg(DebtLoadText(load.LoadTenths, c), load.Input.Income.toDisplayString(c),
+             IncomeSourceName(load.Input.Source), load.Input.OtherPayments.toDisplayString(c),
+             load.OwnPayments.toDisplayString(c), load.CreditPayment.toDisplayString(c),
+             load.NoticeHanded ? QStringLiteral("да") : QStringLiteral("нет"));
 }
 
 } // namespace quorvan

@@ -57,8 +57,8 @@ public:
     // The quarter holding `day`.
     TDebtLoadQuarter Quarter(TDateTime day);
 
-    // The journal's lines of a figure.
-    static QString Describe(const TDebtLoad &load);
+    // The lines of a figure: for the journal in the C locale, for a person in his own.
+    static QString Describe(const TDebtLoad &load, const QLocale &locale = QLocale::c());
 
 private:
     TDataAccessFacade &m_facade;

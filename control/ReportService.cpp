@@ -5,11 +5,11 @@
 
 #include "AmountInWords.h"
 #include "AuditStore.h"
+#include "CashBookService.h"
 #include "CashDeskService.h"
 #include "DataAccessFacade.h"
-#include "DisplayFormat.h"
-#include "CashBookService.h"
 #include "DebtLoadService.h"
+#include "DisplayFormat.h"
 #include "PadegFIO.h"
 #include "PenaltyService.h"
 #include "PortfolioService.h"
@@ -849,13 +849,12 @@ TReportData TReportService::DebtLoadQuarter(TDateTime day)
                           shortDate(quarter.To - 1))),
     };
     const std::pair<QString, const TDebtLoadBand *> bands[] = {
-        {QStringLiteral("ПДН до %1 включительно").arg(DebtLoadText(quarter.NoticeTenths, locale)),
-         &quarter.UpToNotice},
+        {QStringLiteral("ПДН до %1 включительно").arg(DebtLoadText(quarter.NoticeTenths, locale)), &quarter.UpToNotice},
         {QStringLiteral("ПДН свыше %1 до %2")
              .arg(DebtLoadText(quarter.NoticeTenths, locale), DebtLoadText(quarter.HighTenths, locale)),
          &quarter.UpToHigh},
         {QStringLiteral("ПДН свыше %1").arg(DebtLoadText(quarter.HighTenths, locale)), &quarter.AboveHigh},
-        {QStringLiteral("ПДН не рассчитывался (займ меньше порога)"), &quarter.NotWorkedOut},
+        {QStringLiteral("ПДН не рассчитывался (займ меньше порога или внесён без расчёта)"), &quarter.NotWorkedOut},
         {QStringLiteral("Всего"), &quarter.All},
     };
     for (int i = 0; i < int(std::size(bands)); ++i) {
@@ -875,7 +874,10 @@ TReportData TReportService::DebtLoadNotice(const TDebtor &debtor, const TCredit 
 {
     const QString name = debtor.FullName().simplified();
     const Currency payments = load.CreditPayment + load.Input.OtherPayments + load.OwnPayments;
+    const std::optional<TDebtLoadRule> rule =
+        DebtLoadRuleOn(TDebtLoadService(m_facade).Settings(), credit.ContractDate);
     const QStringList variables{
+        variable(QStringLiteral("NoticeLimitText"), DebtLoadText(rule ? rule->NoticeTenths : 500)),
         variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
         variable(QStringLiteral("DebtorName"), name),
         variable(QStringLiteral("DebtorNameDativ"), m_padeg ? m_padeg->GetFIOPadegFSAS(name, 3) : name),

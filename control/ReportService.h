@@ -3,9 +3,9 @@
 #include "Access.h"
 
 #include "DataSet.h"
+#include "DebtLoad.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
-#include "DebtLoad.h"
 #include "ReportData.h"
 
 #include <QDate>

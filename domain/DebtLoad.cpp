@@ -118,8 +118,9 @@ QString DebtLoadSettingsProblem(const TDebtLoadSettings &settings)
         const TDebtLoadRule &rule = settings.Rules[i];
         if (rule.Threshold < Currency() || rule.NoticeTenths <= 0 || rule.NoticeTenths > 10000
             || rule.HighTenths <= rule.NoticeTenths) {
-            return QStringLiteral("ПДН, строка %1: порог займа не меньше нуля, предел ПДН от 0,1 до 1000 %, верхняя граница "
-                                  "выше предела.")
+            return QStringLiteral(
+                       "ПДН, строка %1: порог займа не меньше нуля, предел ПДН от 0,1 до 1000 %, верхняя граница "
+                       "выше предела.")
                 .arg(i + 1);
         }
         for (qsizetype j = 0; j < i; ++j) {

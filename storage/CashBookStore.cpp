@@ -107,8 +107,8 @@ QList<TCashMovement> TCashBookStore::Movements(TDateTime from, TDateTime to)
         q.BindDateTime("To", to);
         while (q.Next()) {
             const Currency amount = q.Value("Amount").AsCurrency();
-            movements.append({q.Value("Moment").AsDateTime(), received ? amount : Currency(),
-                              received ? Currency() : amount});
+            movements.append(
+                {q.Value("Moment").AsDateTime(), received ? amount : Currency(), received ? Currency() : amount});
         }
     };
     read(QStringLiteral("SELECT p.PaymentDate AS Moment, IfNull(p.PaymentSum, 0) + IfNull(p.AheadSum, 0) + "

@@ -7,6 +7,7 @@
 #include "AuditJournalForm.h"
 #include "BackupSelectForm.h"
 #include "BusyForm.h"
+#include "CashOrderForm.h"
 #include "CompanySettingsForm.h"
 #include "CreditSelectForm.h"
 #include "ErrorBox.h"
@@ -50,6 +51,7 @@ bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, I
     TAddCreditForm form(m_parent);
     form.Penalties = Penalties;
     form.CashDesk = CashDesk;
+    form.DebtLoads = DebtLoads;
     if (!form.Execute(debtor, credit, reports, mode, schedule)) {
         return false;
     }
@@ -57,6 +59,18 @@ bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, I
         *choices = form.Choices();
     }
     return true;
+}
+
+bool TControllerDialogs::ExecuteCashOrder(TCashOrderRequest &request)
+{
+    TCashOrderForm form(m_parent);
+    return form.Execute(request);
+}
+
+bool TControllerDialogs::ExecuteCashBookSettings(std::optional<TCashBookStart> &start, QList<TCashLimitRow> &limits)
+{
+    TCashBookSettingsForm form(m_parent);
+    return form.Execute(start, limits);
 }
 
 bool TControllerDialogs::ConfirmDeletion(const QString &alertText)
