@@ -138,10 +138,10 @@ void TCashBookService::SaveLimits(const QList<TCashLimitRow> &limits)
 
 TCashBookSheet TCashBookService::Sheet(TDateTime day)
 {
-    const std::optional<TCashBookStart> start = m_store.LoadStart();
+    std::optional<TCashBookStart> start = m_store.LoadStart();
+    const bool startMissing = !start;
     if (!start) {
-        throw Exception(QStringLiteral("Остаток кассы на начало ведения кассовой книги не введён: его вводит "
-                                       "администратор один раз (Касса → Остаток и лимит кассы...)."));
+        start = TCashBookStart{0, Currency()};
     }
     const TDateTime dayStart = DateOf(day);
     const TDateTime startDay = DateOf(start->Date);
@@ -150,6 +150,7 @@ TCashBookSheet TCashBookService::Sheet(TDateTime day)
     }
     TCashBookSheet sheet;
     sheet.Day = dayStart;
+    sheet.StartMissing = startMissing;
     // The opening is the start's balance and every movement since: each day's opening is the day
     // before's closing by construction.
     const QDate yearStart(DateTimeToDate(dayStart).year(), 1, 1);

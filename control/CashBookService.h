@@ -41,6 +41,8 @@ struct TCashBookSheet {
     QList<TCashBookLine> Lines;
     Currency Limit;  // zero: the office keeps none
     Currency Excess; // of the closing balance over the limit
+    // No start was entered: the book runs from nothing in the desk before its first order.
+    bool StartMissing = false;
 };
 
 // The cash book apart from any window: the orders that are no borrower's payment and no credit
@@ -62,7 +64,8 @@ public:
     QList<TCashLimitRow> Limits() { return m_store.LoadLimits(); }
     void SaveLimits(const QList<TCashLimitRow> &limits);
 
-    // The day's sheet; throws before the start or while none is entered.
+    // The day's sheet; throws before the start. While no start is entered the book counts from an
+    // empty desk before the first order ever made, and the sheet says so.
     TCashBookSheet Sheet(TDateTime day);
 
 private:

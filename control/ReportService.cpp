@@ -807,12 +807,17 @@ TReportData TReportService::CashBook(TDateTime day)
             limitText += QStringLiteral(" Превышение лимита на конец дня: %1 руб.").arg(moneyText(sheet.Excess));
         }
     }
-    const QString errorText =
+    QString errorText =
         sheet.Closing < Currency()
             ? QStringLiteral("ОШИБКА: остаток на конец дня меньше нуля (%1 руб.) — выдано больше, чем было в кассе; "
                              "проверьте ордера дня.")
                   .arg(moneyText(sheet.Closing))
             : QString();
+    if (sheet.StartMissing) {
+        errorText = (errorText.isEmpty() ? QString() : errorText + u' ')
+                    + QStringLiteral("Остаток кассы на начало ведения книги не введён (Касса → Остаток и лимит "
+                                     "кассы...): остатки посчитаны от пустой кассы.");
+    }
     const QStringList variables{
         variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
         variable(QStringLiteral("ReportDate"), longDate(sheet.Day)),
@@ -902,15 +907,26 @@ TReportData TReportService::DebtLoadNotice(int creditId)
     if (!m_facade.LoadCredit(&credit)) {
         throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
     }
-    const std::optional<TDebtLoad> load = TDebtLoadService(m_facade).Load(creditId);
-    if (!load) {
-        throw Exception(QStringLiteral("По кредиту %1 ПДН не рассчитывался.").arg(creditId));
-    }
     std::unique_ptr<TDataSet> row = m_facade.SelectCreditStatement(creditId);
     TDebtor debtor;
     debtor.SetID(row->IsEmpty() ? -1 : row->FieldByName(QStringLiteral("DebtorID")).AsInt());
     m_facade.LoadDebtor(&debtor);
-    return DebtLoadNotice(debtor, credit, *load);
+    if (const std::optional<TDebtLoad> load = TDebtLoadService(m_facade).Load(creditId)) {
+        return DebtLoadNotice(debtor, credit, *load);
+    }
+    // A credit stored without the figure (imported, entered after the fact) gets the form with its
+    // figures left blank, to be filled in by hand.
+    TReportData blank = DebtLoadNotice(debtor, credit, TDebtLoad());
+    const QString gap = QStringLiteral("________");
+    for (QString &v : blank.Variables) {
+        for (const char *name : {"DebtLoadText=", "IncomeText=", "IncomeSourceText=", "CreditPaymentText=",
+                                 "OtherPaymentsText=", "PaymentsText="}) {
+            if (v.startsWith(QLatin1String(name))) {
+                v = QLatin1String(name) + gap;
+            }
+        }
+    }
+    return blank;
 }
 
 } // namespace quorvan

@@ -3,6 +3,7 @@
 #include "AddCreditForm.h"
 #include "AddDebtorForm.h"
 #include "ConstraintedEdit.h"
+#include "DebtLoadBox.h"
 #include "MessageBox.h"
 #include "ScheduleArithmetic.h"
 #include "ScheduleListRoutines.h"
@@ -11,9 +12,11 @@
 #include "KeyTyping.h"
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
 
 #include <QTest>
 #include <QTimer>
@@ -248,6 +251,71 @@ TEST_F(EditorsTest, CreditEditorShowsTheFullCostLiveAndRefusesARateOverTheCap)
     EXPECT_TRUE(form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule));
     EXPECT_EQ(credit.YearPercent, 292);
     EXPECT_EQ(form.Choices().Issue, TIssueMethod::Transfer);
+}
+
+// The debt-load rules as the editor sees them: from 2009 a credit of 10 000 or more needs the
+// figure, above 50 % the notice; declared income refused; the borrower pays 1 000 a month on
+// another credit of the office.
+class FakeDebtLoads : public ICreditDebtLoadInterface {
+public:
+    TDebtLoadSettings DebtLoadSettings() override
+    {
+        TDebtLoadSettings settings;
+        settings.Rules = {{DateToDateTime(QDate(2009, 1, 1)), Currency::fromRubles(10000), 500, 800}};
+        settings.Bans = {{DateToDateTime(QDate(2009, 1, 1)), TIncomeSource::Declared, Currency()}};
+        return settings;
+    }
+    Currency OwnMonthlyPayments(int) override { return Currency::fromRubles(1000); }
+    void PrintDebtLoadNotice(const TDebtor &, const TCredit &, const TDebtLoad &load) override
+    {
+        printed.append(load.LoadTenths);
+    }
+    std::optional<TDebtLoad> StoredDebtLoad(int) override { return std::nullopt; }
+    QList<int> printed;
+};
+
+TEST_F(EditorsTest, CreditEditorWorksTheDebtLoadOutAndSavesOnlyOnceTheNoticeIsHanded)
+{
+    TDebtor debtor;
+    debtor.SetID(3);
+    TCredit credit;
+    TPaymentSchedule schedule;
+    FakeDebtLoads loads;
+    TAddCreditForm form;
+    form.DebtLoads = &loads;
+    whenShown<TAddCreditForm>(&form, [&](TAddCreditForm &f) {
+        typeTerms(f, QStringLiteral("10"));
+        EXPECT_EQ(f.DebtLoadLabel->text(), QStringLiteral("—"));
+        QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible()) << "no figure at 100 000";
+        EXPECT_TRUE(f.ErrorsInfoLabel->text().contains(QStringLiteral("ПДН")))
+            << f.ErrorsInfoLabel->text().toStdString();
+
+        quorvan::test::TypeText(f.DebtLoadBox->IncomeEdit, QStringLiteral("20000"));
+        const Currency payments = AverageMonthlyPayment(schedule.GetAnnuaSum(), 12) + Currency::fromRubles(1000);
+        const int tenths = *DebtLoadTenths(payments, Currency::fromRubles(20000));
+        ASSERT_GT(tenths, 500);
+        EXPECT_EQ(f.DebtLoadLabel->text(), DebtLoadText(tenths));
+        EXPECT_TRUE(f.DebtLoadBox->PrintNoticeButton->isEnabled());
+
+        f.DebtLoadBox->IncomeSourceBox->setCurrentIndex(int(TIncomeSource::Declared));
+        EXPECT_TRUE(f.DebtLoadBox->StateLabel->text().contains(QStringLiteral("заявлен заёмщиком")));
+        f.DebtLoadBox->IncomeSourceBox->setCurrentIndex(int(TIncomeSource::TaxOrPensionData));
+
+        QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible()) << "the notice is not handed yet";
+        EXPECT_TRUE(f.ErrorsInfoLabel->text().contains(QStringLiteral("уведомление")));
+        QTest::mouseClick(f.DebtLoadBox->PrintNoticeButton, Qt::LeftButton);
+        EXPECT_EQ(loads.printed, QList<int>{tenths});
+        QTest::mouseClick(f.DebtLoadBox->NoticeHandedCheck, Qt::LeftButton);
+        QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule));
+    const TDebtLoadChoice choice = form.Choices().DebtLoad;
+    ASSERT_TRUE(choice.Input);
+    EXPECT_EQ(choice.Input->Income, Currency::fromRubles(20000));
+    EXPECT_EQ(choice.Input->Source, TIncomeSource::TaxOrPensionData);
+    EXPECT_TRUE(choice.NoticeHanded);
 }
 
 TEST_F(EditorsTest, CreditEditorKeyFilters)
