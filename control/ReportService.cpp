@@ -824,13 +824,14 @@ TReportData TReportService::CashBook(TDateTime day)
         variable(QStringLiteral("SheetNumber"),
                  sheet.SheetNumber > 0 ? QString::number(sheet.SheetNumber) : QStringLiteral("—")),
         variable(QStringLiteral("NoOrdersText"),
-                 sheet.SheetNumber > 0 ? QString() : QStringLiteral("Кассовых операций за день не было.")),
+                 sheet.SheetNumber > 0 ? QStringLiteral(" ") : QStringLiteral("Кассовых операций за день не было.")),
         variable(QStringLiteral("OpeningBalance"), moneyText(sheet.Opening)),
         variable(QStringLiteral("TotalReceived"), moneyText(sheet.Received)),
         variable(QStringLiteral("TotalIssued"), moneyText(sheet.Issued)),
         variable(QStringLiteral("ClosingBalance"), moneyText(sheet.Closing)),
         variable(QStringLiteral("LimitText"), limitText),
-        variable(QStringLiteral("ErrorText"), errorText),
+        // A blank line prints as blank, not as the name unresolved.
+        variable(QStringLiteral("ErrorText"), errorText.isEmpty() ? QStringLiteral(" ") : errorText),
         variable(QStringLiteral("ChiefAccountantName"), printedName(ChiefAccountantNameForPrinting())),
         variable(QStringLiteral("CashierName"), printedName(CashierNameForPrinting())),
     };
@@ -859,7 +860,7 @@ TReportData TReportService::DebtLoadQuarter(TDateTime day)
              .arg(DebtLoadText(quarter.NoticeTenths, locale), DebtLoadText(quarter.HighTenths, locale)),
          &quarter.UpToHigh},
         {QStringLiteral("ПДН свыше %1").arg(DebtLoadText(quarter.HighTenths, locale)), &quarter.AboveHigh},
-        {QStringLiteral("ПДН не рассчитывался (займ меньше порога или внесён без расчёта)"), &quarter.NotWorkedOut},
+        {QStringLiteral("ПДН не рассчитывался"), &quarter.NotWorkedOut},
         {QStringLiteral("Всего"), &quarter.All},
     };
     for (int i = 0; i < int(std::size(bands)); ++i) {

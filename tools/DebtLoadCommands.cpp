@@ -39,10 +39,11 @@ int RunDebtLoadCommand(const QStringList &args, QString &out, QString &err)
         const QLocale locale;
         out = QStringLiteral("Кредит %1 (договор № %2)\n").arg(o.credit).arg(credit.ContractNumber)
               + TDebtLoadService::Describe(*load, locale)
-              + QStringLiteral("\nРассчитан: %1 %2")
-                    .arg(locale.toString(DateTimeToQDateTime(load->WorkedAt), QLocale::ShortFormat),
-                         load->UserName.isEmpty() ? load->Login : load->UserName)
-                    .trimmed();
+              + QStringLiteral("\nРассчитан: %1")
+                    .arg(QStringLiteral("%1 %2")
+                             .arg(locale.toString(DateTimeToQDateTime(load->WorkedAt), QLocale::ShortFormat),
+                                  load->UserName.isEmpty() ? load->Login : load->UserName)
+                             .trimmed());
         return 0;
     } catch (const Exception &e) {
         err = e.message();
