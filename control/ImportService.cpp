@@ -57,15 +57,31 @@ enum Column {
     ColumnCount
 };
 
-const char *const Titles[ColumnCount] = {
-    "Фамилия",       "Имя",   "Отчество",  "Серия паспорта", "Номер паспорта", "Кем выдан",
-    "Город",         "Улица", "Дом",       "Квартира",       "Телефон",        "Номер договора",
-    "Дата договора", "Сумма", "Срок, мес", "Ставка, %",      "Число выплаты",  "Уже выплачено",
-    "Доход в месяц", "Источник дохода", "Платежи по другим кредитам"};
+const char *const Titles[ColumnCount] = {"Фамилия",
+                                         "Имя",
+                                         "Отчество",
+                                         "Серия паспорта",
+                                         "Номер паспорта",
+                                         "Кем выдан",
+                                         "Город",
+                                         "Улица",
+                                         "Дом",
+                                         "Квартира",
+                                         "Телефон",
+                                         "Номер договора",
+                                         "Дата договора",
+                                         "Сумма",
+                                         "Срок, мес",
+                                         "Ставка, %",
+                                         "Число выплаты",
+                                         "Уже выплачено",
+                                         "Доход в месяц",
+                                         "Источник дохода",
+                                         "Платежи по другим кредитам"};
 // The longest text each box of the editors takes.
 const int MaxLength[ColumnCount] = {
-    50, 50, 50, 10, 10, 150, 100, 100, 10, 10, 50, TCreditInput::MaxContractNumberLength, 10, 30, 10, 10, 10, 30,
-    30, 60, 30};
+    50, 50, 50, 10, 10, 150, 100, 100, 10, 10, 50, TCreditInput::MaxContractNumberLength,
+    10, 30, 10, 10, 10, 30,  30,  60,  30};
 const Column Required[] = {Surname, Name, Patronymic, Series, Number, Contract, ContractDate, Amount, Term, Rate, Day};
 constexpr int MaxYearPercent = 999; // what the credit editor's three-digit box holds
 

@@ -20,7 +20,7 @@ struct TImportRow {
     int Line = 0; // the row's number in the file, the title row being 1
     TDebtor Debtor;
     TCredit Credit;
-    Currency Repaid;         // "Уже выплачено"
+    Currency Repaid; // "Уже выплачено"
     // "Доход в месяц", "Источник дохода", "Платежи по другим кредитам": the debt load is worked out
     // and kept with the credit when the row gives them.
     std::optional<TDebtLoadInput> DebtLoad;

@@ -6,6 +6,7 @@
 #include "CashBookService.h"
 #include "AuditStore.h"
 #include "CashDeskService.h"
+#include "DatabaseCheck.h"
 #include "DebtorService.h"
 #include "PaymentService.h"
 #include "ReportService.h"
@@ -132,6 +133,9 @@ TEST_P(CashBookServiceTest, AWeekOfTheDeskBalancesDayByDayAndAgreesWithTheCashDa
         << printed.Variables.join(u'\n').toStdString();
     EXPECT_TRUE(printed.Variables.contains(QStringLiteral("ClosingBalance=63 000,00")));
     EXPECT_TRUE(printed.Variables.contains(QStringLiteral("SheetNumber=4")));
+    // The check finds every number given once.
+    facade.Connection.Close();
+    EXPECT_EQ(CheckDatabase(path), QStringList());
 }
 
 TEST_P(CashBookServiceTest, LimitExcessAndABalanceBelowZero)

@@ -204,7 +204,7 @@ TEST(ImportFiles, ColumnsAreFoundByTitleInAnyOrderEncodingAndSeparator)
     EXPECT_TRUE(service.CheckFile(bare, now).FileProblem.contains(QStringLiteral("«Номер договора»")));
 }
 
-} // namespace// The borrower's figures in the optional columns: the debt load is worked out as the editor works
+} // namespace
 // it out and kept with the credit, the borrower's credit stored before counted; a source not in the
 // list or an income of nothing names its row.
 TEST_P(ImportServiceTest, TheDebtLoadColumnsKeepTheFigureWithTheCredit)
@@ -237,10 +237,8 @@ TEST_P(ImportServiceTest, TheDebtLoadColumnsKeepTheFigureWithTheCredit)
     const Currency payment = AverageMonthlyPayment(q.Value("FullMustBePaymentSum").AsCurrency(), 12);
     EXPECT_EQ(q.Value("Income").AsCurrency(), Currency::fromRubles(40000));
     EXPECT_EQ(q.Value("Source").AsInt(), int(TIncomeSource::Certificate));
-    EXPECT_EQ(q.Value("LoadTenths").AsInt(), *DebtLoadTenths(payment + Currency::fromRubles(2000),
-                                                              Currency::fromRubles(40000)));
+    EXPECT_EQ(q.Value("LoadTenths").AsInt(),
+              *DebtLoadTenths(payment + Currency::fromRubles(2000), Currency::fromRubles(40000)));
     ASSERT_TRUE(q.Next());
     EXPECT_TRUE(q.Value("LoadTenths").IsNull()) << "a row without the figures keeps none";
 }
-
-
