@@ -261,6 +261,20 @@ void TCreditDesk::PrintDebtLoadNotice(const TDebtor &debtor, const TCredit &cred
     m_main.ReportDesk().PrintDebtLoadNotice(debtor, credit, load);
 }
 
+void TCreditDesk::SaveDebtLoadSettings(const TDebtLoadSettings &settings)
+{
+    TDebtLoadService(m_facade, m_actor).SaveSettings(settings);
+}
+
+void TCreditDesk::EditDebtLoadSettings()
+{
+    TSystemController::TOperationGuard busy(m_main);
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditCompany);
+    if (m_dialogs) {
+        m_dialogs->ExecuteDebtLoadSettings();
+    }
+}
+
 std::optional<TDebtLoad> TCreditDesk::StoredDebtLoad(int creditId)
 {
     return TDebtLoadService(m_facade, m_actor).Load(creditId);

@@ -34,6 +34,9 @@ public:
     Currency OwnMonthlyPayments(int debtorId) override;
     void PrintDebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load) override;
     std::optional<TDebtLoad> StoredDebtLoad(int creditId) override;
+    void SaveDebtLoadSettings(const TDebtLoadSettings &settings) override;
+    // "Настройки → Правила ПДН...": the administrator's.
+    void EditDebtLoadSettings();
     // ICreditPenaltyInterface
     QString RightRefusal(TRight right) override;
     TPenaltySettings PenaltySettings() override;

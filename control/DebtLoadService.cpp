@@ -7,6 +7,7 @@
 #include "TypedFigures.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace quorvan {
 
@@ -60,6 +61,94 @@ void TDebtLoadService::SaveSettings(const TDebtLoadSettings &settings)
         }
         transaction.commit();
     });
+}
+
+namespace {
+
+std::optional<Currency> typedRubles(const QString &text)
+{
+    const std::optional<Currency> amount = Currency::parse(text.trimmed());
+    if (!amount || *amount < Currency() || amount->raw() % Currency::Kopeck.raw() != 0) {
+        return std::nullopt;
+    }
+    return amount;
+}
+
+bool blankRow(const QStringList &cells)
+{
+    return std::all_of(cells.begin(), cells.end(), [](const QString &c) { return c.trimmed().isEmpty(); });
+}
+
+} // namespace
+
+std::optional<TDebtLoadSettings> TDebtLoadService::ParseSettings(const TTypedCells &rules, const TTypedCells &bans,
+                                                                 QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error) {
+            *error = text;
+        }
+        return std::nullopt;
+    };
+    TDebtLoadSettings settings;
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        const QStringList &cells = rules[i];
+        if (blankRow(cells)) {
+            continue;
+        }
+        const std::optional<TDateTime> from = ParseDay(cells.value(0));
+        const std::optional<Currency> threshold = typedRubles(cells.value(1));
+        const std::optional<std::int64_t> notice = ParseFixed(cells.value(2), 1);
+        const std::optional<std::int64_t> high = ParseFixed(cells.value(3), 1);
+        if (!from || !threshold || !notice || !high) {
+            return fail(QStringLiteral("Правила ПДН, строка %1: нужны дата ДД.ММ.ГГГГ, порог займа в рублях и два "
+                                       "предела ПДН в процентах с одним знаком после запятой (например, 50 и 80).")
+                            .arg(i + 1));
+        }
+        settings.Rules.append({*from, *threshold, int(*notice), int(*high)});
+    }
+    for (qsizetype i = 0; i < bans.size(); ++i) {
+        const QStringList &cells = bans[i];
+        if (blankRow(cells)) {
+            continue;
+        }
+        const std::optional<TDateTime> from = ParseDay(cells.value(0));
+        const std::optional<TIncomeSource> source = IncomeSourceOfName(cells.value(1));
+        const std::optional<Currency> amount =
+            cells.value(2).trimmed().isEmpty() ? Currency() : typedRubles(cells.value(2));
+        if (!from || !source || !amount) {
+            return fail(QStringLiteral("Запреты источников дохода, строка %1: нужны дата ДД.ММ.ГГГГ, источник из "
+                                       "списка (%2) и сумма займа в рублях, с которой он запрещён (пусто — любая).")
+                            .arg(i + 1)
+                            .arg(IncomeSourceNames().join(QStringLiteral(", "))));
+        }
+        settings.Bans.append({*from, *source, *amount});
+    }
+    const QString problem = DebtLoadSettingsProblem(settings);
+    if (!problem.isEmpty()) {
+        return fail(problem);
+    }
+    return settings;
+}
+
+TDebtLoadService::TTypedCells TDebtLoadService::RuleRows(const TDebtLoadSettings &settings, const QLocale &locale)
+{
+    TTypedCells rows;
+    for (const TDebtLoadRule &rule : settings.Rules) {
+        rows.append({DayText(rule.From), rule.Threshold.toDisplayString(locale),
+                     FixedText(rule.NoticeTenths, 1, locale), FixedText(rule.HighTenths, 1, locale)});
+    }
+    return rows;
+}
+
+TDebtLoadService::TTypedCells TDebtLoadService::BanRows(const TDebtLoadSettings &settings, const QLocale &locale)
+{
+    TTypedCells rows;
+    for (const TIncomeSourceBan &ban : settings.Bans) {
+        rows.append({DayText(ban.From), IncomeSourceName(ban.Source),
+                     ban.FromAmount > Currency() ? ban.FromAmount.toDisplayString(locale) : QString()});
+    }
+    return rows;
 }
 
 Currency TDebtLoadService::OwnPayments(int debtorId, int exceptCredit)

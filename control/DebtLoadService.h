@@ -43,6 +43,16 @@ public:
     // The administrator's (the company settings' right); journalled.
     void SaveSettings(const TDebtLoadSettings &settings);
 
+    // The tables as a person types them, a list of cells per row, blank rows left out: the rules as
+    // (date ДД.ММ.ГГГГ, threshold in rubles, notice limit and upper band in percent with one decimal),
+    // the bans as (date, source as the list names it, from amount in rubles). Empty with the reason
+    // when a row is not.
+    using TTypedCells = QList<QStringList>;
+    static std::optional<TDebtLoadSettings> ParseSettings(const TTypedCells &rules, const TTypedCells &bans,
+                                                          QString *error);
+    static TTypedCells RuleRows(const TDebtLoadSettings &settings, const QLocale &locale = QLocale());
+    static TTypedCells BanRows(const TDebtLoadSettings &settings, const QLocale &locale = QLocale());
+
     // The average monthly payments of the borrower's credits with the office that still owe money.
     Currency OwnPayments(int debtorId, int exceptCredit = -1);
 

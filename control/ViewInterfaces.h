@@ -116,6 +116,8 @@ public:
     virtual Currency OwnMonthlyPayments(int debtorId) = 0;
     virtual void PrintDebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load) = 0;
     virtual std::optional<TDebtLoad> StoredDebtLoad(int creditId) = 0;
+    // The administrator's; throws the reason the rules are refused.
+    virtual void SaveDebtLoadSettings(const TDebtLoadSettings &settings) = 0;
 };
 
 // The payment dialog's question when an amount runs ahead of the schedule; the answer is a
@@ -216,6 +218,8 @@ public:
                                      TCreditEditorMode mode, TPaymentSchedule *schedule,
                                      TNewCreditChoices *choices = nullptr) = 0;
     virtual bool ExecuteCompanySettings(TCompany *company) = 0;
+    // The dated rules of the debt load; true when saved.
+    virtual bool ExecuteDebtLoadSettings() { return false; }
 };
 
 // Taking, listing and undoing payments.

@@ -10,6 +10,7 @@
 #include "CashOrderForm.h"
 #include "CompanySettingsForm.h"
 #include "CreditSelectForm.h"
+#include "DebtLoadSettingsForm.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
 #include "FileDialog.h"
@@ -59,6 +60,15 @@ bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, I
         *choices = form.Choices();
     }
     return true;
+}
+
+bool TControllerDialogs::ExecuteDebtLoadSettings()
+{
+    if (!DebtLoads) {
+        return false;
+    }
+    TDebtLoadSettingsForm form(*DebtLoads, m_parent);
+    return form.Execute();
 }
 
 bool TControllerDialogs::ExecuteCashOrder(TCashOrderRequest &request)

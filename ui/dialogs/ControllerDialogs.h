@@ -22,6 +22,7 @@ public:
                              TPaymentSchedule *schedule, TNewCreditChoices *choices = nullptr) override;
     bool ConfirmDeletion(const QString &alertText) override;
     bool ExecuteCompanySettings(TCompany *company) override;
+    bool ExecuteDebtLoadSettings() override;
     bool ExecuteCashOrder(TCashOrderRequest &request) override;
     bool ExecuteCashBookSettings(std::optional<TCashBookStart> &start, QList<TCashLimitRow> &limits) override;
     bool AskQuestion(const QString &text, const QString &caption) override;

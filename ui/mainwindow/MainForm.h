@@ -63,7 +63,7 @@ public:
         *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
     QAction *BuildCashDayReportAction;
     QAction *BuildCashBookReportAction, *BuildDebtLoadQuarterReportAction;
-    QAction *AddReceiptOrderAction, *AddExpenseOrderAction, *CashBookSettingsAction;
+    QAction *AddReceiptOrderAction, *AddExpenseOrderAction, *CashBookSettingsAction, *DebtLoadSettingsAction;
     QAction *BuildPortfolioAtRiskReportAction, *SaveDebtorsForSpreadsheetAction, *SaveCreditsForSpreadsheetAction;
     QList<QAction *> ExportTableActions;
     QAction *ImportDebtorsAndCreditsAction;

@@ -157,6 +157,8 @@ void TMainForm::createReportActions()
                                    [](TSystemController &c) { c.CashBookDesk().AddReceiptOrder(); });
     AddExpenseOrderAction = action("AddExpenseOrderAction", QStringLiteral("Расходный ордер..."),
                                    [](TSystemController &c) { c.CashBookDesk().AddExpenseOrder(); });
+    DebtLoadSettingsAction = action("DebtLoadSettingsAction", QStringLiteral("Правила ПДН..."),
+                                    [](TSystemController &c) { c.CreditDesk().EditDebtLoadSettings(); });
     CashBookSettingsAction = action("CashBookSettingsAction", QStringLiteral("Остаток и лимит кассы..."),
                                     [](TSystemController &c) { c.CashBookDesk().EditCashBookSettings(); });
     BuildAheadStatementReportAction =
@@ -240,7 +242,8 @@ void TMainForm::assignRights()
                       {AuditJournalAction, TRight::ViewJournal},
                       {AddReceiptOrderAction, TRight::TakePayments},
                       {AddExpenseOrderAction, TRight::IssueCash},
-                      {CashBookSettingsAction, TRight::EditCompany}};
+                      {CashBookSettingsAction, TRight::EditCompany},
+                      {DebtLoadSettingsAction, TRight::EditCompany}};
 }
 
 // The clerk's frequent commands have keys of their own, shown in the menus and tips.
@@ -340,6 +343,7 @@ void TMainForm::createMenus()
 
     QMenu *settings = MainMenu->addMenu(QStringLiteral("Настройки"));
     settings->addAction(EditCompanyInfoAction);
+    settings->addAction(DebtLoadSettingsAction);
     settings->addAction(UsersAction);
     settings->addAction(AuditJournalAction);
     MainMenu->addMenu(QStringLiteral("Развлечения"))->addAction(PlayGameAction);

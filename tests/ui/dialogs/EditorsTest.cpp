@@ -4,6 +4,7 @@
 #include "AddDebtorForm.h"
 #include "ConstraintedEdit.h"
 #include "DebtLoadBox.h"
+#include "DebtLoadSettingsForm.h"
 #include "MessageBox.h"
 #include "ScheduleArithmetic.h"
 #include "ScheduleListRoutines.h"
@@ -17,6 +18,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <QTest>
 #include <QTimer>
@@ -271,7 +273,9 @@ public:
         printed.append(load.LoadTenths);
     }
     std::optional<TDebtLoad> StoredDebtLoad(int) override { return std::nullopt; }
+    void SaveDebtLoadSettings(const TDebtLoadSettings &settings) override { saved = settings; }
     QList<int> printed;
+    std::optional<TDebtLoadSettings> saved;
 };
 
 TEST_F(EditorsTest, CreditEditorWorksTheDebtLoadOutAndSavesOnlyOnceTheNoticeIsHanded)
@@ -316,6 +320,42 @@ TEST_F(EditorsTest, CreditEditorWorksTheDebtLoadOutAndSavesOnlyOnceTheNoticeIsHa
     EXPECT_EQ(choice.Input->Income, Currency::fromRubles(20000));
     EXPECT_EQ(choice.Input->Source, TIncomeSource::TaxOrPensionData);
     EXPECT_TRUE(choice.NoticeHanded);
+}
+
+// The administrator's dated rules: the rows shown as stored, a new row typed in, a source not in the
+// list refused with the reason.
+TEST_F(EditorsTest, DebtLoadRulesAreTypedAsDatedRows)
+{
+    FakeDebtLoads loads;
+    TDebtLoadSettingsForm form(loads);
+    whenShown<TDebtLoadSettingsForm>(&form, [](TDebtLoadSettingsForm &f) {
+        ASSERT_EQ(f.RulesTable->rowCount(), 1);
+        EXPECT_EQ(f.RulesTable->item(0, 0)->text(), QStringLiteral("01.01.2009"));
+        EXPECT_EQ(f.RulesTable->item(0, 2)->text(), QStringLiteral("50,0"));
+        EXPECT_EQ(f.BansTable->item(0, 1)->text(), QStringLiteral("заявлен заёмщиком"));
+        f.BansTable->item(0, 1)->setText(QStringLiteral("со слов"));
+        EXPECT_FALSE(f.Save());
+        EXPECT_TRUE(f.ErrorLabel->text().contains(QStringLiteral("строка 1"))) << f.ErrorLabel->text().toStdString();
+        f.BansTable->item(0, 1)->setText(QStringLiteral("заявлен заёмщиком"));
+        f.RulesTable->insertRow(1);
+        const QStringList typed{QStringLiteral("01.07.2027"), QStringLiteral("15 000"), QStringLiteral("45"),
+                                QStringLiteral("75,5")};
+        for (int c = 0; c < typed.size(); ++c) {
+            f.RulesTable->setItem(1, c, new QTableWidgetItem(typed[c]));
+        }
+        for (QPushButton *button : f.findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Сохранить")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    EXPECT_TRUE(form.Execute());
+    ASSERT_TRUE(loads.saved);
+    ASSERT_EQ(loads.saved->Rules.size(), 2);
+    EXPECT_EQ(loads.saved->Rules[1].Threshold, Currency::fromRubles(15000));
+    EXPECT_EQ(loads.saved->Rules[1].NoticeTenths, 450);
+    EXPECT_EQ(loads.saved->Rules[1].HighTenths, 755);
+    EXPECT_EQ(loads.saved->Bans.size(), 1);
 }
 
 TEST_F(EditorsTest, CreditEditorKeyFilters)
