@@ -169,7 +169,10 @@ TCashBookSheet TCashBookService::Sheet(TDateTime day)
             daysWithOrders.insert(DateTimeToDate(movement.Moment).toJulianDay());
         }
     }
+    // Whether an order was written this day, also one undone since: a sheet once numbered keeps it.
+    bool anyOrder = false;
     for (const TCashDayEntry &entry : TCashDeskStore(m_facade.Connection).CashDay(dayStart)) {
+        anyOrder = anyOrder || entry.Type != TCashDayEntry::ReversedReceipt || DateOf(entry.Moment) == dayStart;
         TCashBookLine line{entry.Type, entry.OrderNumber, entry.Person, entry.Account, {}, {}, QString()};
         if (entry.Type == TCashDayEntry::Receipt) {
             line.Received = entry.Amount;
@@ -178,17 +181,28 @@ TCashBookSheet TCashBookService::Sheet(TDateTime day)
             line.Issued = entry.Amount;
             sheet.Issued += entry.Amount;
         } else {
-            // An undone receipt stays on the sheet of the day it was undone, marked as corrected and
-            // outside the totals, as the cash day shows it.
+            // A receipt undone this day, marked as corrected and outside the totals, as the cash day
+            // shows it.
             line.Note =
                 QStringLiteral("исправлено: ПКО от %1 отменён, %2").arg(DayText(entry.Moment), entry.Reason.trimmed());
             line.Received = entry.Amount;
         }
         sheet.Lines.append(line);
     }
+    // A receipt of this day undone later stays on this day's sheet too: a corrected entry of a
+    // sheet is kept, not erased; no total counts it.
+    for (const TCashDayEntry &entry : m_store.ReceiptsUndoneLater(dayStart)) {
+        anyOrder = true;
+        sheet.Lines.append(
+            {entry.Type,
+             entry.OrderNumber,
+             entry.Person,
+             QString(),
+             entry.Amount,
+             {},
+             QStringLiteral("исправлено %1: ПКО отменён, %2").arg(DayText(entry.Moment), entry.Reason.trimmed())});
+    }
     sheet.Closing = sheet.Opening + sheet.Received - sheet.Issued;
-    const bool anyOrder = std::any_of(sheet.Lines.begin(), sheet.Lines.end(),
-                                      [](const TCashBookLine &l) { return l.Type != TCashDayEntry::ReversedReceipt; });
     if (anyOrder) {
         daysWithOrders.insert(DateTimeToDate(dayStart).toJulianDay());
         sheet.SheetNumber = int(daysWithOrders.size());

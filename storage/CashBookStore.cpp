@@ -98,6 +98,35 @@ void TCashBookStore::SaveLimits(const QList<TCashLimitRow> &limits)
     transaction.commit();
 }
 
+QList<TCashDayEntry> TCashBookStore::ReceiptsUndoneLater(TDateTime day)
+{
+    const TDateTime start = DateOf(day);
+    TQuery q(m_connection,
+             {QStringLiteral("SELECT r.OrderNumber, r.PaymentDate, r.ReversedAt, IfNull(r.PaymentSum, 0) + "
+                             "IfNull(r.AheadSum, 0) + IfNull(pp.Amount, 0) AS Total, r.Reason, d.Surname, d.Name, "
+                             "d.PatronymicName, c.ContractNumber, c.ContractDate"),
+              QStringLiteral("FROM PaymentReversals r LEFT JOIN PenaltyPayments pp ON pp.PaymentID = r.PaymentID "
+                             "LEFT JOIN Credits c ON c.CreditID = r.CreditID "
+                             "LEFT JOIN Debtors d ON d.DebtorID = c.DebtorID"),
+              QStringLiteral("WHERE r.PaymentDate >= :Start AND r.PaymentDate < :End AND r.ReversedAt >= :End "
+                             "ORDER BY r.OrderNumber")});
+    q.BindDateTime("Start", start);
+    q.BindDateTime("End", start + 1);
+    QList<TCashDayEntry> entries;
+    while (q.Next()) {
+        const QString person =
+            QStringLiteral("%1 %2 %3")
+                .arg(q.Value("Surname").AsString(), q.Value("Name").AsString(), q.Value("PatronymicName").AsString())
+                .simplified();
+        // The moment is the undoing's: the sheet names the day the correction was made.
+        entries.append({TCashDayEntry::ReversedReceipt, q.Value("OrderNumber").AsInt(),
+                        q.Value("ReversedAt").AsDateTime(), person, q.Value("ContractNumber").AsString(),
+                        q.Value("ContractDate").AsDateTime(), q.Value("Total").AsCurrency(),
+                        q.Value("Reason").AsString(), QString(), QString()});
+    }
+    return entries;
+}
+
 QList<TCashMovement> TCashBookStore::Movements(TDateTime from, TDateTime to)
 {
     QList<TCashMovement> movements;
@@ -125,6 +154,10 @@ QList<TCashMovement> TCashBookStore::Movements(TDateTime from, TDateTime to)
     read(QStringLiteral("SELECT OrderDate AS Moment, Amount FROM CashOrders WHERE Kind = 1 "
                         "AND OrderDate >= :From AND OrderDate < :To"),
          false);
+    // An undone receipt moves no money, but its day had an order written.
+    read(QStringLiteral("SELECT PaymentDate AS Moment, 0 AS Amount FROM PaymentReversals "
+                        "WHERE PaymentDate >= :From AND PaymentDate < :To"),
+         true);
     return movements;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CashDeskStore.h"
 #include "DomainObjects.h"
 
 #include <QList>
@@ -59,8 +60,13 @@ public:
     QList<TCashLimitRow> LoadLimits();
     void SaveLimits(const QList<TCashLimitRow> &limits);
 
+    // The receipts taken on the day and undone on a later one (the day's sheet keeps them as
+    // corrected), in number order.
+    QList<TCashDayEntry> ReceiptsUndoneLater(TDateTime day);
+
     // Every movement of cash dated in [from, to): the payments taken (penalties included), the
-    // credits paid out in cash and the other orders; an undone payment is none.
+    // credits paid out in cash and the other orders; an undone payment moves nothing, but is listed
+    // (at nothing) on the day it was taken.
     QList<TCashMovement> Movements(TDateTime from, TDateTime to);
 
 private:

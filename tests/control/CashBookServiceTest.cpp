@@ -91,7 +91,7 @@ TEST_P(CashBookServiceTest, AWeekOfTheDeskBalancesDayByDayAndAgreesWithTheCashDa
         bool sheet;
     };
     const Expected week[] = {
-        {2, 100000, 0, true}, {3, 0, 30000, true}, {4, 3000, 0, true}, {5, 0, 0, false},
+        {2, 100000, 0, true}, {3, 0, 30000, true}, {4, 3000, 0, true}, {5, 0, 0, true},
         {6, 0, 60000, true},  {7, 0, 0, false},    {8, 500, 0, true},
     };
     Currency previousClosing = Currency::fromRubles(50000);
@@ -118,7 +118,13 @@ TEST_P(CashBookServiceTest, AWeekOfTheDeskBalancesDayByDayAndAgreesWithTheCashDa
     }
     EXPECT_EQ(previousClosing, Currency::fromRubles(50000 + 100000 - 30000 + 3000 - 60000 + 500));
 
-    // The undone receipt stays on its day's sheet as corrected, outside the totals.
+    // The undone receipt stays on the sheet of the day it was taken and of the day it was undone,
+    // marked as corrected, outside the totals; that day keeps its sheet number.
+    const TCashBookSheet paidDay = book.Sheet(on(3, 5));
+    ASSERT_EQ(paidDay.Lines.size(), 1);
+    EXPECT_EQ(paidDay.Lines[0].Type, TCashDayEntry::ReversedReceipt);
+    EXPECT_EQ(paidDay.Lines[0].Received, Currency::fromRubles(2000));
+    EXPECT_TRUE(paidDay.Lines[0].Note.contains(QStringLiteral("06.03.2009"))) << paidDay.Lines[0].Note.toStdString();
     const TCashBookSheet undoDay = book.Sheet(on(3, 6));
     ASSERT_EQ(undoDay.Lines.size(), 2);
     EXPECT_EQ(undoDay.Lines[0].Type, TCashDayEntry::Expense);
@@ -132,7 +138,7 @@ TEST_P(CashBookServiceTest, AWeekOfTheDeskBalancesDayByDayAndAgreesWithTheCashDa
     EXPECT_TRUE(printed.Variables.contains(QStringLiteral("OpeningBalance=123 000,00")))
         << printed.Variables.join(u'\n').toStdString();
     EXPECT_TRUE(printed.Variables.contains(QStringLiteral("ClosingBalance=63 000,00")));
-    EXPECT_TRUE(printed.Variables.contains(QStringLiteral("SheetNumber=4")));
+    EXPECT_TRUE(printed.Variables.contains(QStringLiteral("SheetNumber=5")));
     // The check finds every number given once.
     facade.Connection.Close();
     EXPECT_EQ(CheckDatabase(path), QStringList());
