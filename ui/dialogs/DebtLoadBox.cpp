@@ -111,10 +111,15 @@ void TDebtLoadBox::ShowStored(const std::optional<TDebtLoad> &load)
     OwnPaymentsLabel->setText(QStringLiteral("Платежи по займам нашей организации: %1 в месяц")
                                   .arg(load->OwnPayments.toCurrencyString(locale)));
     NoticeHandedCheck->setChecked(load->NoticeHanded);
-    StateLabel->setText(QStringLiteral("ПДН: %1, рассчитан %2 (%3)")
+    const QString who = load->UserName.isEmpty() ? load->Login : load->UserName;
+    StateLabel->setText(QStringLiteral("ПДН: %1, рассчитан %2%3")
                             .arg(DebtLoadText(load->LoadTenths, locale),
                                  locale.toString(DateTimeToQDateTime(load->WorkedAt), QLocale::ShortFormat),
-                                 load->UserName.isEmpty() ? load->Login : load->UserName));
+                                 who.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(who)));
+    StateLabel->setAccessibleName(StateLabel->text());
+    // The notice of a stored figure may be printed again, as it was worked out.
+    m_preview = TDebtLoadPreview{true, load, load->NoticeHanded, QString()};
+    PrintNoticeButton->setEnabled(load->NoticeHanded);
 }
 
 TDebtLoadChoice TDebtLoadBox::Choice() const
