@@ -15,6 +15,7 @@ TRole TAccess::LeastRole(TRight right)
     case TRight::EditBorrowers:
     case TRight::EditCredits:
     case TRight::SetPenaltyTerms:
+    case TRight::IssueCash:
         return TRole::Manager;
     case TRight::DeleteBorrowers:
     case TRight::DeleteCredits:
@@ -61,6 +62,8 @@ QString TAccess::Refusal(TRight right)
         return QStringLiteral("Журнал операций может смотреть %1.").arg(who);
     case TRight::BackdatePayments:
         return QStringLiteral("Вносить платёж задним числом может %1.").arg(who);
+    case TRight::IssueCash:
+        return QStringLiteral("Выдавать наличные из кассы по расходному ордеру может %1.").arg(who);
     }
     return QString();
 }

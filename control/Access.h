@@ -34,6 +34,9 @@ enum class TRight {
     ViewJournal,
     // A payment dated before the workstation's today.
     BackdatePayments,
+    // Cash handed out of the desk on an expense order that pays out no credit (to the bank, the
+    // change fund): a cashier takes money in, never hands it out on his own.
+    IssueCash,
 };
 
 // The roles' rights. Every check goes through the database's users: while it has none, everyone

@@ -8,6 +8,7 @@
 
 #include "CashDeskService.h"
 #include "DataAccessFacade.h"
+#include "DebtLoadService.h"
 #include "DebtorService.h"
 #include "PenaltyService.h"
 
@@ -92,8 +93,8 @@ void TCreditDesk::AddCredit()
     }
     const std::optional<TExpenseOrder> order =
         TDebtorService(m_facade, m_actor)
-            .AddCredit(debtor.GetID(), &credit, &schedule, choices.Penalty ? &*choices.Penalty : nullptr,
-                       choices.Issue);
+            .AddCredit(debtor.GetID(), &credit, &schedule, choices.Penalty ? &*choices.Penalty : nullptr, choices.Issue,
+                       &choices.DebtLoad);
     m_main.OfficeChanged(TSystemController::TChange::Credits);
     // The borrower signs the contract and the schedule; the cash leaves the desk on the expense order.
     if (m_main.ReportDesk().CanPrint()) {
@@ -243,6 +244,40 @@ QString TCreditDesk::RightRefusal(TRight right)
 void TCreditDesk::PrintPenaltyStatement(int creditId)
 {
     m_main.ReportDesk().PrintPenaltyStatement(creditId);
+}
+
+TDebtLoadSettings TCreditDesk::DebtLoadSettings()
+{
+    return TDebtLoadService(m_facade, m_actor).Settings();
+}
+
+Currency TCreditDesk::OwnMonthlyPayments(int debtorId)
+{
+    return TDebtLoadService(m_facade, m_actor).OwnPayments(debtorId);
+}
+
+void TCreditDesk::PrintDebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load)
+{
+    m_main.ReportDesk().PrintDebtLoadNotice(debtor, credit, load);
+}
+
+void TCreditDesk::SaveDebtLoadSettings(const TDebtLoadSettings &settings)
+{
+    TDebtLoadService(m_facade, m_actor).SaveSettings(settings);
+}
+
+void TCreditDesk::EditDebtLoadSettings()
+{
+    TSystemController::TOperationGuard busy(m_main);
+    TAccess::Require(m_facade.Connection, m_actor, TRight::EditCompany);
+    if (m_dialogs) {
+        m_dialogs->ExecuteDebtLoadSettings();
+    }
+}
+
+std::optional<TDebtLoad> TCreditDesk::StoredDebtLoad(int creditId)
+{
+    return TDebtLoadService(m_facade, m_actor).Load(creditId);
 }
 
 } // namespace quorvan

@@ -7,7 +7,10 @@ namespace quorvan {
 
 // Borrowers and their credits: the editors, the credit's penalty terms and waivers, the cash desk's
 // limits and staff, the office's own details.
-class TCreditDesk : public TDesk, public ICreditPenaltyInterface, public ICreditCashDeskInterface {
+class TCreditDesk : public TDesk,
+                    public ICreditPenaltyInterface,
+                    public ICreditCashDeskInterface,
+                    public ICreditDebtLoadInterface {
 public:
     explicit TCreditDesk(TSystemController &main) : TDesk(main) {}
 
@@ -26,6 +29,14 @@ public:
     void SaveCashDeskStaff(const TCashDeskStaff &staff) override;
     TCreditCost StoredCreditCost(const TCredit &credit) override;
     std::optional<TCreditIssue> StoredCreditIssue(int creditId) override;
+    // ICreditDebtLoadInterface
+    TDebtLoadSettings DebtLoadSettings() override;
+    Currency OwnMonthlyPayments(int debtorId) override;
+    void PrintDebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load) override;
+    std::optional<TDebtLoad> StoredDebtLoad(int creditId) override;
+    void SaveDebtLoadSettings(const TDebtLoadSettings &settings) override;
+    // "Настройки → Правила ПДН...": the administrator's.
+    void EditDebtLoadSettings();
     // ICreditPenaltyInterface
     QString RightRefusal(TRight right) override;
     TPenaltySettings PenaltySettings() override;

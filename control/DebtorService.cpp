@@ -4,6 +4,7 @@
 #include "CashDeskService.h"
 #include "Connection.h"
 #include "DataAccessFacade.h"
+#include "DebtLoadService.h"
 #include "DebtorDetailsStore.h"
 #include "Exceptions.h"
 #include "PenaltyService.h"
@@ -97,6 +98,7 @@ void TDebtorService::DeleteDebtor(int debtorId)
             m_facade.DeleteScheduleOfCredit(credit->GetID());
             penalties.Store().DeleteCredit(credit->GetID());
             TCashDeskStore(m_facade.Connection).DeleteCredit(credit->GetID());
+            TDebtLoadStore(m_facade.Connection).DeleteCredit(credit->GetID());
         }
         m_facade.DeleteCreditsOfDebtor(debtorId);
         m_facade.DeleteDebtorByID(debtorId);
@@ -109,7 +111,8 @@ void TDebtorService::DeleteDebtor(int debtorId)
 }
 
 std::optional<TExpenseOrder> TDebtorService::AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule,
-                                                       const TPenaltyTerms *terms, std::optional<TIssueMethod> issue)
+                                                       const TPenaltyTerms *terms, std::optional<TIssueMethod> issue,
+                                                       const TDebtLoadChoice *debtLoad)
 {
     TAccess::Require(m_facade.Connection, m_actor, TRight::EditCredits);
     credit->FullMustBePaymentSum = schedule->GetAnnuaSum();
@@ -132,6 +135,16 @@ std::optional<TExpenseOrder> TDebtorService::AddCredit(int debtorId, TCredit *cr
             throw Exception(limitProblem);
         }
     }
+    // A credit entered after the fact without figures (an import row, the demo office) asks nothing.
+    TDebtLoadService debtLoads(m_facade, m_actor);
+    TDebtLoadPreview load;
+    if (issue || (debtLoad && debtLoad->Input)) {
+        load = TDebtLoadService::Preview(debtLoads.Settings(), *credit, *schedule, debtLoads.OwnPayments(debtorId),
+                                         debtLoad ? *debtLoad : TDebtLoadChoice());
+    }
+    if (issue && !load.Problem.isEmpty()) {
+        throw Exception(load.Problem);
+    }
     std::optional<TExpenseOrder> order;
     RunRetrying(m_facade.Connection, [&] {
         order.reset();
@@ -143,13 +156,23 @@ std::optional<TExpenseOrder> TDebtorService::AddCredit(int debtorId, TCredit *cr
         if (issue) {
             order = cashDesk.RecordIssue(*credit, *schedule, *issue, Clock::Now());
         }
+        QString loadText;
+        if (load.Load) {
+            TDebtLoad stored = *load.Load;
+            stored.WorkedAt = Clock::Now();
+            stored.Login = m_actor.Login;
+            stored.UserName = m_actor.FullName;
+            debtLoads.Store().Save(credit->GetID(), stored);
+            loadText = u'\n' + TDebtLoadService::Describe(stored);
+        }
         TAuditLog(m_facade.Connection, m_actor)
             .Record(AuditOp::CreditAdded, QStringLiteral("Кредит"), QString::number(credit->GetID()), debtorId,
                     QString(),
                     DescribeCredit(*credit)
                         + QStringLiteral("\nСтавка пеней, %: %1\nЛьготных дней: %2")
                               .arg(RateText(given.RateHundredths, QLocale::c()))
-                              .arg(given.GraceDays));
+                              .arg(given.GraceDays)
+                        + loadText);
         transaction.commit();
     });
     return order;
@@ -169,6 +192,7 @@ void TDebtorService::DeleteCredit(int creditId)
         m_facade.DeleteCreditByID(creditId);
         TPenaltyService(m_facade).Store().DeleteCredit(creditId);
         TCashDeskStore(m_facade.Connection).DeleteCredit(creditId);
+        TDebtLoadStore(m_facade.Connection).DeleteCredit(creditId);
         TAuditLog(m_facade.Connection, m_actor)
             .Record(AuditOp::CreditDeleted, QStringLiteral("Кредит"), QString::number(creditId), debtorId,
                     DescribeCredit(stored), QString());

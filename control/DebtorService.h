@@ -2,6 +2,7 @@
 
 #include "Access.h"
 #include "CashDeskStore.h"
+#include "DebtLoad.h"
 #include "DomainObjects.h"
 #include "Penalty.h"
 
@@ -43,9 +44,14 @@ public:
     // on its contract date; its way of issue and full cost are stored with it and, for cash, the
     // expense order that is returned. Without `issue` (a credit entered after the fact: imports,
     // the demo office) none of that is recorded.
+    // A credit issued now at or above the debt-load threshold needs the borrower's figures in
+    // `debtLoad` (an income source the rules allow, the signed notice handed when the load is above
+    // the limit) or is refused with the reason; the figure worked out is stored with the credit,
+    // also for one entered after the fact that brings its figures.
     std::optional<TExpenseOrder> AddCredit(int debtorId, TCredit *credit, TPaymentSchedule *schedule,
                                            const TPenaltyTerms *terms = nullptr,
-                                           std::optional<TIssueMethod> issue = std::nullopt);
+                                           std::optional<TIssueMethod> issue = std::nullopt,
+                                           const TDebtLoadChoice *debtLoad = nullptr);
     void DeleteCredit(int creditId);
     // A changed schedule of a stored credit (a respite) with the credit's new total.
     void SaveSchedule(TCredit *credit, TPaymentSchedule *schedule);

@@ -96,7 +96,9 @@ QString TExportService::ColumnTitle(const QString &column)
                                                {"received", "Приход, руб."},
                                                {"runningtotal", "Нарастающим итогом"},
                                                {"section", "Раздел"},
-                                               {"sectiontitle", "Раздел отчёта"}};
+                                               {"sectiontitle", "Раздел отчёта"},
+                                               {"corrected", "Исправлено"},
+                                               {"account", "Корреспондирующий счёт"}};
         QHash<QString, QString> map;
         for (const auto &p : pairs) {
             map.insert(QString::fromLatin1(p[0]), QString::fromUtf8(p[1]));

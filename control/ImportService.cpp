@@ -8,6 +8,7 @@
 #include "AuditLog.h"
 
 #include "CashDeskService.h"
+#include "DebtLoadService.h"
 #include "PenaltyService.h"
 
 #include "CreditInput.h"
@@ -52,16 +53,37 @@ enum Column {
     Rate,
     Day,
     Repaid,
+    Income,
+    IncomeSource,
+    OtherPayments,
     ColumnCount
 };
 
-const char *const Titles[ColumnCount] = {
-    "Фамилия",       "Имя",   "Отчество",  "Серия паспорта", "Номер паспорта", "Кем выдан",
-    "Город",         "Улица", "Дом",       "Квартира",       "Телефон",        "Номер договора",
-    "Дата договора", "Сумма", "Срок, мес", "Ставка, %",      "Число выплаты",  "Уже выплачено"};
+const char *const Titles[ColumnCount] = {"Фамилия",
+                                         "Имя",
+                                         "Отчество",
+                                         "Серия паспорта",
+                                         "Номер паспорта",
+                                         "Кем выдан",
+                                         "Город",
+                                         "Улица",
+                                         "Дом",
+                                         "Квартира",
+                                         "Телефон",
+                                         "Номер договора",
+                                         "Дата договора",
+                                         "Сумма",
+                                         "Срок, мес",
+                                         "Ставка, %",
+                                         "Число выплаты",
+                                         "Уже выплачено",
+                                         "Доход в месяц",
+                                         "Источник дохода",
+                                         "Платежи по другим кредитам"};
 // The longest text each box of the editors takes.
 const int MaxLength[ColumnCount] = {
-    50, 50, 50, 10, 10, 150, 100, 100, 10, 10, 50, TCreditInput::MaxContractNumberLength, 10, 30, 10, 10, 10, 30};
+    50, 50, 50, 10, 10, 150, 100, 100, 10, 10, 50, TCreditInput::MaxContractNumberLength,
+    10, 30, 10, 10, 10, 30,  30,  60,  30};
 const Column Required[] = {Surname, Name, Patronymic, Series, Number, Contract, ContractDate, Amount, Term, Rate, Day};
 constexpr int MaxYearPercent = 999; // what the credit editor's three-digit box holds
 
@@ -144,7 +166,8 @@ TPositions findColumns(const QStringList &titles, QStringList &missing)
                 break;
             }
         }
-        if (position[c] < 0 && c != Repaid) {
+        // What was repaid and the borrower's figures for the debt load may be left out.
+        if (position[c] < 0 && c < Repaid) {
             missing << QStringLiteral("«%1»").arg(title(c));
         }
     }
@@ -311,6 +334,32 @@ void checkRepaid(const TCells &v, const TLawLimits &law, TImportRow &row)
     }
 }
 
+// The borrower's figures for the debt load, all three or none: an income above zero, a source the
+// list names, payments elsewhere of zero or more (blank: none).
+void readDebtLoad(const TCells &v, TImportRow &row)
+{
+    if (v[Income].isEmpty() && v[IncomeSource].isEmpty() && v[OtherPayments].isEmpty()) {
+        return;
+    }
+    const std::optional<Currency> income = money(v[Income]);
+    if (!income || *income < Currency::Kopeck || *income != income->roundedUpToKopeck()) {
+        refuse(row, QStringLiteral("неверный доход в месяц «%1»").arg(v[Income]));
+        return;
+    }
+    const std::optional<TIncomeSource> source = IncomeSourceOfName(v[IncomeSource]);
+    if (!source) {
+        refuse(row, QStringLiteral("источник дохода «%1» не из списка: %2")
+                        .arg(v[IncomeSource], IncomeSourceNames().join(QStringLiteral(", "))));
+        return;
+    }
+    const std::optional<Currency> other = v[OtherPayments].isEmpty() ? Currency() : money(v[OtherPayments]);
+    if (!other || *other < Currency() || *other != other->roundedUpToKopeck()) {
+        refuse(row, QStringLiteral("неверная сумма «%1» в поле «Платежи по другим кредитам»").arg(v[OtherPayments]));
+        return;
+    }
+    row.DebtLoad = TDebtLoadInput{*income, *source, *other};
+}
+
 // The contract numbers and passports that the stored credits and the rows above have taken.
 class TTakenKeys {
 public:
@@ -427,6 +476,7 @@ TImportPlan TImportService::Check(const TSheetRows &rows, TDateTime today)
         try {
             readCredit(v, todayDate, row);
             checkRepaid(v, law, row);
+            readDebtLoad(v, row);
         } catch (const std::exception &) {
             // Whatever the arithmetic could not compute stays this row's, never the whole file's.
             refuse(row, QStringLiteral("условия кредита не удаётся рассчитать"));
@@ -447,6 +497,7 @@ TImportResult TImportService::Import(TImportPlan &plan, TDateTime today)
         throw Exception(plan.FileProblem);
     }
     TAccess::Require(m_facade.Connection, m_actor, TRight::EditCredits);
+    const TDebtLoadSettings debtLoadSettings = TDebtLoadService(m_facade).Settings();
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         TAuditLog journal(m_facade.Connection, m_actor);
@@ -471,8 +522,25 @@ TImportResult TImportService::Import(TImportPlan &plan, TDateTime today)
             credit.FullMustBePaymentSum = schedule.GetAnnuaSum();
             m_facade.InsertCredit(debtorId, &credit);
             m_facade.InsertSchedule(credit.GetID(), &schedule);
+            QString loadText;
+            if (row.DebtLoad) {
+                // Worked out as the editor works it out, from the rows already in: the borrower's
+                // other credits with the office are those stored before this one.
+                TDebtLoadService loads(m_facade, m_actor);
+                const TDebtLoadPreview preview =
+                    TDebtLoadService::Preview(debtLoadSettings, credit, schedule,
+                                              loads.OwnPayments(debtorId, credit.GetID()), {row.DebtLoad, false});
+                if (preview.Load) {
+                    TDebtLoad stored = *preview.Load;
+                    stored.WorkedAt = today;
+                    stored.Login = m_actor.Login;
+                    stored.UserName = m_actor.FullName;
+                    loads.Store().Save(credit.GetID(), stored);
+                    loadText = u'\n' + TDebtLoadService::Describe(stored);
+                }
+            }
             journal.Record(AuditOp::CreditAdded, QStringLiteral("Кредит"), QString::number(credit.GetID()), debtorId,
-                           QString(), DescribeCredit(credit));
+                           QString(), DescribeCredit(credit) + loadText);
             if (row.Repaid > Currency()) {
                 // What was paid before the import is one payment taken today like any other; money
                 // beyond what is due so far counts against the next payments.

@@ -2,6 +2,7 @@
 
 #include "Access.h"
 
+#include "DebtLoad.h"
 #include "DomainObjects.h"
 
 #include <QString>
@@ -19,7 +20,10 @@ struct TImportRow {
     int Line = 0; // the row's number in the file, the title row being 1
     TDebtor Debtor;
     TCredit Credit;
-    Currency Repaid;         // "Уже выплачено"
+    Currency Repaid; // "Уже выплачено"
+    // "Доход в месяц", "Источник дохода", "Платежи по другим кредитам": the debt load is worked out
+    // and kept with the credit when the row gives them.
+    std::optional<TDebtLoadInput> DebtLoad;
     int ExistingDebtor = -1; // the same borrower already stored: the credit is added to them
     QString Problem;
 };
@@ -48,7 +52,8 @@ public:
     {
     }
 
-    // The titles, in the template's order; the last ("Уже выплачено") may be left out of a file.
+    // The titles, in the template's order; the last four ("Уже выплачено" and the borrower's figures
+    // for the debt load) may be left out of a file.
     static QStringList ColumnTitles();
     // An empty file of the titles to fill in, .xlsx or .csv by the name.
     static void WriteTemplate(const QString &path);

@@ -174,6 +174,31 @@ void TReportDesk::BuildCashDayReport()
     ShowReport(ReportService().CashDay(date));
 }
 
+void TReportDesk::BuildCashBookReport()
+{
+    TSystemController::TOperationGuard busy(m_main);
+    TDateTime date = Clock::Now();
+    if (!m_dialogs || !m_dialogs->SelectDate(date)) {
+        return;
+    }
+    ShowReport(ReportService().CashBook(date));
+}
+
+void TReportDesk::BuildDebtLoadQuarterReport()
+{
+    TSystemController::TOperationGuard busy(m_main);
+    TDateTime date = Clock::Now();
+    if (!m_dialogs || !m_dialogs->SelectDate(date)) {
+        return;
+    }
+    ShowReport(ReportService().DebtLoadQuarter(date));
+}
+
+void TReportDesk::PrintDebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load)
+{
+    ShowReport(ReportService().DebtLoadNotice(debtor, credit, load));
+}
+
 void TReportDesk::PrintPenaltyStatement(int creditId)
 {
     TSystemController::TOperationGuard busy(m_main);

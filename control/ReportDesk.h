@@ -29,6 +29,12 @@ public:
     void BuildPortfolioAtRiskReport();
     // "Кассовый отчёт за день" for a chosen day, today unless the user picks another.
     void BuildCashDayReport();
+    // "Кассовая книга" for a chosen day, today unless the user picks another.
+    void BuildCashBookReport();
+    // "ПДН выданных займов" for the quarter holding a chosen day.
+    void BuildDebtLoadQuarterReport();
+    // The notice of the risk for a credit the editor has not saved yet.
+    void PrintDebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load);
     // The statements name one contract of the current debtor: the credit at "index" in the
     // credits list when given, else the one credit not paid off, else the one the user picks among
     // several; with none left, the number and date are left blank to be written in by hand.

@@ -5,8 +5,10 @@
 
 #include "AmountInWords.h"
 #include "AuditStore.h"
+#include "CashBookService.h"
 #include "CashDeskService.h"
 #include "DataAccessFacade.h"
+#include "DebtLoadService.h"
 #include "DisplayFormat.h"
 #include "PadegFIO.h"
 #include "PenaltyService.h"
@@ -214,6 +216,10 @@ const std::vector<TReportEntry> &entries()
         {"ExpenseOrder", "--credit", [](S &s, F &, const R &r, TDateTime) { return s.ExpenseOrder(*r.Credit); }},
         {"CashDayReport", "--date",
          [](S &s, F &, const R &r, TDateTime) { return s.CashDay(DateToDateTime(*r.Date)); }},
+        {"CashBook", "--date", [](S &s, F &, const R &r, TDateTime) { return s.CashBook(DateToDateTime(*r.Date)); }},
+        {"PdnQuarter", "--date",
+         [](S &s, F &, const R &r, TDateTime) { return s.DebtLoadQuarter(DateToDateTime(*r.Date)); }},
+        {"DebtLoadNotice", "--credit", [](S &s, F &, const R &r, TDateTime) { return s.DebtLoadNotice(*r.Credit); }},
     };
     return list;
 }
@@ -282,6 +288,9 @@ void addCashDayColumns(TDataSet &rows, const QList<TCashDayEntry> &entries)
     });
     column("Person", FieldKind::String, [text](const TCashDayEntry &e) { return text(e.Person); });
     column("Basis", FieldKind::String, [text](const TCashDayEntry &e) {
+        if (!e.Basis.isEmpty()) {
+            return text(e.Basis);
+        }
         const QString contract =
             QStringLiteral("по договору № %1 от %2").arg(e.ContractNumber, shortDate(e.ContractDate));
         switch (e.Type) {
@@ -339,6 +348,9 @@ QString TReportService::ReportCaption(const QString &name)
         {"CreditContract", "Договор займа"},
         {"ExpenseOrder", "Расходный кассовый ордер"},
         {"CashDayReport", "Кассовый отчёт за день"},
+        {"CashBook", "Кассовая книга"},
+        {"PdnQuarter", "ПДН выданных займов"},
+        {"DebtLoadNotice", "Уведомление о риске неисполнения обязательств"},
     };
     for (const auto &[report, caption] : captions) {
         if (name == QLatin1String(report)) {
@@ -803,6 +815,161 @@ std::unique_ptr<report::TReport> TReportService::Prepare(TReportManager &reports
     reports.PreferVariables = data.PreferVariables;
     reports.Now = DateTimeToQDateTime(now);
     return reports.PrepareReport(data.Name, data.Rows, &data.Variables);
+}
+
+TReportData TReportService::CashBook(TDateTime day)
+{
+    const TCashBookSheet sheet = TCashBookService(m_facade).Sheet(day);
+    std::unique_ptr<TDataSet> rows = TPenaltyStore(m_facade.Connection).NumberedRows(int(sheet.Lines.size()));
+    const auto column = [&](const char *name, FieldKind kind, std::function<TFieldValue(const TCashBookLine &)> value) {
+        AddListColumn(*rows, name, kind, sheet.Lines, value);
+    };
+    const auto text = [](const QString &value) { return TFieldValue(TFieldValue::Storage(value)); };
+    column("Corrected", FieldKind::Integer, [](const TCashBookLine &l) {
+        return TFieldValue(TFieldValue::Storage(qint64(l.Type == TCashDayEntry::ReversedReceipt ? 1 : 0)));
+    });
+    column("DocumentKind", FieldKind::String, [text](const TCashBookLine &l) {
+        return text(l.Type == TCashDayEntry::Expense ? QStringLiteral("РКО") : QStringLiteral("ПКО"));
+    });
+    column("OrderNumber", FieldKind::Integer,
+           [](const TCashBookLine &l) { return TFieldValue(TFieldValue::Storage(qint64(l.OrderNumber))); });
+    column("Person", FieldKind::String, [text](const TCashBookLine &l) {
+        return text(l.Note.isEmpty() ? l.Person : l.Person + QStringLiteral(" (") + l.Note + u')');
+    });
+    column("Account", FieldKind::String, [text](const TCashBookLine &l) { return text(l.Account); });
+    column("Received", FieldKind::Money,
+           [](const TCashBookLine &l) { return TFieldValue(TFieldValue::Storage(l.Received)); });
+    column("Issued", FieldKind::Money,
+           [](const TCashBookLine &l) { return TFieldValue(TFieldValue::Storage(l.Issued)); });
+    rows->Open();
+    QString limitText = QStringLiteral("Лимит остатка кассы не установлен.");
+    if (sheet.Limit > Currency()) {
+        limitText = QStringLiteral("Лимит остатка кассы: %1 руб.").arg(moneyText(sheet.Limit));
+        if (sheet.Excess > Currency()) {
+            limitText += QStringLiteral(" Превышение лимита на конец дня: %1 руб.").arg(moneyText(sheet.Excess));
+        }
+    }
+    QString errorText =
+        sheet.Closing < Currency()
+            ? QStringLiteral("ОШИБКА: остаток на конец дня меньше нуля (%1 руб.) — выдано больше, чем было в кассе; "
+                             "проверьте ордера дня.")
+                  .arg(moneyText(sheet.Closing))
+            : QString();
+    if (sheet.StartMissing) {
+        errorText = (errorText.isEmpty() ? QString() : errorText + u' ')
+                    + QStringLiteral("Остаток кассы на начало ведения книги не введён (Касса → Остаток и лимит "
+                                     "кассы...): остатки посчитаны от пустой кассы.");
+    }
+    const QStringList variables{
+        variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
+        variable(QStringLiteral("ReportDate"), longDate(sheet.Day)),
+        variable(QStringLiteral("SheetNumber"),
+                 sheet.SheetNumber > 0 ? QString::number(sheet.SheetNumber) : QStringLiteral("—")),
+        variable(QStringLiteral("NoOrdersText"),
+                 sheet.SheetNumber > 0 ? QStringLiteral(" ") : QStringLiteral("Кассовых операций за день не было.")),
+        variable(QStringLiteral("OpeningBalance"), moneyText(sheet.Opening)),
+        variable(QStringLiteral("TotalReceived"), moneyText(sheet.Received)),
+        variable(QStringLiteral("TotalIssued"), moneyText(sheet.Issued)),
+        variable(QStringLiteral("ClosingBalance"), moneyText(sheet.Closing)),
+        variable(QStringLiteral("LimitText"), limitText),
+        // A blank line prints as blank, not as the name unresolved.
+        variable(QStringLiteral("ErrorText"), errorText.isEmpty() ? QStringLiteral(" ") : errorText),
+        variable(QStringLiteral("ChiefAccountantName"), printedName(ChiefAccountantNameForPrinting())),
+        variable(QStringLiteral("CashierName"), printedName(CashierNameForPrinting())),
+    };
+    return owning(QStringLiteral("CashBook"), std::move(rows), variables, true);
+}
+
+TReportData TReportService::DebtLoadQuarter(TDateTime day)
+{
+    const TDebtLoadQuarter quarter = TDebtLoadService(m_facade).Quarter(day);
+    const QLocale locale;
+    const auto share = [](qint64 part, qint64 whole) {
+        return whole > 0 ? DebtLoadText(*DebtLoadTenths(Currency::fromRaw(part), Currency::fromRaw(whole)))
+                         : QStringLiteral("—");
+    };
+    QStringList variables{
+        variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
+        variable(QStringLiteral("QuarterText"),
+                 QStringLiteral("%1 квартал %2 г. (%3 – %4)")
+                     .arg(QString::number((DateTimeToDate(quarter.From).month() - 1) / 3 + 1),
+                          QString::number(DateTimeToDate(quarter.From).year()), shortDate(quarter.From),
+                          shortDate(quarter.To - 1))),
+    };
+    const std::pair<QString, const TDebtLoadBand *> bands[] = {
+        {QStringLiteral("ПДН до %1 включительно").arg(DebtLoadText(quarter.NoticeTenths, locale)), &quarter.UpToNotice},
+        {QStringLiteral("ПДН свыше %1 до %2")
+             .arg(DebtLoadText(quarter.NoticeTenths, locale), DebtLoadText(quarter.HighTenths, locale)),
+         &quarter.UpToHigh},
+        {QStringLiteral("ПДН свыше %1").arg(DebtLoadText(quarter.HighTenths, locale)), &quarter.AboveHigh},
+        {QStringLiteral("ПДН не рассчитывался"), &quarter.NotWorkedOut},
+        {QStringLiteral("Всего"), &quarter.All},
+    };
+    for (int i = 0; i < int(std::size(bands)); ++i) {
+        const QString n = QString::number(i + 1);
+        const TDebtLoadBand &band = *bands[i].second;
+        variables << variable(QStringLiteral("Band%1Caption").arg(n), bands[i].first)
+                  << variable(QStringLiteral("Band%1Count").arg(n), QString::number(band.Count))
+                  << variable(QStringLiteral("Band%1Sum").arg(n), moneyText(band.Sum))
+                  << variable(QStringLiteral("Band%1CountShare").arg(n),
+                              share(qint64(band.Count) * 10000, qint64(quarter.All.Count) * 10000))
+                  << variable(QStringLiteral("Band%1SumShare").arg(n), share(band.Sum.raw(), quarter.All.Sum.raw()));
+    }
+    return owning(QStringLiteral("PdnQuarter"), nullptr, variables);
+}
+
+TReportData TReportService::DebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load)
+{
+    const QString name = debtor.FullName().simplified();
+    const Currency payments = load.CreditPayment + load.Input.OtherPayments + load.OwnPayments;
+    const std::optional<TDebtLoadRule> rule =
+        DebtLoadRuleOn(TDebtLoadService(m_facade).Settings(), credit.ContractDate);
+    const QStringList variables{
+        variable(QStringLiteral("NoticeLimitText"), DebtLoadText(rule ? rule->NoticeTenths : 500)),
+        variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
+        variable(QStringLiteral("DebtorName"), name),
+        variable(QStringLiteral("DebtorNameDativ"), m_padeg ? m_padeg->GetFIOPadegFSAS(name, 3) : name),
+        variable(QStringLiteral("ContractNumber"), credit.ContractNumber),
+        variable(QStringLiteral("ContractDateText"), longDate(credit.ContractDate)),
+        variable(QStringLiteral("CreditSizeText"), moneyText(credit.CreditSize)),
+        variable(QStringLiteral("DebtLoadText"), DebtLoadText(load.LoadTenths)),
+        variable(QStringLiteral("IncomeText"), moneyText(load.Input.Income)),
+        variable(QStringLiteral("IncomeSourceText"), IncomeSourceName(load.Input.Source)),
+        variable(QStringLiteral("CreditPaymentText"), moneyText(load.CreditPayment)),
+        variable(QStringLiteral("OtherPaymentsText"), moneyText(load.Input.OtherPayments + load.OwnPayments)),
+        variable(QStringLiteral("PaymentsText"), moneyText(payments)),
+        variable(QStringLiteral("CashierName"), printedName(CashierNameForPrinting())),
+    };
+    return owning(QStringLiteral("DebtLoadNotice"), nullptr, variables);
+}
+
+TReportData TReportService::DebtLoadNotice(int creditId)
+{
+    TCredit credit;
+    credit.SetID(creditId);
+    if (!m_facade.LoadCredit(&credit)) {
+        throw Exception(QStringLiteral("Кредит %1 не существует.").arg(creditId));
+    }
+    std::unique_ptr<TDataSet> row = m_facade.SelectCreditStatement(creditId);
+    TDebtor debtor;
+    debtor.SetID(row->IsEmpty() ? -1 : row->FieldByName(QStringLiteral("DebtorID")).AsInt());
+    m_facade.LoadDebtor(&debtor);
+    if (const std::optional<TDebtLoad> load = TDebtLoadService(m_facade).Load(creditId)) {
+        return DebtLoadNotice(debtor, credit, *load);
+    }
+    // A credit stored without the figure (imported, entered after the fact) gets the form with its
+    // figures left blank, to be filled in by hand.
+    TReportData blank = DebtLoadNotice(debtor, credit, TDebtLoad());
+    const QString gap = QStringLiteral("________");
+    for (QString &v : blank.Variables) {
+        for (const char *name : {"DebtLoadText=", "IncomeText=", "IncomeSourceText=", "CreditPaymentText=",
+                                 "OtherPaymentsText=", "PaymentsText="}) {
+            if (v.startsWith(QLatin1String(name))) {
+                v = QLatin1String(name) + gap;
+            }
+        }
+    }
+    return blank;
 }
 
 } // namespace quorvan

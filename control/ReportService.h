@@ -3,6 +3,7 @@
 #include "Access.h"
 
 #include "DataSet.h"
+#include "DebtLoad.h"
 #include "DomainObjects.h"
 #include "Exceptions.h"
 #include "ReportData.h"
@@ -101,6 +102,14 @@ public:
     // "Кассовый отчёт за день": the day's receipt and expense orders, the totals and the receipts
     // undone that day.
     TReportData CashDay(TDateTime day);
+    // "Кассовая книга": the day's sheet, its opening balance carried from the day before.
+    TReportData CashBook(TDateTime day);
+    // "ПДН выданных займов": the credits contracted in the quarter holding `day` by their debt load.
+    TReportData DebtLoadQuarter(TDateTime day);
+    // "Уведомление о риске неисполнения обязательств" for a credit being added (not stored yet), or
+    // from the figure stored with a credit.
+    TReportData DebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load);
+    TReportData DebtLoadNotice(int creditId);
 
     QString CompanyNameForReport();
     // Who signs the cash documents as the cashier (the template variable CashierName): the

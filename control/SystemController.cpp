@@ -35,6 +35,7 @@ TSystemController::TSystemController(TDataAccessFacade &facade, IDebtorsViewInte
     m_userDesk = std::make_unique<TUserDesk>(*this);
     m_backupDesk = std::make_unique<TBackupDesk>(*this);
     m_extrasDesk = std::make_unique<TExtrasDesk>(*this);
+    m_cashBookDesk = std::make_unique<TCashBookDesk>(*this);
     m_debtors = m_facade.SelectDebtorsList();
     m_debtors->AfterScroll = [this](TDataSet &ds) {
         if (!m_inReopen) {

@@ -3,6 +3,7 @@
 #include "Access.h"
 
 #include "BackupDesk.h"
+#include "CashBookDesk.h"
 #include "CreditDesk.h"
 #include "ExportDesk.h"
 #include "ExtrasDesk.h"
@@ -48,6 +49,7 @@ public:
     TUserDesk &UserDesk() { return *m_userDesk; }
     TBackupDesk &BackupDesk() { return *m_backupDesk; }
     TExtrasDesk &ExtrasDesk() { return *m_extrasDesk; }
+    TCashBookDesk &CashBookDesk() { return *m_cashBookDesk; }
 
     // The user the services act for: signed in at start or on "Сменить пользователя"; nobody in a
     // database without users.
@@ -152,6 +154,7 @@ private:
     std::unique_ptr<TUserDesk> m_userDesk;
     std::unique_ptr<TBackupDesk> m_backupDesk;
     std::unique_ptr<TExtrasDesk> m_extrasDesk;
+    std::unique_ptr<TCashBookDesk> m_cashBookDesk;
 };
 
 } // namespace quorvan

@@ -3,8 +3,10 @@
 #include "Access.h"
 #include "AuditStore.h"
 #include "Backup.h"
+#include "CashBookService.h"
 #include "CashDeskStore.h"
 #include "CreditCost.h"
+#include "DebtLoad.h"
 #include "DomainObjects.h"
 #include "ImportService.h"
 #include "PaymentRequest.h"
@@ -104,6 +106,20 @@ public:
     virtual std::optional<TCreditIssue> StoredCreditIssue(int creditId) = 0;
 };
 
+// What the credit editor asks about the borrower's debt load: the rules in force, the monthly
+// payments of his open credits with the office, the notice printed before the credit is saved, and
+// the figure kept with a stored credit.
+class ICreditDebtLoadInterface {
+public:
+    virtual ~ICreditDebtLoadInterface() = default;
+    virtual TDebtLoadSettings DebtLoadSettings() = 0;
+    virtual Currency OwnMonthlyPayments(int debtorId) = 0;
+    virtual void PrintDebtLoadNotice(const TDebtor &debtor, const TCredit &credit, const TDebtLoad &load) = 0;
+    virtual std::optional<TDebtLoad> StoredDebtLoad(int creditId) = 0;
+    // The administrator's; throws the reason the rules are refused.
+    virtual void SaveDebtLoadSettings(const TDebtLoadSettings &settings) = 0;
+};
+
 // The payment dialog's question when an amount runs ahead of the schedule; the answer is a
 // TAheadDecision (0 when the user went back to the amount).
 class IAheadVisitor {
@@ -186,6 +202,8 @@ public:
 struct TNewCreditChoices {
     std::optional<TPenaltyTerms> Penalty;
     TIssueMethod Issue = TIssueMethod::Cash;
+    // The borrower's income and other payments for the debt load, and the notice handed.
+    TDebtLoadChoice DebtLoad;
 };
 
 // Borrowers, their credits and the company record.
@@ -200,6 +218,8 @@ public:
                                      TCreditEditorMode mode, TPaymentSchedule *schedule,
                                      TNewCreditChoices *choices = nullptr) = 0;
     virtual bool ExecuteCompanySettings(TCompany *company) = 0;
+    // The dated rules of the debt load; true when saved.
+    virtual bool ExecuteDebtLoadSettings() { return false; }
 };
 
 // Taking, listing and undoing payments.
@@ -284,6 +304,25 @@ public:
     }
 };
 
+// The cash book's own orders and its start: false when cancelled.
+class ICashBookDialogs {
+public:
+    virtual ~ICashBookDialogs() = default;
+    // A receipt or an expense order of the kind set in `request`.
+    virtual bool ExecuteCashOrder(TCashOrderRequest &request)
+    {
+        (void)request;
+        return false;
+    }
+    // The balance the book starts from (offered only while none is stored) and the cash limit rows.
+    virtual bool ExecuteCashBookSettings(std::optional<TCashBookStart> &start, QList<TCashLimitRow> &limits)
+    {
+        (void)start;
+        (void)limits;
+        return false;
+    }
+};
+
 class TUserService;
 
 // What the journal window reads: the entries a filter picks, and the choices of its lists.
@@ -320,6 +359,7 @@ class IControllerDialogs : public INoticeDialogs,
                            public IPaymentDialogs,
                            public IReportDialogs,
                            public IBackupDialogs,
-                           public IUserDialogs {};
+                           public IUserDialogs,
+                           public ICashBookDialogs {};
 
 } // namespace quorvan

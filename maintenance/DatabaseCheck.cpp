@@ -257,6 +257,44 @@ void checkExpenseOrders(TDataAccessFacade &facade, QStringList &problems)
     }
 }
 
+// The cash book's own orders share the receipts' numbering with the payments and the expense
+// orders' counter with the credits paid out: a number given twice, or a counter below a number
+// given, is named.
+void checkCashOrders(TDataAccessFacade &facade, QStringList &problems)
+{
+    TQuery present(facade.Connection,
+                   {facade.Connection.IsServer()
+                        ? QStringLiteral("SELECT count(*) AS n FROM information_schema.tables WHERE table_schema = "
+                                         "current_schema() AND table_name = 'cashorders'")
+                        : QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND name = "
+                                         "'CashOrders'")});
+    if (!present.Next() || present.Value("n").AsInt() == 0) {
+        return;
+    }
+    TQuery repeated(
+        facade.Connection,
+        {QStringLiteral("SELECT o.Kind, o.OrderNumber FROM CashOrders o WHERE (o.Kind = 0 AND ("
+                        "EXISTS (SELECT 1 FROM PaymentHistory p WHERE p.OrderNumber = o.OrderNumber) OR "
+                        "EXISTS (SELECT 1 FROM PaymentReversals r WHERE r.OrderNumber = o.OrderNumber))) "
+                        "OR (o.Kind = 1 AND EXISTS (SELECT 1 FROM ExpenseOrders e "
+                        "WHERE e.OrderNumber = o.OrderNumber)) OR EXISTS (SELECT 1 FROM CashOrders d "
+                        "WHERE d.Kind = o.Kind AND d.OrderNumber = o.OrderNumber AND d.OrderID <> o.OrderID) "
+                        "ORDER BY o.Kind, o.OrderNumber")});
+    while (repeated.Next()) {
+        problems << QStringLiteral("Кассовая книга: номер %1 № %2 дан дважды.")
+                        .arg(repeated.Value("Kind").AsInt() == 1 ? QStringLiteral("РКО") : QStringLiteral("ПКО"))
+                        .arg(repeated.Value("OrderNumber").AsInt());
+    }
+    TQuery counter(facade.Connection,
+                   {QStringLiteral("SELECT (SELECT IfNull(Max(LastNumber), 0) FROM ExpenseOrderCounter) AS last, "
+                                   "(SELECT IfNull(Max(OrderNumber), 0) FROM CashOrders WHERE Kind = 1) AS highest")});
+    if (counter.Next() && counter.Value("last").AsInteger() < counter.Value("highest").AsInteger()) {
+        problems << QStringLiteral("Кассовая книга: счётчик расходных ордеров %1 меньше наибольшего номера ордера %2.")
+                        .arg(counter.Value("last").AsInteger())
+                        .arg(counter.Value("highest").AsInteger());
+    }
+}
+
 // The journal against its anchors outside its own table: the newest copy beside the file (made
 // after the last restore) names its last entry, which the file must hold as it was; and every
 // payment, undone payment and credit made since the journal began has its entry. A journal cut at
@@ -392,6 +430,7 @@ QStringList CheckDatabase(const QString &fileName, QStringList *notes)
             checkPenalties(facade, problems, notes);
             checkPortfolio(facade, problems);
             checkExpenseOrders(facade, problems);
+            checkCashOrders(facade, problems);
             problems << TAuditStore(facade.Connection).VerifyChain();
             checkJournalAnchors(facade, fileName, problems);
         } catch (const Exception &e) {
@@ -428,6 +467,7 @@ QStringList CheckDatabase(const QString &fileName, QStringList *notes)
         checkPenalties(facade, problems, notes);
         checkPortfolio(facade, problems);
         checkExpenseOrders(facade, problems);
+        checkCashOrders(facade, problems);
         problems << TAuditStore(facade.Connection).VerifyChain();
         checkJournalAnchors(facade, fileName, problems);
     } catch (const SQLite::Exception &e) {

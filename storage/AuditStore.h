@@ -29,6 +29,9 @@ inline const QString UserPassword = QStringLiteral("Смена пароля");
 inline const QString BackupMade = QStringLiteral("Резервная копия");
 inline const QString CopyRestored = QStringLiteral("Восстановление из копии");
 inline const QString Indexing = QStringLiteral("Индексация просрочек");
+inline const QString DebtLoadSettings = QStringLiteral("Правила ПДН");
+inline const QString CashOrder = QStringLiteral("Кассовый ордер");
+inline const QString CashBookSettings = QStringLiteral("Настройки кассовой книги");
 } // namespace AuditOp
 
 class TConnection;

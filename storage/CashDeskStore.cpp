@@ -6,6 +6,7 @@
 #include "PenaltyStore.h"
 #include "Query.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace quorvan {
@@ -205,7 +206,7 @@ QList<TCashDayEntry> TCashDeskStore::CashDay(TDateTime day)
         while (q.Next()) {
             entries.append({TCashDayEntry::Receipt, q.Value("OrderNumber").AsInt(), q.Value("PaymentDate").AsDateTime(),
                             fullName(q), q.Value("ContractNumber").AsString(), q.Value("ContractDate").AsDateTime(),
-                            q.Value("Total").AsCurrency(), QString()});
+                            q.Value("Total").AsCurrency(), QString(), QString(), QString()});
         }
     }
     {
@@ -220,9 +221,31 @@ QList<TCashDayEntry> TCashDeskStore::CashDay(TDateTime day)
         while (q.Next()) {
             entries.append({TCashDayEntry::Expense, q.Value("OrderNumber").AsInt(), q.Value("OrderDate").AsDateTime(),
                             fullName(q), q.Value("ContractNumber").AsString(), q.Value("ContractDate").AsDateTime(),
-                            q.Value("Amount").AsCurrency(), QString()});
+                            q.Value("Amount").AsCurrency(), QString(), QString(), QString()});
         }
     }
+    {
+        TQuery q(m_connection, {QStringLiteral("SELECT Kind, OrderNumber, OrderDate, Basis, Person, Account, Amount "
+                                               "FROM CashOrders WHERE OrderDate >= :Start AND OrderDate < :End")});
+        q.BindDateTime("Start", start);
+        q.BindDateTime("End", end);
+        while (q.Next()) {
+            TCashDayEntry entry{q.Value("Kind").AsInt() == 1 ? TCashDayEntry::Expense : TCashDayEntry::Receipt,
+                                q.Value("OrderNumber").AsInt(),
+                                q.Value("OrderDate").AsDateTime(),
+                                q.Value("Person").AsString(),
+                                QString(),
+                                0,
+                                q.Value("Amount").AsCurrency(),
+                                QString(),
+                                q.Value("Basis").AsString(),
+                                q.Value("Account").AsString()};
+            entries.append(entry);
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TCashDayEntry &a, const TCashDayEntry &b) {
+        return a.Type != b.Type ? a.Type < b.Type : a.OrderNumber < b.OrderNumber;
+    });
     {
         TQuery q(m_connection,
                  {QStringLiteral("SELECT r.OrderNumber, r.PaymentDate, IfNull(r.PaymentSum, 0) + IfNull(r.AheadSum, 0) "
@@ -238,7 +261,7 @@ QList<TCashDayEntry> TCashDeskStore::CashDay(TDateTime day)
             entries.append({TCashDayEntry::ReversedReceipt, q.Value("OrderNumber").AsInt(),
                             q.Value("PaymentDate").AsDateTime(), fullName(q), q.Value("ContractNumber").AsString(),
                             q.Value("ContractDate").AsDateTime(), q.Value("Total").AsCurrency(),
-                            q.Value("Reason").AsString()});
+                            q.Value("Reason").AsString(), QString(), QString()});
         }
     }
     return entries;

@@ -50,6 +50,10 @@ struct TCashDayEntry {
     TDateTime ContractDate = 0;
     Currency Amount;
     QString Reason; // of a reversal
+    // An order of the cash book's own (cash from or to the bank and the like): its basis and the
+    // correspondent account; empty for a borrower's payment or a credit paid out.
+    QString Basis;
+    QString Account;
 };
 
 // Issues, expense orders with their own number sequence, the cash desk's signatures and the dated
@@ -81,8 +85,8 @@ public:
     // Both tables replaced as a whole.
     void SaveLimits(const TCreditLimits &limits);
 
-    // The day's receipt orders and expense orders in number order (receipts first), then the receipts
-    // undone that day.
+    // The day's receipt orders and expense orders in number order (receipts first), the cash book's
+    // own orders among them, then the receipts undone that day.
     QList<TCashDayEntry> CashDay(TDateTime day);
 
 private:

@@ -32,7 +32,8 @@ void TPaymentStore::InsertPayment(int creditId, TPaymentHistoryItem *payment)
     inTransaction([&] {
         // Left to itself the file gives a new payment the largest key + 1 and the largest receipt
         // number + 1, so an undone latest payment's key and printed receipt number would be given
-        // again. The journal keeps the undone ones: the next numbers are above those too.
+        // again. The journal keeps the undone ones: the next numbers are above those too, and above
+        // the cash book's own receipt orders, which share the numbering.
         int id = 0;
         int number = 0;
         {
@@ -40,7 +41,9 @@ void TPaymentStore::InsertPayment(int creditId, TPaymentHistoryItem *payment)
                         {QStringLiteral("SELECT Max(IfNull((SELECT Max(PaymentID) FROM PaymentHistory), 0), "
                                         "IfNull((SELECT Max(PaymentID) FROM PaymentReversals), 0)) AS id, "
                                         "Max(IfNull((SELECT Max(OrderNumber) FROM PaymentHistory), 0), "
-                                        "IfNull((SELECT Max(OrderNumber) FROM PaymentReversals), 0)) AS number")});
+                                        "IfNull((SELECT Max(OrderNumber) FROM PaymentReversals), 0), "
+                                        "IfNull((SELECT Max(OrderNumber) FROM CashOrders WHERE Kind = 0), 0)) "
+                                        "AS number")});
             last.Next();
             id = last.Value("id").AsInt() + 1;
             number = last.Value("number").AsInt() + 1;

@@ -3,6 +3,7 @@
 #include "ConnectionTarget.h"
 #include "DataAccessFacade.h"
 #include "DatabaseCheck.h"
+#include "DebtLoadCommands.h"
 #include "DemoData.h"
 #include "Exceptions.h"
 #include "ExportCommands.h"
@@ -55,6 +56,7 @@ int usage()
         "                                         списание неоплаченных пеней\n"
         "  quorvan-db terms ФАЙЛ --credit КОД --rate СТАВКА [--grace ДНЕЙ] [--from ГГГГ-ММ-ДД]\n"
         "                 [--reason ТЕКСТ]        условия пеней с указанного дня (по умолчанию с сегодняшнего)\n"
+        "  quorvan-db pdn ФАЙЛ --credit КОД       ПДН кредита с исходными данными расчёта\n"
         "  quorvan-db report ФАЙЛ ОТЧЁТ [--credit N] [--payment N] [--debtor N] [--date ГГГГ-ММ-ДД]\n"
         "             [--month ГГГГ-ММ] [--now \"ГГГГ-ММ-ДД ЧЧ:ММ\"] [--user ИМЯ] --pdf РЕЗУЛЬТАТ.pdf\n"
         "                                         отчёт в PDF без окна; ОТЧЁТ — одно из:\n"
@@ -65,7 +67,8 @@ int usage()
         "                                         PortfolioAtRisk (--date, по умолчанию сегодня)\n"
         "                                         PaymentReport PenaltyReport\n"
         "                                         CreditContract ExpenseOrder (--credit)\n"
-        "                                         CashDayReport (--date); заявлениям --credit N называет договор,\n"
+        "                                         CashDayReport CashBook PdnQuarter (--date)\n"
+        "                                         DebtLoadNotice (--credit); заявлениям --credit N называет договор,\n"
         "                                         когда у должника их несколько\n"
         "                                         (--user: вошедший пользователь — кассир в ордере)\n"
         "  quorvan-db export ФАЙЛ debtors|credits|schedule|payments --xlsx РЕЗУЛЬТАТ.xlsx\n"
@@ -293,6 +296,11 @@ int runPenalty(const TArgs &args)
     return runWithOutput(quorvan::RunPenaltyCommand, args);
 }
 
+int runDebtLoad(const TArgs &args)
+{
+    return runWithOutput(quorvan::RunDebtLoadCommand, args);
+}
+
 int runUser(const TArgs &args)
 {
     return quorvan::RunUserCommand(args);
@@ -329,6 +337,7 @@ const TCommand Commands[] = {
     {"import", 1, -1, false, runImport, 1},   {"penalty", 1, -1, false, runPenalty},
     {"waive", 1, -1, false, runPenalty, 1},   {"terms", 1, -1, false, runPenalty, 1},
     {"user", 2, -1, false, runUser},          {"audit", 1, -1, false, runAudit},
+    {"pdn", 1, -1, false, runDebtLoad},
 };
 
 // The fixed arguments of the commands whose options are "--user" alone.

@@ -4,6 +4,7 @@
 #include "ControllerFixture.h"
 
 #include "DebtorService.h"
+#include "DebtLoad.h"
 #include "ImportService.h"
 #include "ScheduleArithmetic.h"
 #include "SheetReader.h"
@@ -296,4 +297,43 @@ TEST_P(ImportServiceTest, TheOverallCapOfTheContractDateRefusesARateJustOverIt)
             }
         }
     }
+}
+
+// The debt-load columns of the import: a row with the borrower's income has the figure worked
+// out and kept with the credit, the borrower's credit stored before counted; a source not in the
+// list or an income of nothing names its row.
+TEST_P(ImportServiceTest, TheDebtLoadColumnsKeepTheFigureWithTheCredit)
+{
+    const QString titles = Titles + QStringLiteral(";Доход в месяц;Источник дохода;Платежи по другим кредитам");
+    const QStringList lines{
+        titles,
+        good(1) + QStringLiteral(";40 000,00;Справка о доходах;2 000"),
+        good(2) + QStringLiteral(";30000;со слов;"),
+        good(5) + QStringLiteral(";0;сведения ФНС / СФР;"),
+        good(6) + QStringLiteral(";;;"),
+    };
+    TImportService service(facade);
+    const TDateTime now = DateToDateTime(QDate(2009, 3, 10)) + 0.5;
+    TImportPlan plan = service.CheckFile(write(lines), now);
+    ASSERT_TRUE(plan.FileProblem.isEmpty()) << plan.FileProblem.toStdString();
+    ASSERT_EQ(plan.Rows.size(), 4u);
+    EXPECT_TRUE(plan.Rows[0].Problem.isEmpty()) << plan.Rows[0].Problem.toStdString();
+    EXPECT_TRUE(plan.Rows[1].Problem.startsWith(QStringLiteral("источник дохода «со слов» не из списка")))
+        << plan.Rows[1].Problem.toStdString();
+    EXPECT_EQ(plan.Rows[2].Problem, QStringLiteral("неверный доход в месяц «0»"));
+    EXPECT_TRUE(plan.Rows[3].Problem.isEmpty());
+    ASSERT_EQ(service.Import(plan, now).Imported, 2);
+
+    TQuery q(facade.Connection, {QStringLiteral("SELECT c.CreditID, c.FullMustBePaymentSum, c.CreditPeriod, "
+                                                "l.Income, l.Source, l.OtherPayments, l.LoadTenths FROM Credits c "
+                                                "LEFT JOIN CreditDebtLoads l ON l.CreditID = c.CreditID "
+                                                "ORDER BY c.CreditID")});
+    ASSERT_TRUE(q.Next());
+    const Currency payment = AverageMonthlyPayment(q.Value("FullMustBePaymentSum").AsCurrency(), 12);
+    EXPECT_EQ(q.Value("Income").AsCurrency(), Currency::fromRubles(40000));
+    EXPECT_EQ(q.Value("Source").AsInt(), int(TIncomeSource::Certificate));
+    EXPECT_EQ(q.Value("LoadTenths").AsInt(),
+              *DebtLoadTenths(payment + Currency::fromRubles(2000), Currency::fromRubles(40000)));
+    ASSERT_TRUE(q.Next());
+    EXPECT_TRUE(q.Value("LoadTenths").IsNull()) << "a row without the figures keeps none";
 }

@@ -3,6 +3,7 @@
 #include "CashDeskService.h"
 #include "ConstraintedEdit.h"
 #include "CreditHeader.h"
+#include "DebtLoadBox.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
 #include "FormParts.h"
@@ -140,7 +141,23 @@ void TAddCreditForm::createLayout()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(createHeader());
     auto *boxes = new QHBoxLayout;
-    boxes->addWidget(createContractBox());
+    // The debt-load box sits under the contract's: both are about the borrower and this contract.
+    auto *left = new QVBoxLayout;
+    left->addWidget(createContractBox());
+    DebtLoadBox = new TDebtLoadBox(this);
+    DebtLoadBox->setVisible(false);
+    DebtLoadBox->Changed = [this] { showDebtLoad(); };
+    DebtLoadBox->PrintNotice = [this](const TDebtLoad &load) {
+        if (DebtLoads && m_debtor && m_credit) {
+            try {
+                DebtLoads->PrintDebtLoadNotice(*m_debtor, *m_credit, load);
+            } catch (const Exception &e) {
+                ShowErrorBox(this, e.message());
+            }
+        }
+    };
+    left->addWidget(DebtLoadBox, 1);
+    boxes->addLayout(left);
     boxes->addWidget(createTermsBox(), 1);
     boxes->addWidget(createPenaltyBox(), 1);
     layout->addLayout(boxes);
@@ -379,6 +396,7 @@ QWidget *TAddCreditForm::createScheduleBox()
     OverpaymentLabel = makeTotal("OverpaymentLabel", QStringLiteral("Переплата:"));
     LastDueDateLabel = makeTotal("LastDueDateLabel", QStringLiteral("Последний платёж:"));
     CreditCostLabel = makeTotal("CreditCostLabel", QStringLiteral("ПСК:"));
+    DebtLoadLabel = makeTotal("DebtLoadLabel", QStringLiteral("ПДН:"));
     totals->addStretch();
     layout->addLayout(totals);
 
@@ -436,6 +454,14 @@ bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInte
             PenaltyRateEdit->setText(RateText(m_penaltySettings.DefaultRateHundredths, QLocale()));
             GraceDaysEdit->setText(QString::number(m_penaltySettings.DefaultGraceDays));
         }
+    }
+    DebtLoadBox->setVisible(DebtLoads != nullptr);
+    if (DebtLoads && m_mode == TCreditEditorMode::Add) {
+        DebtLoadBox->StartAdding(DebtLoads->DebtLoadSettings(), DebtLoads->OwnMonthlyPayments(debtor->GetID()));
+    } else if (DebtLoads) {
+        const std::optional<TDebtLoad> stored = DebtLoads->StoredDebtLoad(credit->GetID());
+        DebtLoadBox->ShowStored(stored);
+        DebtLoadLabel->setText(stored ? DebtLoadText(stored->LoadTenths) : QStringLiteral("—"));
     }
     Validate();
     if (m_mode == TCreditEditorMode::View) {
@@ -562,6 +588,16 @@ void TAddCreditForm::AnyCreditEditChange()
     if (!limit.isEmpty()) {
         ErrorsInfoLabel->setText(limit);
     }
+    showDebtLoad();
+}
+
+void TAddCreditForm::showDebtLoad()
+{
+    if (!DebtLoads || m_mode != TCreditEditorMode::Add || !m_credit || !m_schedule || !CreditCostLabel->isEnabled()) {
+        return;
+    }
+    const TDebtLoadPreview preview = DebtLoadBox->Update(*m_credit, *m_schedule);
+    DebtLoadLabel->setText(preview.Load ? DebtLoadText(preview.Load->LoadTenths) : QStringLiteral("—"));
 }
 
 QString TAddCreditForm::limitProblem() const
@@ -674,6 +710,16 @@ void TAddCreditForm::OkActionExecute()
         }
         if (CashDesk) {
             m_choices.Issue = IssueMethod();
+        }
+        if (DebtLoads) {
+            // Without the figure, with a refused source or an unhanded notice the credit is not saved.
+            const TDebtLoadPreview preview = DebtLoadBox->Update(*m_credit, *m_schedule);
+            if (preview.Required && !preview.Problem.isEmpty()) {
+                ErrorsInfoLabel->setText(preview.Problem);
+                ShakeWithActionDisabled(OkAction);
+                return;
+            }
+            m_choices.DebtLoad = DebtLoadBox->Choice();
         }
     }
     accept();

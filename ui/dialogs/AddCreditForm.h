@@ -19,6 +19,7 @@ namespace quorvan {
 class ICreditReportInterface;
 class TConstraintedEdit;
 class TCreditHeader;
+class TDebtLoadBox;
 
 // One credit of one debtor. Adding: the terms are typed and the schedule is rebuilt live.
 // Viewing: the stored schedule, read-only and coloured by state; a one-month respite can be
@@ -36,6 +37,12 @@ public:
     // The cash desk side: the limits a new credit must keep to, the way of issue, the full cost
     // of a stored credit and its contract and expense order; without it none of that is shown.
     ICreditCashDeskInterface *CashDesk = nullptr;
+    // The borrower's debt load: asked for a credit being added, shown for a stored one; without it
+    // the box is not shown.
+    ICreditDebtLoadInterface *DebtLoads = nullptr;
+    TDebtLoadBox *DebtLoadBox;
+    // The figure beside the full cost: "ПДН: 52,3 %".
+    QLabel *DebtLoadLabel;
     // What the person chose for the credit being added, once "Сохранить" closed the editor.
     const TNewCreditChoices &Choices() const { return m_choices; }
 
@@ -104,6 +111,8 @@ private:
     // Why the typed credit breaks a limit of the rate or the full cost; empty when it does not.
     QString limitProblem() const;
     void showCreditCost();
+    // The figure for the terms shown (a credit being added).
+    void showDebtLoad();
 };
 
 } // namespace quorvan

@@ -7,8 +7,10 @@
 #include "AuditJournalForm.h"
 #include "BackupSelectForm.h"
 #include "BusyForm.h"
+#include "CashOrderForm.h"
 #include "CompanySettingsForm.h"
 #include "CreditSelectForm.h"
+#include "DebtLoadSettingsForm.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
 #include "FileDialog.h"
@@ -50,6 +52,7 @@ bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, I
     TAddCreditForm form(m_parent);
     form.Penalties = Penalties;
     form.CashDesk = CashDesk;
+    form.DebtLoads = DebtLoads;
     if (!form.Execute(debtor, credit, reports, mode, schedule)) {
         return false;
     }
@@ -57,6 +60,27 @@ bool TControllerDialogs::ExecuteCreditEditor(TDebtor *debtor, TCredit *credit, I
         *choices = form.Choices();
     }
     return true;
+}
+
+bool TControllerDialogs::ExecuteDebtLoadSettings()
+{
+    if (!DebtLoads) {
+        return false;
+    }
+    TDebtLoadSettingsForm form(*DebtLoads, m_parent);
+    return form.Execute();
+}
+
+bool TControllerDialogs::ExecuteCashOrder(TCashOrderRequest &request)
+{
+    TCashOrderForm form(m_parent);
+    return form.Execute(request);
+}
+
+bool TControllerDialogs::ExecuteCashBookSettings(std::optional<TCashBookStart> &start, QList<TCashLimitRow> &limits)
+{
+    TCashBookSettingsForm form(m_parent);
+    return form.Execute(start, limits);
 }
 
 bool TControllerDialogs::ConfirmDeletion(const QString &alertText)

@@ -22,6 +22,9 @@ public:
                              TPaymentSchedule *schedule, TNewCreditChoices *choices = nullptr) override;
     bool ConfirmDeletion(const QString &alertText) override;
     bool ExecuteCompanySettings(TCompany *company) override;
+    bool ExecuteDebtLoadSettings() override;
+    bool ExecuteCashOrder(TCashOrderRequest &request) override;
+    bool ExecuteCashBookSettings(std::optional<TCashBookStart> &start, QList<TCashLimitRow> &limits) override;
     bool AskQuestion(const QString &text, const QString &caption) override;
     bool AskQuestionDefaultNo(const QString &text, const QString &caption) override;
     void ShowAbout() override;
@@ -64,6 +67,7 @@ public:
     ICreditPenaltyInterface *Penalties = nullptr;
     // The cash desk side of the controller for the credit editor and the company settings.
     ICreditCashDeskInterface *CashDesk = nullptr;
+    ICreditDebtLoadInterface *DebtLoads = nullptr;
     // Where the about box's links lead; the deployment's settings.
     QString MakerSite;
     QString DevelopersMail;

@@ -62,6 +62,8 @@ public:
         *BuildPaymentsForDateReport, *BuildStatisticsReportAction, *OpenMapAction, *PlayGameAction,
         *BuildMonthForecastReportAction, *MakeBackupAction, *RestoreFromBackupAction;
     QAction *BuildCashDayReportAction;
+    QAction *BuildCashBookReportAction, *BuildDebtLoadQuarterReportAction;
+    QAction *AddReceiptOrderAction, *AddExpenseOrderAction, *CashBookSettingsAction, *DebtLoadSettingsAction;
     QAction *BuildPortfolioAtRiskReportAction, *SaveDebtorsForSpreadsheetAction, *SaveCreditsForSpreadsheetAction;
     QList<QAction *> ExportTableActions;
     QAction *ImportDebtorsAndCreditsAction;

@@ -147,6 +147,20 @@ void TMainForm::createReportActions()
                [](TSystemController &c) { c.ReportDesk().BuildPortfolioAtRiskReport(); });
     BuildCashDayReportAction = action("BuildCashDayReportAction", QStringLiteral("Кассовый отчёт за день..."),
                                       [](TSystemController &c) { c.ReportDesk().BuildCashDayReport(); });
+    BuildCashBookReportAction = action("BuildCashBookReportAction", QStringLiteral("Кассовая книга..."),
+                                       [](TSystemController &c) { c.ReportDesk().BuildCashBookReport(); });
+    BuildDebtLoadQuarterReportAction =
+        action("BuildDebtLoadQuarterReportAction", QStringLiteral("ПДН выданных займов..."),
+               [](TSystemController &c) { c.ReportDesk().BuildDebtLoadQuarterReport(); });
+    // "Касса": the orders that are neither a payment nor a credit paid out.
+    AddReceiptOrderAction = action("AddReceiptOrderAction", QStringLiteral("Приходный ордер..."),
+                                   [](TSystemController &c) { c.CashBookDesk().AddReceiptOrder(); });
+    AddExpenseOrderAction = action("AddExpenseOrderAction", QStringLiteral("Расходный ордер..."),
+                                   [](TSystemController &c) { c.CashBookDesk().AddExpenseOrder(); });
+    DebtLoadSettingsAction = action("DebtLoadSettingsAction", QStringLiteral("Правила ПДН..."),
+                                    [](TSystemController &c) { c.CreditDesk().EditDebtLoadSettings(); });
+    CashBookSettingsAction = action("CashBookSettingsAction", QStringLiteral("Остаток и лимит кассы..."),
+                                    [](TSystemController &c) { c.CashBookDesk().EditCashBookSettings(); });
     BuildAheadStatementReportAction =
         action("BuildAheadStatementReportAction", QStringLiteral("Досрочное погашение"),
                [this](TSystemController &c) { c.ReportDesk().BuildAheadStatementReport(SelectedCreditIndex()); });
@@ -225,7 +239,11 @@ void TMainForm::assignRights()
                       {EditCompanyInfoAction, TRight::EditCompany},
                       {RestoreFromBackupAction, TRight::RestoreCopy},
                       {UsersAction, TRight::ManageUsers},
-                      {AuditJournalAction, TRight::ViewJournal}};
+                      {AuditJournalAction, TRight::ViewJournal},
+                      {AddReceiptOrderAction, TRight::TakePayments},
+                      {AddExpenseOrderAction, TRight::IssueCash},
+                      {CashBookSettingsAction, TRight::EditCompany},
+                      {DebtLoadSettingsAction, TRight::EditCompany}};
 }
 
 // The clerk's frequent commands have keys of their own, shown in the menus and tips.
@@ -304,6 +322,8 @@ void TMainForm::createMenus()
     reports->addAction(BuildMonthForecastReportAction);
     reports->addAction(BuildPortfolioAtRiskReportAction);
     reports->addAction(BuildCashDayReportAction);
+    reports->addAction(BuildCashBookReportAction);
+    reports->addAction(BuildDebtLoadQuarterReportAction);
     reports->addSeparator();
     QMenu *statements = reports->addMenu(QStringLiteral("Заявления"));
     statements->addAction(BuildAheadStatementReportAction);
@@ -316,8 +336,14 @@ void TMainForm::createMenus()
     actions->addSeparator();
     actions->addAction(UpdateSchedulesDelayAction);
 
+    QMenu *cash = MainMenu->addMenu(QStringLiteral("Касса"));
+    cash->addActions({AddReceiptOrderAction, AddExpenseOrderAction});
+    cash->addSeparator();
+    cash->addAction(CashBookSettingsAction);
+
     QMenu *settings = MainMenu->addMenu(QStringLiteral("Настройки"));
     settings->addAction(EditCompanyInfoAction);
+    settings->addAction(DebtLoadSettingsAction);
     settings->addAction(UsersAction);
     settings->addAction(AuditJournalAction);
     MainMenu->addMenu(QStringLiteral("Развлечения"))->addAction(PlayGameAction);

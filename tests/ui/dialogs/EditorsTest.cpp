@@ -3,6 +3,8 @@
 #include "AddCreditForm.h"
 #include "AddDebtorForm.h"
 #include "ConstraintedEdit.h"
+#include "DebtLoadBox.h"
+#include "DebtLoadSettingsForm.h"
 #include "MessageBox.h"
 #include "ScheduleArithmetic.h"
 #include "ScheduleListRoutines.h"
@@ -11,9 +13,12 @@
 #include "KeyTyping.h"
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <QTest>
 #include <QTimer>
@@ -248,6 +253,109 @@ TEST_F(EditorsTest, CreditEditorShowsTheFullCostLiveAndRefusesARateOverTheCap)
     EXPECT_TRUE(form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule));
     EXPECT_EQ(credit.YearPercent, 292);
     EXPECT_EQ(form.Choices().Issue, TIssueMethod::Transfer);
+}
+
+// The debt-load rules as the editor sees them: from 2009 a credit of 10 000 or more needs the
+// figure, above 50 % the notice; declared income refused; the borrower pays 1 000 a month on
+// another credit of the office.
+class FakeDebtLoads : public ICreditDebtLoadInterface {
+public:
+    TDebtLoadSettings DebtLoadSettings() override
+    {
+        TDebtLoadSettings settings;
+        settings.Rules = {{DateToDateTime(QDate(2009, 1, 1)), Currency::fromRubles(10000), 500, 800}};
+        settings.Bans = {{DateToDateTime(QDate(2009, 1, 1)), TIncomeSource::Declared, Currency()}};
+        return settings;
+    }
+    Currency OwnMonthlyPayments(int) override { return Currency::fromRubles(1000); }
+    void PrintDebtLoadNotice(const TDebtor &, const TCredit &, const TDebtLoad &load) override
+    {
+        printed.append(load.LoadTenths);
+    }
+    std::optional<TDebtLoad> StoredDebtLoad(int) override { return std::nullopt; }
+    void SaveDebtLoadSettings(const TDebtLoadSettings &settings) override { saved = settings; }
+    QList<int> printed;
+    std::optional<TDebtLoadSettings> saved;
+};
+
+TEST_F(EditorsTest, CreditEditorWorksTheDebtLoadOutAndSavesOnlyOnceTheNoticeIsHanded)
+{
+    TDebtor debtor;
+    debtor.SetID(3);
+    TCredit credit;
+    TPaymentSchedule schedule;
+    FakeDebtLoads loads;
+    TAddCreditForm form;
+    form.DebtLoads = &loads;
+    whenShown<TAddCreditForm>(&form, [&](TAddCreditForm &f) {
+        typeTerms(f, QStringLiteral("10"));
+        EXPECT_EQ(f.DebtLoadLabel->text(), QStringLiteral("—"));
+        QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible()) << "no figure at 100 000";
+        EXPECT_TRUE(f.ErrorsInfoLabel->text().contains(QStringLiteral("ПДН")))
+            << f.ErrorsInfoLabel->text().toStdString();
+
+        quorvan::test::TypeText(f.DebtLoadBox->IncomeEdit, QStringLiteral("20000"));
+        const Currency payments = AverageMonthlyPayment(schedule.GetAnnuaSum(), 12) + Currency::fromRubles(1000);
+        const int tenths = *DebtLoadTenths(payments, Currency::fromRubles(20000));
+        ASSERT_GT(tenths, 500);
+        EXPECT_EQ(f.DebtLoadLabel->text(), DebtLoadText(tenths));
+        EXPECT_TRUE(f.DebtLoadBox->PrintNoticeButton->isEnabled());
+
+        f.DebtLoadBox->IncomeSourceBox->setCurrentIndex(int(TIncomeSource::Declared));
+        EXPECT_TRUE(f.DebtLoadBox->StateLabel->text().contains(QStringLiteral("заявлен заёмщиком")));
+        f.DebtLoadBox->IncomeSourceBox->setCurrentIndex(int(TIncomeSource::TaxOrPensionData));
+
+        QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible()) << "the notice is not handed yet";
+        EXPECT_TRUE(f.ErrorsInfoLabel->text().contains(QStringLiteral("уведомление")));
+        QTest::mouseClick(f.DebtLoadBox->PrintNoticeButton, Qt::LeftButton);
+        EXPECT_EQ(loads.printed, QList<int>{tenths});
+        QTest::mouseClick(f.DebtLoadBox->NoticeHandedCheck, Qt::LeftButton);
+        QTest::keyClick(f.ContractNumberEdit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::Add, &schedule));
+    const TDebtLoadChoice choice = form.Choices().DebtLoad;
+    ASSERT_TRUE(choice.Input);
+    EXPECT_EQ(choice.Input->Income, Currency::fromRubles(20000));
+    EXPECT_EQ(choice.Input->Source, TIncomeSource::TaxOrPensionData);
+    EXPECT_TRUE(choice.NoticeHanded);
+}
+
+// The administrator's dated rules: the rows shown as stored, a new row typed in, a source not in the
+// list refused with the reason.
+TEST_F(EditorsTest, DebtLoadRulesAreTypedAsDatedRows)
+{
+    FakeDebtLoads loads;
+    TDebtLoadSettingsForm form(loads);
+    whenShown<TDebtLoadSettingsForm>(&form, [](TDebtLoadSettingsForm &f) {
+        ASSERT_EQ(f.RulesTable->rowCount(), 1);
+        EXPECT_EQ(f.RulesTable->item(0, 0)->text(), QStringLiteral("01.01.2009"));
+        EXPECT_EQ(f.RulesTable->item(0, 2)->text(), QStringLiteral("50,0"));
+        EXPECT_EQ(f.BansTable->item(0, 1)->text(), QStringLiteral("заявлен заёмщиком"));
+        f.BansTable->item(0, 1)->setText(QStringLiteral("со слов"));
+        EXPECT_FALSE(f.Save());
+        EXPECT_TRUE(f.ErrorLabel->text().contains(QStringLiteral("строка 1"))) << f.ErrorLabel->text().toStdString();
+        f.BansTable->item(0, 1)->setText(QStringLiteral("заявлен заёмщиком"));
+        f.RulesTable->insertRow(1);
+        const QStringList typed{QStringLiteral("01.07.2027"), QStringLiteral("15 000"), QStringLiteral("45"),
+                                QStringLiteral("75,5")};
+        for (int c = 0; c < typed.size(); ++c) {
+            f.RulesTable->setItem(1, c, new QTableWidgetItem(typed[c]));
+        }
+        for (QPushButton *button : f.findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Сохранить")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    EXPECT_TRUE(form.Execute());
+    ASSERT_TRUE(loads.saved);
+    ASSERT_EQ(loads.saved->Rules.size(), 2);
+    EXPECT_EQ(loads.saved->Rules[1].Threshold, Currency::fromRubles(15000));
+    EXPECT_EQ(loads.saved->Rules[1].NoticeTenths, 450);
+    EXPECT_EQ(loads.saved->Rules[1].HighTenths, 755);
+    EXPECT_EQ(loads.saved->Bans.size(), 1);
 }
 
 TEST_F(EditorsTest, CreditEditorKeyFilters)
