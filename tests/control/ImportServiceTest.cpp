@@ -3,8 +3,8 @@
 
 #include "ControllerFixture.h"
 
-#include "DebtorService.h"
 #include "DebtLoad.h"
+#include "DebtorService.h"
 #include "ImportService.h"
 #include "ScheduleArithmetic.h"
 #include "SheetReader.h"
