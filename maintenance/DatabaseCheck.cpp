@@ -2,6 +2,7 @@
 
 #include "AuditStore.h"
 #include "Backup.h"
+#include "PaymentStore.h"
 #include "ConnectionTarget.h"
 
 #include "CashDeskStore.h"
@@ -104,9 +105,8 @@ void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
         const char *sql;
     };
     static const ServerRule serverRules[] = {
-        {"OrderNumbers.LastNumber",
-         "SELECT 1, LastNumber, (SELECT Max(OrderNumber) FROM PaymentHistory) FROM OrderNumbers "
-         "WHERE LastNumber < (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)"},
+        {"OrderNumbers.LastNumber", "SELECT 1, LastNumber, " QUORVAN_HIGHEST_RECEIPT " FROM OrderNumbers "
+                                    "WHERE LastNumber < " QUORVAN_HIGHEST_RECEIPT},
         {"ServerSchema.Revision", "SELECT 1, Revision, " QUORVAN_SERVER_REVISION
                                   " FROM ServerSchema WHERE Revision <> " QUORVAN_SERVER_REVISION},
     };

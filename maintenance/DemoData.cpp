@@ -1,6 +1,7 @@
 #include "DemoData.h"
 #include "IndexingService.h"
 #include "ConnectionTarget.h"
+#include "PaymentStore.h"
 
 #include "CashDeskStore.h"
 #include "DataAccessFacade.h"
@@ -423,8 +424,7 @@ void CreateDemoDatabase(const QString &fileName, const DemoOptions &options)
             if (onFile) {
                 AddMissingSchemaObjects(facade.Connection.db());
             } else {
-                facade.Connection.Exec(
-                    "UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
+                facade.Connection.Exec("UPDATE OrderNumbers SET LastNumber = " QUORVAN_HIGHEST_RECEIPT);
                 // The schedule rows came with their keys: the engine's own count goes on above them.
                 facade.Connection.Exec("SELECT setval(pg_get_serial_sequence('PaymentSchedule', 'scheduleid'), "
                                        "IfNull(Max(ScheduleID), 0) + 1, false) FROM PaymentSchedule");

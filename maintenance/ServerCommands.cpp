@@ -1,6 +1,7 @@
 #include "ServerCommands.h"
 
 #include "ConnectionTarget.h"
+#include "PaymentStore.h"
 
 #include "Currency.h"
 #include "CurrencyFromRaw.h"
@@ -320,7 +321,11 @@ void MigrateToServer(const QString &file, const QString &target, const std::func
             server.Exec("SELECT setval(pg_get_serial_sequence('" + name + "', '" + table.Key.toLower().toStdString()
                         + "'), IfNull(Max(" + key + "), 0) + 1, false) FROM " + name);
         }
-        server.Exec("UPDATE OrderNumbers SET LastNumber = (SELECT IfNull(Max(OrderNumber), 0) FROM PaymentHistory)");
+        // An undone payment's key and receipt number are not given again on the server either.
+        server.Exec("SELECT setval(pg_get_serial_sequence('PaymentHistory', 'paymentid'), "
+                    "Greatest(IfNull((SELECT Max(PaymentID) FROM PaymentHistory), 0), "
+                    "IfNull((SELECT Max(PaymentID) FROM PaymentReversals), 0)) + 1, false)");
+        server.Exec("UPDATE OrderNumbers SET LastNumber = " QUORVAN_HIGHEST_RECEIPT);
         // Nothing lands that is not the file's: every table's rows and money, counted on both sides
         // inside the two transactions.
         step.restart();

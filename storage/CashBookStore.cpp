@@ -3,6 +3,7 @@
 #include "CashBookStore.h"
 
 #include "Connection.h"
+#include "PaymentStore.h"
 #include "Query.h"
 
 namespace quorvan {
@@ -15,10 +16,7 @@ int TCashBookStore::TakeReceiptNumber()
                  {QStringLiteral("UPDATE OrderNumbers SET LastNumber = LastNumber + 1 RETURNING LastNumber")});
         return q.Next() ? q.Value("LastNumber").AsInt() : 0;
     }
-    TQuery q(m_connection,
-             {QStringLiteral("SELECT Max(IfNull((SELECT Max(OrderNumber) FROM PaymentHistory), 0), "
-                             "IfNull((SELECT Max(OrderNumber) FROM PaymentReversals), 0), "
-                             "IfNull((SELECT Max(OrderNumber) FROM CashOrders WHERE Kind = 0), 0)) AS number")});
+    TQuery q(m_connection, {QStringLiteral("SELECT " QUORVAN_HIGHEST_RECEIPT " AS number")});
     return q.Next() ? q.Value("number").AsInt() + 1 : 1;
 }
 

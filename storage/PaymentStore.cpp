@@ -38,12 +38,10 @@ void TPaymentStore::InsertPayment(int creditId, TPaymentHistoryItem *payment)
         int number = 0;
         {
             TQuery last(m_connection,
-                        {QStringLiteral("SELECT Max(IfNull((SELECT Max(PaymentID) FROM PaymentHistory), 0), "
-                                        "IfNull((SELECT Max(PaymentID) FROM PaymentReversals), 0)) AS id, "
-                                        "Max(IfNull((SELECT Max(OrderNumber) FROM PaymentHistory), 0), "
-                                        "IfNull((SELECT Max(OrderNumber) FROM PaymentReversals), 0), "
-                                        "IfNull((SELECT Max(OrderNumber) FROM CashOrders WHERE Kind = 0), 0)) "
-                                        "AS number")});
+                        {QStringLiteral(
+                            "SELECT Max(IfNull((SELECT Max(PaymentID) FROM PaymentHistory), 0), "
+                            "IfNull((SELECT Max(PaymentID) FROM PaymentReversals), 0)) AS id, " QUORVAN_HIGHEST_RECEIPT
+                            " AS number")});
             last.Next();
             id = last.Value("id").AsInt() + 1;
             number = last.Value("number").AsInt() + 1;

@@ -10,6 +10,14 @@
 
 namespace quorvan {
 
+// The highest receipt number given so far, in the words of both engines: the payments', the undone
+// payments' (a printed number is never given again) and the cash book's own receipt orders', which
+// share the numbering.
+#define QUORVAN_HIGHEST_RECEIPT                                                                                        \
+    "(SELECT IfNull(Max(n), 0) FROM (SELECT Max(OrderNumber) AS n FROM PaymentHistory UNION ALL "                      \
+    "SELECT Max(OrderNumber) FROM PaymentReversals UNION ALL SELECT Max(OrderNumber) FROM CashOrders "                 \
+    "WHERE Kind = 0) AS given)"
+
 // Payments and the payment journal: the re-plans payments made and the payments undone.
 class TPaymentStore : public TStoreBase {
 public:

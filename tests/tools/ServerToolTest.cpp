@@ -103,7 +103,13 @@ TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
               "INSERT INTO MarketCostLimits (QuarterFrom, PercentThousandths) VALUES ('2026-10-01 00:00:00.000', "
               "292000)",
               "INSERT INTO PortfolioMonthEnds (MonthEnd, Credits, Principal, Behind30) VALUES ('2026-11-30 "
-              "00:00:00.000', 3, 1000.01, 20.5)"}) {
+              "00:00:00.000', 3, 1000.01, 20.5)",
+              // The latest payment undone, and a cash book receipt after it: their key and numbers are
+              // not given again.
+              "INSERT INTO PaymentReversals (PaymentID, CreditID, PaymentDate, PaymentSum, OrderNumber, Reason) "
+              "VALUES (90000, 1, '2026-11-30 10:00:00.000', 5, 90000, 'Ошибка кассира')",
+              "INSERT INTO CashOrders (Kind, OrderNumber, OrderDate, Basis, Person, Amount) VALUES (0, 90001, "
+              "'2026-11-30 11:00:00.000', 'Подкрепление кассы', 'Банк', 50000)"}) {
             TQuery(facade.Connection, {QString::fromLatin1(sql)}).Exec();
         }
     }
@@ -113,13 +119,24 @@ TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
     EXPECT_TRUE(steps.back().startsWith(QStringLiteral("Перенос занял"))) << steps.join(u'\n').toStdString();
 
     // Table by table, every row and column: a table the move left out, or a column, shows here.
-    const QStringList mustHaveRows{
-        QStringLiteral("Debtors"),         QStringLiteral("Credits"),       QStringLiteral("PaymentSchedule"),
-        QStringLiteral("PaymentHistory"),  QStringLiteral("PenaltyTerms"),  QStringLiteral("PenaltyPayments"),
-        QStringLiteral("PenaltyWaivers"),  QStringLiteral("PenaltyTotals"), QStringLiteral("ExpenseOrders"),
-        QStringLiteral("CreditIssues"),    QStringLiteral("CashDeskStaff"), QStringLiteral("DailyRateCaps"),
-        QStringLiteral("Users"),           QStringLiteral("AuditJournal"),  QStringLiteral("DebtorDetails"),
-        QStringLiteral("MarketCostLimits")};
+    const QStringList mustHaveRows{QStringLiteral("Debtors"),
+                                   QStringLiteral("Credits"),
+                                   QStringLiteral("PaymentSchedule"),
+                                   QStringLiteral("PaymentHistory"),
+                                   QStringLiteral("PenaltyTerms"),
+                                   QStringLiteral("PenaltyPayments"),
+                                   QStringLiteral("PenaltyWaivers"),
+                                   QStringLiteral("PenaltyTotals"),
+                                   QStringLiteral("ExpenseOrders"),
+                                   QStringLiteral("CreditIssues"),
+                                   QStringLiteral("CashDeskStaff"),
+                                   QStringLiteral("DailyRateCaps"),
+                                   QStringLiteral("Users"),
+                                   QStringLiteral("AuditJournal"),
+                                   QStringLiteral("DebtorDetails"),
+                                   QStringLiteral("MarketCostLimits"),
+                                   QStringLiteral("PaymentReversals"),
+                                   QStringLiteral("CashOrders")};
     for (const TSchemaTable &table : SchemaTables()) {
         QStringList order;
         for (int i = 1; i <= table.Columns.size(); ++i) {
@@ -149,9 +166,8 @@ TEST_F(ServerToolTest, MigrateKeepsEveryRowKeyAndKeptValue)
     facade.InsertPayment(1, &p);
     TStoredPayment stored;
     ASSERT_TRUE(facade.LoadStoredPayment(p.GetID(), &stored));
-    TQuery maxNumber(facade.Connection, {QStringLiteral("SELECT Count(*) AS N FROM PaymentHistory")});
-    ASSERT_TRUE(maxNumber.Next());
-    EXPECT_EQ(stored.OrderNumber, maxNumber.Value("N").AsInt());
+    EXPECT_EQ(p.GetID(), 90001);
+    EXPECT_EQ(stored.OrderNumber, 90002);
     EXPECT_EQ(CheckDatabase(target), QStringList());
 
     // A second migration into the same database is refused and leaves it as it is.
