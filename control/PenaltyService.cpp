@@ -102,29 +102,82 @@ std::optional<TPenaltyTerms> TPenaltyService::ParseTerms(const QString &rate, co
     return terms;
 }
 
-QString TPenaltyService::CheckCap(const TCredit &credit, const TPaymentSchedule &schedule,
+namespace {
+
+// A short credit's schedule measured against the cap of its contract date.
+struct TCapShare {
+    Currency Interest;
+    QString Share; // of the amount lent, in percent to a tenth, half up
+    QString Cap;   // the cap in percent
+    TDateTime CapFrom;
+    bool Passed = false;
+};
+
+QString capPercentText(int hundredths, const QLocale &locale)
+{
+    return hundredths % 100 == 0 ? QString::number(hundredths / 100) : RateText(hundredths, locale);
+}
+
+std::optional<TCapShare> capShare(const TCredit &credit, const TPaymentSchedule &schedule,
                                   const TPenaltySettings &settings)
 {
     const std::optional<Currency> room = PenaltyRoom(credit, schedule, settings.Caps);
-    if (!room || *room >= Currency()) {
-        return QString();
+    if (!room) {
+        return std::nullopt;
     }
     const std::optional<TPenaltyCapRow> cap = CapRowFor(settings.Caps, credit.ContractDate);
     const Currency limit = PercentOf(credit.CreditSize, cap->PercentHundredths);
-    const Currency interest = limit - *room;
-    // The share in tenths of a percent, half up, of the amount lent.
+    TCapShare share;
+    share.Interest = limit - *room;
     const qint64 size = credit.CreditSize.raw();
-    const qint64 tenths = size > 0 ? (interest.raw() * 2000 / size + 1) / 2 : 0;
+    const qint64 tenths = size > 0 ? (share.Interest.raw() * 2000 / size + 1) / 2 : 0;
     const QLocale locale;
-    const QString share = QStringLiteral("%1%2%3").arg(tenths / 10).arg(locale.decimalPoint()).arg(tenths % 10);
-    const int capHundredths = cap->PercentHundredths;
-    const QString capText =
-        capHundredths % 100 == 0 ? QString::number(capHundredths / 100) : RateText(capHundredths, locale);
+    share.Share = QStringLiteral("%1%2%3").arg(tenths / 10).arg(locale.decimalPoint()).arg(tenths % 10);
+    share.Cap = capPercentText(cap->PercentHundredths, locale);
+    share.CapFrom = cap->From;
+    share.Passed = *room < Currency();
+    return share;
+}
+
+} // namespace
+
+QString TPenaltyService::CheckCap(const TCredit &credit, const TPaymentSchedule &schedule,
+                                  const TPenaltySettings &settings)
+{
+    const std::optional<TCapShare> share = capShare(credit, schedule, settings);
+    if (!share || !share->Passed) {
+        return QString();
+    }
+    const QLocale locale;
     const QString cause = QStringLiteral("Проценты по графику %1 ₽ — %2 % суммы займа;")
-                              .arg(interest.toDisplayString(locale), share);
+                              .arg(share->Interest.toDisplayString(locale), share->Share);
     const QString bound = QStringLiteral("для договоров с %1 не больше %2 %.")
-                              .arg(DateTimeToDate(cap->From).toString(QStringLiteral("dd.MM.yyyy")), capText);
+                              .arg(DateTimeToDate(share->CapFrom).toString(QStringLiteral("dd.MM.yyyy")), share->Cap);
     return cause + u' ' + bound;
+}
+
+QString TPenaltyService::CapShareText(const TCredit &credit, const TPaymentSchedule &schedule,
+                                      const TPenaltySettings &settings)
+{
+    const std::optional<TCapShare> share = capShare(credit, schedule, settings);
+    return share ? QStringLiteral("%1 % суммы, не больше %2 %").arg(share->Share, share->Cap) : QString();
+}
+
+QString TPenaltyService::CapNotice(const TCredit &credit, const TPenaltySettings &settings)
+{
+    if (!IsShortCredit(credit)) {
+        return QString();
+    }
+    const std::optional<TPenaltyCapRow> cap = CapRowFor(settings.Caps, credit.ContractDate);
+    if (!cap) {
+        return QString();
+    }
+    // The words of the consumer-credit law's condition, with the figure of the contract's date.
+    return QStringLiteral("После того как сумма начисленных по договору процентов, неустойки (штрафа, пени), иных мер "
+                          "ответственности, а также платежей за услуги, оказываемые Займодавцем Заёмщику за отдельную "
+                          "плату, достигнет %1 % суммы предоставленного займа, начисление процентов, неустойки "
+                          "(штрафа, пени), иных мер ответственности и платежей за услуги прекращается.")
+        .arg(capPercentText(cap->PercentHundredths, QLocale()));
 }
 
 std::optional<QList<TPenaltyCapRow>> TPenaltyService::ParseCaps(const TTypedRows &rows, QString *error)

@@ -55,6 +55,13 @@ public:
     static TTypedRows CapRows(const QList<TPenaltyCapRow> &caps, const QLocale &locale = QLocale());
     // The message that refuses a short credit whose own interest already passes the cap, or empty.
     static QString CheckCap(const TCredit &credit, const TPaymentSchedule &schedule, const TPenaltySettings &settings);
+    // The schedule's interest of a short credit as a share of the amount beside the cap of its
+    // contract date ("115,3 % суммы, не больше 100 %"), or empty when no cap applies.
+    static QString CapShareText(const TCredit &credit, const TPaymentSchedule &schedule,
+                                const TPenaltySettings &settings);
+    // The notice a short credit's contract prints on its first page: what stops accruing at the cap
+    // of its contract date, with the figure; empty when no cap applies.
+    static QString CapNotice(const TCredit &credit, const TPenaltySettings &settings);
 
     // Stores the terms of a stored credit and its totals at once.
     // New terms for a credit. A credit's first terms are its terms from its start; a change applies

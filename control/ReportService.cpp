@@ -707,6 +707,7 @@ TReportData TReportService::CreditContract(int creditId)
     const QString debtorCalled = debtorSex == 1   ? QStringLiteral("именуемый")
                                  : debtorSex == 2 ? QStringLiteral("именуемая")
                                                   : QStringLiteral("именуемый(ая)");
+    const QString capNotice = TPenaltyService::CapNotice(credit, penalties.Settings());
     QStringList variables{
         variable(QStringLiteral("CompanyName"), CompanyNameForReport()),
         variable(QStringLiteral("BossName"), printedName(company.BossName)),
@@ -727,6 +728,8 @@ TReportData TReportService::CreditContract(int creditId)
         variable(QStringLiteral("CostPercentText"), CostPercentText(cost.PercentThousandths, locale)),
         variable(QStringLiteral("CostRublesText"), moneyText(cost.Rubles)),
         variable(QStringLiteral("PenaltyTermsText"), penaltyTermsText(penalties.Store().LoadTerms(creditId))),
+        // A report's empty variable prints as an unknown one: a longer credit's notice is a blank.
+        variable(QStringLiteral("CapNoticeText"), capNotice.isEmpty() ? QString(QChar::Nbsp) : capNotice),
         variable(QStringLiteral("IssueMethodText"), issueMethodText(TCashDeskService(m_facade).Issue(creditId))),
     };
     return owning(QStringLiteral("CreditContract"), std::move(data), variables);

@@ -4,6 +4,7 @@
 
 #include "DataAccessFacade.h"
 #include "DateTime.h"
+#include "DebtorService.h"
 #include "DemoData.h"
 #include "ExportService.h"
 #include "PadegFIO.h"
@@ -12,6 +13,7 @@
 #include "ReportManager.h"
 #include "ReportRunner.h"
 #include "ReportService.h"
+#include "ScheduleArithmetic.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -204,3 +206,70 @@ TEST_F(PrintedPagesTest, ReportTablesAreTitledInRussian)
 }
 
 } // namespace
+
+// The contract of a credit up to a year prints the overall cap of its date on its first page, above
+// the table of its conditions; a longer credit's contract has no such notice and no gap for it.
+TEST_F(PrintedPagesTest, AShortCreditsContractStatesTheCapAboveItsConditions)
+{
+    const TClockScope clock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    {
+        // The demo lends over a year mostly: a half-year credit signed under the cap of 2026.
+        TDataAccessFacade facade;
+        facade.Connection.Open(file);
+        TCredit credit;
+        credit.ContractNumber = QStringLiteral("КП-2026");
+        credit.CreditSize = Currency::fromRubles(10000);
+        credit.YearPercent = 60;
+        credit.CreditPeriod = 6;
+        credit.PaymentDay = 15;
+        credit.ContractDate = DateToDateTime(QDate(2026, 6, 1));
+        TPaymentSchedule schedule;
+        BuildSchedule(&schedule, &credit, credit.ContractDate);
+        TDebtorService(facade).AddCredit(FirstOf(QStringLiteral("SELECT Min(DebtorID) FROM Debtors")), &credit,
+                                         &schedule);
+    }
+    const struct {
+        const char *sql;
+        const char *notice;
+    } cases[] = {
+        {"SELECT CreditID FROM Credits WHERE CreditPeriod <= 12 AND ContractDate >= '2026-04-01' ORDER BY CreditID",
+         "достигнет 100 % суммы"},
+        {"SELECT CreditID FROM Credits WHERE CreditPeriod <= 12 AND ContractDate >= '2023-07-01' AND ContractDate < "
+         "'2026-04-01' ORDER BY CreditID",
+         "достигнет 130 % суммы"},
+        {"SELECT CreditID FROM Credits WHERE CreditPeriod > 12 ORDER BY CreditID", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const int credit = FirstOf(QString::fromLatin1(c.sql));
+        ASSERT_GT(credit, 0);
+        TReportRequest request;
+        request.Name = QStringLiteral("CreditContract");
+        request.Credit = credit;
+        QString firstPage;
+        double noticeTop = -1;
+        double titleTop = -1;
+        TReportManager shipped(QStringLiteral(QUORVAN_SOURCE_DIR));
+        RunReport(file, request, shipped, [&](report::TReport &prepared) {
+            for (const TPrintedText &t : TextsOf(prepared.Prepared().pages.front())) {
+                firstPage += t.text + u' ';
+                if (t.text.contains(QStringLiteral("Индивидуальные условия"))) {
+                    titleTop = t.box.top();
+                }
+                if (noticeTop < 0 && t.text.trimmed().startsWith(QStringLiteral("После"))) {
+                    noticeTop = t.box.top();
+                }
+            }
+        });
+        const QString page = firstPage.simplified();
+        ASSERT_GT(titleTop, 0) << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("[?"))) << page.toStdString();
+        if (c.notice) {
+            EXPECT_TRUE(page.contains(QString::fromUtf8(c.notice))) << page.toStdString();
+            EXPECT_GT(noticeTop, 0);
+            EXPECT_LT(noticeTop, titleTop);
+        } else {
+            EXPECT_FALSE(page.contains(QStringLiteral("достигнет"))) << page.toStdString();
+        }
+    }
+}

@@ -396,6 +396,7 @@ QWidget *TAddCreditForm::createScheduleBox()
     OverpaymentLabel = makeTotal("OverpaymentLabel", QStringLiteral("Переплата:"));
     LastDueDateLabel = makeTotal("LastDueDateLabel", QStringLiteral("Последний платёж:"));
     CreditCostLabel = makeTotal("CreditCostLabel", QStringLiteral("ПСК:"));
+    CapShareLabel = makeTotal("CapShareLabel", QStringLiteral("Проценты:"));
     DebtLoadLabel = makeTotal("DebtLoadLabel", QStringLiteral("ПДН:"));
     totals->addStretch();
     layout->addLayout(totals);
@@ -569,7 +570,7 @@ void TAddCreditForm::AnyCreditEditChange()
     const bool valid = Validate() && TCreditInput::Store(inputTexts(), m_credit);
     for (QWidget *shown : {static_cast<QWidget *>(ScheduleListView), static_cast<QWidget *>(TotalToRepayLabel),
                            static_cast<QWidget *>(OverpaymentLabel), static_cast<QWidget *>(LastDueDateLabel),
-                           static_cast<QWidget *>(CreditCostLabel)}) {
+                           static_cast<QWidget *>(CreditCostLabel), static_cast<QWidget *>(CapShareLabel)}) {
         shown->setEnabled(valid);
     }
     if (!valid) {
@@ -617,12 +618,16 @@ void TAddCreditForm::showCreditCost()
 {
     if (!m_credit || !m_schedule || m_schedule->IsEmpty()) {
         CreditCostLabel->setText(QStringLiteral("—"));
+        CapShareLabel->setText(QStringLiteral("—"));
         return;
     }
     // A stored credit shows the cost its contract states; a new one the cost of the schedule shown.
     const TCreditCost cost = m_mode == TCreditEditorMode::View && CashDesk ? CashDesk->StoredCreditCost(*m_credit)
                                                                            : FullCreditCost(*m_credit, *m_schedule);
     CreditCostLabel->setText(CostText(cost));
+    const QString share =
+        Penalties ? TPenaltyService::CapShareText(*m_credit, *m_schedule, m_penaltySettings) : QString();
+    CapShareLabel->setText(share.isEmpty() ? QStringLiteral("—") : share);
 }
 
 void TAddCreditForm::fillSchedule()
