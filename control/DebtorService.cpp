@@ -208,6 +208,21 @@ void TDebtorService::SaveSchedule(TCredit *credit, TPaymentSchedule *schedule)
 void TDebtorService::saveSchedule(TCredit *credit, TPaymentSchedule *schedule, const QString &what)
 {
     TAccess::Require(m_facade.Connection, m_actor, TRight::EditCredits);
+    {
+        // A respite's longer schedule earns more interest; it stops at the cap as the penalties do,
+        // so with what they accrued so far it may not pass it.
+        TCredit stored;
+        stored.SetID(credit->GetID());
+        TPaymentSchedule old;
+        if (m_facade.LoadCredit(&stored) && m_facade.LoadSchedule(credit->GetID(), &old)) {
+            TPenaltyService penalties(m_facade);
+            const QString capProblem = TPenaltyService::CheckChangedCap(
+                *credit, *schedule, penalties.State(stored, old, Clock::Today()).Table.Accrued, penalties.Settings());
+            if (!capProblem.isEmpty()) {
+                throw Exception(QStringLiteral("График не изменён. ") + capProblem);
+            }
+        }
+    }
     RunRetrying(m_facade.Connection, [&] {
         TTransaction transaction(m_facade.Connection);
         TCredit before;

@@ -118,8 +118,9 @@ QString capPercentText(int hundredths, const QLocale &locale)
     return hundredths % 100 == 0 ? QString::number(hundredths / 100) : RateText(hundredths, locale);
 }
 
+// `accrued`: the penalties accrued already, counted with the interest.
 std::optional<TCapShare> capShare(const TCredit &credit, const TPaymentSchedule &schedule,
-                                  const TPenaltySettings &settings)
+                                  const TPenaltySettings &settings, Currency accrued = Currency())
 {
     const std::optional<Currency> room = PenaltyRoom(credit, schedule, settings.Caps);
     if (!room) {
@@ -130,12 +131,12 @@ std::optional<TCapShare> capShare(const TCredit &credit, const TPaymentSchedule 
     TCapShare share;
     share.Interest = limit - *room;
     const qint64 size = credit.CreditSize.raw();
-    const qint64 tenths = size > 0 ? (share.Interest.raw() * 2000 / size + 1) / 2 : 0;
+    const qint64 tenths = size > 0 ? ((share.Interest + accrued).raw() * 2000 / size + 1) / 2 : 0;
     const QLocale locale;
     share.Share = QStringLiteral("%1%2%3").arg(tenths / 10).arg(locale.decimalPoint()).arg(tenths % 10);
     share.Cap = capPercentText(cap->PercentHundredths, locale);
     share.CapFrom = cap->From;
-    share.Passed = *room < Currency();
+    share.Passed = *room < accrued;
     return share;
 }
 
@@ -151,6 +152,24 @@ QString TPenaltyService::CheckCap(const TCredit &credit, const TPaymentSchedule 
     const QLocale locale;
     const QString cause = QStringLiteral("Проценты по графику %1 ₽ — %2 % суммы займа;")
                               .arg(share->Interest.toDisplayString(locale), share->Share);
+    const QString bound = QStringLiteral("для договоров с %1 не больше %2 %.")
+                              .arg(DateTimeToDate(share->CapFrom).toString(QStringLiteral("dd.MM.yyyy")), share->Cap);
+    return cause + u' ' + bound;
+}
+
+QString TPenaltyService::CheckChangedCap(const TCredit &credit, const TPaymentSchedule &schedule, Currency accrued,
+                                         const TPenaltySettings &settings)
+{
+    const std::optional<TCapShare> share = capShare(credit, schedule, settings, accrued);
+    if (!share || !share->Passed) {
+        return QString();
+    }
+    const QLocale locale;
+    const QString sums =
+        QStringLiteral(
+            "Проценты по новому графику %1 ₽ и начисленные пени %2 ₽")
+            .arg(share->Interest.toDisplayString(locale), accrued.toDisplayString(locale));
+    const QString cause = sums + QStringLiteral(" — %1 % суммы займа;").arg(share->Share);
     const QString bound = QStringLiteral("для договоров с %1 не больше %2 %.")
                               .arg(DateTimeToDate(share->CapFrom).toString(QStringLiteral("dd.MM.yyyy")), share->Cap);
     return cause + u' ' + bound;

@@ -55,6 +55,10 @@ public:
     static TTypedRows CapRows(const QList<TPenaltyCapRow> &caps, const QLocale &locale = QLocale());
     // The message that refuses a short credit whose own interest already passes the cap, or empty.
     static QString CheckCap(const TCredit &credit, const TPaymentSchedule &schedule, const TPenaltySettings &settings);
+    // The same for a stored credit's schedule changed by a respite: its interest with the penalties
+    // accrued so far may not pass the cap either.
+    static QString CheckChangedCap(const TCredit &credit, const TPaymentSchedule &schedule, Currency accrued,
+                                   const TPenaltySettings &settings);
     // The schedule's interest of a short credit as a share of the amount beside the cap of its
     // contract date ("115,3 % суммы, не больше 100 %"), or empty when no cap applies.
     static QString CapShareText(const TCredit &credit, const TPaymentSchedule &schedule,

@@ -4,6 +4,7 @@
 #include "ControllerFixture.h"
 
 #include "DebtorService.h"
+#include "PenaltyService.h"
 #include "ScheduleArithmetic.h"
 
 using namespace quorvan;
@@ -78,6 +79,44 @@ TEST_F(DebtorServiceTest, RespiteOnlyOnAComingRowThatIsNotTheLastAndStoredWithTh
     EXPECT_GT(changed.FullMustBePaymentSum, credit.FullMustBePaymentSum) << "a month's interest more";
     const TPaymentScheduleItem *moved = after.GetItem(after.IndexOfID(stored.GetItem(1)->GetID()));
     EXPECT_EQ(moved->PayingOff, Currency()) << "the respite month pays interest only";
+}
+
+// A respite lengthens the schedule and earns more interest: for a short credit whose interest is
+// just under the cap of its date, the interest of the longer schedule would pass it, and the
+// respite is refused with the figures, writing nothing.
+TEST_F(DebtorServiceTest, ARespiteThatWouldTakeTheInterestPastTheCapIsRefused)
+{
+    TCredit credit;
+    credit.CreditSize = Currency::fromRubles(10000);
+    credit.CreditPeriod = 12;
+    credit.PaymentDay = 10;
+    credit.ContractDate = DateToDateTime(QDate(2009, 2, 10));
+    const TPenaltySettings settings = TPenaltyService(facade).Settings();
+    TPaymentSchedule schedule;
+    for (credit.YearPercent = 100;; ++credit.YearPercent) {
+        BuildSchedule(&schedule, &credit, credit.ContractDate);
+        if (!TPenaltyService::CheckCap(credit, schedule, settings).isEmpty()) {
+            --credit.YearPercent;
+            break;
+        }
+    }
+    BuildSchedule(&schedule, &credit, credit.ContractDate);
+    service.AddCredit(1, &credit, &schedule);
+    TPaymentSchedule stored;
+    facade.LoadSchedule(credit.GetID(), &stored);
+    try {
+        service.GiveRespite(credit.GetID(), stored.GetItem(2)->GetID(), Clock::Today());
+        ADD_FAILURE() << "a respite past the cap was given at " << credit.YearPercent << " %";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("График не изменён. Проценты по новому графику")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("для договоров с 01.01.1900 не больше 150 %.")))
+            << e.message().toStdString();
+    }
+    TCredit unchanged;
+    unchanged.SetID(credit.GetID());
+    facade.LoadCredit(&unchanged);
+    EXPECT_EQ(unchanged.FullMustBePaymentSum, credit.FullMustBePaymentSum);
 }
 
 } // namespace
