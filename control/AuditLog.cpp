@@ -192,6 +192,15 @@ QString TAuditLog::Workstation()
     return QSysInfo::machineHostName();
 }
 
+void TAuditLog::RecordChange(const QString &operation, const QString &object, const QString &key, int debtorId,
+                             const QString &before, const QString &after)
+{
+    const auto changed = ChangedLines(before, after);
+    if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
+        Record(operation, object, key, debtorId, changed.first, changed.second);
+    }
+}
+
 void TAuditLog::Record(const QString &operation, const QString &object, const QString &key, int debtorId,
                        const QString &before, const QString &after)
 {

@@ -38,6 +38,10 @@ public:
 
     void Record(const QString &operation, const QString &object, const QString &key, int debtorId,
                 const QString &before, const QString &after);
+    // An edit given by the whole descriptions before and after it: its changed lines, and nothing
+    // when the two are the same (saving what was there already is no change).
+    void RecordChange(const QString &operation, const QString &object, const QString &key, int debtorId,
+                      const QString &before, const QString &after);
 
     // The workstation's name as entries carry it.
     static QString Workstation();

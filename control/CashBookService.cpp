@@ -126,12 +126,9 @@ void TCashBookService::SaveLimits(const QList<TCashLimitRow> &limits)
         TTransaction transaction(m_facade.Connection);
         const QString before = describeLimits(m_store.LoadLimits());
         m_store.SaveLimits(limits);
-        const auto changed = ChangedLines(before, describeLimits(limits));
-        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
-            TAuditLog(m_facade.Connection, m_actor)
-                .Record(AuditOp::CashBookSettings, QStringLiteral("Лимит кассы"), QString(), -1, changed.first,
-                        changed.second);
-        }
+        TAuditLog(m_facade.Connection, m_actor)
+            .RecordChange(AuditOp::CashBookSettings, QStringLiteral("Лимит кассы"), QString(), -1, before,
+                          describeLimits(limits));
         transaction.commit();
     });
 }

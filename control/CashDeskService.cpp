@@ -48,12 +48,9 @@ void TCashDeskService::SaveLimits(const TCreditLimits &limits)
         TTransaction transaction(m_facade.Connection);
         const QString before = describeLimits(m_store.LoadLimits());
         m_store.SaveLimits(limits);
-        const auto changed = ChangedLines(before, describeLimits(limits));
-        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
-            TAuditLog(m_facade.Connection, m_actor)
-                .Record(AuditOp::CompanySaved, QStringLiteral("Пределы займов"), QString(), -1, changed.first,
-                        changed.second);
-        }
+        TAuditLog(m_facade.Connection, m_actor)
+            .RecordChange(AuditOp::CompanySaved, QStringLiteral("Пределы займов"), QString(), -1, before,
+                          describeLimits(limits));
         transaction.commit();
     });
 }
@@ -66,12 +63,9 @@ void TCashDeskService::SaveStaff(const TCashDeskStaff &staff)
         TTransaction transaction(m_facade.Connection);
         const QString before = describeStaff(m_store.LoadStaff());
         m_store.SaveStaff(trimmed);
-        const auto changed = ChangedLines(before, describeStaff(trimmed));
-        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
-            TAuditLog(m_facade.Connection, m_actor)
-                .Record(AuditOp::CompanySaved, QStringLiteral("Кассовые подписи"), QString(), -1, changed.first,
-                        changed.second);
-        }
+        TAuditLog(m_facade.Connection, m_actor)
+            .RecordChange(AuditOp::CompanySaved, QStringLiteral("Кассовые подписи"), QString(), -1, before,
+                          describeStaff(trimmed));
         transaction.commit();
     });
 }

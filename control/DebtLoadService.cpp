@@ -53,12 +53,9 @@ void TDebtLoadService::SaveSettings(const TDebtLoadSettings &settings)
         TTransaction transaction(m_facade.Connection);
         const QString before = describeSettings(m_store.LoadSettings());
         m_store.SaveSettings(settings);
-        const auto changed = ChangedLines(before, describeSettings(settings));
-        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
-            TAuditLog(m_facade.Connection, m_actor)
-                .Record(AuditOp::DebtLoadSettings, QStringLiteral("Правила ПДН"), QString(), -1, changed.first,
-                        changed.second);
-        }
+        TAuditLog(m_facade.Connection, m_actor)
+            .RecordChange(AuditOp::DebtLoadSettings, QStringLiteral("Правила ПДН"), QString(), -1, before,
+                          describeSettings(settings));
         transaction.commit();
     });
 }

@@ -283,13 +283,9 @@ void TDebtorService::SaveCompany(const TCompany &company)
         const TCompany before = LoadCompany();
         TCompany stored = company;
         m_facade.SaveCompany(&stored);
-        const auto changed = ChangedLines(DescribeCompany(before), DescribeCompany(stored));
-        // Saving what was there already is no change: the journal keeps only changes.
-        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
-            TAuditLog(m_facade.Connection, m_actor)
-                .Record(AuditOp::CompanySaved, QStringLiteral("Организация"), QString(), -1, changed.first,
-                        changed.second);
-        }
+        TAuditLog(m_facade.Connection, m_actor)
+            .RecordChange(AuditOp::CompanySaved, QStringLiteral("Организация"), QString(), -1, DescribeCompany(before),
+                          DescribeCompany(stored));
         transaction.commit();
     });
 }

@@ -266,12 +266,9 @@ void TPenaltyService::SaveSettings(const TPenaltySettings &newSettings)
         TTransaction transaction(m_facade.Connection);
         const QString before = describeSettings(m_store.LoadSettings());
         m_store.SaveSettings(newSettings);
-        const auto changed = ChangedLines(before, describeSettings(newSettings));
-        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
-            TAuditLog(m_facade.Connection, m_actor)
-                .Record(AuditOp::PenaltySettings, QStringLiteral("Настройки пеней"), QString(), -1, changed.first,
-                        changed.second);
-        }
+        TAuditLog(m_facade.Connection, m_actor)
+            .RecordChange(AuditOp::PenaltySettings, QStringLiteral("Настройки пеней"), QString(), -1, before,
+                          describeSettings(newSettings));
         transaction.commit();
     });
     m_settings = newSettings;

@@ -228,12 +228,9 @@ void TUserService::UpdateUser(const QString &login, const QString &fullName, TRo
         after.Role = role;
         after.Active = active;
         TUserStore(m_connection).Update(after);
-        const auto changed = ChangedLines(DescribeUser(before), DescribeUser(after));
-        if (!changed.first.isEmpty() || !changed.second.isEmpty()) {
-            TAuditLog(m_connection, m_actor)
-                .Record(AuditOp::UserEdited, QStringLiteral("Пользователь"), after.Login, -1, changed.first,
-                        changed.second);
-        }
+        TAuditLog(m_connection, m_actor)
+            .RecordChange(AuditOp::UserEdited, QStringLiteral("Пользователь"), after.Login, -1, DescribeUser(before),
+                          DescribeUser(after));
         transaction.commit();
     });
 }
