@@ -4,6 +4,7 @@
 
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "FieldValue.h"
 #include "RegularFile.h"
 #include "SheetReader.h"
 
@@ -349,8 +350,18 @@ QString CsvCellText(const TFieldValue &value, const TSheetColumn &column)
             .arg(whole % 100, 2, 10, QLatin1Char('0'));
     }
     case FieldKind::DateTime: {
-        const QDateTime moment = DateTimeToQDateTime(value.AsDateTime());
-        return moment.toString(column.WithTime ? QStringLiteral("dd.MM.yyyy HH:mm") : QStringLiteral("dd.MM.yyyy"));
+        // Rearranged from the stored form: a local QDateTime asks the time-zone database on every
+        // construction, which made a large table's dates most of its export time.
+        char stored[kStoredDateTimeCapacity];
+        if (WriteStoredDateTime(value.AsDateTime(), stored) == 0) {
+            const QDateTime moment = DateTimeToQDateTime(value.AsDateTime());
+            return moment.toString(column.WithTime ? QStringLiteral("dd.MM.yyyy HH:mm") : QStringLiteral("dd.MM.yyyy"));
+        }
+        // "yyyy-mm-dd hh:nn" → "dd.mm.yyyy hh:nn"
+        const char shown[] = {stored[8],  stored[9], '.',        stored[5],  stored[6], '.',
+                              stored[0],  stored[1], stored[2],  stored[3],  ' ',       stored[11],
+                              stored[12], ':',       stored[14], stored[15], '\0'};
+        return QString::fromLatin1(shown, column.WithTime ? 16 : 10);
     }
     case FieldKind::Integer:
         return QString::number(value.AsInteger());

@@ -179,3 +179,27 @@ TEST_F(ExportServiceTest, AFailedFileIsToldInRussianWithTheSystemsWordsAsTheDeta
 }
 
 } // namespace
+
+// A CSV's dates are written without asking the time zone; they read as the calendar's own, on
+// every kind of day and at the edges of a day.
+TEST(CsvDates, ReadAsTheCalendarsOwnDayAndMinute)
+{
+    const TSheetColumn day{QStringLiteral("Дата"), FieldKind::DateTime, false};
+    const TSheetColumn moment{QStringLiteral("Момент"), FieldKind::DateTime, true};
+    const struct {
+        QDateTime at;
+        const char *day;
+        const char *moment;
+    } cases[] = {
+        {QDateTime(QDate(2009, 3, 10), QTime(0, 0)), "10.03.2009", "10.03.2009 00:00"},
+        {QDateTime(QDate(2024, 2, 29), QTime(12, 5)), "29.02.2024", "29.02.2024 12:05"},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), "31.12.2026", "31.12.2026 23:59"},
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "30.12.1899", "30.12.1899 00:00"},
+        {QDateTime(QDate(1, 1, 1), QTime(9, 30)), "01.01.0001", "01.01.0001 09:30"},
+    };
+    for (const auto &c : cases) {
+        const TFieldValue value(TFieldValue::Storage(QDateTimeToDateTime(c.at)));
+        EXPECT_EQ(CsvCellText(value, day), QString::fromLatin1(c.day));
+        EXPECT_EQ(CsvCellText(value, moment), QString::fromLatin1(c.moment));
+    }
+}
