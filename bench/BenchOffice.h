@@ -12,6 +12,7 @@
 #include "ConnectionTarget.h"
 #include "DemoData.h"
 #include "Query.h"
+#include "SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -55,6 +56,12 @@ inline QString OfficeFile(int argc, char **argv, QDate today)
         options.debtors = debtors;
         options.today = today;
         CreateDemoDatabase(file, options);
+    } else {
+        // An office kept from an earlier build gets this build's schema, as the program's opening
+        // would give it.
+        TConnection connection;
+        connection.Open(file);
+        BringSchemaUpToDate(connection);
     }
     return file;
 }

@@ -63,7 +63,9 @@ void BM_PaymentWithReplan(benchmark::State &state)
         facade.LoadCredit(&c);
         TPaymentScheduleItem row;
         facade.LoadScheduleRowForDate(credit, &row, Clock::Now());
-        const Currency due = std::max(TPaymentService::MonthBalance(c, row, Currency()), Currency());
+        // Cash is whole kopecks: what is due is paid to the kopeck above.
+        const Currency due =
+            std::max(TPaymentService::MonthBalance(c, row, Currency()), Currency()).roundedUpToKopeck();
         service.Take({credit, due + Currency::fromRubles(1000), Clock::Now(), TAheadDecision::LowerPayment}).Payment;
     }
     state.counters["credits"] = double(credits.size());
