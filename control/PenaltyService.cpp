@@ -165,10 +165,10 @@ QString TPenaltyService::CheckChangedCap(const TCredit &credit, const TPaymentSc
         return QString();
     }
     const QLocale locale;
+    const QString interest = QStringLiteral("Проценты по новому графику %1 ₽")
+                                 .arg(share->Interest.toDisplayString(locale));
     const QString sums =
-        QStringLiteral(
-            "Проценты по новому графику %1 ₽ и начисленные пени %2 ₽")
-            .arg(share->Interest.toDisplayString(locale), accrued.toDisplayString(locale));
+        interest + QStringLiteral(" и начисленные пени %1 ₽").arg(accrued.toDisplayString(locale));
     const QString cause = sums + QStringLiteral(" — %1 % суммы займа;").arg(share->Share);
     const QString bound = QStringLiteral("для договоров с %1 не больше %2 %.")
                               .arg(DateTimeToDate(share->CapFrom).toString(QStringLiteral("dd.MM.yyyy")), share->Cap);
