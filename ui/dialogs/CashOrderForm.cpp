@@ -79,14 +79,8 @@ TCashOrderForm::TCashOrderForm(QWidget *parent) : QDialog(parent)
     grid->addWidget(AccountEdit, 3, 1);
     grid->addWidget(GreyNote(QStringLiteral("например, 51 — расчётный счёт в банке"), this, AccountEdit), 4, 1);
     layout->addLayout(grid);
-    ErrorLabel = ErrorLine(this);
+    ErrorLabel = AddDialogFoot(layout, this, {OkAction, CancelAction}).ErrorLine;
     ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
-    layout->addWidget(ErrorLabel);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ActionButton(OkAction, this));
-    buttons->addWidget(ActionButton(CancelAction, this));
-    layout->addLayout(buttons);
     resize(520, sizeHint().height());
 }
 
@@ -151,14 +145,8 @@ TCashBookSettingsForm::TCashBookSettingsForm(QWidget *parent) : QDialog(parent)
         GreyNote(QStringLiteral("пусто — лимит не установлен (можно субъекту малого бизнеса)"), this, LimitAmountEdit),
         4, 1);
     layout->addLayout(grid);
-    ErrorLabel = ErrorLine(this);
+    ErrorLabel = AddDialogFoot(layout, this, {OkAction, CancelAction}).ErrorLine;
     ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
-    layout->addWidget(ErrorLabel);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ActionButton(OkAction, this));
-    buttons->addWidget(ActionButton(CancelAction, this));
-    layout->addLayout(buttons);
     resize(460, sizeHint().height());
 }
 

@@ -108,14 +108,8 @@ TDebtLoadSettingsForm::TDebtLoadSettingsForm(ICreditDebtLoadInterface &debtLoads
     BansTable = addTable(this, layout, "IncomeSourceBansTable", QStringLiteral("Запрещённые источники дохода:"),
                          {QStringLiteral("Действует с"), QStringLiteral("Источник"),
                           QStringLiteral("Для займа от, руб. (пусто — любого)")});
-    ErrorLabel = ErrorLine(this);
+    ErrorLabel = AddDialogFoot(layout, this, {ok, cancel}).ErrorLine;
     ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
-    layout->addWidget(ErrorLabel);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ActionButton(ok, this));
-    buttons->addWidget(ActionButton(cancel, this));
-    layout->addLayout(buttons);
     resize(620, sizeHint().height());
 }
 
