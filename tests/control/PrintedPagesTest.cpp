@@ -107,17 +107,26 @@ protected:
     static QStringList Faults(const TReportRequest &request)
     {
         QStringList faults;
+        const std::vector<std::vector<TPrintedText>> pages = Pages(request);
+        for (size_t p = 0; p < pages.size(); ++p) {
+            for (const QString &fault : Overlaps(pages[p]) + BrokenFigures(pages[p])) {
+                faults << QStringLiteral("стр. %1: %2").arg(p + 1).arg(fault);
+            }
+        }
+        return faults;
+    }
+
+    // The report's pages as the shipped templates print them, each page's texts in drawing order.
+    static std::vector<std::vector<TPrintedText>> Pages(const TReportRequest &request)
+    {
+        std::vector<std::vector<TPrintedText>> texts;
         TReportManager shipped(QStringLiteral(QUORVAN_SOURCE_DIR));
         RunReport(file, request, shipped, [&](report::TReport &prepared) {
-            const auto &pages = prepared.Prepared().pages;
-            for (int p = 0; p < pages.size(); ++p) {
-                const std::vector<TPrintedText> texts = TextsOf(pages[p]);
-                for (const QString &fault : Overlaps(texts) + BrokenFigures(texts)) {
-                    faults << QStringLiteral("стр. %1: %2").arg(p + 1).arg(fault);
-                }
+            for (const report::TPreparedPage &page : prepared.Prepared().pages) {
+                texts.push_back(TextsOf(page));
             }
         });
-        return faults;
+        return texts;
     }
 
     static inline QTemporaryDir *folder = nullptr;
@@ -249,18 +258,17 @@ TEST_F(PrintedPagesTest, AShortCreditsContractStatesTheCapAboveItsConditions)
         QString firstPage;
         double noticeTop = -1;
         double titleTop = -1;
-        TReportManager shipped(QStringLiteral(QUORVAN_SOURCE_DIR));
-        RunReport(file, request, shipped, [&](report::TReport &prepared) {
-            for (const TPrintedText &t : TextsOf(prepared.Prepared().pages.front())) {
-                firstPage += t.text + u' ';
-                if (t.text.contains(QStringLiteral("Индивидуальные условия"))) {
-                    titleTop = t.box.top();
-                }
-                if (noticeTop < 0 && t.text.trimmed().startsWith(QStringLiteral("После"))) {
-                    noticeTop = t.box.top();
-                }
+        const std::vector<std::vector<TPrintedText>> pages = Pages(request);
+        ASSERT_FALSE(pages.empty());
+        for (const TPrintedText &t : pages.front()) {
+            firstPage += t.text + u' ';
+            if (t.text.contains(QStringLiteral("Индивидуальные условия"))) {
+                titleTop = t.box.top();
             }
-        });
+            if (noticeTop < 0 && t.text.trimmed().startsWith(QStringLiteral("После"))) {
+                noticeTop = t.box.top();
+            }
+        }
         const QString page = firstPage.simplified();
         ASSERT_GT(titleTop, 0) << page.toStdString();
         EXPECT_FALSE(page.contains(QStringLiteral("[?"))) << page.toStdString();
