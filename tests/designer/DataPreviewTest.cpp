@@ -159,34 +159,49 @@ TEST(DataPreviewTest, ATemplateIsFilledFromTheDatabaseAsInTheProgram)
         quorvan::Exception);
 }
 
+namespace {
+
+// The 30-borrower demo office of June 2009 the shipped templates are previewed over; returns the
+// borrower of its first credit.
+int makeDemoOffice(const QString &file)
+{
+    quorvan::DemoOptions options;
+    options.debtors = 30;
+    options.today = QDate(2009, 6, 1);
+    quorvan::CreateDemoDatabase(file, options);
+    quorvan::TDataAccessFacade facade;
+    facade.Connection.Open(file);
+    quorvan::TQuery owner(facade.Connection, {QStringLiteral("SELECT DebtorID FROM Credits WHERE CreditID = 1")});
+    return owner.Next() ? static_cast<int>(owner.Value(0).AsInteger()) : -1;
+}
+
+// What a shipped template is asked for on that office: its first credit, a payment, May 2009.
+quorvan::TReportRequest demoRequest(const QString &name, int debtor, int payment)
+{
+    quorvan::TReportRequest request;
+    request.Name = name;
+    request.Credit = 1;
+    request.Payment = payment;
+    request.Debtor = debtor;
+    request.Date = QDate(2009, 5, 11);
+    request.Month = std::make_pair(5, 2009);
+    return request;
+}
+
+} // namespace
+
 // Every shipped template, unchanged, previewed with data gives the page the program prints
 // (the database tool's path: the shipped Reports folder), with nothing left unfilled.
 TEST(DataPreviewTest, EveryShippedTemplatePreviewsAsTheProgramPrintsIt)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("office.qdb"));
-    quorvan::DemoOptions options;
-    options.debtors = 30;
-    options.today = QDate(2009, 6, 1);
-    quorvan::CreateDemoDatabase(file, options);
-    int debtor = -1;
-    {
-        quorvan::TDataAccessFacade facade;
-        facade.Connection.Open(file);
-        quorvan::TQuery owner(facade.Connection, {QStringLiteral("SELECT DebtorID FROM Credits WHERE CreditID = 1")});
-        ASSERT_TRUE(owner.Next());
-        debtor = static_cast<int>(owner.Value(0).AsInteger());
-    }
+    const int debtor = makeDemoOffice(file);
+    ASSERT_GT(debtor, 0);
     quorvan::TReportManager shipped(QStringLiteral(QUORVAN_SOURCE_DIR));
     for (const QString &name : quorvan::ReportNames()) {
         SCOPED_TRACE(name.toStdString());
-        quorvan::TReportRequest request;
-        request.Name = name;
-        request.Credit = 1;
-        request.Payment = 1;
-        request.Debtor = debtor;
-        request.Date = QDate(2009, 5, 11);
-        request.Month = std::make_pair(5, 2009);
+        quorvan::TReportRequest request = demoRequest(name, debtor, 1);
         request.Now = QDateTime(QDate(2009, 6, 1), QTime(10, 0));
         QStringList printed, previewed, unresolved;
         quorvan::RunReport(file, request, shipped, [&](report::TReport &prepared) { printed = Texts(prepared); });
@@ -209,18 +224,8 @@ TEST(DataPreviewTest, ThePreviewWindowShowsWhatTheToolPrintsForEveryTemplate)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("office.qdb"));
-    quorvan::DemoOptions options;
-    options.debtors = 30;
-    options.today = QDate(2009, 6, 1);
-    quorvan::CreateDemoDatabase(file, options);
-    int debtor = -1;
-    {
-        quorvan::TDataAccessFacade facade;
-        facade.Connection.Open(file);
-        quorvan::TQuery owner(facade.Connection, {QStringLiteral("SELECT DebtorID FROM Credits WHERE CreditID = 1")});
-        ASSERT_TRUE(owner.Next());
-        debtor = static_cast<int>(owner.Value(0).AsInteger());
-    }
+    const int debtor = makeDemoOffice(file);
+    ASSERT_GT(debtor, 0);
     const quorvan::TClockScope clock(QDateTime(QDate(2009, 6, 1), QTime(10, 0)));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("копии")));
     quorvan::TReportManager shipped(QStringLiteral(QUORVAN_SOURCE_DIR));
@@ -230,13 +235,7 @@ TEST(DataPreviewTest, ThePreviewWindowShowsWhatTheToolPrintsForEveryTemplate)
         TPrompts::SetNextAnswer(QMessageBox::Ok); // a warning would be kept, not wait for a click
         const QString copy = dir.filePath(QStringLiteral("копии/%1.frf").arg(name));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVAN_SOURCE_DIR "/Reports/%1.frf").arg(name), copy));
-        quorvan::TReportRequest request;
-        request.Name = name;
-        request.Credit = 1;
-        request.Payment = 8;
-        request.Debtor = debtor;
-        request.Date = QDate(2009, 5, 11);
-        request.Month = std::make_pair(5, 2009);
+        const quorvan::TReportRequest request = demoRequest(name, debtor, 8);
         QStringList printed;
         quorvan::RunReport(file, request, shipped, [&](report::TReport &prepared) {
             // The tool's way: the prepared report written to PDF.
