@@ -48,6 +48,26 @@ QString describe(const Rule &rule, const QStringList &values)
     return QString::fromUtf8(rule.wording).arg(values.value(0), values.value(1), values.value(2), values.value(3));
 }
 
+// One rule over the database: every row it finds is a mismatch; the first ten are described and
+// the rest counted.
+void runRule(TConnection &connection, const Rule &rule, QStringList &problems)
+{
+    TQuery q(connection, {QString::fromLatin1(rule.sql)});
+    int total = 0;
+    while (q.Next()) {
+        if (++total <= 10) {
+            QStringList values;
+            for (int i = 0; i < q.ColumnCount(); ++i) {
+                values << q.Value(i).AsString();
+            }
+            problems << describe(rule, values);
+        }
+    }
+    if (total > 10) {
+        problems << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(rule.what)).arg(total - 10);
+    }
+}
+
 const Rule kRules[] = {
     {"Credits.PaymentsSum",
      "SELECT c.CreditID, IfNull(c.PaymentsSum, 0), IfNull(p.Total, 0) FROM Credits c "
@@ -110,31 +130,11 @@ void checkOnServer(TDataAccessFacade &facade, QStringList &problems)
         {"ServerSchema.Revision", "SELECT 1, Revision, " QUORVAN_SERVER_REVISION
                                   " FROM ServerSchema WHERE Revision <> " QUORVAN_SERVER_REVISION},
     };
-    auto run = [&](const Rule &rule) {
-        const char *what = rule.what;
-        const int columns = rule.wording ? 4 : 3;
-        TQuery q(facade.Connection, {QString::fromLatin1(rule.sql)});
-        int shown = 0;
-        int total = 0;
-        while (q.Next()) {
-            ++total;
-            if (++shown <= 10) {
-                QStringList values;
-                for (int i = 0; i < columns; ++i) {
-                    values << q.Value(i).AsString();
-                }
-                problems << describe(rule, values);
-            }
-        }
-        if (total > shown) {
-            problems << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(what)).arg(total - shown);
-        }
-    };
     for (const Rule &rule : kRules) {
-        run(rule);
+        runRule(facade.Connection, rule, problems);
     }
     for (const ServerRule &rule : serverRules) {
-        run(Rule{rule.what, rule.sql});
+        runRule(facade.Connection, Rule{rule.what, rule.sql}, problems);
     }
 }
 
@@ -424,44 +424,17 @@ QStringList CheckDatabase(const QString &fileName, QStringList *notes)
         // Every check below reads those tables: each would only fail on what is already named.
         return problems;
     }
-    if (facade.Connection.IsServer()) {
-        try {
-            checkOnServer(facade, problems);
-            checkPenalties(facade, problems, notes);
-            checkPortfolio(facade, problems);
-            checkExpenseOrders(facade, problems);
-            checkCashOrders(facade, problems);
-            problems << TAuditStore(facade.Connection).VerifyChain();
-            checkJournalAnchors(facade, fileName, problems);
-        } catch (const Exception &e) {
-            problems << e.message();
-        }
-        return problems;
-    }
     try {
-        SQLite::Database &db = facade.Connection.db();
-        for (const QString &line : TSQLiteDialect::IntegrityProblems(db)) {
-            problems << QStringLiteral("Целостность: %1").arg(line);
-        }
-        // The derived values are recomputed here from the base rows on purpose, by statements of
-        // the check's own: the check must not share the code whose result it judges.
-        for (const Rule &rule : kRules) {
-            SQLite::Statement q(db, rule.sql);
-            int shown = 0;
-            int total = 0;
-            while (q.executeStep()) {
-                ++total;
-                if (++shown <= 10) {
-                    QStringList values;
-                    for (int i = 0; i < q.getColumnCount(); ++i) {
-                        values << QString::fromStdString(q.getColumn(i).getString());
-                    }
-                    problems << describe(rule, values);
-                }
+        if (facade.Connection.IsServer()) {
+            checkOnServer(facade, problems);
+        } else {
+            for (const QString &line : TSQLiteDialect::IntegrityProblems(facade.Connection.db())) {
+                problems << QStringLiteral("Целостность: %1").arg(line);
             }
-            if (total > shown) {
-                problems
-                    << QStringLiteral("%1: ещё %2 несовпадений").arg(QString::fromLatin1(rule.what)).arg(total - shown);
+            // The derived values are recomputed here from the base rows on purpose, by statements
+            // of the check's own: the check must not share the code whose result it judges.
+            for (const Rule &rule : kRules) {
+                runRule(facade.Connection, rule, problems);
             }
         }
         checkPenalties(facade, problems, notes);

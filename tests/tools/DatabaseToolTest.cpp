@@ -220,6 +220,12 @@ TEST_P(DelayIndexingTest, DerivedValuesHoldAfterRandomOperations)
     const QStringList problems = CheckDatabase(file);
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.first().startsWith(QStringLiteral("Debtors.DelayCount"))) << problems.first().toStdString();
+
+    // Twelve of them: ten are named and the other two counted.
+    facade.Connection.Exec("UPDATE Debtors SET DelayCount = DelayCount + 1 WHERE DebtorID BETWEEN 2 AND 12");
+    const QStringList many = CheckDatabase(file);
+    ASSERT_EQ(many.size(), 11) << many.join(u'\n').toStdString();
+    EXPECT_EQ(many.last(), QStringLiteral("Debtors.DelayCount: ещё 2 несовпадений"));
 }
 
 QUORVAN_ON_BOTH_ENGINES(DelayIndexingTest);
