@@ -208,9 +208,9 @@ void TDebtorService::SaveSchedule(TCredit *credit, TPaymentSchedule *schedule)
 void TDebtorService::saveSchedule(TCredit *credit, TPaymentSchedule *schedule, const QString &what)
 {
     TAccess::Require(m_facade.Connection, m_actor, TRight::EditCredits);
-    {
+    if (IsShortCredit(*credit)) {
         // A respite's longer schedule earns more interest; it stops at the cap as the penalties do,
-        // so with what they accrued so far it may not pass it.
+        // so with what they accrued so far it may not pass it. (Only a credit up to a year has one.)
         TCredit stored;
         stored.SetID(credit->GetID());
         TPaymentSchedule old;
