@@ -113,6 +113,10 @@ TEST_F(DebtorServiceTest, ARespiteThatWouldTakeTheInterestPastTheCapIsRefused)
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("для договоров с 01.01.1900 не больше 150 %.")))
             << e.message().toStdString();
     }
+    // The credit window makes the respite itself and saves the schedule: the same refusal.
+    TPaymentSchedule respite;
+    MakeRespiteSchedule(&credit, stored.GetItem(2), &stored, &respite);
+    EXPECT_THROW(service.SaveSchedule(&credit, &respite), Exception);
     TCredit unchanged;
     unchanged.SetID(credit.GetID());
     facade.LoadCredit(&unchanged);
