@@ -437,13 +437,16 @@ bool TAddCreditForm::Execute(TDebtor *debtor, TCredit *credit, ICreditReportInte
     if (CashDesk) {
         m_limits = CashDesk->CreditLimits();
     }
+    if (Penalties) {
+        // Before the schedule is shown: its interest is measured against the cap they hold.
+        m_penaltySettings = Penalties->PenaltySettings();
+    }
     if (!schedule->IsEmpty()) {
         fillSchedule();
     }
     applyMode();
     m_penaltyBox->setVisible(Penalties != nullptr);
     if (Penalties) {
-        m_penaltySettings = Penalties->PenaltySettings();
         const bool viewing = m_mode == TCreditEditorMode::View;
         for (QAction *action : {SavePenaltyTermsAction, WaivePenaltyAction, PrintPenaltyAction}) {
             action->setVisible(viewing);

@@ -423,6 +423,34 @@ protected:
     TPaymentSchedule schedule;
 };
 
+// A stored short credit's window measures its schedule's interest against the cap of its date,
+// as the editor did when it was made.
+TEST_F(CreditViewerTest, AStoredShortCreditShowsItsInterestAgainstTheCap)
+{
+    struct Penalties : ICreditPenaltyInterface {
+        TPenaltySettings PenaltySettings() override
+        {
+            TPenaltySettings settings;
+            settings.Caps = {{DateToDateTime(QDate(1900, 1, 1)), 15000}};
+            return settings;
+        }
+        void SavePenaltySettings(const TPenaltySettings &) override {}
+        TPenaltyState CreditPenalty(int) override { return {}; }
+        void SetCreditPenaltyTerms(int, const TPenaltyTerms &) override {}
+        void WaiveCreditPenalty(int, Currency, const QString &) override {}
+        void PrintPenaltyStatement(int) override {}
+    } penalties;
+    TAddCreditForm form;
+    form.Penalties = &penalties;
+    QString shown;
+    whenShown<TAddCreditForm>(&form, [&shown](TAddCreditForm &f) {
+        shown = f.CapShareLabel->text();
+        f.reject();
+    });
+    form.Execute(&debtor, &credit, nullptr, TCreditEditorMode::View, &schedule);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("суммы, не больше 150 %"))) << shown.toStdString();
+}
+
 TEST_F(CreditViewerTest, RespiteOnlyOnACurrentOrFutureRowThatIsNotTheLastAndOnlyOnce)
 {
     struct Reports : ICreditReportInterface {
